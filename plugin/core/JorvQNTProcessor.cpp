@@ -1,0 +1,171 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include "editor/JorvQNTEditor.h"
+#include "plugin/core/StateIdentifiers.h"
+
+#include <limits>
+
+namespace ids = jorv::qnt::stateid;
+using namespace jorv::qnt;
+
+namespace
+{
+// The parameters whose changes the motion recorder hears, in registration order.
+std::vector<const char*> motionRecordableParameterIds()
+{
+    std::vector<const char*> result(coreParameterIds.begin(), coreParameterIds.end());
+    for (const auto& lfo : lfoParameterIds)
+        for (int column = lfoSpeed; column <= lfoPhase; ++column)
+            result.push_back(lfo[(size_t) column]);
+    result.insert(result.end(), motionMorphParameterIds.begin(), motionMorphParameterIds.end());
+    result.insert(result.end(), motionEnvParameterIds.begin(), motionEnvParameterIds.end());
+    result.insert(result.end(), motionMainSideParameterIds.begin(), motionMainSideParameterIds.end());
+    return result;
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties JorvQNTAudioProcessor::makeBuses()
+{
+    return BusesProperties()
+        .withInput("INPUT", juce::AudioChannelSet::stereo(), true)
+        .withInput("Sidechain", juce::AudioChannelSet::stereo(), false)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+JorvQNTAudioProcessor::JorvQNTAudioProcessor()
+    : juce::AudioProcessor(makeBuses()),
+      valueTreeState(*this, &undoManager, "Parameters", createParameterLayout())
+{
+    rawParameterPointers.resolve(valueTreeState);
+
+    writeRootDefaults();
+
+    initialiseBlobControlAssignments();
+    initialiseMainSideControlState();
+
+    valueTreeState.state.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
+
+    initialiseMorphCorners();
+
+    loadMidiControlLanesFromState();
+    loadMorphCapturesFromState();
+    loadMainSideControlsFromState();
+    loadCustomTapMapFromState();
+
+    attachStateListeners();
+    registerMotionParameterListeners();
+
+    copyCurrentStateToBlock(initialStateBlock, false, false);
+
+    startTimer(16);
+}
+
+JorvQNTAudioProcessor::~JorvQNTAudioProcessor()
+{
+    stopTimer();
+    unregisterMotionParameterListeners();
+    cancelHostProgramSlide();
+    detachStateListeners();
+}
+
+void JorvQNTAudioProcessor::writeRootDefaults()
+{
+    auto root = valueTreeState.state;
+    root.setProperty(ids::lfoDestinationSchemaProperty, 8, nullptr);
+    root.setProperty(ids::lfoWaveSchemaProperty, 3, nullptr);
+    root.setProperty(ids::lfoParameterSchemaProperty, 4, nullptr);
+    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm, nullptr);
+    root.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, motionRecordQuantizeIndex), nullptr);
+    root.setProperty(ids::midiControlModeProperty, midiControlMode, nullptr);
+    root.setProperty(ids::midiProgramChangeEnabledProperty, true, nullptr);
+    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, false, nullptr);
+    root.setProperty(ids::midiPresetNoteChannelProperty, 0, nullptr);
+
+    // Lane defaults are constants, not read from the lane records.
+    for (size_t lane = 0; lane < 4; ++lane)
+    {
+        root.setProperty(ids::midiControlLaneSourceProperties[lane], 0, nullptr);
+        root.setProperty(ids::midiControlLaneCcProperties[lane], 1, nullptr);
+        root.setProperty(ids::midiControlLaneTargetProperties[lane], 0, nullptr);
+        root.setProperty(ids::midiControlLaneMinProperties[lane], 0.0, nullptr);
+        root.setProperty(ids::midiControlLaneMaxProperties[lane], 127.0, nullptr);
+        root.setProperty(ids::midiControlLaneGlideProperties[lane], 24.0, nullptr);
+        root.setProperty(ids::midiControlLaneChannelProperties[lane], 0, nullptr);
+    }
+
+    root.setProperty(ids::envDestinationSchemaProperty, 10, nullptr);
+    root.setProperty(ids::keyTrackDestinationSchemaProperty, 7, nullptr);
+    root.setProperty(ids::coreParameterSchemaProperty, 2, nullptr);
+    root.setProperty(ids::inputFilterWindowSchemaProperty, 2, nullptr);
+
+    int mask = 0;
+    for (size_t i = 0; i < randomLocks.size(); ++i)
+        if (randomLocks[i])
+            mask |= 1 << i;
+    root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
+}
+
+void JorvQNTAudioProcessor::registerMotionParameterListeners()
+{
+    for (const char* id : motionRecordableParameterIds())
+        if (valueTreeState.getParameter(id) != nullptr)
+            valueTreeState.addParameterListener(id, this);
+}
+
+void JorvQNTAudioProcessor::unregisterMotionParameterListeners()
+{
+    for (const char* id : motionRecordableParameterIds())
+        if (valueTreeState.getParameter(id) != nullptr)
+            valueTreeState.removeParameterListener(id, this);
+}
+
+const juce::String JorvQNTAudioProcessor::getName() const { return "jorvQNT"; }
+void JorvQNTAudioProcessor::releaseResources() {}
+double JorvQNTAudioProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
+bool JorvQNTAudioProcessor::acceptsMidi() const { return true; }
+bool JorvQNTAudioProcessor::producesMidi() const { return false; }
+bool JorvQNTAudioProcessor::isMidiEffect() const { return false; }
+bool JorvQNTAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* JorvQNTAudioProcessor::createEditor()
+{
+    // If the editor's constructor throws, new releases the memory and the exception passes on.
+    return new JorvQNTAudioProcessorEditor(*this);
+}
+
+bool JorvQNTAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto mainOutput = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.outputBuses.getReference(0);
+    const auto mainInput = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layouts.inputBuses.getReference(0);
+
+    if (mainOutput != juce::AudioChannelSet::mono() && mainOutput != juce::AudioChannelSet::stereo())
+        return false;
+    if (mainInput != mainOutput)
+        return false;
+    if (layouts.inputBuses.size() > 2 || layouts.outputBuses.size() != 1)
+        return false;
+    if (layouts.inputBuses.size() == 1)
+        return true;
+
+    const auto sidechain = layouts.inputBuses.getReference(1);
+    return sidechain.isDisabled() || sidechain == juce::AudioChannelSet::mono() || sidechain == juce::AudioChannelSet::stereo();
+}
+
+void JorvQNTAudioProcessor::timerCallback()
+{
+    // Mailboxes: taken by exchange so each request is applied at most once and
+    // the latest request wins; the MIDI request goes first.
+    if (const auto midiIndex = pendingMidiPresetIndex.exchange(-1); midiIndex >= 0)
+        loadMidiProgramPresetIndex(midiIndex);
+
+    if (const auto program = pendingHostProgram.exchange(-1); program >= 0)
+        loadHostProgramSlot(program);
+
+    advanceHostProgramSlide();
+}
+
+// The plug-in factory's entry point.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new JorvQNTAudioProcessor();
+}

@@ -1,0 +1,3 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+void JorvQNTAudioProcessor::loadMidiControlLanesFromState() {}

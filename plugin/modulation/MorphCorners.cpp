@@ -1,0 +1,5 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+void JorvQNTAudioProcessor::initialiseMorphCorners() {}
+
+void JorvQNTAudioProcessor::loadMorphCapturesFromState() {}

@@ -1,0 +1,50 @@
+#include "plugin/core/PublishedRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct Record
+{
+    int a = 0;
+    float b = 0.0f;
+    double c = 0.0;
+    int d[9] {};
+};
+
+// Every field of one publication carries the same number: a torn read shows up as a mismatch.
+TEST(PublishedRecord, ReaderNeverSeesATornRecord)
+{
+    jorv::qnt::PublishedRecord<Record> record;
+    std::atomic<bool> done { false };
+    std::atomic<int> torn { 0 };
+
+    std::thread reader([&]
+    {
+        while (! done.load())
+        {
+            Record r;
+            if (record.tryRead(r))
+                for (int v : r.d)
+                    if (v != r.a || (float) r.a != r.b || (double) r.a != r.c)
+                        ++torn;
+        }
+    });
+
+    for (int i = 1; i < 200000; ++i)
+    {
+        Record r;
+        r.a = i; r.b = (float) i; r.c = (double) i;
+        for (int& v : r.d) v = i;
+        record.publish(r);
+    }
+    done = true;
+    reader.join();
+
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(record.read().a, 199999);
+}
+} // namespace
