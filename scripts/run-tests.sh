@@ -7,12 +7,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
 build="$root/build/tests"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=OFF
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_LTO=OFF
 cmake --build "$build" -j "$jobs"
 
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVQNT_SANITIZE_THREAD=ON \
-      -DJORVQNT_BUILD_PLUGIN=OFF -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_RACE_TESTS_ONLY=ON
+      -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_RACE_TESTS_ONLY=ON
 cmake --build "$tsan" -j "$jobs" --target jorvqnt_race_tests
 
 status=0

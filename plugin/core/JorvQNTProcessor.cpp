@@ -74,9 +74,9 @@ void JorvQNTAudioProcessor::writeRootDefaults()
     root.setProperty(ids::lfoDestinationSchemaProperty, 8, nullptr);
     root.setProperty(ids::lfoWaveSchemaProperty, 3, nullptr);
     root.setProperty(ids::lfoParameterSchemaProperty, 4, nullptr);
-    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm, nullptr);
+    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm.load(), nullptr);
     root.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, motionRecordQuantizeIndex), nullptr);
-    root.setProperty(ids::midiControlModeProperty, midiControlMode, nullptr);
+    root.setProperty(ids::midiControlModeProperty, midiControlMode.load(), nullptr);
     root.setProperty(ids::midiProgramChangeEnabledProperty, true, nullptr);
     root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, false, nullptr);
     root.setProperty(ids::midiPresetNoteChannelProperty, 0, nullptr);

@@ -4,6 +4,9 @@
 
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ParameterPointers.h"
+#include "plugin/engine/AudioEngine.h"
+#include "plugin/core/WatchedValueTrees.h"
+#include "plugin/taps/CustomTapMapModel.h"
 
 #include <array>
 #include <atomic>
@@ -34,6 +37,10 @@ public:
     };
 
     static constexpr int numHostPrograms = 128;
+
+    // The custom tap map as a plain value (taps/CustomTapTypes.h).
+    using CustomTap = jorv::qnt::CustomTap;
+    using CustomTapSnapshot = jorv::qnt::CustomTapSnapshot;
 
     //==========================================================================
     // Lifecycle and host-facing overrides (core/JorvQNTProcessor.cpp)
@@ -74,6 +81,25 @@ public:
     // Parameter layout (core/ParameterLayout.cpp)
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    // Readout texts (core/ReadoutTexts.cpp): what a plain value means physically,
+    // for tooltips and readouts; pure functions, callable from any thread.
+    static juce::String describeDelay(float value, double bpm, bool sync);
+    static juce::String describeDepth(float depth, float delay);
+    static juce::String describeChorusSpeed(float value, double bpm, bool sync);
+    static juce::String describeLowpass(float value, double sampleRate);
+    static juce::String describeHighpass(float value, double sampleRate);
+    static juce::String describeInputFilter(float value, double sampleRate);
+    static juce::String describeInputHighpass(float value, double sampleRate);
+    static juce::String describeOutputGain(float value);
+    static juce::String describeEnvAttack(float value);
+    static juce::String describeEnvHold(float value);
+    static juce::String describeEnvRelease(float value);
+    static juce::String describeEnvThreshold(float value);
+    static juce::String describeEnvSensitivity(float value);
+    static juce::String tempoDivisionLabelForValue(float value, bool offAtZero);
+    // Typed synced-rate text ("1/4", "1/8D", "OFF", or a plain value) to a plain value.
+    static float tempoDivisionValueFromText(const juce::String& text, float fallback, bool offAtZero);
+
     //==========================================================================
     // Access for the editor, the tests and the other subsystems.
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
@@ -98,6 +124,87 @@ public:
     void requestMidiPresetIndex(long long index) noexcept { pendingMidiPresetIndex.store(index); }
     void requestHostProgram(int index) noexcept { pendingHostProgram.store(index); }
 
+    // Raises the wet-path flush request to at least `level`. A compare-exchange
+    // loop, so a higher level raised meanwhile (a restore's 2) is never lowered.
+    void raiseWetFlushRequest(int level) noexcept
+    {
+        auto current = wetFlushRequest.load();
+        while (current < level && ! wetFlushRequest.compare_exchange_weak(current, level))
+        {
+        }
+    }
+    int getWetFlushRequest() const noexcept { return wetFlushRequest.load(); }
+
+    //==========================================================================
+    // Custom tap map (taps/CustomTapMap.cpp). Setters run on the message thread
+    // and write both the members and the "CustomTapMap" subtree; the snapshot
+    // may be taken on any thread, the audio thread included.
+    CustomTapSnapshot getCustomTapSnapshot() const noexcept;
+    static void updateCustomTapEffectiveValues(CustomTapSnapshot& map) noexcept;
+    juce::ValueTree getOrCreateCustomTapMapState();
+    juce::ValueTree getOrCreateCustomTapState(juce::ValueTree& map, int index);
+    void storeCustomTapToState(int index, const CustomTap& tap);
+    void storeCustomTapGlobalToState(const juce::Identifier& property, float value);
+    void setCustomTapPosition(int tap, float position);
+    void setCustomTapLevel(int tap, float level);
+    void setCustomTapModulationPhase(int tap, float phase);
+    void setCustomTapPolarityInverted(int tap, bool inverted);
+    void setCustomTapMovementShape(int tap, int shape);
+    void setCustomTapMuted(int tap, bool muted);
+    void setCustomTapSpread(float value);
+    void setCustomTapSkew(float value);
+    void setCustomTapSpreadLeftOffset(float value);
+    void setCustomTapSpreadRightOffset(float value);
+    void setCustomTapSkewLeftOffset(float value);
+    void setCustomTapSkewRightOffset(float value);
+    void setCustomTapSpreadScope(int scope);
+    void setCustomTapSkewScope(int scope);
+    void setCustomTapSpreadForScope(int scope, float value);
+    void setCustomTapSkewForScope(int scope, float value);
+    void setCustomTapAlternatePolarity(float value);
+    void setCustomTapJitter(float value);
+
+    //==========================================================================
+    // The one way processor-side code sets a host parameter from a plain value:
+    // the host is notified and the value-tree state's listeners run at once.
+    // Message thread (core/StateListeners.cpp).
+    void setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture);
+
+    // A copy of the settings the root-property listener keeps in step with the
+    // state tree (core/StateListeners.cpp). Message thread.
+    struct MirroredRootSettings
+    {
+        bool midiProgramChangeEnabled = true;
+        bool midiPresetNoteLoadingEnabled = false;
+        int midiPresetNoteChannel = 0;
+        int midiControlMode = 0;
+        int motionRecordQuantize = 1;
+        bool stereoMirrorVisualSwapped = false;
+        std::array<bool, 23> randomLocks {};
+        bool randomLocksEnabled = false;
+    };
+    MirroredRootSettings getMirroredRootSettings() const;
+
+    //==========================================================================
+    // Motion targets (modulation/MotionTargets.cpp) and the recorder's entry
+    // points (modulation/MotionRecording.cpp).
+    struct MotionTarget
+    {
+        int kind = 0; // 0 none, 1 core, 2 LFO, 3 XY morph, 4 envelope, 5 custom-tap global, 6 per-side
+        int primary = -1;
+        int secondary = -1;
+    };
+    MotionTarget motionTargetForParameterId(juce::StringRef parameterId) const;
+    bool isMotionTargetSupported(const juce::String& parameterId) const;
+    static bool isMotionTargetValid(const MotionTarget& target) noexcept;
+    void noteMotionParameterChangeFromState(const juce::String& parameterId, float plainValue);
+    void upsertMotionBaselineLocked(const juce::String& parameterId, const MotionTarget& target, float value, bool customTapMapActive);
+
+    // Per-side override state the motion feed asks for (engine/MainSideControls.cpp,
+    // engine/WidthLaneGesture.cpp).
+    bool isMainSideControlActive(int control, int side) const;
+    bool isWidthLaneGestureActive() const;
+
     //==========================================================================
     // Model loaders and initialisers the constructor and restores call in order.
     void initialiseBlobControlAssignments();  // modulation/BlobControlTargets.cpp
@@ -121,28 +228,190 @@ private:
 
     //==========================================================================
     // Audio engine members are added here.
+public:
+    // Audio engine: records, requests and published values (engine/*.cpp).
+    using HostTiming = jorv::qnt::HostTiming;
+    using LevelMeterSnapshot = jorv::qnt::LevelMeterSnapshot;
+    using AudioActivitySnapshot = jorv::qnt::AudioActivitySnapshot;
+    using WidthLaneGestureSnapshot = jorv::qnt::WidthLaneGestureSnapshot;
+
+    // Requests from the editor and the state code; each is served by the next audio block.
+    void requestKeyTrackReset() noexcept { keyTrackResetRequest.store(true); }
+    // A whole-state undo or redo: every ramp jumps to its value before the next block's samples.
+    void requestSmoothedValuesSnap() noexcept { smoothedValuesSnapRequest.store(true); }
+    void setDryAuditionEnabled(bool enabled) noexcept;
+    bool isDryAuditionEnabled() const noexcept { return dryAuditionEnabled.load(); }
+    void setManualTempoBpm(double bpm) noexcept { manualTempoBpm.store(bpm); }
+    double getManualTempoBpm() const noexcept { return manualTempoBpm.load(); }
+
+    // Published by the audio thread once per block.
+    int getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
+    bool isAudioBypassed() const noexcept { return audioBypassed.load(); }
+    bool isInsideAudioCallback() const noexcept { return insideAudioCallback.load(); }
+    float getCurrentBpm() const noexcept { return currentBpm.load(); }
+    jorv::qnt::BlockTempo getLastBlockTempo() const noexcept { return lastBlockTempo.read(); }
+    bool isStandaloneMidiClockDetected() const noexcept { return midiClockDetected.load(); }
+    bool isStandaloneMidiClockTransportRunning() const noexcept { return midiClockTransportRunning.load(); }
+    LevelMeterSnapshot getInputLevelMeter() const noexcept { return chorus.output.readInputLevelMeter(); }
+    LevelMeterSnapshot getOutputLevelMeter() const noexcept { return chorus.output.readOutputLevelMeter(); }
+    AudioActivitySnapshot getAudioActivity() const noexcept { return chorus.output.readAudioActivity(); }
+
+    // The DSP state, for tests and the benchmark; read it only while no block runs.
+    const jorv::qnt::EngineState& getEngineState() const noexcept { return engine; }
+    const jorv::qnt::ChorusEngine& getChorusEngine() const noexcept { return chorus; }
+    const jorv::qnt::StandaloneMidiClockState& getStandaloneMidiClockState() const noexcept { return midiClock.state; }
+
+    // Standalone MIDI clock (engine/MidiClock.cpp).
+    void processStandaloneMidiClockMessage(const juce::MidiMessage& message, unsigned long long sampleTime);
+    void advanceStandaloneMidiClockTo(unsigned long long sampleTime);
+
+    // Width-lane gesture reader (engine/WidthLaneGesture.cpp).
+    WidthLaneGestureSnapshot readWidthLaneEditorGestureSnapshot() const noexcept;
+
+    // Modulation display block (modulation/ModulationMerge.cpp).
+    void clearModulationSnapshot() noexcept;
+
+    // MIDI program selection (state/MidiProgramSelection.cpp).
+    void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
+
+    // Key tracking (modulation/KeyTracking.cpp).
+    void processKeyTrackMidiMessage(const juce::MidiMessage& message);
+
+private:
+    using BlockContext = jorv::qnt::BlockContext;
+    using SampleFrame = jorv::qnt::SampleFrame;
+
+    // The audio block driver's stages, in the order processBlock runs them
+    // (engine/AudioBlockDriver.cpp unless a file is named).
+    void clearSurplusOutputs(juce::AudioBuffer<float>& buffer) noexcept;
+    void dispatchBlockMidiToProgramSelection(const juce::MidiBuffer& midi);
+    HostTiming decideHostTiming() noexcept;                          // engine/HostTempo.cpp
+    void publishHostTiming(const HostTiming& timing) noexcept;       // engine/HostTempo.cpp
+    void readBlockParameterFlags(BlockContext& block) noexcept;
+    void readModulationBlockFlags(BlockContext& block) noexcept;      // modulation/ModulationMerge.cpp
+    void clearKeyTrackNotes() noexcept;                               // modulation/KeyTracking.cpp
+    void finishEmptyBlock(std::uint64_t blockEnd) noexcept;
+    void bindBlockChannels(juce::AudioBuffer<float>& buffer, BlockContext& block) noexcept;
+    void measureInputSilence(BlockContext& block) const noexcept;
+    void evaluateSilentChange(BlockContext& block) noexcept;
+    void prepareModulationBlock(BlockContext& block) noexcept;        // modulation/ModulationMerge.cpp
+    void serveBlockStartFlush(BlockContext& block) noexcept;
+    void beginChannelEngineBlock(const BlockContext& block) noexcept;                   // engine/ChannelEngineDriver.cpp
+    void clearServedWetFlushRequest(BlockContext& block) noexcept;
+    void dispatchSampleMidiEvent(const juce::MidiMessage& message, int position, SampleFrame& frame, BlockContext& block);
+    void loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept;
+    void dispatchModulationMidiEvent(const juce::MidiMessage& message, SampleFrame& frame) noexcept; // modulation/ModulationMerge.cpp
+    void readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept;
+    void analyseInputSample(SampleFrame& frame, BlockContext& block) noexcept;          // engine/OutputStage.cpp
+    void advanceCoreRamps(SampleFrame& frame) noexcept;                                 // engine/ParameterSmoothing.cpp
+    void runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept;    // modulation/ModulationMerge.cpp
+    void advanceMorphRamps(SampleFrame& frame) noexcept;                                // engine/ParameterSmoothing.cpp
+    void runModulationSources(SampleFrame& frame, BlockContext& block) noexcept;        // modulation/ModulationMerge.cpp
+    void mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept;          // engine/PerSideMerge.cpp
+    void advanceLateRamps(SampleFrame& frame) noexcept;                                 // engine/ParameterSmoothing.cpp
+    void runChannelEngineDriver(SampleFrame& frame, BlockContext& block) noexcept;      // engine/ChannelEngineDriver.cpp
+    void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
+    void placeWetSignal(SampleFrame& frame, BlockContext& block) noexcept;              // engine/ChannelEngineDriver.cpp
+    void runOutputStage(SampleFrame& frame, BlockContext& block) noexcept;              // engine/OutputStage.cpp
+    void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp
+    void publishModulationDisplayBlock() noexcept;                                      // modulation/ModulationMerge.cpp
+
+    // Input stage (engine/InputStage.cpp).
+    std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
+    void applyInputGain(SampleFrame& frame, BlockContext& block) noexcept;
+    void filterEngineInputs(SampleFrame& frame, BlockContext& block) noexcept;
+
+    // Wet path flush (engine/WetPathFlush.cpp).
+    void flushWetPath() noexcept;
+
+    // Parameter smoothing (engine/ParameterSmoothing.cpp). The ramps belong to
+    // the audio thread: call these from it, or while no block runs; message-thread
+    // code asks for a snap with requestSmoothedValuesSnap instead.
+    void setSmoothedTargets() noexcept;
+    void setImmediateSmoothedValues() noexcept;
+    void readSmoothingSources(std::array<float, jorv::qnt::ramp::count>& sources) const noexcept;
+    float readStoredSideValue(int control, int side) const noexcept;                    // engine/PerSideMerge.cpp
+
+    // Preparation and reset of the neighbouring subsystems' per-sample state.
+    void prepareModulationState() noexcept;   // modulation/ModulationMerge.cpp
+    void resetModulationState() noexcept;     // modulation/ModulationMerge.cpp
+
+    jorv::qnt::EngineState engine;
+    // Channel engines, their driver's state and the output chain with grit and meters.
+    jorv::qnt::ChorusEngine chorus;
+    jorv::qnt::StandaloneMidiClock midiClock;
+
+    std::atomic<int> audioBlockCounter { 0 };
+    std::atomic<bool> audioBypassed { false };
+    std::atomic<bool> keyTrackResetRequest { false };
+    std::atomic<bool> smoothedValuesSnapRequest { false };
+
+    // Published tempo and clock state (editor, tap display, motion recorder).
+    std::atomic<float> currentBpm { 120.0f };
+    std::atomic<bool> midiClockDetected { false };
+    std::atomic<bool> midiClockTransportRunning { false };
+    jorv::qnt::PublishedRecord<jorv::qnt::BlockTempo> lastBlockTempo;
+
+    // Wet-path flush level: 0 none, 1 flush once the input is quiet, 2 flush
+    // regardless. Editing code only raises it (raiseWetFlushRequest); the audio
+    // thread lowers it once served.
+    std::atomic<int> wetFlushRequest { 0 };
 
     //==========================================================================
     // Root settings mirrored into the state tree.
-    double manualTempoBpm = 120.0;
+    std::atomic<double> manualTempoBpm { 120.0 }; // read by the audio thread once per block
     int motionRecordQuantizeIndex = 1;
-    int midiControlMode = 0;
+    std::atomic<int> midiControlMode { 0 }; // read by the audio thread once per block
     bool stereoMirrorVisualSwapped = false;
     std::array<bool, 23> randomLocks {};
     bool randomLocksEnabled = false;
 
     //==========================================================================
     // Custom tap map members are added here.
+    jorv::qnt::CustomTapMapModel customTapMap;
+
+    // The write frame of every custom tap map writer (taps/CustomTapWriteScope.h).
+    class CustomTapWriteScope;
+    template <typename Edit>
+    void editCustomTap(int tap, Edit&& edit);
+    void writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value);
+    void writeCustomTapScope(bool spreadControl, int scope);
+    void writeCustomTapForScope(bool spreadControl, int scope, float value);
 
     //==========================================================================
     // 17: state lock, watched subtrees, writing guards
     juce::CriticalSection stateLock;
-    juce::Array<juce::ValueTree> watchedStateTrees;
+    jorv::qnt::WatchedValueTrees watchedStateTrees;
     bool writingCustomTapState = false;
     bool writingMainSideState = false;
     bool writingMorphState = false;
     std::atomic<bool> motionSuppressRecording { false };
     bool stateListenersAttached = false;
+
+    // Set by the audio block driver for the length of each audio callback.
+    std::atomic<bool> insideAudioCallback { false };
+    // Motion recording is armed (the recorder owns it; the listeners read it).
+    std::atomic<bool> motionRecordArmed { false };
+
+    // Listener internals (core/StateListeners.cpp). The counts tell the tests
+    // which reactions ran; message thread only.
+    struct StateListenerCounts
+    {
+        int customTapMapReloads = 0, morphReloads = 0, mainSideReloads = 0, midiLaneReloads = 0;
+        int motionChangesNoted = 0, motionBaselinesUpserted = 0;
+    };
+    StateListenerCounts stateListenerCounts;
+    int stateCallbackDepth = 0;
+    class StateCallbackScope;
+    void reloadCustomTapMapUnlessWriting();
+    void reloadMorphCapturesUnlessWriting();
+    void reloadMainSideControlsUnlessWriting();
+    void reloadMidiControlLanes();
+    void reactToModelChildChange(const juce::ValueTree& parent, const juce::ValueTree& child);
+    void feedCustomTapGlobalToMotion(const juce::ValueTree& map, const juce::Identifier& property);
+    bool applyRootSetting(const juce::Identifier& property);
+    bool isStateRoot(const juce::ValueTree& tree) const { return tree.isValid() && tree == valueTreeState.state; }
+    friend struct JorvQNTAudioProcessorTestAccess;
 
     // 18: host programs
     juce::CriticalSection hostProgramLock;
@@ -153,8 +422,8 @@ private:
 
     // 19: MIDI program selection
     bool midiProgramChangeEnabled = true;
-    bool midiPresetNoteLoadingEnabled = false;
-    int midiPresetNoteChannel = 0;
+    std::atomic<bool> midiPresetNoteLoadingEnabled { false }; // read by the audio thread
+    std::atomic<int> midiPresetNoteChannel { 0 };               // read by the audio thread
     std::atomic<long long> pendingMidiPresetIndex { -1 };
 
     // 20: program-change preset

@@ -107,7 +107,8 @@ void addBoolParameter(Parameters& p, const char* id, const juce::String& name, b
 
 void addRandomiserFloat(Parameters& p, const char* id, const juce::String& name, float lo, float hi, float step, float def)
 {
-    p.push_back(std::make_unique<juce::AudioParameterFloat>(pid(id), name, juce::NormalisableRange<float>(lo, hi, step), def));
+    p.push_back(std::make_unique<juce::AudioParameterFloat>(pid(id), name, juce::NormalisableRange<float>(lo, hi, step), def,
+                                                            frameworkFloatAttributes()));
 }
 
 // Nine parameters of one LFO, host order Page, Dest, Trig, Wave, Mult, Speed, Interlace, Depth, Offset.

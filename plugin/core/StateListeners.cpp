@@ -1,45 +1,398 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/modulation/MotionTargets.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ids = jorv::qnt::stateid;
+using namespace jorv::qnt;
 
 namespace
 {
-void removeValueTreeListenerRecursive(juce::ValueTree tree, juce::ValueTree::Listener& listener)
+constexpr int numRandomLocks = 23;
+
+// The tap-map globals that motion recording hears, as (property, motion ID),
+// in motion-target order.
+struct CustomTapMotionFeed
 {
-    if (! tree.isValid())
-        return;
-    tree.removeListener(&listener);
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-        removeValueTreeListenerRecursive(tree.getChild(i), listener);
+    const juce::Identifier& property;
+    const char* motionId;
+};
+
+const std::array<CustomTapMotionFeed, 6>& customTapMotionFeeds()
+{
+    static const std::array<CustomTapMotionFeed, 6> feeds { {
+        { ids::spreadProperty, motionCustomTapIds[0] },
+        { ids::skewProperty, motionCustomTapIds[1] },
+        { ids::spreadLeftOffsetProperty, motionCustomTapIds[2] },
+        { ids::spreadRightOffsetProperty, motionCustomTapIds[3] },
+        { ids::skewLeftOffsetProperty, motionCustomTapIds[4] },
+        { ids::skewRightOffsetProperty, motionCustomTapIds[5] },
+    } };
+    return feeds;
+}
+
+template <size_t size>
+bool isOneOf(const juce::Identifier& property, const std::array<juce::Identifier, size>& candidates)
+{
+    return std::find(candidates.begin(), candidates.end(), property) != candidates.end();
+}
+
+bool isMidiControlLaneProperty(const juce::Identifier& property)
+{
+    return isOneOf(property, ids::midiControlLaneSourceProperties) || isOneOf(property, ids::midiControlLaneCcProperties)
+        || isOneOf(property, ids::midiControlLaneTargetProperties) || isOneOf(property, ids::midiControlLaneMinProperties)
+        || isOneOf(property, ids::midiControlLaneMaxProperties) || isOneOf(property, ids::midiControlLaneGlideProperties)
+        || isOneOf(property, ids::midiControlLaneChannelProperties);
+}
+
+bool isMainSideProperty(const juce::Identifier& property)
+{
+    return isOneOf(property, ids::mainSideScopeProperties) || isOneOf(property, ids::mainSideLeftValueProperties)
+        || isOneOf(property, ids::mainSideRightValueProperties) || isOneOf(property, ids::mainSideLeftVirtualValueProperties)
+        || isOneOf(property, ids::mainSideRightVirtualValueProperties) || isOneOf(property, ids::mainSideLeftActiveProperties)
+        || isOneOf(property, ids::mainSideRightActiveProperties);
+}
+
+bool isCustomTapTree(const juce::ValueTree& tree)
+{
+    return tree.hasType(ids::customTapStateType) || tree.hasType(ids::customTapType);
+}
+
+bool isMorphTree(const juce::ValueTree& tree)
+{
+    return tree.hasType(ids::morphStateType) || tree.hasType(ids::morphCornerType);
+}
+
+// A whole-number property as a 64-bit value. JUCE's own conversion of a
+// fractional or huge stored number to an integer is undefined outside the
+// target's range, so such values are limited before they are truncated.
+juce::int64 wholeNumberProperty(const juce::ValueTree& tree, const juce::Identifier& property, juce::int64 fallback)
+{
+    const auto* value = tree.getPropertyPointer(property);
+    if (value == nullptr)
+        return fallback;
+    if (value->isInt() || value->isInt64() || value->isBool())
+        return (juce::int64) *value;
+
+    const auto number = (double) *value;
+    if (std::isnan(number))
+        return fallback;
+    return (juce::int64) std::trunc(juce::jlimit(-9.0e18, 9.0e18, number));
+}
+
+int intProperty(const juce::ValueTree& tree, const juce::Identifier& property, int fallback, int minimum, int maximum)
+{
+    return (int) juce::jlimit((juce::int64) minimum, (juce::int64) maximum, wholeNumberProperty(tree, property, fallback));
 }
 } // namespace
 
+//==============================================================================
+// Counts the nesting of the tree callbacks. Handles the listeners let go are
+// freed only once the outermost callback has returned (see WatchedValueTrees).
+class JorvQNTAudioProcessor::StateCallbackScope
+{
+public:
+    explicit StateCallbackScope(JorvQNTAudioProcessor& owner) noexcept : processor(owner) { ++processor.stateCallbackDepth; }
+
+    ~StateCallbackScope()
+    {
+        if (--processor.stateCallbackDepth == 0)
+            processor.watchedStateTrees.releaseRetired();
+    }
+
+    StateCallbackScope(const StateCallbackScope&) = delete;
+    StateCallbackScope& operator=(const StateCallbackScope&) = delete;
+
+private:
+    JorvQNTAudioProcessor& processor;
+};
+
+//==============================================================================
 void JorvQNTAudioProcessor::attachStateListeners()
 {
     detachStateListeners();
-    valueTreeState.state.addListener(this);
+
+    auto& root = valueTreeState.state;
+    if (! root.isValid())
+        return;
+
+    root.addListener(this);
     stateListenersAttached = true;
+
+    // The first tap map and morph subtrees and their direct children. Motion
+    // and host program data are not watched.
+    auto watchWithChildren = [this, &root](const juce::Identifier& subtreeType, const juce::Identifier& childType)
+    {
+        const auto subtree = root.getChildWithName(subtreeType);
+        if (! subtree.isValid())
+            return;
+        watchedStateTrees.watch(subtree, *this);
+        for (const auto& child : subtree)
+            if (child.hasType(childType))
+                watchedStateTrees.watch(child, *this);
+    };
+    watchWithChildren(ids::customTapStateType, ids::customTapType);
+    watchWithChildren(ids::morphStateType, ids::morphCornerType);
 }
 
 void JorvQNTAudioProcessor::detachStateListeners()
 {
-    valueTreeState.state.removeListener(this);
-    for (auto& tree : watchedStateTrees)
-        removeValueTreeListenerRecursive(tree, *this);
-    watchedStateTrees.clear();
+    if (valueTreeState.state.isValid())
+        valueTreeState.state.removeListener(this);
+    watchedStateTrees.unwatchAll(*this);
     stateListenersAttached = false;
+
+    if (stateCallbackDepth == 0)
+        watchedStateTrees.releaseRetired();
 }
 
-void JorvQNTAudioProcessor::valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) {}
-
-void JorvQNTAudioProcessor::parameterChanged(const juce::String&, float) {}
-
-void JorvQNTAudioProcessor::valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) {}
-
-void JorvQNTAudioProcessor::valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree& child, int)
+//==============================================================================
+// The guards keep a writer's own change from being loaded back half-written.
+void JorvQNTAudioProcessor::reloadCustomTapMapUnlessWriting()
 {
-    removeValueTreeListenerRecursive(child, *this);
+    if (writingCustomTapState)
+        return;
+    ++stateListenerCounts.customTapMapReloads;
+    loadCustomTapMapFromState();
 }
 
-void JorvQNTAudioProcessor::valueTreeRedirected(juce::ValueTree&) {}
+void JorvQNTAudioProcessor::reloadMorphCapturesUnlessWriting()
+{
+    if (writingMorphState)
+        return;
+    ++stateListenerCounts.morphReloads;
+    loadMorphCapturesFromState();
+}
+
+void JorvQNTAudioProcessor::reloadMainSideControlsUnlessWriting()
+{
+    // The loader checks the guard itself too; testing it here keeps all three
+    // guards in one place.
+    if (writingMainSideState)
+        return;
+    ++stateListenerCounts.mainSideReloads;
+    loadMainSideControlsFromState();
+}
+
+void JorvQNTAudioProcessor::reloadMidiControlLanes()
+{
+    ++stateListenerCounts.midiLaneReloads;
+    loadMidiControlLanesFromState();
+}
+
+//==============================================================================
+void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const juce::Identifier& property)
+{
+    // A writer running inside an audio callback (or a restore) must not record.
+    if (insideAudioCallback.load() || motionSuppressRecording.load())
+        return;
+
+    for (const auto& feed : customTapMotionFeeds())
+    {
+        if (property != feed.property)
+            continue;
+
+        const auto value = (float) (double) map.getProperty(property, 0.0);
+        if (! std::isfinite(value))
+            return;
+
+        if (motionRecordArmed.load())
+        {
+            ++stateListenerCounts.motionChangesNoted;
+            noteMotionParameterChangeFromState(feed.motionId, value);
+            return;
+        }
+
+        const auto target = motionTargetForParameterId(feed.motionId);
+        if (! isMotionTargetValid(target))
+            return;
+
+        const juce::ScopedLock lock(stateLock);
+        ++stateListenerCounts.motionBaselinesUpserted;
+        upsertMotionBaselineLocked(feed.motionId, target, value, getCustomTapSnapshot().active);
+        return;
+    }
+}
+
+// The reactions of the root table that set a plain member. Returns false for
+// every other property.
+bool JorvQNTAudioProcessor::applyRootSetting(const juce::Identifier& property)
+{
+    const auto& root = valueTreeState.state;
+    const juce::ScopedLock lock(stateLock);
+
+    if (property == ids::randomPreclusionMaskStateProperty || property == ids::randomPreclusionsEnabledStateProperty)
+    {
+        auto mask = wholeNumberProperty(root, ids::randomPreclusionMaskStateProperty, 0);
+        mask = mask > 0 ? (mask & ((juce::int64 { 1 } << numRandomLocks) - 1)) : 0;
+        for (int i = 0; i < numRandomLocks; ++i)
+            randomLocks[(size_t) i] = (mask & (juce::int64 { 1 } << i)) != 0;
+        randomLocksEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, mask != 0);
+    }
+    else if (property == ids::stereoMirrorVisualSwappedProperty)
+        stereoMirrorVisualSwapped = (bool) root.getProperty(property, false);
+    else if (property == ids::midiControlModeProperty)
+        midiControlMode = intProperty(root, property, 0, 0, 6);
+    else if (property == ids::motionRecordQuantizeProperty)
+        motionRecordQuantizeIndex = intProperty(root, property, 1, 0, 4);
+    else if (property == ids::midiProgramChangeEnabledProperty)
+        midiProgramChangeEnabled = (bool) root.getProperty(property, true);
+    else if (property == ids::midiPresetNoteLoadingEnabledProperty)
+        midiPresetNoteLoadingEnabled = (bool) root.getProperty(property, false);
+    else if (property == ids::midiPresetNoteChannelProperty)
+        midiPresetNoteChannel = intProperty(root, property, 0, 0, 16);
+    else
+        return false;
+
+    return true;
+}
+
+//==============================================================================
+void JorvQNTAudioProcessor::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
+{
+    const StateCallbackScope scope(*this);
+
+    if (tree.isValid() && isCustomTapTree(tree))
+    {
+        if (tree.hasType(ids::customTapStateType))
+            feedCustomTapGlobalToMotion(tree, property);
+        reloadCustomTapMapUnlessWriting();
+    }
+
+    if (tree.isValid() && isMorphTree(tree))
+        reloadMorphCapturesUnlessWriting();
+
+    // Tested after the reloads above, which may have replaced the root.
+    if (! isStateRoot(tree) || applyRootSetting(property))
+        return;
+
+    if (isMidiControlLaneProperty(property))
+        reloadMidiControlLanes();
+    else if (isMainSideProperty(property))
+        reloadMainSideControlsUnlessWriting();
+}
+
+void JorvQNTAudioProcessor::reactToModelChildChange(const juce::ValueTree& parent, const juce::ValueTree& child)
+{
+    if (isCustomTapTree(child) || parent.hasType(ids::customTapStateType))
+        reloadCustomTapMapUnlessWriting();
+
+    if (isMorphTree(child) || parent.hasType(ids::morphStateType))
+        reloadMorphCapturesUnlessWriting();
+
+    if (isStateRoot(parent))
+        reloadMainSideControlsUnlessWriting();
+}
+
+void JorvQNTAudioProcessor::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
+{
+    const StateCallbackScope scope(*this);
+
+    if (isStateRoot(parent) || parent.hasType(ids::customTapStateType) || parent.hasType(ids::morphStateType))
+        attachStateListeners();
+
+    reactToModelChildChange(parent, child);
+}
+
+void JorvQNTAudioProcessor::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    const StateCallbackScope scope(*this);
+
+    watchedStateTrees.removeValueTreeListenerRecursive(child, *this);
+
+    reactToModelChildChange(parent, child);
+}
+
+void JorvQNTAudioProcessor::valueTreeRedirected(juce::ValueTree&)
+{
+    const StateCallbackScope scope(*this);
+
+    attachStateListeners();
+
+    reloadCustomTapMapUnlessWriting();
+    reloadMorphCapturesUnlessWriting();
+    reloadMainSideControlsUnlessWriting();
+
+    // The random locks are left alone: the state restore sets them.
+    for (const auto* property : { &ids::stereoMirrorVisualSwappedProperty, &ids::midiControlModeProperty,
+                                  &ids::motionRecordQuantizeProperty, &ids::midiProgramChangeEnabledProperty,
+                                  &ids::midiPresetNoteLoadingEnabledProperty, &ids::midiPresetNoteChannelProperty })
+        applyRootSetting(*property);
+
+    reloadMidiControlLanes();
+}
+
+//==============================================================================
+void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, float newValue)
+{
+    if (! std::isfinite(newValue) || motionSuppressRecording.load())
+        return;
+
+    // Host automation arriving on other threads (the audio thread among them)
+    // is neither recorded nor used as a baseline.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+        return;
+
+    const auto target = motionTargetForParameterId(parameterId);
+    if (! isMotionTargetValid(target))
+        return;
+
+    // Only a side that overrides the shared value records motion.
+    constexpr int perSideKind = 6, widthLaneControl = 4;
+    if (target.kind == perSideKind && ! isMainSideControlActive(target.primary, target.secondary)
+        && ! (target.primary == widthLaneControl && isWidthLaneGestureActive()))
+        return;
+
+    if (motionRecordArmed.load())
+    {
+        ++stateListenerCounts.motionChangesNoted;
+        noteMotionParameterChangeFromState(parameterId, newValue);
+        return;
+    }
+
+    const juce::ScopedLock lock(stateLock);
+    ++stateListenerCounts.motionBaselinesUpserted;
+    upsertMotionBaselineLocked(parameterId, target, newValue, false);
+}
+
+//==============================================================================
+void JorvQNTAudioProcessor::setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture)
+{
+    if (! std::isfinite(plainValue) || parameterId == nullptr)
+        return;
+
+    auto* parameter = valueTreeState.getParameter(parameterId);
+    if (parameter == nullptr)
+        return;
+
+    const float normalised = parameter->convertTo0to1(plainValue);
+    if (! std::isfinite(normalised))
+        return;
+
+    const float target = juce::jlimit(0.0f, 1.0f, normalised);
+    if (std::abs(parameter->getValue() - target) <= 0.00001f)
+        return;
+
+    if (withGesture)
+        parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(target);
+    if (withGesture)
+        parameter->endChangeGesture();
+}
+
+JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRootSettings() const
+{
+    MirroredRootSettings settings;
+    settings.midiProgramChangeEnabled = midiProgramChangeEnabled;
+    settings.midiPresetNoteLoadingEnabled = midiPresetNoteLoadingEnabled;
+    settings.midiPresetNoteChannel = midiPresetNoteChannel;
+    settings.midiControlMode = midiControlMode;
+    settings.motionRecordQuantize = motionRecordQuantizeIndex;
+    settings.stereoMirrorVisualSwapped = stereoMirrorVisualSwapped;
+    settings.randomLocks = randomLocks;
+    settings.randomLocksEnabled = randomLocksEnabled;
+    return settings;
+}

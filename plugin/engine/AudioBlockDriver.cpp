@@ -1,15 +1,422 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
-void JorvQNTAudioProcessor::prepareToPlay(double, int) {}
+#include "plugin/core/PhysicalMappings.h"
 
-void JorvQNTAudioProcessor::reset() {}
+#include <limits>
 
-void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+using namespace jorv::qnt;
+
+namespace
 {
-    juce::ScopedNoDenormals noDenormals;
-    // Clear output channels that have no input.
-    for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+constexpr float silenceThreshold = 0.0001f;
+constexpr float inputLimit = 8.0f;
+
+// Puts the previous value back on every exit, so callbacks nest and an
+// exception leaving the callback cannot leave the flag set.
+class AudioCallbackScope
+{
+public:
+    explicit AudioCallbackScope(std::atomic<bool>& flagToSet) noexcept : flag(flagToSet), previous(flagToSet.exchange(true)) {}
+    ~AudioCallbackScope() { flag.store(previous); }
+
+private:
+    std::atomic<bool>& flag;
+    const bool previous;
+};
+
+float sanitisedInput(float sample) noexcept
+{
+    return std::isfinite(sample) ? std::clamp(sample, -inputLimit, inputLimit) : 0.0f;
+}
+
+// Every message the plug-in reacts to is at most three bytes long. Longer ones
+// (system exclusive) are skipped: building them would allocate on the audio thread.
+bool readShortMessage(const juce::MidiMessageMetadata& metadata, juce::MidiMessage& message) noexcept
+{
+    if (metadata.numBytes < 1 || metadata.numBytes > 3)
+        return false;
+    message = juce::MidiMessage(metadata.data, metadata.numBytes, static_cast<double>(metadata.samplePosition));
+    return true;
+}
+
+bool isStartOrContinue(const juce::MidiMessage& message) noexcept
+{
+    return message.isMidiStart() || message.isMidiContinue();
+}
+
+std::uint64_t eventSampleTime(std::uint64_t blockStart, int position) noexcept
+{
+    return blockStart + static_cast<std::uint64_t>(std::max(position, 0));
+}
+
+bool tapMapsDiffer(const CustomTapSnapshot& a, const CustomTapSnapshot& b) noexcept
+{
+    if (a.active != b.active)
+        return true;
+    if (! a.active)
+        return false;
+
+    const auto moved = [](float x, float y) { return ! (std::fabs(x - y) <= 0.0025f); };
+    if (a.spreadScope != b.spreadScope || a.skewScope != b.skewScope)
+        return true;
+    if (moved(a.spread, b.spread) || moved(a.skew, b.skew) || moved(a.spreadLeftOffset, b.spreadLeftOffset)
+        || moved(a.spreadRightOffset, b.spreadRightOffset) || moved(a.skewLeftOffset, b.skewLeftOffset)
+        || moved(a.skewRightOffset, b.skewRightOffset) || moved(a.alternatePolarity, b.alternatePolarity) || moved(a.jitter, b.jitter))
+        return true;
+
+    for (size_t i = 0; i < a.taps.size(); ++i)
+    {
+        const auto& x = a.taps[i];
+        const auto& y = b.taps[i];
+        if (x.muted != y.muted || x.movementShape != y.movementShape)
+            return true;
+        if (moved(x.position, y.position) || moved(x.level, y.level) || moved(x.phase, y.phase) || moved(x.polarity, y.polarity))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+//==============================================================================
+void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // B1
+    const AudioCallbackScope callbackScope(insideAudioCallback);
+    const juce::ScopedNoDenormals noDenormals;
+    audioBypassed.store(false);
+    audioBlockCounter.fetch_add(1);
+
+    // B2
+    clearSurplusOutputs(buffer);
+
+    // B3: a whole-state undo asked for every ramp to jump; otherwise they glide.
+    if (smoothedValuesSnapRequest.exchange(false))
+        setImmediateSmoothedValues();
+    else
+        setSmoothedTargets();
+
+    // B4
+    dispatchBlockMidiToProgramSelection(midi);
+
+    // B5
+    BlockContext block;
+    block.numSamples = buffer.getNumSamples();
+    block.blockStartSample = midiClock.state.sampleClock;
+    block.timing = decideHostTiming();
+    publishHostTiming(block.timing);
+
+    // B6, B7
+    readBlockParameterFlags(block);
+    readModulationBlockFlags(block);
+    if (keyTrackResetRequest.exchange(false))
+        clearKeyTrackNotes();
+
+    // B8. A host that skipped prepareToPlay gets its audio back untouched
+    // rather than a crash on unsized buffers.
+    const auto blockEnd = eventSampleTime(block.blockStartSample, block.numSamples);
+    if (getTotalNumOutputChannels() == 0 || buffer.getNumChannels() == 0 || block.numSamples <= 0 || ! engine.prepared)
+    {
+        finishEmptyBlock(blockEnd);
+        midi.clear();
+        return;
+    }
+
+    // B9 .. B19
+    bindBlockChannels(buffer, block);
+    block.flushRequestSeen = wetFlushRequest.load();
+    block.flushLevel = block.flushRequestSeen;
+    measureInputSilence(block);
+    evaluateSilentChange(block);
+    prepareModulationBlock(block);
+    if (block.silentChange)
+        block.flushLevel = 2;
+    serveBlockStartFlush(block);
+    beginChannelEngineBlock(block);
+
+    // The sample loop.
+    auto nextEvent = midi.cbegin();
+    const auto endOfEvents = midi.cend();
+    juce::MidiMessage message;
+    SampleFrame frame;
+
+    for (int i = 0; i < block.numSamples; ++i)
+    {
+        frame.index = i;
+        frame.restart = i == 0 && block.timing.playStarted; // S2; MIDI Start/Continue set it below
+        frame.noteTriggered = false;
+        frame.perSideModulation = {};
+
+        // S1
+        for (; nextEvent != endOfEvents && (*nextEvent).samplePosition <= i; ++nextEvent)
+            if (readShortMessage(*nextEvent, message))
+                dispatchSampleMidiEvent(message, (*nextEvent).samplePosition, frame, block);
+
+        // S3
+        readSampleInput(frame, block);
+        analyseInputSample(frame, block);
+
+        // S4
+        advanceCoreRamps(frame);
+
+        // S5
+        frame.beatPosition = block.timing.ppqValid ? block.timing.ppqPosition + static_cast<double>(i) * block.timing.beatsPerSample
+                                                   : std::numeric_limits<double>::quiet_NaN();
+
+        // S6: the modulation merge.
+        runEnvelopeFollowerStage(frame, block);
+        advanceMorphRamps(frame);
+        runModulationSources(frame, block);
+        mergePerSideValues(frame, block);
+        advanceLateRamps(frame);
+
+        // S7
+        runChannelEngineDriver(frame, block);
+
+        // S8
+        advanceMotionClock(block);
+
+        // S9
+        placeWetSignal(frame, block);
+        runOutputStage(frame, block);
+
+        // S10
+        block.outputLeft[i] = frame.outL;
+        if (block.outputRight != nullptr)
+            block.outputRight[i] = frame.outR;
+    }
+
+    // E1, E2
+    publishMetersAndActivity(block);
+    publishModulationDisplayBlock();
+
+    // E3
+    midiClock.endBlock(blockEnd, engine.sampleRate);
+    midiClockDetected.store(midiClock.state.detected, std::memory_order_relaxed);
+    midiClockTransportRunning.store(midiClock.state.transportRunning, std::memory_order_relaxed);
+
+    // B-end (the scopes restore the floating-point mode and the callback flag).
+    midi.clear();
+}
+
+// Bypass keeps every DSP state where it was, so the chorus resumes seamlessly;
+// the MIDI still drives the clock, program selection and key tracking.
+void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const AudioCallbackScope callbackScope(insideAudioCallback);
+    audioBypassed.store(true);
+    audioBlockCounter.fetch_add(1);
+
+    clearSurplusOutputs(buffer);
+
+    const auto blockStart = midiClock.state.sampleClock;
+    juce::MidiMessage message;
+    for (const auto metadata : midi)
+    {
+        if (! readShortMessage(metadata, message))
+            continue;
+        processStandaloneMidiClockMessage(message, eventSampleTime(blockStart, metadata.samplePosition));
+        processMidiProgramSelectionMessage(message);
+        if (message.isNoteOn())
+            loadPresetFromMidiNote(message);
+        processKeyTrackMidiMessage(message);
+    }
+
+    finishEmptyBlock(eventSampleTime(blockStart, buffer.getNumSamples()));
+    midi.clear();
+}
+
+void JorvQNTAudioProcessor::setDryAuditionEnabled(bool enabled) noexcept
+{
+    const bool wasEnabled = dryAuditionEnabled.exchange(enabled);
+    if (enabled && ! wasEnabled)
+        raiseWetFlushRequest(1);
+}
+
+//==============================================================================
+// Block set-up.
+
+void JorvQNTAudioProcessor::clearSurplusOutputs(juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int mainInputs = getMainBusNumInputChannels();
+    const int outputs = std::min(getTotalNumOutputChannels(), buffer.getNumChannels());
+    if (buffer.hasBeenCleared())
+        return;
+    for (int channel = mainInputs; channel < outputs; ++channel)
         buffer.clear(channel, 0, buffer.getNumSamples());
 }
 
-void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+void JorvQNTAudioProcessor::dispatchBlockMidiToProgramSelection(const juce::MidiBuffer& midi)
+{
+    // Every event regardless of its position: a program change at the block's
+    // last sample still selects its preset.
+    juce::MidiMessage message;
+    for (const auto metadata : midi)
+        if (readShortMessage(metadata, message))
+            processMidiProgramSelectionMessage(message);
+}
+
+void JorvQNTAudioProcessor::readBlockParameterFlags(BlockContext& block) noexcept
+{
+    const auto* sync = rawParameterPointers.syncMode;
+    const float syncValue = sync != nullptr ? sync->load(std::memory_order_relaxed) : 0.0f;
+    block.syncOn = std::isfinite(syncValue) && syncValue >= 0.5f;
+
+    const auto* hold = rawParameterPointers.keyTrackHold;
+    const float holdValue = hold != nullptr ? hold->load(std::memory_order_relaxed) : 0.0f;
+    block.keyTrackHoldOff = ! (std::isfinite(holdValue) && holdValue >= 0.5f);
+
+    const double sr = engine.sampleRate;
+    block.quietHoldInput = std::max(1, static_cast<int>(sr * 0.25));
+    block.quietHoldTail = std::max(1, static_cast<int>(sr * 0.35));
+}
+
+void JorvQNTAudioProcessor::finishEmptyBlock(std::uint64_t blockEnd) noexcept
+{
+    chorus.output.publishEmpty();
+    clearModulationSnapshot();
+    midiClock.endBlock(blockEnd, engine.sampleRate);
+    midiClockDetected.store(midiClock.state.detected, std::memory_order_relaxed);
+    midiClockTransportRunning.store(midiClock.state.transportRunning, std::memory_order_relaxed);
+}
+
+void JorvQNTAudioProcessor::bindBlockChannels(juce::AudioBuffer<float>& buffer, BlockContext& block) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    const bool twoOutputs = channels >= 2 && getTotalNumOutputChannels() >= 2;
+
+    // Write pointers also mark the buffer as no longer clear.
+    block.outputLeft = buffer.getWritePointer(0);
+    block.outputRight = twoOutputs ? buffer.getWritePointer(1) : nullptr;
+    block.hasRightOutput = twoOutputs;
+
+    block.stereoInput = twoOutputs && getMainBusNumInputChannels() >= 2;
+    block.inputLeft = block.outputLeft;
+    block.inputRight = block.stereoInput ? block.outputRight : block.outputLeft;
+
+    block.sidechainLeft = block.sidechainRight = nullptr;
+    if (const auto* sidechain = getBus(true, 1); sidechain != nullptr && sidechain->isEnabled())
+    {
+        const int sidechainChannels = sidechain->getNumberOfChannels();
+        const int first = getChannelIndexInProcessBlockBuffer(true, 1, 0);
+        if (sidechainChannels >= 1 && first >= 0 && first < channels)
+        {
+            block.sidechainLeft = buffer.getReadPointer(first);
+            block.sidechainRight = sidechainChannels >= 2 && first + 1 < channels ? buffer.getReadPointer(first + 1) : block.sidechainLeft;
+        }
+    }
+}
+
+void JorvQNTAudioProcessor::measureInputSilence(BlockContext& block) const noexcept
+{
+    const int inputChannels = std::min(getMainBusNumInputChannels(), block.stereoInput ? 2 : 1);
+    float peak = 0.0f;
+    for (int channel = 0; channel < inputChannels; ++channel)
+    {
+        const float* samples = channel == 0 ? block.inputLeft : block.inputRight;
+        for (int i = 0; i < block.numSamples; ++i)
+            peak = std::max(peak, std::fabs(sanitisedInput(samples[i])));
+    }
+    block.inputSilent = inputChannels <= 0 || peak <= silenceThreshold;
+}
+
+// An edit that changes the sound's delay structure while nothing plays would
+// otherwise replay the old tail through the new taps: such a change raises the
+// flush to level 2, unless strong feedback means the tail is meant to ring.
+void JorvQNTAudioProcessor::evaluateSilentChange(BlockContext& block) noexcept
+{
+    block.tapSnapshot = getCustomTapSnapshot();
+
+    const auto& p = rawParameterPointers;
+    const float delay = readParameter(p.delay, 54.0f);
+    const float depth = readParameter(p.depth, 42.0f);
+    const float speed = readParameter(p.speed, 38.0f);
+    const float twelveTap = readParameter(p.twelveTap, 0.0f);
+    const float feedbackNorm = std::clamp(readParameter(p.feedback, 22.0f) / 127.0f, 0.0f, 1.0f);
+
+    auto& previous = engine.silentChange;
+    if (previous.valid && block.inputSilent && feedbackNorm <= 0.38f)
+    {
+        block.silentChange = std::fabs(delay - previous.delay) > 0.35f
+                          || std::fabs(depth - previous.depth) > 0.35f
+                          || (std::max(previous.depth, depth) > 1.0f && std::fabs(speed - previous.speed) > 2.0f)
+                          || std::fabs(twelveTap - previous.twelveTap) > 0.25f
+                          || block.syncOn != previous.syncOn
+                          || tapMapsDiffer(previous.tapMap, block.tapSnapshot);
+    }
+
+    previous.delay = delay;
+    previous.depth = depth;
+    previous.speed = speed;
+    previous.twelveTap = twelveTap;
+    previous.syncOn = block.syncOn;
+    previous.tapMap = block.tapSnapshot;
+    previous.valid = true;
+}
+
+// B19: while nothing has sounded since the last flush, or while the wet path
+// is silent anyway and the input is quiet, the flush costs nothing audible.
+void JorvQNTAudioProcessor::serveBlockStartFlush(BlockContext& block) noexcept
+{
+    // The input stage's gain cache starts the block with the raw control.
+    const auto* inputPointer = rawParameterPointers.input;
+    const float rawInput = inputPointer != nullptr ? inputPointer->load(std::memory_order_relaxed) : 85.0f;
+    block.inputGain.gainOf(rawInput);
+
+    bool flush = true;
+    if (chorus.output.isInputActive())
+    {
+        const bool wetMuted = readParameter(rawParameterPointers.mix, 100.0f) / 127.0f <= mapping::muteThreshold
+                           || dryAuditionEnabled.load(std::memory_order_relaxed);
+        flush = block.inputSilent && (mapping::isGainMuted(rawInput) || wetMuted);
+    }
+
+    if (! flush)
+        return;
+
+    flushWetPath();
+    if (block.inputSilent)
+        clearServedWetFlushRequest(block);
+}
+
+void JorvQNTAudioProcessor::clearServedWetFlushRequest(BlockContext& block) noexcept
+{
+    lowerServedWetFlushRequest(wetFlushRequest, block.flushRequestSeen);
+    block.flushLevel = 0;
+}
+
+//==============================================================================
+// Sample loop.
+
+void JorvQNTAudioProcessor::dispatchSampleMidiEvent(const juce::MidiMessage& message, int position, SampleFrame& frame, BlockContext& block)
+{
+    processStandaloneMidiClockMessage(message, eventSampleTime(block.blockStartSample, position));
+
+    const bool noteOn = message.isNoteOn(); // velocity 0 counts as a note-off
+    if (noteOn)
+        loadPresetFromMidiNote(message);
+
+    processKeyTrackMidiMessage(message);
+    dispatchModulationMidiEvent(message, frame);
+
+    if (noteOn)
+        frame.noteTriggered = true;
+    if (isStartOrContinue(message))
+        frame.restart = true;
+}
+
+void JorvQNTAudioProcessor::loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept
+{
+    if (! midiPresetNoteLoadingEnabled.load(std::memory_order_relaxed))
+        return;
+    const int channel = std::clamp(midiPresetNoteChannel.load(std::memory_order_relaxed), 0, 16);
+    if (channel == 0 || channel == message.getChannel())
+        pendingMidiPresetIndex.store(std::min(message.getNoteNumber(), 127));
+}
+
+void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept
+{
+    const int i = frame.index;
+    frame.inL = sanitisedInput(block.inputLeft[i]);
+    frame.inR = block.stereoInput ? sanitisedInput(block.inputRight[i]) : frame.inL;
+    frame.rawPeak = std::min(1.0f, std::max(std::fabs(frame.inL), std::fabs(frame.inR)));
+}

@@ -32,3 +32,13 @@ void JorvQNTAudioProcessor::initialiseMainSideControlState()
 }
 
 void JorvQNTAudioProcessor::loadMainSideControlsFromState() {}
+
+// Stub until the main/side store is built: the store mirrors these root
+// properties, so they answer for it meanwhile.
+bool JorvQNTAudioProcessor::isMainSideControlActive(int control, int side) const
+{
+    if (control < 0 || control >= numMainSideControls || side < 0 || side > 1)
+        return false;
+    const auto& properties = side == 0 ? ids::mainSideLeftActiveProperties : ids::mainSideRightActiveProperties;
+    return (bool) valueTreeState.state.getProperty(properties[(size_t) control], false);
+}

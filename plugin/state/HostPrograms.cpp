@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "support/SupportFolders.h"
 
 int JorvQNTAudioProcessor::getNumPrograms() { return numHostPrograms; }
 
@@ -72,7 +73,12 @@ bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
 {
     cancelHostProgramSlide();
     if (index != 0)
+    {
+        // Files left in the older support folder must be in place before the
+        // user preset folder is listed.
+        jorv::qnt::support::migrateLegacyUserSupportFiles();
         return false; // the program-change preset list arrives with the preset folders
+    }
 
     if (! applyHostProgramState(initialStateBlock))
         return false;

@@ -1,5 +1,8 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
+
+#include <cstring>
 
 namespace ids = jorv::qnt::stateid;
 
@@ -10,8 +13,11 @@ constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
 juce::ValueTree JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data, int sizeInBytes)
 {
-    // The framework's binary XML chunk: magic, text length, UTF-8 text. The length
-    // in the header is trusted only as far as the block really reaches.
+    // The framework's binary XML chunk: magic, text length, UTF-8 text, a zero byte.
+    // A host can hand over a wrong size (the VST3 wrapper trusts the size field of
+    // its own trailer), so the text must lie wholly inside the block as given, and
+    // it is decoded from a zero-padded copy: a multi-byte sequence cut off at the
+    // end of the block then cannot make the decoder read past it.
     if (data == nullptr || sizeInBytes <= 8)
         return {};
 
@@ -19,12 +25,16 @@ juce::ValueTree JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data,
     if (juce::ByteOrder::littleEndianInt(bytes) != binaryXmlMagic)
         return {};
 
-    const auto textLength = (juce::int64) juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (textLength <= 0)
+    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (textLength == 0 || textLength > (size_t) sizeInBytes - 8)
         return {};
 
-    const auto available = juce::jmin((juce::int64) sizeInBytes - 8, textLength);
-    auto xml = juce::parseXML(juce::String::fromUTF8(bytes + 8, (int) available));
+    juce::HeapBlock<char> text(textLength + 4, true);
+    std::memcpy(text.get(), bytes + 8, textLength);
+    if (! juce::CharPointer_UTF8::isValidString(text.get(), (int) textLength))
+        return {};
+
+    auto xml = juce::parseXML(juce::String(juce::CharPointer_UTF8(text.get())));
     if (xml == nullptr || ! xml->hasTagName("Parameters"))
         return {};
 
@@ -37,13 +47,13 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
 
     const juce::ScopedLock lock(stateLock);
     auto root = valueTreeState.state;
-    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm, nullptr);
+    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm.load(), nullptr);
     root.setProperty(ids::dryAuditionEnabledProperty, dryAuditionEnabled.load(), nullptr);
     root.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, motionRecordQuantizeIndex), nullptr);
-    root.setProperty(ids::midiControlModeProperty, midiControlMode, nullptr);
+    root.setProperty(ids::midiControlModeProperty, midiControlMode.load(), nullptr);
     root.setProperty(ids::midiProgramChangeEnabledProperty, midiProgramChangeEnabled, nullptr);
-    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, midiPresetNoteLoadingEnabled, nullptr);
-    root.setProperty(ids::midiPresetNoteChannelProperty, midiPresetNoteChannel, nullptr);
+    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, midiPresetNoteLoadingEnabled.load(), nullptr);
+    root.setProperty(ids::midiPresetNoteChannelProperty, midiPresetNoteChannel.load(), nullptr);
     root.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
     initialiseBlobControlAssignments();
     initialiseMainSideControlState();
@@ -81,7 +91,7 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool)
         return false;
 
     const juce::ScopedLock lock(stateLock);
-    const bool previousSuppress = motionSuppressRecording.exchange(true);
+    const jorv::qnt::ScopedGuardFlag suppressMotion(motionSuppressRecording);
 
     detachStateListeners();
     tree.removeChild(tree.getChildWithName(ids::hostProgramSlotsType), nullptr);
@@ -89,7 +99,7 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool)
     undoManager.clearUndoHistory();
 
     auto root = valueTreeState.state;
-    manualTempoBpm = (double) root.getProperty(ids::manualTempoBpmProperty, manualTempoBpm);
+    manualTempoBpm = (double) root.getProperty(ids::manualTempoBpmProperty, manualTempoBpm.load());
     dryAuditionEnabled.store((bool) root.getProperty(ids::dryAuditionEnabledProperty, false));
     motionRecordQuantizeIndex = juce::jlimit(0, 4, (int) root.getProperty(ids::motionRecordQuantizeProperty, 1));
     midiProgramChangeEnabled = (bool) root.getProperty(ids::midiProgramChangeEnabledProperty, true);
@@ -109,8 +119,6 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool)
     loadMainSideControlsFromState();
     loadCustomTapMapFromState();
     attachStateListeners();
-
-    motionSuppressRecording.store(previousSuppress);
     return true;
 }
 
@@ -139,9 +147,10 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
             if (index < 0 || index >= numHostPrograms)
                 continue;
             auto& slot = hostProgramSlots[(size_t) index];
-            slot.name = child.getProperty(ids::hostProgramSlotNameProperty).toString();
-            slot.state.reset();
-            slot.state.fromBase64Encoding(child.getProperty(ids::hostProgramSlotStateProperty).toString());
+            slot.name = child.getProperty(ids::hostProgramSlotNameProperty).toString().trim();
+            // A slot whose chunk does not decode is left empty: it loads the INIT patch.
+            if (! slot.state.fromBase64Encoding(child.getProperty(ids::hostProgramSlotStateProperty).toString()))
+                slot.state.reset();
         }
         currentHostProgram = juce::jlimit(0, numHostPrograms - 1, (int) tree.getProperty(ids::hostProgramIndexProperty, 0));
     }

@@ -1,3 +1,387 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
-void JorvQNTAudioProcessor::loadCustomTapMapFromState() {}
+#include "plugin/core/StateIdentifiers.h"
+#include "plugin/taps/CustomTapRules.h"
+#include "plugin/taps/CustomTapWriteScope.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ids = jorv::qnt::stateid;
+namespace taprule = jorv::qnt::taprule;
+
+namespace
+{
+// A stored double narrowed to float. Beyond the float range it becomes an
+// infinity (which the value rules catch) rather than an undefined conversion.
+float narrowToFloat(double value) noexcept
+{
+    constexpr auto largest = static_cast<double>(std::numeric_limits<float>::max());
+    if (value > largest)
+        return std::numeric_limits<float>::infinity();
+    if (value < -largest)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// Property reads go through the value tree's own conversions, so a value that a
+// restored state holds as text reads the same as one set as a number.
+float readFloat(const juce::ValueTree& node, const juce::Identifier& property, float missing)
+{
+    const auto* value = node.getPropertyPointer(property);
+    return value != nullptr ? narrowToFloat(static_cast<double>(*value)) : missing;
+}
+
+int readInt(const juce::ValueTree& node, const juce::Identifier& property, int missing)
+{
+    const auto* value = node.getPropertyPointer(property);
+    if (value == nullptr)
+        return missing;
+
+    // The variant's own double and 64-bit conversions are undefined or wrap for
+    // values beyond the int range; saturate those instead.
+    if (value->isDouble() || value->isInt64())
+    {
+        const auto number = static_cast<double>(*value);
+        if (! std::isfinite(number))
+            return 0;
+        return static_cast<int>(std::clamp(number,
+                                           static_cast<double>(std::numeric_limits<int>::min()),
+                                           static_cast<double>(std::numeric_limits<int>::max())));
+    }
+    return static_cast<int>(*value);
+}
+
+bool readBool(const juce::ValueTree& node, const juce::Identifier& property)
+{
+    const auto* value = node.getPropertyPointer(property);
+    return value != nullptr && static_cast<bool>(*value);
+}
+
+// The map a "CustomTapMap" node describes, over the default map.
+jorv::qnt::CustomTapSnapshot readCustomTapMap(const juce::ValueTree& root)
+{
+    auto map = jorv::qnt::defaultCustomTapMap();
+
+    const auto node = root.getChildWithName(ids::customTapStateType);
+    if (! node.isValid())
+        return map;
+
+    map.active = readBool(node, ids::activeProperty);
+    map.spread = taprule::global(readFloat(node, ids::spreadProperty, 0.0f));
+    map.skew = taprule::global(readFloat(node, ids::skewProperty, 0.0f));
+    map.spreadLeftOffset = taprule::global(readFloat(node, ids::spreadLeftOffsetProperty, 0.0f));
+    map.spreadRightOffset = taprule::global(readFloat(node, ids::spreadRightOffsetProperty, 0.0f));
+    map.skewLeftOffset = taprule::global(readFloat(node, ids::skewLeftOffsetProperty, 0.0f));
+    map.skewRightOffset = taprule::global(readFloat(node, ids::skewRightOffsetProperty, 0.0f));
+    map.spreadScope = taprule::shape(readInt(node, ids::spreadScopeProperty, 0));
+    map.skewScope = taprule::shape(readInt(node, ids::skewScopeProperty, 0));
+    map.alternatePolarity = taprule::amount(readFloat(node, ids::alternatePolarityProperty, 0.0f));
+    map.jitter = taprule::amount(readFloat(node, ids::jitterProperty, 0.0f));
+
+    // Taps without a shape of their own take the map's.
+    const auto mapShape = taprule::shape(readInt(node, ids::movementShapeProperty, 0));
+
+    // A later Tap naming the same index overrides an earlier one.
+    for (const auto& child : node)
+    {
+        if (! child.hasType(ids::customTapType))
+            continue;
+
+        const auto index = taprule::tapIndex(readInt(child, ids::indexProperty, 0));
+        auto tap = jorv::qnt::defaultCustomTap(index);
+        tap.position = taprule::position(readFloat(child, ids::positionProperty, tap.position));
+        tap.level = taprule::level(readFloat(child, ids::levelProperty, tap.level));
+        tap.phase = taprule::phase(readFloat(child, ids::phaseProperty, tap.phase));
+        tap.polarity = taprule::polarity(readFloat(child, ids::polarityProperty, tap.polarity));
+        tap.movementShape = taprule::shape(readInt(child, ids::movementShapeProperty, mapShape));
+        tap.muted = readBool(child, ids::mutedProperty);
+        map.taps[static_cast<std::size_t>(index)] = tap;
+    }
+
+    return map;
+}
+} // namespace
+
+//==============================================================================
+JorvQNTAudioProcessor::CustomTapSnapshot JorvQNTAudioProcessor::getCustomTapSnapshot() const noexcept
+{
+    return customTapMap.readSnapshot();
+}
+
+void JorvQNTAudioProcessor::updateCustomTapEffectiveValues(CustomTapSnapshot& map) noexcept
+{
+    jorv::qnt::updateCustomTapEffectiveValues(map);
+}
+
+void JorvQNTAudioProcessor::loadCustomTapMapFromState()
+{
+    // The lock only orders this publication against other writers that may run
+    // on another thread (a host restoring state off the message thread).
+    const juce::ScopedLock lock(stateLock);
+    customTapMap.setMembers(readCustomTapMap(valueTreeState.state));
+}
+
+//==============================================================================
+juce::ValueTree JorvQNTAudioProcessor::getOrCreateCustomTapMapState()
+{
+    auto root = valueTreeState.state;
+    auto existing = root.getChildWithName(ids::customTapStateType);
+    if (existing.isValid())
+        return existing;
+
+    const auto& members = customTapMap.getMembers();
+    juce::ValueTree node(ids::customTapStateType);
+    node.setProperty(ids::activeProperty, members.active, &undoManager);
+    node.setProperty(ids::spreadProperty, static_cast<double>(members.spread), &undoManager);
+    node.setProperty(ids::skewProperty, static_cast<double>(members.skew), &undoManager);
+    node.setProperty(ids::spreadLeftOffsetProperty, static_cast<double>(members.spreadLeftOffset), &undoManager);
+    node.setProperty(ids::spreadRightOffsetProperty, static_cast<double>(members.spreadRightOffset), &undoManager);
+    node.setProperty(ids::skewLeftOffsetProperty, static_cast<double>(members.skewLeftOffset), &undoManager);
+    node.setProperty(ids::skewRightOffsetProperty, static_cast<double>(members.skewRightOffset), &undoManager);
+    node.setProperty(ids::spreadScopeProperty, static_cast<int>(members.spreadScope), &undoManager);
+    node.setProperty(ids::skewScopeProperty, static_cast<int>(members.skewScope), &undoManager);
+    node.setProperty(ids::alternatePolarityProperty, static_cast<double>(members.alternatePolarity), &undoManager);
+    node.setProperty(ids::jitterProperty, static_cast<double>(members.jitter), &undoManager);
+    node.setProperty(ids::movementShapeProperty, 0, &undoManager);
+    root.appendChild(node, &undoManager);
+    return node;
+}
+
+juce::ValueTree JorvQNTAudioProcessor::getOrCreateCustomTapState(juce::ValueTree& map, int index)
+{
+    const auto wanted = taprule::tapIndex(index);
+
+    // The node a load would take for this index is the last one naming it (with
+    // the same index reading as the loader's), so that is the node to write;
+    // writing an earlier duplicate would be undone by the next load.
+    juce::ValueTree found;
+    for (const auto& child : map)
+        if (child.hasType(ids::customTapType) && taprule::tapIndex(readInt(child, ids::indexProperty, 0)) == wanted)
+            found = child;
+
+    if (found.isValid())
+        return found;
+
+    juce::ValueTree tap(ids::customTapType);
+    tap.setProperty(ids::indexProperty, wanted, &undoManager);
+    map.appendChild(tap, &undoManager);
+    return tap;
+}
+
+void JorvQNTAudioProcessor::storeCustomTapToState(int index, const CustomTap& tap)
+{
+    const auto tapIndex = taprule::tapIndex(index);
+    auto map = getOrCreateCustomTapMapState();
+    auto node = getOrCreateCustomTapState(map, tapIndex);
+
+    node.setProperty(ids::indexProperty, tapIndex, &undoManager);
+    node.setProperty(ids::sideProperty, taprule::sideOfTap(tapIndex), &undoManager);
+    node.setProperty(ids::positionProperty, static_cast<double>(taprule::position(tap.position)), &undoManager);
+    node.setProperty(ids::levelProperty, static_cast<double>(taprule::level(tap.level)), &undoManager);
+    node.setProperty(ids::phaseProperty, static_cast<double>(taprule::phase(tap.phase)), &undoManager);
+    node.setProperty(ids::polarityProperty, static_cast<double>(taprule::polarity(tap.polarity)), &undoManager);
+    node.setProperty(ids::movementShapeProperty, taprule::shape(tap.movementShape), &undoManager);
+    node.setProperty(ids::mutedProperty, tap.muted, &undoManager);
+}
+
+void JorvQNTAudioProcessor::storeCustomTapGlobalToState(const juce::Identifier& property, float value)
+{
+    getOrCreateCustomTapMapState().setProperty(property, static_cast<double>(value), &undoManager);
+}
+
+//==============================================================================
+// Every edit runs inside one write frame: members (published for the audio
+// thread at once), then the subtree, then the wet-path flush request.
+template <typename Edit>
+void JorvQNTAudioProcessor::editCustomTap(int tap, Edit&& edit)
+{
+    const CustomTapWriteScope frame(*this);
+    const auto index = static_cast<std::size_t>(taprule::tapIndex(tap));
+
+    auto members = customTapMap.getMembers();
+    edit(members.taps[index]);
+    customTapMap.setMembers(members);
+
+    storeCustomTapToState(static_cast<int>(index), customTapMap.getMembers().taps[index]);
+    raiseWetFlushRequest(1);
+}
+
+void JorvQNTAudioProcessor::setCustomTapPosition(int tap, float position)
+{
+    editCustomTap(tap, [position](CustomTap& record) { record.position = taprule::position(position); });
+}
+
+void JorvQNTAudioProcessor::setCustomTapLevel(int tap, float level)
+{
+    editCustomTap(tap, [level](CustomTap& record) { record.level = taprule::level(level); });
+}
+
+void JorvQNTAudioProcessor::setCustomTapModulationPhase(int tap, float phase)
+{
+    editCustomTap(tap, [phase](CustomTap& record) { record.phase = taprule::phase(phase); });
+}
+
+void JorvQNTAudioProcessor::setCustomTapPolarityInverted(int tap, bool inverted)
+{
+    editCustomTap(tap, [inverted](CustomTap& record)
+    {
+        // Keeps the tap's strength and only chooses its sign.
+        const auto magnitude = std::clamp(std::abs(record.polarity), 0.001f, 1.0f);
+        record.polarity = inverted ? -magnitude : magnitude;
+    });
+}
+
+void JorvQNTAudioProcessor::setCustomTapMovementShape(int tap, int shape)
+{
+    editCustomTap(tap, [shape](CustomTap& record) { record.movementShape = taprule::shape(shape); });
+}
+
+void JorvQNTAudioProcessor::setCustomTapMuted(int tap, bool muted)
+{
+    const CustomTapWriteScope frame(*this);
+    const auto index = taprule::tapIndex(tap);
+
+    auto members = customTapMap.getMembers();
+    members.taps[static_cast<std::size_t>(index)].muted = muted;
+    customTapMap.setMembers(members);
+
+    // Only the mute is written: a Tap node created here leaves the tap's other
+    // values to the built-in pattern.
+    auto map = getOrCreateCustomTapMapState();
+    auto node = getOrCreateCustomTapState(map, index);
+    node.setProperty(ids::indexProperty, index, &undoManager);
+    node.setProperty(ids::sideProperty, taprule::sideOfTap(index), &undoManager);
+    node.setProperty(ids::mutedProperty, muted, &undoManager);
+    raiseWetFlushRequest(1);
+}
+
+//==============================================================================
+void JorvQNTAudioProcessor::writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value)
+{
+    const CustomTapWriteScope frame(*this);
+
+    auto members = customTapMap.getMembers();
+    members.*field = value;
+    customTapMap.setMembers(members);
+
+    storeCustomTapGlobalToState(property, value);
+    raiseWetFlushRequest(1);
+}
+
+void JorvQNTAudioProcessor::setCustomTapSpread(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::spread, ids::spreadProperty, taprule::global(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapSkew(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::skew, ids::skewProperty, taprule::global(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapSpreadLeftOffset(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::spreadLeftOffset, ids::spreadLeftOffsetProperty, taprule::global(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapSpreadRightOffset(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::spreadRightOffset, ids::spreadRightOffsetProperty, taprule::global(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapSkewLeftOffset(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::skewLeftOffset, ids::skewLeftOffsetProperty, taprule::global(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapSkewRightOffset(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::skewRightOffset, ids::skewRightOffsetProperty, taprule::global(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapAlternatePolarity(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::alternatePolarity, ids::alternatePolarityProperty, taprule::amount(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapJitter(float value)
+{
+    writeCustomTapGlobal(&CustomTapSnapshot::jitter, ids::jitterProperty, taprule::amount(value));
+}
+
+//==============================================================================
+namespace
+{
+// Anything but linked (0) or left (1) edits the right side.
+int storedScope(int scope) noexcept { return scope == 0 || scope == 1 ? scope : 2; }
+
+// SPREAD and SKEW: a global with an offset per side, and the side the editor edits.
+struct SidedControl
+{
+    std::int32_t jorv::qnt::CustomTapSnapshot::*scope;
+    float jorv::qnt::CustomTapSnapshot::*global;
+    float jorv::qnt::CustomTapSnapshot::*leftOffset;
+    float jorv::qnt::CustomTapSnapshot::*rightOffset;
+    const juce::Identifier& scopeProperty;
+    const juce::Identifier& globalProperty;
+    const juce::Identifier& leftOffsetProperty;
+    const juce::Identifier& rightOffsetProperty;
+};
+
+const SidedControl& sidedControl(bool spread)
+{
+    using Map = jorv::qnt::CustomTapSnapshot;
+    static const SidedControl spreadControl { &Map::spreadScope, &Map::spread, &Map::spreadLeftOffset, &Map::spreadRightOffset,
+                                              ids::spreadScopeProperty, ids::spreadProperty,
+                                              ids::spreadLeftOffsetProperty, ids::spreadRightOffsetProperty };
+    static const SidedControl skewControl { &Map::skewScope, &Map::skew, &Map::skewLeftOffset, &Map::skewRightOffset,
+                                            ids::skewScopeProperty, ids::skewProperty,
+                                            ids::skewLeftOffsetProperty, ids::skewRightOffsetProperty };
+    return spread ? spreadControl : skewControl;
+}
+} // namespace
+
+void JorvQNTAudioProcessor::writeCustomTapScope(bool spreadControl, int scope)
+{
+    const CustomTapWriteScope frame(*this);
+    const auto& control = sidedControl(spreadControl);
+    const auto stored = storedScope(scope);
+    const auto linking = scope == 0;
+
+    auto members = customTapMap.getMembers();
+    members.*control.scope = stored;
+    // Linking the sides drops their offsets, so both sides play the global value.
+    if (linking)
+        members.*control.leftOffset = members.*control.rightOffset = 0.0f;
+    customTapMap.setMembers(members);
+
+    auto map = getOrCreateCustomTapMapState();
+    map.setProperty(control.scopeProperty, stored, &undoManager);
+    if (linking)
+    {
+        map.setProperty(control.leftOffsetProperty, 0.0, &undoManager);
+        map.setProperty(control.rightOffsetProperty, 0.0, &undoManager);
+    }
+    raiseWetFlushRequest(1);
+}
+
+// The value given for a side is that side's offset from the global. The scope
+// and the value are written in two frames, one after the other.
+void JorvQNTAudioProcessor::writeCustomTapForScope(bool spreadControl, int scope, float value)
+{
+    const auto& control = sidedControl(spreadControl);
+    const auto side = storedScope(scope);
+    writeCustomTapScope(spreadControl, side);
+
+    if (side == 0)
+        writeCustomTapGlobal(control.global, control.globalProperty, taprule::global(value));
+    else if (side == 1)
+        writeCustomTapGlobal(control.leftOffset, control.leftOffsetProperty, taprule::global(value));
+    else
+        writeCustomTapGlobal(control.rightOffset, control.rightOffsetProperty, taprule::global(value));
+}
+
+void JorvQNTAudioProcessor::setCustomTapSpreadScope(int scope) { writeCustomTapScope(true, scope); }
+void JorvQNTAudioProcessor::setCustomTapSkewScope(int scope) { writeCustomTapScope(false, scope); }
+void JorvQNTAudioProcessor::setCustomTapSpreadForScope(int scope, float value) { writeCustomTapForScope(true, scope, value); }
+void JorvQNTAudioProcessor::setCustomTapSkewForScope(int scope, float value) { writeCustomTapForScope(false, scope, value); }

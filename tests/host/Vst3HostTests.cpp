@@ -1,7 +1,389 @@
+// Loads the built VST3 bundle through JUCE's own VST3 hosting and checks what
+// a host sees of it: identity, buses, MIDI, the 194 parameters with their
+// defaults and texts, programs, state save and restore, and the audio path.
+#include "support/ExpectedParameters.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-TEST(Vst3Host, Placeholder) { SUCCEED(); }
+#include <cmath>
+
+#ifndef JORVQNT_VST3_BUNDLE
+ #error "JORVQNT_VST3_BUNDLE must name the built VST3 bundle"
+#endif
+
+namespace
+{
+using jorv::qnt::test::ExpectedParameter;
+using jorv::qnt::test::ParameterKind;
+
+constexpr int numOwnParameters = 194;
+
+// One hosted instance per test, created the way a DAW does: scan the bundle,
+// then instantiate the plug-in class it describes.
+class HostedPlugin : public ::testing::Test
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+
+    void SetUp() override
+    {
+        formats.addFormat(new juce::VST3PluginFormat());
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        juce::VST3PluginFormat scanner;
+        scanner.findAllTypesForFile(found, JORVQNT_VST3_BUNDLE);
+        ASSERT_EQ(found.size(), 1) << "bundle " << JORVQNT_VST3_BUNDLE;
+        description = *found[0];
+
+        juce::String error;
+        plugin = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        ASSERT_NE(plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+        plugin.reset();
+    }
+
+    juce::AudioProcessorParameter& parameterAt(int index) { return *plugin->getParameters()[index]; }
+
+    // Parameter writes from a VST3 host reach the plug-in's processor with the
+    // next audio call, as they do in a DAW.
+    void processSilence(int numBlocks = 1)
+    {
+        juce::AudioBuffer<float> buffer(juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()),
+                                        blockSize);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            buffer.clear();
+            plugin->processBlock(buffer, midi);
+        }
+    }
+};
+
+TEST_F(HostedPlugin, IdentifiesAsJorvQNT)
+{
+    EXPECT_EQ(description.name, "jorvQNT");
+    EXPECT_EQ(description.pluginFormatName, "VST3");
+    EXPECT_EQ(description.manufacturerName, "Jorv Soft");
+    EXPECT_EQ(description.version, "1.0.0");
+    EXPECT_FALSE(description.isInstrument);
+    EXPECT_EQ(plugin->getName(), "jorvQNT");
+}
+
+TEST(Vst3Bundle, ExportsTheModuleEntryPoints)
+{
+    const auto binaries = juce::File(JORVQNT_VST3_BUNDLE).getChildFile("Contents")
+                              .findChildFiles(juce::File::findFiles, true, "*.so");
+    ASSERT_EQ(binaries.size(), 1);
+
+    juce::DynamicLibrary library;
+    ASSERT_TRUE(library.open(binaries[0].getFullPathName()));
+    for (const char* entryPoint : { "GetPluginFactory", "ModuleEntry", "ModuleExit" })
+        EXPECT_NE(library.getFunction(entryPoint), nullptr) << entryPoint;
+}
+
+TEST_F(HostedPlugin, BusesAreInputSidechainAndOutput)
+{
+    ASSERT_EQ(plugin->getBusCount(true), 2);
+    ASSERT_EQ(plugin->getBusCount(false), 1);
+
+    auto* input = plugin->getBus(true, 0);
+    auto* sidechain = plugin->getBus(true, 1);
+    auto* output = plugin->getBus(false, 0);
+
+    EXPECT_EQ(input->getName(), "INPUT");
+    EXPECT_TRUE(input->isEnabled());
+    EXPECT_EQ(input->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    EXPECT_EQ(sidechain->getName(), "Sidechain");
+    EXPECT_FALSE(sidechain->isEnabled());
+    EXPECT_EQ(sidechain->getLastEnabledLayout(), juce::AudioChannelSet::stereo());
+
+    EXPECT_EQ(output->getName(), "Output");
+    EXPECT_TRUE(output->isEnabled());
+    EXPECT_EQ(output->getCurrentLayout(), juce::AudioChannelSet::stereo());
+}
+
+TEST_F(HostedPlugin, HostNegotiatesLayoutsByTheBusRule)
+{
+    auto withSidechain = plugin->getBusesLayout();
+    withSidechain.inputBuses.getReference(1) = juce::AudioChannelSet::stereo();
+    EXPECT_TRUE(plugin->checkBusesLayoutSupported(withSidechain));
+
+    auto monoOut = plugin->getBusesLayout();
+    monoOut.outputBuses.getReference(0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE(plugin->checkBusesLayoutSupported(monoOut));
+}
+
+TEST_F(HostedPlugin, AcceptsMidiAndProducesNone)
+{
+    EXPECT_TRUE(plugin->acceptsMidi());
+    EXPECT_FALSE(plugin->producesMidi());
+
+    plugin->prepareToPlay(sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 10);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100), 20);
+    plugin->processBlock(buffer, midi);
+    EXPECT_TRUE(midi.isEmpty());
+}
+
+TEST_F(HostedPlugin, ReportsAnInfiniteTail)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    EXPECT_TRUE(std::isinf(plugin->getTailLengthSeconds()));
+    EXPECT_GT(plugin->getTailLengthSeconds(), 0.0);
+}
+
+TEST_F(HostedPlugin, OwnParametersComeFirstWithNamesDefaultsAndTexts)
+{
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE(parameters.size(), numOwnParameters);
+
+    for (const auto& row : jorv::qnt::test::expectedParameters())
+    {
+        SCOPED_TRACE(std::to_string(row.hostIndex) + " " + row.id);
+        auto& p = parameterAt(row.hostIndex);
+        EXPECT_EQ(p.getName(1024), row.name);
+        EXPECT_NEAR(p.getDefaultValue(), row.normalisedDefault(), 1.0e-6f);
+        EXPECT_NEAR(p.getValue(), row.normalisedDefault(), 1.0e-6f);
+        EXPECT_EQ(p.getCurrentValueAsText(), row.expectedDefaultText());
+
+        if (row.kind == ParameterKind::choice)
+        {
+            const auto& choices = *row.choices;
+            EXPECT_EQ(p.getNumSteps(), choices.size());
+            for (int i = 0; i < choices.size(); ++i)
+                EXPECT_EQ(p.getText((float) i / (float) (choices.size() - 1), 1024), choices[i]) << "choice " << i;
+        }
+        else if (row.kind == ParameterKind::toggle)
+        {
+            EXPECT_EQ(p.getNumSteps(), 2);
+            EXPECT_EQ(p.getText(1.0f, 1024), row.onText);
+            EXPECT_EQ(p.getText(0.0f, 1024), "Off");
+        }
+    }
+}
+
+TEST_F(HostedPlugin, WrapperParametersFollowTheOwnOnes)
+{
+    const auto& parameters = plugin->getParameters();
+    juce::StringArray extraNames;
+    for (int i = numOwnParameters; i < parameters.size(); ++i)
+        extraNames.add(parameters[i]->getName(1024));
+
+    EXPECT_TRUE(extraNames.contains("Bypass")) << extraNames.joinIntoString(", ").substring(0, 200);
+
+    // None of the wrapper's parameters takes the name of one of ours.
+    for (const auto& row : jorv::qnt::test::expectedParameters())
+        EXPECT_FALSE(extraNames.contains(row.name)) << row.name;
+}
+
+TEST_F(HostedPlugin, OffersOneHundredTwentyEightPrograms)
+{
+    EXPECT_EQ(plugin->getNumPrograms(), 128);
+    EXPECT_EQ(plugin->getProgramName(0), "Preset 1");
+    EXPECT_EQ(plugin->getProgramName(127), "Preset 128");
+    EXPECT_EQ(plugin->getCurrentProgram(), 0);
+}
+
+TEST_F(HostedPlugin, StateRestoreBringsBackParameterValues)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+
+    struct Edit
+    {
+        int hostIndex;
+        float saved;
+        float changed;
+    };
+    const Edit edits[] {
+        { 0, 0.25f, 0.9f },                  // delay
+        { 14, 1.0f, 0.0f },                  // twelveTap
+        { 39, 3.0f / 6.0f, 1.0f },           // lfo1Wave "SQR"
+        { 24, 0.5f, 0.1f },                  // rndSeed
+    };
+
+    for (const auto& e : edits)
+        parameterAt(e.hostIndex).setValueNotifyingHost(e.saved);
+    processSilence();
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    for (const auto& e : edits)
+        parameterAt(e.hostIndex).setValueNotifyingHost(e.changed);
+    processSilence();
+    EXPECT_NEAR(parameterAt(0).getValue(), 0.9f, 1.0e-4f);
+
+    plugin->setStateInformation(state.getData(), (int) state.getSize());
+    processSilence();
+
+    for (const auto& e : edits)
+        EXPECT_NEAR(parameterAt(e.hostIndex).getValue(), e.saved, 1.0e-4f) << "host index " << e.hostIndex;
+    EXPECT_EQ(parameterAt(0).getCurrentValueAsText(), "31.75");
+    EXPECT_EQ(parameterAt(39).getCurrentValueAsText(), "SQR");
+}
+
+// The host's state wraps the plug-in's component state (the plug-in chunk,
+// then the wrapper's private trailer ending in its size field and the text
+// "JUCEPrivateData") in its own XML. These helpers open and re-close it.
+juce::MemoryBlock componentStateOf(const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize()))
+        if (auto* child = xml->getChildByName("IComponent"))
+            component.fromBase64Encoding(child->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponentState(const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize());
+    auto* child = xml->getChildByName("IComponent");
+    child->deleteAllTextElements();
+    child->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(*xml, result);
+    return result;
+}
+
+constexpr size_t trailerMagicLength = 15; // "JUCEPrivateData"
+
+juce::int64 trailerSizeField(const juce::MemoryBlock& component)
+{
+    juce::int64 size = 0;
+    component.copyTo(&size, (int) (component.getSize() - trailerMagicLength - sizeof(size)), sizeof(size));
+    return size;
+}
+
+juce::MemoryBlock withTrailerSizeField(juce::MemoryBlock component, juce::int64 size)
+{
+    component.copyFrom(&size, (int) (component.getSize() - trailerMagicLength - sizeof(size)), sizeof(size));
+    return component;
+}
+
+TEST_F(HostedPlugin, DamagedStateFromTheHostChangesNothing)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    parameterAt(0).setValueNotifyingHost(0.25f);
+    processSilence();
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+
+    const auto component = componentStateOf(saved);
+    ASSERT_GT(component.getSize(), 100u);
+    ASSERT_EQ(juce::String(static_cast<const char*>(component.getData()) + component.getSize() - trailerMagicLength, trailerMagicLength),
+              "JUCEPrivateData") << "the wrapper's trailer ends the state";
+    const auto trailerSize = trailerSizeField(component);
+    const auto pluginChunkSize = component.getSize() - trailerMagicLength - 2 * sizeof(juce::int64) - (size_t) trailerSize;
+
+    parameterAt(0).setValueNotifyingHost(0.75f);
+    processSilence();
+
+    juce::MemoryBlock noise(component.getSize());
+    juce::Random(7).fillBitsRandomly(noise.getData(), noise.getSize());
+
+    const std::pair<const char*, juce::MemoryBlock> damaged[] {
+        { "plug-in chunk cut in half", juce::MemoryBlock(component.getData(), pluginChunkSize / 2) },
+        { "plug-in chunk without its last bytes", juce::MemoryBlock(component.getData(), pluginChunkSize - 20) },
+        { "noise", noise },
+        // The wrapper then hands over a block that ends inside the plug-in's text.
+        { "trailer claims more private data", withTrailerSizeField(component, trailerSize + 40) },
+    };
+
+    for (const auto& [description, bad] : damaged)
+    {
+        const auto state = withComponentState(saved, bad);
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+        processSilence();
+        EXPECT_NEAR(parameterAt(0).getValue(), 0.75f, 1.0e-4f) << description;
+    }
+
+    // A trailer that claims less private data than it holds hands the plug-in
+    // its whole chunk and some trailing bytes: the chunk's own header bounds the read.
+    const auto shortTrailer = withComponentState(saved, withTrailerSizeField(component, 1));
+    plugin->setStateInformation(shortTrailer.getData(), (int) shortTrailer.getSize());
+    processSilence();
+    EXPECT_NEAR(parameterAt(0).getValue(), 0.25f, 1.0e-4f);
+}
+
+// Two channels of different sines, continuous across blocks.
+void fillSines(juce::AudioBuffer<float>& buffer, int firstSample, double sampleRate)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double t = (double) (firstSample + i) / sampleRate;
+        buffer.setSample(0, i, (float) (0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * t)));
+        buffer.setSample(1, i, (float) (0.25 * std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * t)));
+    }
+}
+
+TEST_F(HostedPlugin, DryPatchPassesTheInputThrough)
+{
+    parameterAt(3).setValueNotifyingHost(0.0f); // mix 0: only the dry signal at unity input and output gain
+    plugin->prepareToPlay(sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        fillSines(buffer, block * blockSize, sampleRate);
+        juce::AudioBuffer<float> input(buffer);
+        plugin->processBlock(buffer, midi);
+
+        if (block < 2)
+            continue; // let any parameter ramp settle
+
+        // Unity gain is reached to within 0.01 dB.
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_NEAR(buffer.getSample(channel, i), input.getSample(channel, i),
+                            1.2e-3f * std::abs(input.getSample(channel, i)) + 1.0e-6f)
+                    << "block " << block << " channel " << channel << " sample " << i;
+    }
+}
+
+TEST_F(HostedPlugin, DefaultPatchProcessesAudio)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    double difference = 0.0, energy = 0.0;
+    for (int block = 0; block < 16; ++block)
+    {
+        fillSines(buffer, block * blockSize, sampleRate);
+        juce::AudioBuffer<float> input(buffer);
+        plugin->processBlock(buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float out = buffer.getSample(channel, i);
+                ASSERT_TRUE(std::isfinite(out));
+                ASSERT_LE(std::abs(out), 8.0f);
+                difference += std::abs(out - input.getSample(channel, i));
+                energy += (double) out * out;
+            }
+    }
+    EXPECT_GT(energy, 0.0);
+    EXPECT_GT(difference, 0.0) << "the chorus leaves its mark on the default patch";
+}
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,93 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include "plugin/core/PhysicalMappings.h"
+
+// The channel engine driver's places in the sample loop. The engines, their
+// driver's state and the output chain live in `chorus` (engine/ChorusEngine.h).
+
+using namespace jorv::qnt;
+
+namespace
+{
+// Core value indexes the driver reads.
+constexpr size_t coreDelay = 0, coreDepth = 1, coreSpeed = 2, coreMix = 3, coreFeedback = 4, coreLowpass = 6,
+                 coreHighpass = 7, coreOutputGain = 11;
+// Utility value indexes: 1 twelveTap, 2 crossFeedback, 3 drift, 4 gainCompensation.
+constexpr size_t utilityTwelveTap = 1, utilityCrossFeedback = 2, utilityDrift = 3, utilityGainCompensation = 4;
+} // namespace
+
+// After B19, before the first sample: the block's decisions for the driver
+// and the output chain (whose peaks and energies start at zero).
+void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) noexcept
+{
+    const auto& p = rawParameterPointers;
+    const float rawInput = readParameter(p.input, 85.0f);
+    const float rawMix = readParameter(p.mix, 100.0f) / 127.0f;
+    const float rawFeedback = readParameter(p.feedback, 22.0f) / 127.0f;
+
+    ChorusBlockContext context;
+    context.bpm = block.timing.bpm;
+    context.syncOn = block.syncOn;
+    context.inputSilent = block.inputSilent;
+    context.flushLevel = block.flushLevel;
+    context.flushRequestSeen = block.flushRequestSeen;
+    context.rawWetPathMute = mapping::isGainMuted(rawInput) || inputGainOf(rawInput) <= mapping::muteThreshold
+                          || rawMix < 0.0f || std::min(rawMix, 1.0f) <= mapping::muteThreshold
+                          || rawFeedback < 0.0f || std::min(rawFeedback, 1.0f) <= mapping::muteThreshold;
+    context.dryAudition = dryAuditionEnabled.load(std::memory_order_relaxed);
+    context.slewGuard = block.slewGuard;
+    context.stereoInput = block.stereoInput;
+    context.hasRightOutput = block.hasRightOutput;
+    context.wetFlushRequest = &wetFlushRequest;
+    chorus.beginBlock(context);
+}
+
+// S7: the input stage's gain and filters, then the engines with everything
+// the merge produced for this sample. Leaves the engines' wet outputs in
+// frame.wetL/wetR.
+void JorvQNTAudioProcessor::runChannelEngineDriver(SampleFrame& frame, BlockContext& block) noexcept
+{
+    applyInputGain(frame, block);
+    filterEngineInputs(frame, block);
+
+    ChorusSampleInputs in;
+    in.inL = frame.inL;
+    in.inR = frame.inR;
+    in.rawPeak = frame.rawPeak;
+    in.filteredL = frame.engineInL;
+    in.filteredR = frame.engineInR;
+    in.inputGain = frame.inputGain;
+    for (size_t side = 0; side < 2; ++side)
+    {
+        const auto& core = frame.channelCore[side];
+        in.sides[side] = { core[coreDelay], core[coreDepth], core[coreSpeed], core[coreFeedback], frame.perSideLane[side] };
+    }
+    in.mix = frame.coreModulated[coreMix];
+    in.lowpass = frame.coreModulated[coreLowpass];
+    in.highpass = frame.coreModulated[coreHighpass];
+    in.outputGain = frame.coreModulated[coreOutputGain];
+    in.twelveTap = frame.utilityModulated[utilityTwelveTap];
+    in.crossFeedback = frame.utilityModulated[utilityCrossFeedback];
+    in.drift = frame.utilityModulated[utilityDrift];
+    in.gainCompensation = frame.utilityModulated[utilityGainCompensation];
+    in.crossFeedbackWild = frame.crossFeedbackWild;
+    in.driftWild = frame.driftWild;
+    in.feedbackTame = frame.feedbackTame;
+    in.feedbackSuperTame = frame.feedbackSuperTame;
+    in.monoMode = frame.monoMode;
+    in.outputGrit = frame.outputGrit;
+    in.tapMap = &block.tapSnapshot;
+
+    const auto wet = chorus.driveEngines(in);
+    frame.wetL = wet[0];
+    frame.wetR = wet[1];
+    block.flushLevel = chorus.getFlushLevel();
+}
+
+// S9, before the output stage: the wet source mode and the lane placement.
+void JorvQNTAudioProcessor::placeWetSignal(SampleFrame& frame, BlockContext&) noexcept
+{
+    const auto placed = placeWet(frame.wetL, frame.wetR, frame.monoMode, frame.perSideLane[0], frame.perSideLane[1]);
+    frame.wetL = placed[0];
+    frame.wetR = placed[1];
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "plugin/engine/ChannelEngine.h"
+#include "plugin/engine/OutputChain.h"
+#include "plugin/engine/WetFlushRequest.h"
+#include "plugin/taps/CustomTapTypes.h"
+
+#include <array>
+#include <atomic>
+
+namespace jorv::qnt
+{
+// One side's merged chorus controls of a sample (plain 0..127).
+struct ChorusSideControls
+{
+    float delay = 54.0f, depth = 42.0f, speed = 38.0f, feedback = 22.0f;
+    float lane = 19.5f; // 0 outer edge (opposite side) .. 63.5 centre .. 127 own side
+};
+
+// The values of one sample after the modulation merge.
+struct ChorusSampleInputs
+{
+    float inL = 0.0f, inR = 0.0f;             // raw input pair, clamped, non-finite already 0
+    float rawPeak = 0.0f;                     // from OutputChain::analyseInput
+    float filteredL = 0.0f, filteredR = 0.0f; // the input filters' output: what the engines hear
+    float inputGain = 1.0f;                   // linear gain of the modulated "input"
+    std::array<ChorusSideControls, 2> sides {};
+    // Shared modulated core values.
+    float mix = 100.0f, lowpass = 112.0f, highpass = 0.0f, outputGain = 85.0f;
+    // Smoothed (and modulated) switches 0..1; monoMode 0..3; grit 0..127; gate 0..1.
+    float twelveTap = 0.0f, crossFeedback = 0.0f, crossFeedbackWild = 0.0f, drift = 0.0f, driftWild = 0.0f,
+          feedbackTame = 0.0f, feedbackSuperTame = 0.0f, gainCompensation = 1.0f, monoMode = 0.0f,
+          outputGrit = 0.0f, dryGate = 1.0f;
+    const CustomTapSnapshot* tapMap = nullptr; // the sample's working tap map; null reads as the default map
+};
+
+// The wet source mode and lane placement of the two engines' outputs.
+// monoMode 0 "Stereo" .. 1 "Mono" .. 2 "L Mono" .. 3 "R Mono" (smoothed, so
+// in between during a change); each lane places its engine's signal: 127 on
+// its own side, 63.5 in the centre, 0 on the opposite side.
+std::array<float, 2> placeWet(float left, float right, float monoMode, float laneLeft, float laneRight) noexcept;
+
+// How far tamed strong feedback is pulled down while the input has a
+// transient: 1 leaves it alone, 0.18 at most. onsetPower is
+// clamp(2 (F - 0.43), 0, 1)^1.18 of the larger side feedback fraction F.
+float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept;
+float feedbackDuckOnsetPower(float feedbackFraction) noexcept;
+
+// What the block driver decided once for the block.
+struct ChorusBlockContext
+{
+    double bpm = 120.0;
+    bool syncOn = false;
+    bool inputSilent = false;   // no main-input sample of the block exceeds 0.0001
+    int flushLevel = 0;         // the flush request read at block start (2 after a silent change)
+    bool rawWetPathMute = false; // raw input, mix or feedback at zero, or dry audition on
+    bool dryAudition = false;
+    bool slewGuard = false;
+    bool stereoInput = true;
+    bool hasRightOutput = true;
+    int flushRequestSeen = 0;   // wetFlushRequest as read at block start
+    std::atomic<int>* wetFlushRequest = nullptr; // lowered from flushRequestSeen when a flush serves it
+};
+
+// The chorus between the input stage and the output: drives the two channel
+// engines per sample (tap-map glide, custom blend, feedback clearing and duck,
+// the flush request, gating, phase advance, wet source mode and lane placement)
+// and runs the output chain.
+class ChorusEngine
+{
+public:
+    void prepare(double sampleRate);
+    void reset() noexcept;
+
+    void beginBlock(const ChorusBlockContext& context) noexcept;
+
+    // One sample; returns the output pair. The same as driveEngines, placeWet
+    // and finishSample in a row.
+    std::array<float, 2> processSample(const ChorusSampleInputs& in) noexcept;
+
+    // The engine driver's part of a sample: tap-map glide and blend, input
+    // meter, feedback clearing, the pending flush, duck, both engines (or their
+    // gate) and the phase advance. Returns the engines' wet outputs.
+    std::array<float, 2> driveEngines(const ChorusSampleInputs& in) noexcept;
+
+    // The output stage's part: the placed wet pair through the output chain,
+    // then the idle rule. dryGate is the dry-audition ramp's value.
+    std::array<float, 2> finishSample(float wetL, float wetR, float dryGate) noexcept;
+
+    void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
+
+    // Clears everything the wet signal passes through: feedback path, delay
+    // lines (unless known clear), voice glides, grit, and the quiet tracking.
+    void wetPathFlush() noexcept;
+
+    // The block's remaining flush level (0 once served).
+    int getFlushLevel() const noexcept { return block.flushLevel; }
+
+    ChannelEngines engines;
+    ChannelValueBuilder valueBuilder;
+    OutputChain output;
+
+    std::array<float, 2> chorusPhases {};
+    float driftPhase = 0.0f;
+    CustomTapSnapshot glidedTapMap {};
+    bool glidedTapMapValid = false;
+    float customBlendState = 0.0f;
+    bool customBlendValid = false;
+
+private:
+    const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
+    float advanceBlend(bool active) noexcept;
+    float chorusRate(int side, float speed) noexcept;
+    bool flushConditionsHold(float feedbackFraction, const ChorusSampleInputs& in) const noexcept;
+
+    double sampleRate = 44100.0;
+    float glideCoefficient = 1.0f; // c(14 ms)
+    ChorusBlockContext block {};
+    CustomTapSnapshot defaultMap {};
+
+    // The glided map stops moving once it equals its target; it then only
+    // needs another pass when the target changes.
+    CustomTapSnapshot lastGlideTarget {};
+    bool glideSettled = false;
+
+    struct RateCache
+    {
+        float speed = -1.0f;
+        double bpm = -1.0;
+        bool sync = false;
+        bool valid = false;
+        float increment = 0.0f; // cycles per sample
+    };
+    std::array<RateCache, 2> rateCaches {};
+
+    OutputSampleInputs pendingOutput {};
+
+    float duckFeedback = -1.0f, duckPower = 0.0f;
+};
+} // namespace jorv::qnt

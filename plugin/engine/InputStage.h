@@ -1,0 +1,80 @@
+#pragma once
+
+#include "plugin/engine/OnePoleSection.h"
+
+#include <cmath>
+#include <limits>
+
+namespace jorv::qnt
+{
+// The window the chorus hears: two one-pole low-passes at the same edge, then a
+// two-state high-pass. Both edges are always in force.
+struct InputSculptFilter
+{
+    OnePoleSection lowA, lowB, high;
+
+    // Tunes every section for a rate and leaves the window wide open
+    // (low-pass at 0.43 x rate, high-pass at its 12 Hz floor) with clear states.
+    void prepare(double sampleRate) noexcept;
+
+    // Moves the edges; a non-finite edge keeps its sections as they are.
+    void setParameters(float lowpassHz, float highpassHz) noexcept;
+
+    float process(float x) noexcept;
+
+    void clear() noexcept;
+};
+
+// Linear gain of a plain "input" value: 0 for a muted control, else
+// -60 dB .. +12 dB along the control's curve.
+float inputGainOf(float inputValue) noexcept;
+
+// Cutoff in Hz of a plain "inputFilter" or "inputHighpass" value at a rate.
+float inputEdgeHzOf(float edgeValue, double sampleRate) noexcept;
+
+// The conversions run per sample twice (envelope side and audio side) on values
+// that rarely change, so each remembers its last input and result for the block.
+struct InputGainCache
+{
+    float value = std::numeric_limits<float>::quiet_NaN();
+    float gain = 0.0f;
+
+    float gainOf(float v) noexcept
+    {
+        if (! (v == value))
+        {
+            value = v;
+            gain = inputGainOf(v);
+        }
+        return gain;
+    }
+};
+
+struct InputEdgeCache
+{
+    float lowValue = std::numeric_limits<float>::quiet_NaN();
+    float lowHz = 0.0f;
+    float highValue = std::numeric_limits<float>::quiet_NaN();
+    float highHz = 0.0f;
+
+    float lowpassHzOf(float v, double sampleRate) noexcept
+    {
+        if (! (v == lowValue))
+        {
+            lowValue = v;
+            lowHz = inputEdgeHzOf(v, sampleRate);
+        }
+        return lowHz;
+    }
+
+    float highpassHzOf(float v, double sampleRate) noexcept
+    {
+        if (! (v == highValue))
+        {
+            highValue = v;
+            highHz = inputEdgeHzOf(v, sampleRate);
+        }
+        return highHz;
+    }
+};
+} // namespace jorv::qnt

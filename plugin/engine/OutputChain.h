@@ -1,0 +1,164 @@
+#pragma once
+
+#include "plugin/core/PublishedRecord.h"
+#include "plugin/engine/OutputGrit.h"
+#include "plugin/engine/OutputMeters.h"
+
+#include <array>
+#include <atomic>
+
+namespace jorv::qnt
+{
+// Everything the output path needs of one sample, from earlier stages.
+struct OutputSampleInputs
+{
+    float wetL = 0.0f, wetR = 0.0f;     // wet pair after the wet source mode and lane placement
+    float dryL = 0.0f, dryR = 0.0f;     // main input after the input gain
+    float fbMemL = 0.0f, fbMemR = 0.0f; // both engines' feedback memory
+    float mixN = 0.0f;                  // 0..1
+    float depthN = 0.0f;                // larger side depth, 0..1
+    float feedbackN = 0.0f;             // larger side feedback, 0..1
+    float twelveN = 0.0f;
+    float crossN = 0.0f;
+    float comp = 0.0f;                  // gain compensation 0..1
+    float grit = 0.0f;                  // smoothed 0..127
+    float outputGainValue = 85.0f;      // modulated 0..127
+    float gate = 1.0f;                  // dry-audition ramp: 1 normally, 0 auditioning dry
+    float rawPeak = 0.0f;               // min(1, larger magnitude of the raw input sample)
+};
+
+// What the idle rule asks of the caller after a sample.
+enum class IdleAction
+{
+    none,
+    clearFeedbackPath, // feedback is off: clear the feedback memory and filter states
+    flushWetPath       // input and tail have been quiet long enough: flush the wet path
+};
+
+struct OutputSample
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    IdleAction idle = IdleAction::none;
+};
+
+// The stage after the engines: wet trim and soft limit, grit, adaptive makeup
+// gain, soft clip, dry/wet mix and output gain; the meters, the activity
+// analysis and the quiet counters that decide when the wet path is flushed.
+// Audio thread only, except the two makeup requests, the held flag and the
+// three published records.
+class OutputChain
+{
+public:
+    void prepare(double sampleRate) noexcept;
+
+    // Back to silence: envelopes, makeup, limiter, counters, analysis, grit,
+    // requests; the published records are zeroed with valid false.
+    void reset() noexcept;
+
+    // Block start: peaks, clip flags and energies start at zero.
+    // hasRightOutput: the buffer has a right channel to write.
+    void beginBlock(bool hasRightOutput) noexcept;
+
+    // The raw input sample's analysis (clamped, non-finite already 0). Returns
+    // the sample's raw peak.
+    float analyseInput(float inL, float inR, bool stereoInput) noexcept;
+
+    // The gained input pair feeds the input meter.
+    void meterInput(float dryL, float dryR) noexcept;
+
+    // One sample of the output path. slewGuard: fast level modulation is playing.
+    OutputSample process(const OutputSampleInputs& in, bool slewGuard) noexcept;
+
+    // The output stage's share of a wet path flush: grit states back to their
+    // start, input-active cleared, both quiet counters at their holds, flushed set.
+    void markWetPathFlushed() noexcept;
+
+    // After the loop: publish both meters and the activity record.
+    void publish(int numSamples, bool stereoInput) noexcept;
+
+    // Empty, bypassed or restored: both meters zero and the activity invalid.
+    void publishEmpty() noexcept;
+
+    // Editor requests from the gain-compensation switch, taken by exchange.
+    void requestMakeupMatch() noexcept { makeupMatchRequest.store(true); }
+    void requestMakeupReset() noexcept { makeupResetRequest.store(true); }
+    bool isMakeupHeld() const noexcept { return makeupHeld.load(std::memory_order_relaxed); }
+
+    LevelMeterSnapshot readInputLevelMeter() const noexcept { return inputLevelMeter.read(); }
+    LevelMeterSnapshot readOutputLevelMeter() const noexcept { return outputLevelMeter.read(); }
+    AudioActivitySnapshot readAudioActivity() const noexcept { return audioActivity.read(); }
+
+    // Audio-thread state other stages read.
+    bool isInputActive() const noexcept { return inputActive; }
+    bool isWetPathFlushed() const noexcept { return wetPathFlushed; }
+    float getTransient() const noexcept { return transient; }
+    float getMakeupGain() const noexcept { return makeupGain; }
+    int getInputQuietCount() const noexcept { return inputQuietCount; }
+    int getTailQuietCount() const noexcept { return tailQuietCount; }
+    int getQuietHoldInput() const noexcept { return quietHoldInput; }
+    int getQuietHoldTail() const noexcept { return quietHoldTail; }
+
+    OutputGrit grit;
+
+private:
+    struct Coefficients
+    {
+        float wetPeakRise = 1.0f, wetPeakFall = 1.0f;  // c(10 ms), c(320 ms)
+        float rmsRise = 1.0f, rmsFall = 1.0f;          // c(35 ms), c(520 ms)
+        float makeupRise = 1.0f, makeupFall = 1.0f;    // c(110 ms), c(18 ms)
+        float fastPole = 0.0f, slowPole = 0.0f;        // p(4.5 ms), p(85 ms)
+        float transientPole = 0.0f;                    // p(75 ms)
+        float lowSplit = 1.0f;                         // 260 Hz one-pole
+    };
+
+    struct SlewState
+    {
+        float last = 0.0f;
+        float step = 0.0f;
+        bool primed = false;
+    };
+
+    float outputGainFor(float value) noexcept;
+    float feedbackTrimTerm(float feedbackN) noexcept;
+    float slew(SlewState& state, float out, bool slewGuard) noexcept;
+
+    Coefficients coefficients {};
+    int quietHoldInput = 1, quietHoldTail = 1;
+
+    float wetPeakEnvelope = 0.0f;
+    float dryRmsEnvelope = 0.0f, wetRmsEnvelope = 0.0f;
+    float makeupGain = 1.0f;
+    std::atomic<bool> makeupMatchRequest { false };
+    std::atomic<bool> makeupResetRequest { false };
+    std::atomic<bool> makeupHeld { false }; // published for the editor's switch label
+    bool makeupHeldAudio = false;
+
+    // Output gain of the last value seen; dropped at every block start.
+    bool outputGainCached = false;
+    float outputGainValue = 0.0f, outputGain = 0.0f;
+
+    // feedbackN^1.2 of the last value seen.
+    float trimFeedbackN = -1.0f, trimFeedbackPower = 0.0f;
+
+    std::array<SlewState, 2> slewStates {};
+
+    int inputQuietCount = 0, tailQuietCount = 0;
+    bool inputActive = false;
+    bool wetPathFlushed = true;
+
+    // Activity analysis.
+    float fast = 0.0f, slow = 0.0f, transient = 0.0f, low = 0.0f;
+
+    // Block sums.
+    bool hasRight = true;
+    std::array<float, 2> inputPeak {}, outputPeak {};
+    std::array<bool, 2> inputClip {}, outputClip {};
+    double inputEnergy = 0.0, lowEnergy = 0.0, highEnergy = 0.0, wetEnergy = 0.0;
+    std::array<double, 2> outputEnergy {};
+
+    PublishedRecord<LevelMeterSnapshot> inputLevelMeter;
+    PublishedRecord<LevelMeterSnapshot> outputLevelMeter;
+    PublishedRecord<AudioActivitySnapshot> audioActivity;
+};
+} // namespace jorv::qnt

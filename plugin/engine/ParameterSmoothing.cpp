@@ -1,0 +1,116 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include "plugin/core/Rounding.h"
+
+#include <limits>
+
+using namespace jorv::qnt;
+
+namespace
+{
+float sideValueOrZero(float value) noexcept
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
+}
+
+float gestureLane(float lane) noexcept
+{
+    return std::clamp(std::isfinite(lane) ? lane : 63.5f, 0.0f, 127.0f);
+}
+} // namespace
+
+void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>& sources) const noexcept
+{
+    const auto& p = rawParameterPointers;
+    const std::array<ParameterValuePointer, ramp::firstLeftSide> pointers {
+        p.delay, p.depth, p.speed, p.mix, p.feedback, p.feedbackTame, p.feedbackSuperTame, p.width, p.lowpass, p.highpass,
+        p.inputFilter, p.inputHighpass, p.input, p.outputGain, p.twelveTap, p.crossFeedback, p.crossFeedbackWild, p.drift, p.driftWild,
+        p.gainCompensation, p.monoMode, p.outputGrit, nullptr,
+        p.morphX, p.morphY, p.morphDepth, p.morphPerlinRate, p.morphPerlinDepth, p.morphPerlinRoughness
+    };
+
+    for (int i = 0; i < ramp::firstLeftSide; ++i)
+        sources[(size_t) i] = readParameter(pointers[(size_t) i], ramp::parameterFallbacks[(size_t) i]);
+
+    // While the editor drags the width lanes, host width changes must not move the sound.
+    if (const auto gesture = readWidthLaneEditorGestureSnapshot(); gesture.active)
+        sources[ramp::width] = std::clamp(std::isfinite(gesture.width) ? gesture.width : 88.0f, 0.0f, 127.0f);
+
+    sources[ramp::dryAuditionGate] = dryAuditionEnabled.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto& sidePointers = side == 0 ? p.mainSideLeft : p.mainSideRight;
+        const int first = side == 0 ? ramp::firstLeftSide : ramp::firstRightSide;
+        for (int control = 0; control < numMainSideControls; ++control)
+        {
+            const auto pointer = sidePointers[(size_t) control];
+            const float value = pointer != nullptr ? pointer->load(std::memory_order_relaxed) : std::numeric_limits<float>::quiet_NaN();
+            sources[(size_t) (first + control)] = sideValueOrZero(std::isfinite(value) ? value : readStoredSideValue(control, side));
+        }
+    }
+
+    // Read once more just before the lanes, so a gesture that began since the
+    // width read still takes the lanes.
+    if (const auto gesture = readWidthLaneEditorGestureSnapshot(); gesture.active)
+    {
+        sources[ramp::laneLeft] = gestureLane(gesture.laneLeft);
+        sources[ramp::laneRight] = gestureLane(gesture.laneRight);
+    }
+}
+
+void JorvQNTAudioProcessor::setSmoothedTargets() noexcept
+{
+    std::array<float, ramp::count> sources {};
+    readSmoothingSources(sources);
+    for (int i = 0; i < ramp::count; ++i)
+        engine.ramps[i].setTarget(sources[(size_t) i]);
+}
+
+void JorvQNTAudioProcessor::setImmediateSmoothedValues() noexcept
+{
+    std::array<float, ramp::count> sources {};
+    readSmoothingSources(sources);
+    for (int i = 0; i < ramp::count; ++i)
+        engine.ramps[i].snapTo(sources[(size_t) i]);
+}
+
+//==============================================================================
+// Each ramp advances exactly once per sample, at the stage that reads it.
+
+void JorvQNTAudioProcessor::advanceCoreRamps(SampleFrame& frame) noexcept
+{
+    auto& r = engine.ramps;
+    static constexpr std::array<int, numCoreParameters> coreRamps {
+        ramp::delay, ramp::depth, ramp::speed, ramp::mix, ramp::feedback, ramp::width,
+        ramp::lowpass, ramp::highpass, ramp::inputFilter, ramp::input, ramp::inputHighpass, ramp::outputGain
+    };
+    for (size_t i = 0; i < coreRamps.size(); ++i)
+        frame.coreBase[i] = r[coreRamps[i]].next();
+
+    frame.utilityBase[0] = static_cast<float>(discreteIndex(readParameter(rawParameterPointers.inputFilterMode, 0.0f), 0, 2));
+    frame.utilityBase[1] = r[ramp::twelveTap].next();
+    frame.utilityBase[2] = r[ramp::crossFeedback].next();
+    frame.utilityBase[3] = r[ramp::drift].next();
+    frame.utilityBase[4] = r[ramp::gainCompensation].next();
+
+    frame.coreModulated = frame.coreBase;
+    frame.utilityModulated = frame.utilityBase;
+}
+
+void JorvQNTAudioProcessor::advanceMorphRamps(SampleFrame& frame) noexcept
+{
+    for (int i = 0; i < ramp::numMorph; ++i)
+        frame.morph[(size_t) i] = engine.ramps[ramp::firstMorph + i].next();
+}
+
+void JorvQNTAudioProcessor::advanceLateRamps(SampleFrame& frame) noexcept
+{
+    auto& r = engine.ramps;
+    frame.crossFeedbackWild = r[ramp::crossFeedbackWild].next();
+    frame.driftWild = r[ramp::driftWild].next();
+    frame.feedbackSuperTame = r[ramp::feedbackSuperTame].next();
+    frame.feedbackTame = r[ramp::feedbackTame].next();
+    frame.monoMode = r[ramp::monoMode].next();
+    frame.outputGrit = r[ramp::outputGrit].next();
+}

@@ -1,0 +1,68 @@
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionTargets.h"
+
+using namespace jorv::qnt;
+
+namespace
+{
+// Exact, case-sensitive comparison.
+bool sameId(juce::StringRef parameterId, const char* candidate)
+{
+    return candidate != nullptr && parameterId == juce::StringRef(candidate);
+}
+
+template <size_t size>
+int indexIn(const std::array<const char*, size>& ids, juce::StringRef parameterId)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (sameId(parameterId, ids[i]))
+            return (int) i;
+    return -1;
+}
+} // namespace
+
+JorvQNTAudioProcessor::MotionTarget JorvQNTAudioProcessor::motionTargetForParameterId(juce::StringRef parameterId) const
+{
+    if (const int index = indexIn(coreParameterIds, parameterId); index >= 0)
+        return { 1, index, -1 };
+
+    for (int lfo = 0; lfo < numLfos; ++lfo)
+        for (int column = lfoSpeed; column <= lfoPhase; ++column)
+            if (sameId(parameterId, lfoParameterIds[(size_t) lfo][(size_t) column]))
+                return { 2, lfo, column };
+
+    if (const int index = indexIn(motionMorphParameterIds, parameterId); index >= 0)
+        return { 3, index, -1 };
+    if (const int index = indexIn(motionEnvParameterIds, parameterId); index >= 0)
+        return { 4, index, -1 };
+    if (const int index = indexIn(motionCustomTapIds, parameterId); index >= 0)
+        return { 5, index, -1 };
+    if (const int index = indexIn(mainSideLeftParameterIds, parameterId); index >= 0)
+        return { 6, index, 0 };
+    if (const int index = indexIn(mainSideRightParameterIds, parameterId); index >= 0)
+        return { 6, index, 1 };
+
+    return {};
+}
+
+bool JorvQNTAudioProcessor::isMotionTargetValid(const MotionTarget& target) noexcept
+{
+    // Indexes compare as unsigned numbers, so a negative index is never valid.
+    const auto primary = (unsigned int) target.primary;
+    const auto secondary = (unsigned int) target.secondary;
+    switch (target.kind)
+    {
+        case 1: return primary < 12u;
+        case 2: return primary < 6u && secondary >= 5u && secondary <= 10u;
+        case 3: return primary < 6u;
+        case 4: return primary < 8u;
+        case 5: return primary < 6u;
+        case 6: return primary < 5u && secondary < 2u;
+        default: return false;
+    }
+}
+
+bool JorvQNTAudioProcessor::isMotionTargetSupported(const juce::String& parameterId) const
+{
+    return isMotionTargetValid(motionTargetForParameterId(parameterId));
+}

@@ -1,0 +1,59 @@
+#include "support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+
+// The editor and the host's other threads hand requests to the audio thread
+// and read what it publishes while blocks run: every one of these fields must
+// be free of data races.
+TEST(AudioEngineHandOver, EditorRequestsAndPublishedValuesRaceFree)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+
+    std::atomic<bool> done { false };
+    std::thread audio([&]
+    {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; ! done.load() || block < 200; ++block)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                const float x = block % 4 == 0 ? 0.0f : 0.25f;
+                buffer.setSample(0, i, x);
+                buffer.setSample(1, i, -x);
+            }
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 10);
+            processor.processBlock(buffer, midi);
+        }
+    });
+
+    long long sink = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        processor.raiseWetFlushRequest(1 + i % 2);
+        processor.setManualTempoBpm(60.0 + i % 100);
+        processor.setDryAuditionEnabled(i % 3 == 0);
+        processor.requestKeyTrackReset();
+        if (i % 50 == 0)
+            processor.requestSmoothedValuesSnap();
+        storeRawParameter(processor, "delay", static_cast<float>(i % 128));
+
+        const auto tempo = processor.getLastBlockTempo();
+        const auto meter = processor.getInputLevelMeter();
+        sink += static_cast<long long>(tempo.bpm) + (meter.leftClipped ? 1 : 0) + processor.getAudioBlockCounter()
+              + static_cast<long long>(processor.getCurrentBpm()) + (processor.isStandaloneMidiClockDetected() ? 1 : 0)
+              + (processor.isInsideAudioCallback() ? 1 : 0) + processor.getWetFlushRequest();
+    }
+    done.store(true);
+    audio.join();
+
+    EXPECT_GE(processor.getAudioBlockCounter(), 200);
+    EXPECT_GT(sink, 0);
+}

@@ -1,0 +1,645 @@
+#include "plugin/engine/ChannelEngine.h"
+#include "plugin/engine/TapTables.h"
+#include "plugin/taps/CustomTapRules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace jorv::qnt;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+// An engine pair prepared at 48 kHz.
+struct EngineFixture : ::testing::Test
+{
+    ChannelEngines engines;
+    CustomTapSnapshot taps = defaultCustomTapMap();
+    std::array<float, 2> noFeedback {};
+
+    void SetUp() override { engines.prepare(rate); }
+
+    // Plain values: unity input, fixed delay, no modulation, no feedback.
+    static ChannelProcessValues plainValues(float delayMs)
+    {
+        ChannelProcessValues v;
+        v.inputGain = 1.0f;
+        v.delayMs = delayMs;
+        v.depthMs = 0.0f;
+        v.speedAmount = 0.0f;
+        v.feedbackLowpassHz = 20000.0f;
+        v.feedbackHighpassHz = 18.0f;
+        v.samplesPerMs = static_cast<float>(rate / 1000.0);
+        return v;
+    }
+
+    // Runs one engine (side 0 unless right) over an input and returns its wet output.
+    std::vector<float> run(const ChannelProcessValues& v, const std::vector<float>& left, const std::vector<float>& right, bool rightSide = false)
+    {
+        std::vector<float> out;
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            const auto feedback = engines.feedbackMemory;
+            out.push_back(engines.processChannel(rightSide ? 1 : 0, left[n], right[n], v, taps, feedback, rightSide));
+        }
+        return out;
+    }
+
+    static std::vector<float> impulse(size_t length)
+    {
+        std::vector<float> x(length, 0.0f);
+        x[0] = 1.0f;
+        return x;
+    }
+};
+
+float softClip(float x) { return x / (1.0f + 0.72f * std::fabs(x)); }
+
+// What an input sample of 1 becomes in the delay line with feedback off.
+const float writtenImpulse = softClip(1.02f);
+} // namespace
+
+//==============================================================================
+TEST(ChannelValues, DelayDepthAndFilterEdges)
+{
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+
+    struct Case { float delay, depth, lowpass, highpass; bool sync; double bpm; float delayMs, depthMs, lowpassHz, highpassHz; };
+    const Case cases[] {
+        { 0.0f, 0.0f, 0.0f, 0.0f, false, 120.0, 0.68f, 0.0f, 180.0f, 18.0f },
+        { 127.0f, 127.0f, 127.0f, 127.0f, false, 120.0, 36.68f, 11.9f, 20640.0f, 3200.0f },
+        // Synced: delay 127 is row 19 (1/32), 62.5 ms at 120 BPM, clamped to the longest delay.
+        { 127.0f, 0.0f, 127.0f, 0.0f, true, 120.0, 36.68f, 0.0f, 20640.0f, 18.0f },
+        // Row 13 (1/128) at 120 BPM: 15.625 ms.
+        { 13.0f * 127.0f / 19.0f, 0.0f, 127.0f, 0.0f, true, 120.0, 15.625f, 0.0f, 20640.0f, 18.0f },
+        // A non-finite tempo counts as 120 BPM.
+        { 13.0f * 127.0f / 19.0f, 0.0f, 127.0f, 0.0f, true, std::numeric_limits<double>::quiet_NaN(), 15.625f, 0.0f, 20640.0f, 18.0f },
+    };
+    for (const auto& c : cases)
+    {
+        ChannelControlInputs in;
+        in.delay = c.delay;
+        in.depth = c.depth;
+        in.lowpass = c.lowpass;
+        in.highpass = c.highpass;
+        in.syncOn = c.sync;
+        in.bpm = c.bpm;
+        const auto v = builder.make(0, in);
+        EXPECT_NEAR(v.delayMs, c.delayMs, 1e-3) << c.delay;
+        EXPECT_NEAR(v.depthMs, c.depthMs, 1e-3) << c.depth;
+        EXPECT_NEAR(v.feedbackLowpassHz, c.lowpassHz, 0.05) << c.lowpass;
+        EXPECT_NEAR(v.feedbackHighpassHz, c.highpassHz, 1e-3) << c.highpass;
+        EXPECT_NEAR(v.samplesPerMs, 48.0f, 1e-6);
+    }
+}
+
+TEST(ChannelValues, FeedbackGainTamingAndCrossFeed)
+{
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+
+    struct Case { float feedback, tame, superTame, cross, crossWild, comp; float tameDrive, crossAmount, feedbackGain; };
+    const Case cases[] {
+        // Feedback 0: no gain, no taming, no cross amount without the switch.
+        { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f },
+        // Full feedback alone: 1.07 + 0.24 = 1.31.
+        { 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.31f },
+        // Tame alone at full feedback: E = 1, gain 1.31 / (1 + 0.92).
+        { 127.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.31f / 1.92f },
+        // Super tame: tau = 0.72 + 1 = 1.72.
+        { 127.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.72f, 0.0f, 1.31f / (1.0f + 0.92f * 1.72f) },
+        // Taming starts above feedback 0.43.
+        { 0.43f * 127.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, std::pow(0.43f, 1.35f) * (1.07f + 0.24f * 0.43f) },
+        // Cross feedback at feedback 0: 0.12.
+        { 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.12f, 0.0f },
+        // Wild cross feedback at full feedback: 0.54, capped at 0.52; without taming
+        // or compensation the cross switch leaves the gain alone.
+        { 127.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.52f, 1.31f },
+        // Cross feedback with compensation: 1.31 / (1 + 0.74 + 0.18).
+        { 127.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.30f, 1.31f / 1.92f },
+        // Gain compensation at full feedback: 1.31 / (1 + 0.74).
+        { 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.31f / 1.74f },
+    };
+    for (const auto& c : cases)
+    {
+        ChannelControlInputs in;
+        in.feedback = c.feedback;
+        in.feedbackTame = c.tame;
+        in.feedbackSuperTame = c.superTame;
+        in.crossFeedback = c.cross;
+        in.crossFeedbackWild = c.crossWild;
+        in.gainCompensation = c.comp;
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto v = builder.make(side, in);
+            EXPECT_NEAR(v.tameDrive, c.tameDrive, 1e-5) << c.feedback << " tame " << c.tame;
+            EXPECT_NEAR(v.crossAmount, c.crossAmount, 1e-5) << c.feedback;
+            EXPECT_NEAR(v.feedbackGain, c.feedbackGain, 1e-5) << c.feedback;
+            EXPECT_FLOAT_EQ(v.crossWild, c.crossWild);
+        }
+    }
+}
+
+TEST(ChannelValues, SwitchesAndSanitising)
+{
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+    ChannelControlInputs in;
+    in.twelveTap = 0.5f;
+    in.drift = 0.3f;
+    in.driftWild = 0.6f;
+    in.speed = 63.5f;
+    in.customBlend = 0.25f;
+    in.chorusPhase = 0.4f;
+    in.driftPhase = 0.7f;
+    in.feedback = std::numeric_limits<float>::quiet_NaN();
+    in.delay = std::numeric_limits<float>::infinity();
+    const auto v = builder.make(1, in);
+    EXPECT_FLOAT_EQ(v.denseBlend, 0.5f);
+    EXPECT_FLOAT_EQ(v.driftAmount, 0.6f);
+    EXPECT_FLOAT_EQ(v.driftWildAmount, 0.6f);
+    EXPECT_FLOAT_EQ(v.speedAmount, 0.5f);
+    EXPECT_FLOAT_EQ(v.customBlend, 0.25f);
+    EXPECT_FLOAT_EQ(v.chorusPhase, 0.4f);
+    EXPECT_FLOAT_EQ(v.driftPhase, 0.7f);
+    EXPECT_EQ(v.feedbackAmount, 0.0f);
+    EXPECT_EQ(v.feedbackGain, 0.0f);
+    EXPECT_NEAR(v.delayMs, 0.68f, 1e-6);
+}
+
+//==============================================================================
+TEST(TapGlideRule, RampLengthIsFourAndAHalfMilliseconds)
+{
+    EXPECT_EQ(TapGlide::rampLengthFor(44100.0), 198);
+    EXPECT_EQ(TapGlide::rampLengthFor(48000.0), 216);
+    EXPECT_EQ(TapGlide::rampLengthFor(96000.0), 432);
+    EXPECT_EQ(TapGlide::rampLengthFor(100.0), 1);
+}
+
+TEST(TapGlideRule, JumpsRampSmallChangesPass)
+{
+    struct Case { float from, to; bool ramps; };
+    const Case cases[] {
+        { 10.0f, 10.1f, false },  // 0.1 ms: passes
+        { 10.0f, 10.15f, true },  // over 0.14 ms: ramps
+        { 10.0f, 9.8f, true },
+        { 0.2f, 0.24f, true },    // 0.04 ms across 0.22 ms: ramps
+        { 0.23f, 0.26f, false },  // 0.03 ms, no crossing
+        { 0.1f, 0.13f, false },   // below the floor, no crossing
+    };
+    for (const auto& c : cases)
+    {
+        TapGlide glide;
+        glide.rampLength = 100;
+        EXPECT_EQ(glide.next(c.from), c.from);
+        const float first = glide.next(c.to);
+        if (! c.ramps)
+        {
+            EXPECT_EQ(first, c.to) << c.from << " -> " << c.to;
+            continue;
+        }
+        // Linear over the ramp: 1/100 of the way per sample, landing on the target.
+        EXPECT_NEAR(first, c.from + (c.to - c.from) / 100.0f, 1e-5) << c.from << " -> " << c.to;
+        float value = first;
+        for (int n = 2; n <= 50; ++n)
+            value = glide.next(c.to);
+        EXPECT_NEAR(value, c.from + (c.to - c.from) * 0.5f, 1e-4);
+        for (int n = 51; n <= 100; ++n)
+            value = glide.next(c.to);
+        EXPECT_EQ(value, c.to);
+        EXPECT_EQ(glide.remaining, 0);
+    }
+}
+
+TEST(TapGlideRule, ClearForgetsEverythingButTheRampLength)
+{
+    TapGlide glide;
+    glide.rampLength = 7;
+    glide.next(5.0f);
+    glide.next(9.0f);
+    glide.clear();
+    EXPECT_FALSE(glide.initialised);
+    EXPECT_EQ(glide.remaining, 0);
+    EXPECT_EQ(glide.current, 0.0f);
+    EXPECT_EQ(glide.rampLength, 7);
+    EXPECT_EQ(glide.next(3.0f), 3.0f); // first target after a clear is taken at once
+}
+
+//==============================================================================
+TEST(DelayLineRead, BoundsOfTheReadTime)
+{
+    DelayLine line;
+    line.prepare(rate);
+    EXPECT_EQ(line.buffer.size(), 13449u);
+    DelayLine at44;
+    at44.prepare(44100.0);
+    EXPECT_EQ(at44.buffer.size(), 12357u);
+
+    // A ramp makes every position distinguishable.
+    for (int n = 0; n < 12000; ++n)
+        line.write(static_cast<float>(n));
+    const float newest = 11999.0f;
+
+    // Times below 0.22 ms read at 0.22 ms (10.56 samples); beyond 78 ms at 78 ms.
+    EXPECT_FLOAT_EQ(line.read(-5.0f, 48.0f), line.read(0.22f, 48.0f));
+    EXPECT_NEAR(line.read(0.22f, 48.0f), newest - 9.56f, 1e-2);
+    EXPECT_FLOAT_EQ(line.read(86.2f, 48.0f), line.read(78.0f, 48.0f));
+    EXPECT_NEAR(line.read(78.0f, 48.0f), newest - (78.0f * 48.0f - 1.0f), 1e-2);
+    // A delay of one sample reads the sample just written.
+    EXPECT_FLOAT_EQ(line.read(1.0f / 48.0f, 1.0f), newest);
+    // Catmull-Rom is exact on a straight line between samples.
+    EXPECT_NEAR(line.read(20.5f / 48.0f, 48.0f), newest - 19.5f, 1e-2);
+}
+
+TEST(DelayLineRead, WrapsAroundTheBufferEnd)
+{
+    DelayLine line;
+    line.prepare(1000.0); // 288 samples
+    const int size = static_cast<int>(line.buffer.size());
+    for (int n = 0; n < size + 2; ++n)
+        line.write(std::sin(0.05f * static_cast<float>(n)));
+    // writeIndex is 2: reading 3.5 samples back straddles the wrap.
+    const float expected = std::sin(0.05f * (static_cast<float>(size + 1) - 2.5f));
+    EXPECT_NEAR(line.read(3.5f, 1.0f), expected, 1e-4);
+}
+
+TEST(DelayLineRead, EmptyLineIsSilent)
+{
+    DelayLine line;
+    line.write(1.0f);
+    EXPECT_EQ(line.read(10.0f, 48.0f), 0.0f);
+}
+
+//==============================================================================
+TEST_F(EngineFixture, ImpulseShowsTheThreeClassicVoices)
+{
+    // 12.5 ms at 48 kHz: the voices sit on whole samples (432, 600, 822).
+    const auto v = plainValues(12.5f);
+    const auto left = run(v, impulse(1000), std::vector<float>(1000, 0.0f));
+
+    const int delays[] { 432, 600, 822 };
+    for (int i = 0; i < 3; ++i)
+    {
+        const float expected = softClip(tapGains[static_cast<size_t>(i)] * leftTapPolarity[static_cast<size_t>(i)] * writtenImpulse);
+        EXPECT_NEAR(left[static_cast<size_t>(delays[i] - 1)], expected, 1e-5) << "voice " << i;
+    }
+    // Nothing anywhere else.
+    for (size_t n = 0; n < left.size(); ++n)
+    {
+        if (n != 431 && n != 599 && n != 821)
+            EXPECT_NEAR(left[n], 0.0f, 1e-6) << n;
+    }
+}
+
+TEST_F(EngineFixture, RightEngineUsesRightTablesAndRightInput)
+{
+    engines.prepare(rate);
+    const auto v = plainValues(12.5f);
+    // The left input does not reach the right engine while feedback (and so the cross-input term) is 0.
+    const auto right = run(v, impulse(1000), impulse(1000), true);
+    EXPECT_NEAR(right[599], softClip(tapGains[1] * rightTapPolarity[1] * writtenImpulse), 1e-5);
+
+    engines.prepare(rate);
+    const auto onlyLeftIn = run(v, impulse(1000), std::vector<float>(1000, 0.0f), true);
+    for (const float y : onlyLeftIn)
+        EXPECT_EQ(y, 0.0f);
+}
+
+TEST_F(EngineFixture, TwelveTapsAddTheDenseVoices)
+{
+    auto v = plainValues(12.5f);
+    v.denseBlend = 1.0f;
+    const auto left = run(v, impulse(1000), std::vector<float>(1000, 0.0f));
+
+    // Voice 3 at 0.54 x 600 = 324 samples; voice 0 now at 0.92; everything divided by 1.25.
+    EXPECT_NEAR(left[323], softClip(tapGains[3] * leftTapPolarity[3] * writtenImpulse / 1.25f), 1e-5);
+    EXPECT_NEAR(left[431], softClip(0.92f * tapGains[0] * leftTapPolarity[0] * writtenImpulse / 1.25f), 1e-5);
+    // Voice 4: 1.18 x 600 = 708.
+    EXPECT_NEAR(left[707], softClip(tapGains[4] * leftTapPolarity[4] * writtenImpulse / 1.25f), 1e-5);
+}
+
+TEST_F(EngineFixture, DelayJumpGlidesWhileSlowChangeFollows)
+{
+    auto v = plainValues(12.5f);
+    std::vector<float> silence(10, 0.0f);
+    run(v, silence, silence);
+    auto& glide = engines.patternTapGlides[0][1]; // ratio 1.0: its target is the delay itself
+    EXPECT_FLOAT_EQ(glide.current, 12.5f);
+
+    // A jump of 0.5 ms ramps over 216 samples (4.5 ms).
+    v.delayMs = 12.0f;
+    std::vector<float> one(1, 0.0f);
+    for (int n = 1; n <= 216; ++n)
+    {
+        run(v, one, one);
+        EXPECT_NEAR(glide.current, 12.5f - 0.5f * static_cast<float>(n) / 216.0f, 1e-4) << n;
+    }
+    EXPECT_EQ(glide.current, 12.0f);
+
+    // 0.01 ms per sample is a slow change: no ramp.
+    for (int n = 1; n <= 50; ++n)
+    {
+        v.delayMs = 12.0f + 0.01f * static_cast<float>(n);
+        run(v, one, one);
+        EXPECT_EQ(glide.current, v.delayMs);
+        EXPECT_EQ(glide.remaining, 0);
+    }
+}
+
+TEST_F(EngineFixture, ShortestDelayStillReadsBehindTheWrite)
+{
+    auto v = plainValues(0.68f);
+    v.denseBlend = 1.0f;
+    const auto left = run(v, impulse(100), std::vector<float>(100, 0.0f));
+    // Voice 3 aims at 0.54 x 0.68 = 0.367 ms; nothing reads the sample being written.
+    EXPECT_EQ(left[0], 0.0f);
+    for (const auto& glide : engines.patternTapGlides[0])
+        EXPECT_GE(glide.current, 0.22f);
+}
+
+TEST_F(EngineFixture, FeedbackComesBackAsEchoes)
+{
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+    ChannelControlInputs in;
+    in.delay = 60.0f;
+    in.depth = 0.0f;
+    in.speed = 0.0f;
+    in.feedback = 100.0f;
+    in.lowpass = 127.0f;
+    in.highpass = 0.0f;
+    const auto v = builder.make(0, in);
+
+    const size_t length = 6000;
+    const auto withFeedback = run(v, impulse(length), std::vector<float>(length, 0.0f));
+    in.feedback = 0.0f;
+    engines.prepare(rate);
+    const auto without = run(builder.make(0, in), impulse(length), std::vector<float>(length, 0.0f));
+
+    // Beyond the longest voice's first echo (1.37 x delay) only the feedback can sound.
+    const auto lastDirect = static_cast<size_t>(std::ceil(1.37f * v.delayMs * 48.0f)) + 4;
+    double echoEnergy = 0.0, directEnergy = 0.0;
+    for (size_t n = lastDirect; n < length; ++n)
+    {
+        echoEnergy += withFeedback[n] * withFeedback[n];
+        directEnergy += without[n] * without[n];
+    }
+    EXPECT_EQ(directEnergy, 0.0);
+    EXPECT_GT(echoEnergy, 1e-4);
+    EXPECT_EQ(engines.feedbackMemory[0], without.back()); // no taming: the memory is the output
+}
+
+TEST_F(EngineFixture, CrossFeedEntersWithOppositeSigns)
+{
+    auto v = plainValues(12.5f);
+    v.feedbackGain = 1.0f;
+    v.crossAmount = 0.3f;
+    v.crossWild = 0.0f;
+    const std::array<float, 2> feedbackIn { 0.0f, 1.0f };
+    engines.processChannel(0, 0.0f, 0.0f, v, taps, feedbackIn, false);
+    const float lowpassCoefficient = engines.feedbackLowpass[0].coefficient;
+    EXPECT_NEAR(engines.feedbackLowpass[0].state1, 0.82f * 0.3f * lowpassCoefficient, 1e-6);
+
+    const std::array<float, 2> mirrored { 1.0f, 0.0f };
+    engines.processChannel(1, 0.0f, 0.0f, v, taps, mirrored, true);
+    EXPECT_NEAR(engines.feedbackLowpass[1].state1, -0.82f * 0.3f * lowpassCoefficient, 1e-6);
+
+    // Wild cross feedback adds 0.16 to the 0.82.
+    engines.prepare(rate);
+    v.crossWild = 1.0f;
+    engines.processChannel(0, 0.0f, 0.0f, v, taps, feedbackIn, false);
+    EXPECT_NEAR(engines.feedbackLowpass[0].state1, 0.98f * 0.3f * lowpassCoefficient, 1e-6);
+}
+
+TEST_F(EngineFixture, FeedbackFiltersShapeWhatIsWritten)
+{
+    auto v = plainValues(12.5f);
+    v.feedbackGain = 1.0f;
+    const auto newestWrite = [this] {
+        const auto& line = engines.delayLines[0];
+        const int index = line.writeIndex == 0 ? static_cast<int>(line.buffer.size()) - 1 : line.writeIndex - 1;
+        return line.buffer[static_cast<size_t>(index)];
+    };
+
+    // The high-pass (18 Hz) removes a constant feedback signal.
+    const std::array<float, 2> constant { 0.5f, 0.0f };
+    float firstWrite = 0.0f;
+    for (int n = 0; n < 48000; ++n)
+    {
+        engines.processChannel(0, 0.0f, 0.0f, v, taps, constant, false);
+        if (n == 0)
+            firstWrite = newestWrite();
+    }
+    EXPECT_GT(std::fabs(firstWrite), 0.0f);
+    EXPECT_LT(std::fabs(newestWrite()), 1e-4f);
+
+    // The low-pass at its 180 Hz bottom nearly silences a signal alternating every sample.
+    const auto alternatingPeak = [&](float lowpassHz) {
+        engines.prepare(rate);
+        v.feedbackLowpassHz = lowpassHz;
+        float peak = 0.0f;
+        for (int n = 0; n < 4800; ++n)
+        {
+            const std::array<float, 2> in { n % 2 == 0 ? 0.5f : -0.5f, 0.0f };
+            engines.processChannel(0, 0.0f, 0.0f, v, taps, in, false);
+            if (n > 2400)
+                peak = std::max(peak, std::fabs(newestWrite()));
+        }
+        return peak;
+    };
+    const float open = alternatingPeak(20640.0f);
+    const float closed = alternatingPeak(180.0f);
+    EXPECT_GT(open, 0.2f);
+    EXPECT_LT(closed, 0.02f);
+}
+
+TEST_F(EngineFixture, TamingReducesOnlyTheFedBackSignal)
+{
+    auto v = plainValues(1.0f);
+    v.feedbackAmount = 1.0f;
+    v.tameDrive = 1.0f;
+    // A loud, steady input gives a large wet output.
+    float y = 0.0f;
+    for (int n = 0; n < 200; ++n)
+        y = engines.processChannel(0, 1.0f, 0.0f, v, taps, noFeedback, false);
+    const float b = std::clamp((std::fabs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
+    ASSERT_GT(b, 0.1f);
+    EXPECT_NEAR(engines.feedbackMemory[0], y / (1.0f + (0.34f + 0.48f) * 1.0f * b), 1e-6);
+
+    // Below the onset the memory is the output itself.
+    engines.prepare(rate);
+    float quiet = 0.0f;
+    for (int n = 0; n < 200; ++n)
+        quiet = engines.processChannel(0, 0.01f, 0.0f, v, taps, noFeedback, false);
+    EXPECT_EQ(engines.feedbackMemory[0], quiet);
+}
+
+TEST_F(EngineFixture, NonFiniteFeedbackResetsTheFiltersAndRecovers)
+{
+    auto v = plainValues(12.5f);
+    v.feedbackGain = 1.0f;
+    const std::array<float, 2> bad { std::numeric_limits<float>::quiet_NaN(), 0.0f };
+    const float y = engines.processChannel(0, 0.5f, 0.0f, v, taps, bad, false);
+    EXPECT_TRUE(std::isfinite(y));
+    EXPECT_EQ(engines.feedbackLowpass[0].state1, 0.0f);
+    EXPECT_EQ(engines.feedbackHighpass[0].state1, 0.0f);
+    EXPECT_EQ(engines.feedbackHighpass[0].state2, 0.0f);
+
+    const std::array<float, 2> good { 0.25f, 0.0f };
+    engines.processChannel(0, 0.5f, 0.0f, v, taps, good, false);
+    EXPECT_GT(engines.feedbackLowpass[0].state1, 0.0f);
+    for (const float s : engines.delayLines[0].buffer)
+        ASSERT_TRUE(std::isfinite(s));
+}
+
+TEST_F(EngineFixture, DefaultCustomMapSoundsLikeTheBuiltInPattern)
+{
+    auto v = plainValues(9.3f);
+    v.depthMs = 2.0f;
+    v.speedAmount = 0.6f;
+    v.denseBlend = 1.0f;
+    v.driftAmount = 1.0f;
+    v.driftWildAmount = 1.0f;
+    std::vector<float> input(3000);
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = std::sin(0.013f * static_cast<float>(n)) * 0.5f;
+
+    const auto render = [&](float blend) {
+        engines.prepare(rate);
+        std::vector<float> out;
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            auto values = v;
+            values.customBlend = blend;
+            values.chorusPhase = std::fmod(0.00037f * static_cast<float>(n), 1.0f);
+            values.driftPhase = std::fmod(0.00011f * static_cast<float>(n), 1.0f);
+            out.push_back(engines.processChannel(0, input[n], 0.0f, values, taps, noFeedback, false));
+        }
+        return out;
+    };
+    const auto pattern = render(0.0f);
+    const auto custom = render(1.0f);
+    for (size_t n = 0; n < input.size(); ++n)
+        ASSERT_NEAR(custom[n], pattern[n], 2e-5) << n;
+}
+
+TEST_F(EngineFixture, TheCrossFadeSkipsTheInaudiblePath)
+{
+    auto v = plainValues(12.5f);
+    for (auto& tap : taps.taps)
+        tap.muted = true;
+
+    // Blend settled at 0: muted custom taps change nothing and their glides stay untouched.
+    const auto pattern = run(v, impulse(1000), std::vector<float>(1000, 0.0f));
+    EXPECT_NE(pattern[599], 0.0f);
+    for (const auto& glide : engines.customTapGlides[0])
+        EXPECT_FALSE(glide.initialised);
+
+    // Blend settled at 1 with every custom tap muted: the built-in pattern is not read.
+    engines.prepare(rate);
+    v.customBlend = 1.0f;
+    const auto custom = run(v, impulse(1000), std::vector<float>(1000, 0.0f));
+    for (const float y : custom)
+        EXPECT_EQ(y, 0.0f);
+    for (const auto& glide : engines.patternTapGlides[0])
+        EXPECT_FALSE(glide.initialised);
+}
+
+TEST_F(EngineFixture, CustomTapPositionShapeAndPolarity)
+{
+    auto v = plainValues(10.0f);
+    v.depthMs = 1.0f;
+    v.customBlend = 1.0f;
+
+    // Shape at the tap's phase (chorus phase 0, no wobble): target = position x delay + shape x depth.
+    struct Case { int shape; float phase; float expectedShape; };
+    const Case cases[] {
+        { 0, 0.25f, 1.0f }, { 0, 0.75f, -1.0f }, { 0, 0.0f, 0.0f },
+        { 1, 0.0f, 0.0f }, { 1, 0.25f, 1.0f }, { 1, 0.5f, 0.0f }, { 1, 0.75f, -1.0f }, { 1, 0.125f, 0.5f },
+        { 2, 0.25f, 1.0f }, { 2, 0.75f, -1.0f }, { 2, 0.0f, 0.0f },
+        { 2, 1.0f / 12.0f, std::tanh(2.0f) / std::tanh(4.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        engines.prepare(rate);
+        taps.taps[0].position = 1.0f;
+        taps.taps[0].movementShape = c.shape;
+        taps.taps[0].phase = c.phase;
+        engines.processChannel(0, 0.0f, 0.0f, v, taps, noFeedback, false);
+        EXPECT_NEAR(engines.customTapGlides[0][0].current, 10.0f + c.expectedShape, 1e-5) << c.shape << " @ " << c.phase;
+    }
+
+    // Spread and skew move the position: (1.5 - 1) x (1 + 0.72) + 1 + 0.42 x 0.5 = 2.07.
+    engines.prepare(rate);
+    taps.taps[0] = defaultCustomTap(0);
+    taps.taps[0].position = 1.5f;
+    taps.taps[0].phase = 0.0f;
+    taps.spread = 1.0f;
+    taps.skew = 0.5f;
+    updateCustomTapEffectiveValues(taps);
+    engines.processChannel(0, 0.0f, 0.0f, v, taps, noFeedback, false);
+    EXPECT_NEAR(engines.customTapGlides[0][0].current, 20.7f, 1e-4);
+
+    // The right side reads taps 6..11 with its own effective values.
+    taps.spreadRightOffset = -1.0f;
+    updateCustomTapEffectiveValues(taps);
+    taps.taps[6].position = 1.5f;
+    taps.taps[6].phase = 0.0f;
+    engines.processChannel(1, 0.0f, 0.0f, v, taps, noFeedback, true);
+    EXPECT_NEAR(engines.customTapGlides[1][0].current, (0.5f + 1.0f + 0.21f) * 10.0f, 1e-4);
+}
+
+TEST_F(EngineFixture, AlternatePolarityForcesAlternatingSigns)
+{
+    auto v = plainValues(12.5f);
+    v.customBlend = 1.0f;
+    for (auto& tap : taps.taps)
+        tap.muted = true;
+    // Only tap 0 (even) with a negative polarity: alt = 1 makes it positive, keeping its magnitude.
+    taps.taps[0].muted = false;
+    taps.taps[0].polarity = -0.5f;
+    taps.taps[0].level = 1.0f;
+    taps.alternatePolarity = 1.0f;
+    const auto positive = run(v, impulse(500), std::vector<float>(500, 0.0f));
+    EXPECT_NEAR(positive[431], softClip(0.5f * writtenImpulse), 1e-5);
+
+    // Tap 1 (odd) with a positive polarity becomes negative.
+    engines.prepare(rate);
+    taps.taps[0].muted = true;
+    taps.taps[1].muted = false;
+    taps.taps[1].polarity = 0.8f;
+    taps.taps[1].level = 1.0f;
+    const auto negative = run(v, impulse(700), std::vector<float>(700, 0.0f));
+    EXPECT_NEAR(negative[599], softClip(-0.8f * writtenImpulse), 1e-5);
+}
+
+TEST_F(EngineFixture, ResetAndFlushClearTheWetState)
+{
+    auto v = plainValues(12.5f);
+    v.feedbackGain = 1.0f;
+    v.feedbackAmount = 0.5f;
+    run(v, impulse(50), std::vector<float>(50, 0.0f));
+    EXPECT_FALSE(engines.delayLinesClear);
+
+    engines.flush();
+    EXPECT_TRUE(engines.delayLinesClear);
+    EXPECT_EQ(engines.delayLines[0].writeIndex, 0);
+    for (const float s : engines.delayLines[0].buffer)
+        ASSERT_EQ(s, 0.0f);
+    EXPECT_EQ(engines.feedbackMemory[0], 0.0f);
+    EXPECT_FALSE(engines.patternTapGlides[0][0].initialised);
+    EXPECT_EQ(engines.patternTapGlides[0][0].rampLength, 216);
+
+    // Feedback-path clearing leaves the lines alone.
+    run(v, impulse(50), std::vector<float>(50, 0.0f));
+    engines.clearFeedbackPath();
+    EXPECT_EQ(engines.feedbackMemory[0], 0.0f);
+    EXPECT_EQ(engines.feedbackLowpass[0].state1, 0.0f);
+    EXPECT_NE(engines.delayLines[0].writeIndex, 0);
+}

@@ -1,0 +1,366 @@
+#include "support/EngineTestSupport.h"
+
+#include "plugin/core/PhysicalMappings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+// A steady stereo signal with different content on the two sides.
+struct Signal
+{
+    double phase = 0.0;
+    juce::Random random { 5 };
+    float amplitude = 0.5f;
+
+    void fill(juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            phase += 2.0 * juce::MathConstants<double>::pi * 330.0 / rate;
+            const float noise = (random.nextFloat() * 2.0f - 1.0f) * 0.1f;
+            buffer.setSample(0, i, amplitude * static_cast<float>(std::sin(phase)) + noise);
+            if (buffer.getNumChannels() > 1)
+                buffer.setSample(1, i, amplitude * static_cast<float>(std::sin(1.5 * phase)) - noise);
+        }
+    }
+};
+
+void applyDense(JorvQNTAudioProcessor& processor)
+{
+    for (const char* id : { "twelveTap", "crossFeedback", "crossFeedbackWild", "drift", "driftWild", "feedbackTame" })
+        setPlainParameter(processor, id, 1.0f);
+    setPlainParameter(processor, "feedback", 100.0f);
+}
+
+void activateCustomTapMap(JorvQNTAudioProcessor& processor)
+{
+    processor.getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
+    ASSERT_TRUE(processor.getCustomTapSnapshot().active);
+}
+
+bool isCleanSample(float x)
+{
+    return std::isfinite(x) && std::fabs(x) <= 8.0f && std::fpclassify(x) != FP_SUBNORMAL;
+}
+
+// Every output sample of a block is finite, within +-8 and not subnormal.
+::testing::AssertionResult blockIsClean(const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            if (! isCleanSample(buffer.getSample(channel, i)))
+                return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << " is " << buffer.getSample(channel, i);
+    return ::testing::AssertionSuccess();
+}
+
+struct Configuration
+{
+    const char* name;
+    std::function<void(JorvQNTAudioProcessor&)> apply;
+};
+
+const std::vector<Configuration>& configurations()
+{
+    static const std::vector<Configuration> all {
+        { "default", [](JorvQNTAudioProcessor&) {} },
+        { "dense", applyDense },
+        { "custom", [](JorvQNTAudioProcessor& p) { applyDense(p); activateCustomTapMap(p); } },
+        { "loud", [](JorvQNTAudioProcessor& p) {
+              setPlainParameter(p, "input", 127.0f);
+              setPlainParameter(p, "outputGain", 127.0f);
+              setPlainParameter(p, "mix", 127.0f);
+              setPlainParameter(p, "outputGrit", 127.0f);
+              setPlainParameter(p, "feedback", 127.0f);
+          } },
+    };
+    return all;
+}
+} // namespace
+
+TEST(ChorusProcess, DigitalSilenceGivesExactZeros)
+{
+    for (const auto& configuration : configurations())
+    {
+        JorvQNTAudioProcessor processor;
+        configuration.apply(processor);
+        processor.prepareToPlay(rate, blockSize);
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 400; ++b)
+        {
+            buffer.clear();
+            processor.processBlock(buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ(buffer.getSample(channel, i), 0.0f) << configuration.name << " block " << b;
+        }
+    }
+}
+
+TEST(ChorusProcess, MonoModesAtFullMixGiveIdenticalChannels)
+{
+    // 1 "Mono", 2 "L Mono", 3 "R Mono".
+    std::array<std::vector<float>, 4> firstChannel;
+    for (const float mode : { 1.0f, 2.0f, 3.0f })
+    {
+        JorvQNTAudioProcessor processor;
+        applyDense(processor);
+        setPlainParameter(processor, "monoMode", mode);
+        setPlainParameter(processor, "mix", 127.0f);
+        processor.prepareToPlay(rate, blockSize);
+
+        Signal signal;
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 100; ++b)
+        {
+            signal.fill(buffer, blockSize);
+            processor.processBlock(buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_EQ(buffer.getSample(0, i), buffer.getSample(1, i)) << "mode " << mode << " block " << b << " sample " << i;
+                firstChannel[static_cast<size_t>(mode)].push_back(buffer.getSample(0, i));
+            }
+        }
+    }
+    // The three modes are three different signals.
+    EXPECT_NE(firstChannel[1], firstChannel[2]);
+    EXPECT_NE(firstChannel[2], firstChannel[3]);
+}
+
+TEST(ChorusProcess, MixZeroGivesTheInputTimesInputAndOutputGain)
+{
+    struct Case { float input, output; };
+    const Case cases[] { { 85.0f, 85.0f }, { 100.0f, 85.0f }, { 85.0f, 110.0f }, { 40.0f, 60.0f }, { 127.0f, 20.0f } };
+    for (const auto& c : cases)
+    {
+        JorvQNTAudioProcessor processor;
+        setPlainParameter(processor, "mix", 0.0f);
+        setPlainParameter(processor, "input", c.input);
+        setPlainParameter(processor, "outputGain", c.output);
+        processor.prepareToPlay(rate, blockSize);
+
+        const float gain = inputGainOf(c.input) * mapping::decibelsToGain(mapping::outputGainDb(c.output));
+        Signal signal;
+        juce::AudioBuffer<float> buffer(2, blockSize), input(2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 40; ++b)
+        {
+            signal.fill(buffer, blockSize);
+            input.makeCopyOf(buffer);
+            processor.processBlock(buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_NEAR(buffer.getSample(channel, i), input.getSample(channel, i) * gain, 1e-6f * std::max(1.0f, gain))
+                        << "input " << c.input << " output " << c.output;
+        }
+    }
+}
+
+TEST(ChorusProcess, FullScaleSinePassesTheDryPathUnchangedWithMidiControlOn)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "mix", 0.0f);
+    processor.getValueTreeState().state.setProperty("midiControlMode", 1, nullptr);
+    ASSERT_EQ(processor.getMirroredRootSettings().midiControlMode, 1);
+    processor.prepareToPlay(rate, blockSize);
+
+    const float inputGain = inputGainOf(85.0f);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    long long n = 0;
+    float largestStep = 0.0f, previous = 0.0f;
+    for (int b = 0; b < 200; ++b)
+    {
+        std::vector<float> input(blockSize);
+        for (int i = 0; i < blockSize; ++i, ++n)
+        {
+            input[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 5000.0 * static_cast<double>(n) / rate));
+            buffer.setSample(0, i, input[static_cast<size_t>(i)]);
+            buffer.setSample(1, i, -input[static_cast<size_t>(i)]);
+        }
+        processor.processBlock(buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float expected = input[static_cast<size_t>(i)] * inputGain;
+            ASSERT_EQ(buffer.getSample(0, i), expected) << "block " << b << " sample " << i;
+            ASSERT_EQ(buffer.getSample(1, i), -expected);
+            largestStep = std::max(largestStep, std::fabs(buffer.getSample(0, i) - previous));
+            previous = buffer.getSample(0, i);
+        }
+    }
+    EXPECT_GT(largestStep, 0.6f); // far beyond a 0.12-per-sample slope limit
+}
+
+TEST(ChorusProcess, FullScaleDryAtPlusEighteenSetsBothClipFlags)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "mix", 0.0f);
+    setPlainParameter(processor, "outputGain", 127.0f);
+    processor.prepareToPlay(rate, blockSize);
+    const auto out = processConstant(processor, blockSize, 1.0f, -1.0f);
+    EXPECT_NEAR(out.getSample(0, blockSize - 1), 7.94f, 0.01f);
+    EXPECT_NEAR(out.getSample(1, blockSize - 1), -7.94f, 0.01f);
+
+    const auto output = processor.getOutputLevelMeter();
+    EXPECT_EQ(output.left, 1.0f);
+    EXPECT_TRUE(output.leftClipped && output.rightClipped);
+    const auto input = processor.getInputLevelMeter();
+    EXPECT_EQ(input.left, 1.0f); // the gained input, clamped to the meter's range
+    EXPECT_TRUE(input.leftClipped && input.rightClipped);
+    const auto activity = processor.getAudioActivity();
+    EXPECT_TRUE(activity.valid);
+    EXPECT_NEAR(activity.inputRms, 1.0f, 1e-6);
+
+    processor.reset();
+    EXPECT_FALSE(processor.getAudioActivity().valid);
+    EXPECT_EQ(processor.getOutputLevelMeter().left, 0.0f);
+}
+
+TEST(ChorusProcess, HostileInputNeverLeavesAsNonFiniteOrSubnormal)
+{
+    const float hostile[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1e6f, -1e6f, 1e-41f, -1e-42f,
+                            std::numeric_limits<float>::min() };
+    for (const auto& configuration : configurations())
+    {
+        JorvQNTAudioProcessor processor;
+        configuration.apply(processor);
+        setPlainParameter(processor, "mix", 127.0f);
+        processor.prepareToPlay(rate, blockSize);
+
+        Signal signal;
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 600; ++b)
+        {
+            signal.fill(buffer, blockSize);
+            const float bad = hostile[static_cast<size_t>(b) % std::size(hostile)];
+            if (b % 3 == 0)
+                for (int i = 0; i < blockSize; i += 7)
+                    buffer.setSample(i % 2, i, bad);
+            if (b % 10 == 5) // whole blocks of subnormals or NaNs
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample(channel, i, b % 20 == 5 ? 1e-40f : std::numeric_limits<float>::quiet_NaN());
+            processor.processBlock(buffer, midi);
+            ASSERT_TRUE(blockIsClean(buffer, blockSize)) << configuration.name << " block " << b;
+        }
+    }
+}
+
+TEST(ChorusProcess, MaximumFeedbackForAMinuteStaysBoundedAndTheTailEndsInExactZeros)
+{
+    JorvQNTAudioProcessor processor;
+    applyDense(processor);
+    setPlainParameter(processor, "feedback", 127.0f);
+    setPlainParameter(processor, "mix", 127.0f);
+    setPlainParameter(processor, "input", 127.0f);
+    processor.prepareToPlay(rate, blockSize);
+
+    Signal signal;
+    signal.amplitude = 1.0f;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    const int blocksPerSecond = static_cast<int>(rate) / blockSize;
+    for (int b = 0; b < 60 * blocksPerSecond; ++b)
+    {
+        signal.fill(buffer, blockSize);
+        if (b % 500 == 250)
+            buffer.setSample(0, 3, 1e6f);
+        processor.processBlock(buffer, midi);
+        ASSERT_TRUE(blockIsClean(buffer, blockSize)) << "block " << b;
+    }
+
+    // The input stops. At maximum feedback the loop sustains itself, but stays bounded.
+    for (int b = 0; b < 3 * blocksPerSecond; ++b)
+    {
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        ASSERT_TRUE(blockIsClean(buffer, blockSize));
+    }
+
+    // With the feedback back at its default the tail decays, the idle flush
+    // clears the wet path, and the output is digital silence from then on.
+    setPlainParameter(processor, "feedback", 22.0f);
+    int firstSilentBlock = -1;
+    for (int b = 0; b < 10 * blocksPerSecond; ++b)
+    {
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        ASSERT_TRUE(blockIsClean(buffer, blockSize));
+        const bool silent = buffer.getMagnitude(0, blockSize) == 0.0f;
+        if (silent && firstSilentBlock < 0)
+            firstSilentBlock = b;
+        if (firstSilentBlock >= 0)
+            ASSERT_TRUE(silent) << "block " << b << " after silence began at " << firstSilentBlock;
+    }
+    EXPECT_GE(firstSilentBlock, 0);
+    EXPECT_LT(firstSilentBlock, 5 * blocksPerSecond);
+    EXPECT_TRUE(processor.getChorusEngine().engines.delayLinesClear);
+    EXPECT_TRUE(processor.getChorusEngine().output.isWetPathFlushed());
+}
+
+TEST(ChorusProcess, DefaultFeedbackTailIsFlushedAfterTheQuietHolds)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(rate, blockSize);
+    Signal signal;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 100; ++b)
+    {
+        signal.fill(buffer, blockSize);
+        processor.processBlock(buffer, midi);
+    }
+    ASSERT_FALSE(processor.getChorusEngine().engines.delayLinesClear);
+
+    // 250 ms of quiet input and 350 ms of quiet tail: the lines are cleared.
+    int samples = 0;
+    while (! processor.getChorusEngine().engines.delayLinesClear && samples < 5 * static_cast<int>(rate))
+    {
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        samples += blockSize;
+    }
+    EXPECT_TRUE(processor.getChorusEngine().engines.delayLinesClear);
+    EXPECT_GE(samples, static_cast<int>(0.35 * rate));
+}
+
+TEST(ChorusProcess, MonoInputFeedsBothEnginesTheSameSample)
+{
+    JorvQNTAudioProcessor processor;
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference(0) = juce::AudioChannelSet::mono();
+    layout.outputBuses.getReference(0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE(processor.setBusesLayout(layout));
+    setPlainParameter(processor, "mix", 127.0f);
+    setPlainParameter(processor, "feedback", 0.0f); // what each engine writes is then its input alone
+    processor.prepareToPlay(rate, blockSize);
+
+    Signal signal;
+    juce::AudioBuffer<float> buffer(1, blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 20; ++b)
+    {
+        signal.fill(buffer, blockSize);
+        processor.processBlock(buffer, midi);
+        ASSERT_TRUE(blockIsClean(buffer, blockSize));
+    }
+    // Both engines heard the same input; their delay lines hold the same writes.
+    const auto& engines = processor.getChorusEngine().engines;
+    EXPECT_EQ(engines.delayLines[0].buffer[100], engines.delayLines[1].buffer[100]);
+    EXPECT_NE(engines.delayLines[0].buffer[100], 0.0f);
+}

@@ -1,0 +1,435 @@
+#include "plugin/engine/OutputChain.h"
+#include "plugin/engine/OutputGrit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace jorv::qnt;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double pi = 3.14159265358979323846;
+
+// Dry-only inputs: mix 0, no compensation, unity output.
+OutputSampleInputs dryOnly(float l, float r)
+{
+    OutputSampleInputs in;
+    in.dryL = l;
+    in.dryR = r;
+    in.mixN = 0.0f;
+    in.comp = 0.0f;
+    in.outputGainValue = 85.0f;
+    in.feedbackN = 0.2f;
+    in.rawPeak = std::min(1.0f, std::max(std::fabs(l), std::fabs(r)));
+    return in;
+}
+
+float limitWet(float wet, float k) { const float y = wet * k * 1.05f; return y / (std::fabs(y) * 0.72f + 1.0f); }
+
+struct OutputFixture : ::testing::Test
+{
+    OutputChain chain;
+    void SetUp() override
+    {
+        chain.prepare(rate);
+        chain.beginBlock(true);
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST(OutputGritRule, OffPassesTheClampedInput)
+{
+    OutputGrit grit;
+    grit.prepare(rate);
+    for (const float x : { 0.5f, -0.25f, 7.9f, 10.0f, -100.0f })
+    {
+        const float expected = std::clamp(x, -8.0f, 8.0f);
+        EXPECT_EQ(grit.processOutputGritSample(0, x, 0.0f), expected);
+        EXPECT_EQ(grit.state(0).heldSample, expected);
+    }
+    EXPECT_EQ(grit.processOutputGritSample(1, std::numeric_limits<float>::quiet_NaN(), 0.0f), 0.0f);
+    EXPECT_EQ(grit.processOutputGritSample(1, 0.3f, std::numeric_limits<float>::quiet_NaN()), 0.3f);
+}
+
+TEST(OutputGritRule, SilenceStaysSilentAtAnyGrit)
+{
+    OutputGrit grit;
+    grit.prepare(rate);
+    for (const float amount : { 0.0f, 40.0f, 127.0f })
+    {
+        grit.processOutputGritSample(0, 0.7f, amount);
+        for (const float x : { 0.0f, 0.000003f, -0.000002f, 1e-30f })
+        {
+            EXPECT_EQ(grit.processOutputGritSample(0, x, amount), 0.0f);
+            EXPECT_EQ(grit.state(0).holdPhase, 1.0f);
+            EXPECT_EQ(grit.state(0).heldSample, 0.0f);
+            EXPECT_TRUE(grit.state(0).holdStarted);
+        }
+    }
+}
+
+TEST(OutputGritRule, FullGritQuantisesBlendsAndDrives)
+{
+    OutputGrit grit;
+    grit.prepare(44100.0);
+    // 2^8.5 = 362.04 levels: 0.3 x 362.04 = 108.61 -> 109; blend 0.92, drive 1.18, soft clip.
+    const float levels = std::pow(2.0f, 8.5f);
+    const float q = 109.0f / levels;
+    float y = 0.3f + (q - 0.3f) * 0.92f;
+    y *= 1.18f;
+    y = y / (1.0f + 0.72f * y);
+    EXPECT_NEAR(grit.processOutputGritSample(0, 0.3f, 127.0f), y, 1e-6);
+
+    // Every result stays within 1.8 while grit is active.
+    for (const float x : { 8.0f, -8.0f, 3.0f })
+        EXPECT_LE(std::fabs(grit.processOutputGritSample(1, x, 90.0f)), 1.8f);
+}
+
+TEST(OutputGritRule, HoldRateFollowsGritAndSampleRate)
+{
+    struct Case { double sampleRate; float grit; double heldPerSecond; };
+    const Case cases[] {
+        { 44100.0, 127.0f, 4200.0 },  // the bottom rate: every 10.5 samples
+        { 44100.0, 0.02f, 35700.0 },  // the top rate
+        { 96000.0, 0.02f, 35700.0 },  // higher sample rates do not raise the top
+        { 22050.0, 127.0f, 4200.0 },
+    };
+    for (const auto& c : cases)
+    {
+        OutputGrit grit;
+        grit.prepare(c.sampleRate);
+        const int length = static_cast<int>(c.sampleRate);
+        int renewals = 0;
+        float lastHeld = 0.0f;
+        for (int n = 0; n < length; ++n)
+        {
+            // A rising input makes every new held sample distinguishable.
+            grit.processOutputGritSample(0, 0.1f + 0.5f * static_cast<float>(n) / static_cast<float>(length), c.grit);
+            if (grit.state(0).heldSample != lastHeld)
+                ++renewals;
+            lastHeld = grit.state(0).heldSample;
+        }
+        EXPECT_NEAR(renewals, c.heldPerSecond, c.heldPerSecond * 0.002 + 1.0) << c.sampleRate << " grit " << c.grit;
+    }
+}
+
+//==============================================================================
+TEST_F(OutputFixture, OutputGainTable)
+{
+    struct Case { float value; float gain; };
+    const Case cases[] {
+        { 0.0f, 0.0f },
+        { 0.000005f, 0.0f },
+        { 85.0f, 1.0f },
+        { 127.0f, std::pow(10.0f, 18.0f / 20.0f) },
+        { 42.5f, std::pow(10.0f, (60.0f * std::pow(0.5f, 0.454f) - 60.0f) / 20.0f) }, // about -16.2 dB
+        { 200.0f, std::pow(10.0f, 18.0f / 20.0f) },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto in = dryOnly(0.1f, -0.1f);
+        in.outputGainValue = c.value;
+        const auto out = chain.process(in, false);
+        EXPECT_NEAR(out.left, 0.1f * c.gain, 1e-6) << c.value;
+        EXPECT_NEAR(out.right, -0.1f * c.gain, 1e-6) << c.value;
+    }
+    EXPECT_NEAR(20.0 * std::log10(std::pow(10.0f, (60.0f * std::pow(0.5f, 0.454f) - 60.0f) / 20.0f)), -16.2, 0.05);
+}
+
+TEST_F(OutputFixture, FullScaleDryAtPlusEighteenClipsBothSides)
+{
+    auto in = dryOnly(1.0f, -1.0f);
+    in.outputGainValue = 127.0f;
+    const auto out = chain.process(in, false);
+    EXPECT_NEAR(out.left, 7.943f, 0.001f);
+    EXPECT_NEAR(out.right, -7.943f, 0.001f);
+
+    // Above unity input the clamp of 8 holds.
+    auto hot = dryOnly(3.0f, -3.0f);
+    hot.outputGainValue = 127.0f;
+    const auto clamped = chain.process(hot, false);
+    EXPECT_EQ(clamped.left, 8.0f);
+    EXPECT_EQ(clamped.right, -8.0f);
+
+    chain.publish(2, true);
+    const auto meter = chain.readOutputLevelMeter();
+    EXPECT_EQ(meter.left, 1.0f);
+    EXPECT_EQ(meter.right, 1.0f);
+    EXPECT_TRUE(meter.leftClipped);
+    EXPECT_TRUE(meter.rightClipped);
+}
+
+TEST_F(OutputFixture, WithoutCompensationTheChainIsLimitGritSoftClip)
+{
+    for (const float wet : { 0.05f, 0.5f, -1.3f })
+    {
+        OutputSampleInputs in;
+        in.wetL = wet;
+        in.wetR = -wet;
+        in.mixN = 1.0f;
+        in.comp = 0.0f;
+        in.feedbackN = 1.0f;
+        in.depthN = 1.0f;
+        in.rawPeak = 0.5f;
+        const auto out = chain.process(in, false);
+        const float expected = std::tanh(0.92f * limitWet(wet, 1.0f));
+        EXPECT_NEAR(out.left, expected, 1e-6) << wet;
+        EXPECT_NEAR(out.right, -expected, 1e-6) << wet;
+        EXPECT_EQ(chain.getMakeupGain(), 1.0f);
+    }
+}
+
+TEST_F(OutputFixture, CompensationTrimsTheWetLevel)
+{
+    // comp 1, mix 1, no feedback, depth, twelve or cross, quiet wet envelope: k = 1 / 1.22.
+    OutputSampleInputs in;
+    in.wetL = 0.01f;
+    in.wetR = 0.01f;
+    in.mixN = 1.0f;
+    in.comp = 1.0f;
+    in.rawPeak = 0.01f;
+    const auto out = chain.process(in, false);
+    EXPECT_NEAR(out.left, std::tanh(0.92f * limitWet(0.01f, 1.0f / 1.22f)), 1e-7);
+
+    // Feedback, depth, twelve taps and cross feedback all trim further.
+    in.feedbackN = 1.0f;
+    in.depthN = 1.0f;
+    in.twelveN = 1.0f;
+    in.crossN = 1.0f;
+    const auto trimmed = chain.process(in, false);
+    const float k = 1.0f / (1.0f + 0.22f + 1.05f + 0.18f + 0.24f + 0.30f);
+    EXPECT_NEAR(trimmed.left, std::tanh(0.92f * limitWet(0.01f, k)), 1e-7);
+}
+
+TEST_F(OutputFixture, MakeupFollowsTheDryToWetRatioUpToItsCeiling)
+{
+    // Constant dry 0.2 and a wet level that measures 0.1 after trim and limit (6 dB quieter).
+    const float k = 1.0f / 1.22f;
+    const auto wetFor = [k](float measured) { return measured / (1.0f - 0.72f * measured) / (k * 1.05f); };
+
+    struct Case { float measured; float settled; };
+    const Case cases[] {
+        { 0.1f, 2.0f },   // ratio 2
+        { 0.05f, 2.75f }, // ratio 4, capped by maxBoost = 1 + 1.75
+        { 0.22f, 1.0f },  // wet louder than dry: no boost
+    };
+    for (const auto& c : cases)
+    {
+        chain.prepare(rate);
+        chain.beginBlock(true);
+        OutputSampleInputs in;
+        in.dryL = in.dryR = 0.2f;
+        in.wetL = in.wetR = wetFor(c.measured);
+        in.mixN = 1.0f;
+        in.comp = 1.0f;
+        in.rawPeak = 0.2f;
+        float previous = 1.0f;
+        bool monotonic = true;
+        for (int n = 0; n < 96000; ++n)
+        {
+            chain.process(in, false);
+            monotonic = monotonic && chain.getMakeupGain() >= previous;
+            previous = chain.getMakeupGain();
+        }
+        EXPECT_TRUE(monotonic);
+        EXPECT_NEAR(chain.getMakeupGain(), c.settled, 0.01f) << c.measured;
+    }
+}
+
+TEST_F(OutputFixture, MatchRequestHoldsTheMakeupUntilAPlainClick)
+{
+    OutputSampleInputs in;
+    in.dryL = in.dryR = 0.2f;
+    in.wetL = in.wetR = 0.15f;
+    in.mixN = 1.0f;
+    in.comp = 1.0f;
+    in.rawPeak = 0.2f;
+
+    chain.requestMakeupMatch();
+    chain.process(in, false); // envelopes still below their thresholds: the request waits
+    EXPECT_FALSE(chain.isMakeupHeld());
+    for (int n = 0; n < 48000; ++n)
+        chain.process(in, false);
+    EXPECT_TRUE(chain.isMakeupHeld());
+
+    // Held: the gain rises to the held ceiling, min(6, 1.42 x maxBoost 2.75).
+    for (int n = 0; n < 96000; ++n)
+        chain.process(in, false);
+    EXPECT_NEAR(chain.getMakeupGain(), 1.42f * 2.75f, 0.01f);
+
+    chain.requestMakeupReset();
+    chain.process(in, false);
+    EXPECT_FALSE(chain.isMakeupHeld());
+
+    // Mix at zero also ends a hold.
+    chain.requestMakeupMatch();
+    chain.process(in, false);
+    EXPECT_TRUE(chain.isMakeupHeld());
+    in.mixN = 0.0f;
+    chain.process(in, false);
+    EXPECT_FALSE(chain.isMakeupHeld());
+}
+
+TEST_F(OutputFixture, FullScaleSinePassesUnchangedWithTheSlewGuardSet)
+{
+    for (const bool guard : { false, true })
+    {
+        chain.prepare(rate);
+        chain.beginBlock(true);
+        for (int n = 0; n < 4800; ++n)
+        {
+            const float x = static_cast<float>(std::sin(2.0 * pi * 5000.0 * n / rate));
+            const auto out = chain.process(dryOnly(x, -x), guard);
+            ASSERT_EQ(out.left, x) << n;
+            ASSERT_EQ(out.right, -x) << n;
+        }
+    }
+}
+
+TEST_F(OutputFixture, MixBlendsDryAndWetAndTheGateMutesWet)
+{
+    OutputSampleInputs in;
+    in.dryL = 0.4f;
+    in.dryR = 0.4f;
+    in.wetL = in.wetR = 0.3f;
+    in.mixN = 0.5f;
+    in.comp = 0.0f;
+    in.rawPeak = 0.4f;
+    const float c = std::tanh(0.92f * limitWet(0.3f, 1.0f));
+    EXPECT_NEAR(chain.process(in, false).left, 0.4f + (c - 0.4f) * 0.5f, 1e-6);
+    in.gate = 0.0f;
+    EXPECT_NEAR(chain.process(in, false).left, 0.4f, 1e-7);
+}
+
+TEST_F(OutputFixture, IdleRuleFlushesOnceAfterQuietInputAndTail)
+{
+    // 250 ms of quiet input and 350 ms of quiet tail at 48 kHz.
+    EXPECT_EQ(chain.getQuietHoldInput(), 12000);
+    EXPECT_EQ(chain.getQuietHoldTail(), 16800);
+
+    auto sound = dryOnly(0.5f, 0.5f);
+    sound.wetL = sound.wetR = 0.1f; // a wet tail while the input plays
+    sound.feedbackN = 0.5f;
+    for (int n = 0; n < 100; ++n)
+        EXPECT_EQ(chain.process(sound, false).idle, IdleAction::none);
+
+    auto quiet = dryOnly(0.0f, 0.0f);
+    quiet.feedbackN = 0.5f;
+    int flushAt = -1;
+    for (int n = 1; n <= 20000 && flushAt < 0; ++n)
+        if (chain.process(quiet, false).idle == IdleAction::flushWetPath)
+            flushAt = n;
+    EXPECT_EQ(flushAt, 16800);
+
+    chain.markWetPathFlushed();
+    EXPECT_TRUE(chain.isWetPathFlushed());
+    EXPECT_FALSE(chain.isInputActive());
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ(chain.process(quiet, false).idle, IdleAction::none);
+
+    // A ringing tail (feedback memory) holds the flush off although the input is quiet.
+    chain.process(sound, false);
+    auto ringing = quiet;
+    ringing.fbMemL = 0.01f;
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ(chain.process(ringing, false).idle, IdleAction::none);
+}
+
+TEST_F(OutputFixture, FeedbackOffClearsTheFeedbackPathInsteadOfFlushing)
+{
+    auto in = dryOnly(0.0f, 0.0f);
+    in.feedbackN = 0.0f;
+    in.fbMemL = 0.3f;
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ(chain.process(in, false).idle, IdleAction::clearFeedbackPath);
+    EXPECT_EQ(chain.getTailQuietCount(), chain.getQuietHoldTail());
+}
+
+TEST_F(OutputFixture, MetersAndActivity)
+{
+    chain.analyseInput(0.0f, 0.0f, true); // settle nothing; the sums start at the block start
+    chain.beginBlock(true);
+    const int n = 480;
+    for (int i = 0; i < n; ++i)
+    {
+        chain.analyseInput(0.5f, -0.5f, true);
+        chain.meterInput(0.5f, -0.99f);
+        auto in = dryOnly(0.5f, 0.0f);
+        chain.process(in, false);
+    }
+    chain.publish(n, true);
+
+    const auto input = chain.readInputLevelMeter();
+    EXPECT_FLOAT_EQ(input.left, 0.5f);
+    EXPECT_FLOAT_EQ(input.right, 0.99f);
+    EXPECT_FALSE(input.leftClipped);
+    EXPECT_TRUE(input.rightClipped);
+
+    const auto activity = chain.readAudioActivity();
+    EXPECT_TRUE(activity.valid);
+    EXPECT_NEAR(activity.inputRms, 0.5f, 1e-6);
+    EXPECT_NEAR(activity.outputRms, std::sqrt(0.25f / 2.0f), 1e-6);
+    EXPECT_NEAR(activity.outputBalance, -1.0f, 1e-5); // all output energy on the left
+    EXPECT_EQ(activity.lowRms, 0.0f);                 // the mid signal is 0
+    EXPECT_EQ(activity.tilt, 0.0f);
+    EXPECT_EQ(activity.wetRms, 0.0f);
+
+    // Without a right output the left counts as both sides: balance 0.
+    chain.beginBlock(false);
+    for (int i = 0; i < n; ++i)
+        chain.process(dryOnly(0.5f, 0.0f), false);
+    chain.publish(n, true);
+    EXPECT_NEAR(chain.readAudioActivity().outputBalance, 0.0f, 1e-6);
+    EXPECT_NEAR(chain.readAudioActivity().outputRms, 0.5f, 1e-6);
+
+    chain.publishEmpty();
+    EXPECT_FALSE(chain.readAudioActivity().valid);
+    EXPECT_EQ(chain.readOutputLevelMeter().left, 0.0f);
+}
+
+TEST_F(OutputFixture, TransientRisesOnAnOnsetAndDecays)
+{
+    for (int i = 0; i < 4800; ++i)
+        chain.analyseInput(0.0f, 0.0f, true);
+    EXPECT_EQ(chain.getTransient(), 0.0f);
+    for (int i = 0; i < 480; ++i)
+        chain.analyseInput(0.8f, 0.8f, true);
+    const float peak = chain.getTransient();
+    EXPECT_GT(peak, 0.5f);
+    for (int i = 0; i < 48000; ++i)
+        chain.analyseInput(0.0f, 0.0f, true);
+    EXPECT_LT(chain.getTransient(), 0.01f);
+    EXPECT_TRUE(chain.isInputActive());
+}
+
+TEST_F(OutputFixture, NonFiniteWetNeverReachesTheOutput)
+{
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 1e30f };
+    for (const float x : bad)
+    {
+        OutputSampleInputs in;
+        in.wetL = in.wetR = x;
+        in.fbMemL = x;
+        in.mixN = 1.0f;
+        in.comp = 1.0f;
+        in.feedbackN = 0.5f;
+        in.rawPeak = 0.5f;
+        for (int n = 0; n < 100; ++n)
+        {
+            const auto out = chain.process(in, true);
+            ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right)) << x;
+            ASSERT_LE(std::fabs(out.left), 8.0f);
+        }
+        in.wetL = in.wetR = 0.1f;
+        in.fbMemL = 0.0f;
+        const auto recovered = chain.process(in, true);
+        EXPECT_TRUE(std::isfinite(recovered.left));
+        EXPECT_TRUE(std::isfinite(chain.getMakeupGain()));
+    }
+}

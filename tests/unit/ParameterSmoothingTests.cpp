@@ -1,0 +1,175 @@
+#include "support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+
+namespace
+{
+LinearRamp rampOfLength(int length, float start)
+{
+    LinearRamp r;
+    r.rampLength = length;
+    r.snapTo(start);
+    return r;
+}
+} // namespace
+
+TEST(LinearRamp, ReachesItsTargetExactlyAfterTheRampLength)
+{
+    auto r = rampOfLength(793, 0.0f);
+    r.setTarget(127.0f);
+    for (int i = 1; i < 793; ++i)
+        ASSERT_LT(r.next(), 127.0f) << "sample " << i;
+    EXPECT_EQ(r.next(), 127.0f);
+    EXPECT_EQ(r.next(), 127.0f);
+    EXPECT_FALSE(r.isGliding());
+}
+
+TEST(LinearRamp, NewTargetRestartsAFullRampFromTheValueReached)
+{
+    auto r = rampOfLength(100, 0.0f);
+    r.setTarget(100.0f);
+    for (int i = 0; i < 50; ++i)
+        r.next();
+    EXPECT_NEAR(r.value(), 50.0f, 1e-3f);
+
+    r.setTarget(0.0f);
+    for (int i = 1; i < 100; ++i)
+        ASSERT_GT(r.next(), 0.0f) << "sample " << i;
+    EXPECT_EQ(r.next(), 0.0f);
+}
+
+TEST(LinearRamp, NearlyEqualTargetDoesNotRestart)
+{
+    auto r = rampOfLength(100, 0.0f);
+    r.setTarget(100.0f);
+    for (int i = 0; i < 60; ++i)
+        r.next();
+
+    r.setTarget(std::nextafter(100.0f, 200.0f)); // one step above: within 1.19e-7 relative
+    for (int i = 0; i < 40; ++i)
+        r.next();
+    EXPECT_EQ(r.value(), 100.0f);
+    EXPECT_FALSE(r.isGliding());
+
+    r.setTarget(100.001f); // a real change starts a ramp
+    EXPECT_TRUE(r.isGliding());
+}
+
+TEST(LinearRamp, ZeroLengthJumps)
+{
+    auto r = rampOfLength(0, 5.0f);
+    r.setTarget(9.0f);
+    EXPECT_EQ(r.value(), 9.0f);
+    EXPECT_FALSE(r.isGliding());
+}
+
+//==============================================================================
+// Through the audio callback.
+
+TEST(ParameterSmoothing, HostParameterGlidesOverTheShortRamp)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "delay", 0.0f);
+    processor.prepareToPlay(44100.0, 4096);
+
+    setPlainParameter(processor, "delay", 127.0f);
+    processSilence(processor, 792);
+    const auto& delayRamp = processor.getEngineState().ramps[ramp::delay];
+    EXPECT_LT(delayRamp.value(), 127.0f);
+    processSilence(processor, 1);
+    EXPECT_EQ(delayRamp.value(), 127.0f);
+}
+
+TEST(ParameterSmoothing, SwitchesCrossFadeOverTheLongRamp)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 4096);
+
+    setPlainParameter(processor, "twelveTap", 1.0f);
+    processSilence(processor, 2159);
+    const auto& twelve = processor.getEngineState().ramps[ramp::twelveTap];
+    EXPECT_GT(twelve.value(), 0.99f);
+    EXPECT_LT(twelve.value(), 1.0f);
+    processSilence(processor, 1);
+    EXPECT_EQ(twelve.value(), 1.0f);
+}
+
+TEST(ParameterSmoothing, DryAuditionGateFallsOverFortyFiveMilliseconds)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(44100.0, 4096);
+    const auto& gate = processor.getEngineState().ramps[ramp::dryAuditionGate];
+    EXPECT_EQ(gate.value(), 1.0f);
+
+    processor.setDryAuditionEnabled(true);
+    EXPECT_GE(processor.getWetFlushRequest(), 1);
+
+    processSilence(processor, 1983);
+    EXPECT_GT(gate.value(), 0.0f);
+    processSilence(processor, 1);
+    EXPECT_EQ(gate.value(), 0.0f);
+}
+
+TEST(ParameterSmoothing, NonFiniteParametersHeadForTheirFallbacks)
+{
+    struct Case
+    {
+        const char* id;
+        int index;
+        float fallback;
+    };
+    const Case cases[] {
+        { "delay", ramp::delay, 54.0f },          { "depth", ramp::depth, 42.0f },
+        { "speed", ramp::speed, 38.0f },          { "mix", ramp::mix, 100.0f },
+        { "feedback", ramp::feedback, 22.0f },    { "width", ramp::width, 88.0f },
+        { "lowpass", ramp::lowpass, 112.0f },     { "inputFilter", ramp::inputFilter, 127.0f },
+        { "input", ramp::input, 85.0f },          { "outputGain", ramp::outputGain, 85.0f },
+        { "gainCompensation", ramp::gainCompensation, 1.0f },
+        { "morphX", ramp::morphX, 63.5f },        { "morphDepth", ramp::morphDepth, 127.0f },
+        { "morphPerlinRate", ramp::morphPerlinRate, 63.5f },
+    };
+
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(44100.0, 512);
+    for (const auto& c : cases)
+        storeRawParameter(processor, c.id, std::numeric_limits<float>::quiet_NaN());
+    processSilence(processor, 1);
+
+    const auto& ramps = processor.getEngineState().ramps;
+    for (const auto& c : cases)
+        EXPECT_EQ(ramps[c.index].target, c.fallback) << c.id;
+}
+
+TEST(ParameterSmoothing, SideRampsStayWithinTheirRange)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(44100.0, 512);
+    storeRawParameter(processor, "delayLeft", 500.0f);
+    storeRawParameter(processor, "feedbackRight", -20.0f);
+    processSilence(processor, 1);
+
+    const auto& ramps = processor.getEngineState().ramps;
+    EXPECT_EQ(ramps[ramp::delayLeft].target, 127.0f);
+    EXPECT_EQ(ramps[ramp::feedbackRight].target, 0.0f);
+}
+
+TEST(ParameterSmoothing, SnapRequestMakesEveryRampJumpBeforeTheNextBlock)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "depth", 0.0f);
+    processor.prepareToPlay(44100.0, 512);
+
+    setPlainParameter(processor, "depth", 100.0f);
+    processor.requestSmoothedValuesSnap();
+    processSilence(processor, 1);
+
+    const auto& depth = processor.getEngineState().ramps[ramp::depth];
+    EXPECT_EQ(depth.value(), 100.0f);
+    EXPECT_FALSE(depth.isGliding());
+}

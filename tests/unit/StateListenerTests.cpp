@@ -1,0 +1,604 @@
+// The processor's state-tree listeners, its parameter listener and the
+// parameter writer: each model is reloaded only after changes its own writer
+// did not make, the root settings follow the tree, and the watched subtrees
+// follow additions and removals.
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/core/StateIdentifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace ids = jorv::qnt::stateid;
+using jorv::qnt::ScopedGuardFlag;
+
+// Reaches the guard flags and the listener's counts, as the model writers and
+// the audio driver do from inside the processor.
+struct JorvQNTAudioProcessorTestAccess
+{
+    using Processor = JorvQNTAudioProcessor;
+    using Counts = Processor::StateListenerCounts;
+    static const Counts& counts(Processor& p) { return p.stateListenerCounts; }
+    static bool& writingCustomTapState(Processor& p) { return p.writingCustomTapState; }
+    static bool& writingMainSideState(Processor& p) { return p.writingMainSideState; }
+    static bool& writingMorphState(Processor& p) { return p.writingMorphState; }
+    static std::atomic<bool>& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
+    static std::atomic<bool>& insideAudioCallback(Processor& p) { return p.insideAudioCallback; }
+    static std::atomic<bool>& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
+    static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.watchedStateTrees; }
+};
+
+namespace
+{
+using Access = JorvQNTAudioProcessorTestAccess;
+using Counts = Access::Counts;
+
+juce::ValueTree makeSubtree(const juce::Identifier& type, const juce::Identifier& childType, int children)
+{
+    juce::ValueTree subtree(type);
+    for (int i = 0; i < children; ++i)
+    {
+        juce::ValueTree child(childType);
+        child.setProperty(ids::indexProperty, i, nullptr);
+        subtree.appendChild(child, nullptr);
+    }
+    return subtree;
+}
+
+class StateListenerTest : public ::testing::Test
+{
+protected:
+    JorvQNTAudioProcessor processor;
+    juce::ValueTree root = processor.getValueTreeState().state;
+
+    const Counts& counts() { return Access::counts(processor); }
+    JorvQNTAudioProcessor::MirroredRootSettings settings() const { return processor.getMirroredRootSettings(); }
+
+    // The tap map and morph subtrees a saved patch holds, in place of any the
+    // processor made itself.
+    void addModelSubtrees(int taps = 3, int corners = 4)
+    {
+        replaceSubtree(root, makeSubtree(ids::customTapStateType, ids::customTapType, taps));
+        replaceSubtree(root, makeSubtree(ids::morphStateType, ids::morphCornerType, corners));
+    }
+    static void replaceSubtree(juce::ValueTree parent, const juce::ValueTree& subtree)
+    {
+        parent.removeChild(parent.getChildWithName(subtree.getType()), nullptr);
+        parent.appendChild(subtree, nullptr);
+    }
+    juce::ValueTree tapMap() const { return root.getChildWithName(ids::customTapStateType); }
+    juce::ValueTree morph() const { return root.getChildWithName(ids::morphStateType); }
+};
+
+//==============================================================================
+TEST(ScopedGuardFlag, PutsBackThePreviousValueSoGuardsNest)
+{
+    bool flag = false;
+    {
+        const ScopedGuardFlag outer(flag);
+        EXPECT_TRUE(flag);
+        {
+            const ScopedGuardFlag inner(flag);
+            EXPECT_TRUE(flag);
+        }
+        EXPECT_TRUE(flag) << "the inner guard must not end the outer one";
+    }
+    EXPECT_FALSE(flag);
+
+    std::atomic<bool> atomicFlag { true };
+    {
+        const ScopedGuardFlag guard(atomicFlag);
+        EXPECT_TRUE(atomicFlag.load());
+    }
+    EXPECT_TRUE(atomicFlag.load()) << "a flag that was already set stays set";
+}
+
+//==============================================================================
+TEST_F(StateListenerTest, RootPropertiesKeepTheMirroredSettingsInStepWithClampsAndDefaults)
+{
+    using Settings = JorvQNTAudioProcessor::MirroredRootSettings;
+    struct Case
+    {
+        const juce::Identifier& property;
+        juce::var written; // void: the property is removed
+        std::function<int(const Settings&)> read;
+        int expected;
+    };
+    const auto mode = [](const Settings& s) { return s.midiControlMode; };
+    const auto quantise = [](const Settings& s) { return s.motionRecordQuantize; };
+    const auto channel = [](const Settings& s) { return s.midiPresetNoteChannel; };
+    const auto programChange = [](const Settings& s) { return (int) s.midiProgramChangeEnabled; };
+    const auto noteLoading = [](const Settings& s) { return (int) s.midiPresetNoteLoadingEnabled; };
+    const auto mirror = [](const Settings& s) { return (int) s.stereoMirrorVisualSwapped; };
+
+    const std::vector<Case> cases {
+        { ids::midiControlModeProperty, 4, mode, 4 },
+        { ids::midiControlModeProperty, 9, mode, 6 },
+        { ids::midiControlModeProperty, -3, mode, 0 },
+        { ids::midiControlModeProperty, 5.7, mode, 5 },
+        { ids::midiControlModeProperty, 1.0e12, mode, 6 },
+        { ids::midiControlModeProperty, std::numeric_limits<double>::quiet_NaN(), mode, 0 },
+        { ids::midiControlModeProperty, "3", mode, 3 },
+        { ids::midiControlModeProperty, juce::var(), mode, 0 },
+        { ids::motionRecordQuantizeProperty, 3, quantise, 3 },
+        { ids::motionRecordQuantizeProperty, 7, quantise, 4 },
+        { ids::motionRecordQuantizeProperty, -1, quantise, 0 },
+        { ids::motionRecordQuantizeProperty, juce::var(), quantise, 1 },
+        { ids::midiPresetNoteChannelProperty, 5, channel, 5 },
+        { ids::midiPresetNoteChannelProperty, 20, channel, 16 },
+        { ids::midiPresetNoteChannelProperty, -5, channel, 0 },
+        { ids::midiPresetNoteChannelProperty, juce::var(), channel, 0 },
+        { ids::midiProgramChangeEnabledProperty, false, programChange, 0 },
+        { ids::midiProgramChangeEnabledProperty, juce::var(), programChange, 1 },
+        { ids::midiPresetNoteLoadingEnabledProperty, true, noteLoading, 1 },
+        { ids::midiPresetNoteLoadingEnabledProperty, juce::var(), noteLoading, 0 },
+        { ids::stereoMirrorVisualSwappedProperty, true, mirror, 1 },
+        { ids::stereoMirrorVisualSwappedProperty, juce::var(), mirror, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.property.toString() + " = " + c.written.toString());
+        if (c.written.isVoid())
+        {
+            // A value other than the default first, so the removal shows.
+            root.setProperty(c.property, 2, nullptr);
+            root.removeProperty(c.property, nullptr);
+        }
+        else
+        {
+            root.setProperty(c.property, c.written, nullptr);
+        }
+        EXPECT_EQ(c.read(settings()), c.expected);
+    }
+}
+
+TEST_F(StateListenerTest, RandomPrecludeMaskSetsTheLocksAndTheirEnabledFlag)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var mask;
+        juce::var enabled; // void: "randomPreclusionsEnabled" absent
+        std::uint32_t expectedLocks;
+        bool expectedEnabled;
+    };
+    const std::vector<Case> cases {
+        { "bits 0..24: 23 locks, bits 23 and 24 ignored", (1 << 25) - 1, juce::var(), 0x7FFFFFu, true },
+        { "negative clears all", -5, juce::var(), 0u, false },
+        { "only bits above 22 count as none", 3 << 23, juce::var(), 0u, false },
+        { "locks 0 and 2, enabled follows the mask", 5, juce::var(), 5u, true },
+        { "stored enabled flag wins", 5, false, 5u, false },
+        { "enabled with an empty mask", 0, true, 0u, true },
+        { "missing mask", juce::var(), juce::var(), 0u, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        root.removeProperty(ids::randomPreclusionsEnabledStateProperty, nullptr);
+        root.setProperty(ids::randomPreclusionMaskStateProperty, 1, nullptr);
+        if (! c.enabled.isVoid())
+            root.setProperty(ids::randomPreclusionsEnabledStateProperty, c.enabled, nullptr);
+        if (c.mask.isVoid())
+            root.removeProperty(ids::randomPreclusionMaskStateProperty, nullptr);
+        else
+            root.setProperty(ids::randomPreclusionMaskStateProperty, c.mask, nullptr);
+
+        const auto s = settings();
+        for (int i = 0; i < 23; ++i)
+            EXPECT_EQ(s.randomLocks[(size_t) i], ((c.expectedLocks >> i) & 1u) != 0) << "lock " << i;
+        EXPECT_EQ(s.randomLocksEnabled, c.expectedEnabled);
+    }
+}
+
+TEST_F(StateListenerTest, OtherRootPropertiesAndParameterNodesCauseNoReload)
+{
+    const auto before = counts();
+    root.setProperty(ids::manualTempoBpmProperty, 90.0, nullptr);
+    root.setProperty(ids::dryAuditionEnabledProperty, true, nullptr);
+    root.setProperty(ids::blobControlProperties[0], "mix", nullptr);
+    processor.setParameterPlainValue("lowpass", 10.0f, false);
+    root.getChildWithProperty(ids::parameterIdStateProperty, "lowpass").setProperty(ids::parameterValueStateProperty, 20.0f, nullptr);
+
+    const auto& after = counts();
+    EXPECT_EQ(after.customTapMapReloads, before.customTapMapReloads);
+    EXPECT_EQ(after.morphReloads, before.morphReloads);
+    EXPECT_EQ(after.mainSideReloads, before.mainSideReloads);
+    EXPECT_EQ(after.midiLaneReloads, before.midiLaneReloads);
+}
+
+TEST_F(StateListenerTest, MidiLanePropertiesReloadTheLanes)
+{
+    for (size_t lane = 0; lane < 4; ++lane)
+    {
+        const int before = counts().midiLaneReloads;
+        root.setProperty(ids::midiControlLaneCcProperties[lane], 74, nullptr);
+        root.setProperty(ids::midiControlLaneChannelProperties[lane], 3, nullptr);
+        EXPECT_EQ(counts().midiLaneReloads, before + 2) << "lane " << lane;
+    }
+}
+
+//==============================================================================
+// Each model against its guard: the model's own writer (guard set) does not
+// reload it; anybody else (a direct edit, an undo step) does.
+struct GuardedModel
+{
+    const char* name;
+    bool& (*guard)(JorvQNTAudioProcessor&);
+    int Counts::*reloads;
+    // The tree a change of this model lands on, and the property it sets.
+    std::function<juce::ValueTree(juce::ValueTree root)> changedTree;
+    juce::Identifier property;
+};
+
+std::vector<GuardedModel> guardedModels()
+{
+    return {
+        { "custom tap map", &Access::writingCustomTapState, &Counts::customTapMapReloads,
+          [](juce::ValueTree r) { return r.getChildWithName(ids::customTapStateType).getChild(1); }, ids::levelProperty },
+        { "morph corners", &Access::writingMorphState, &Counts::morphReloads,
+          [](juce::ValueTree r) { return r.getChildWithName(ids::morphStateType).getChild(2); }, ids::capturedProperty },
+        { "main/side store", &Access::writingMainSideState, &Counts::mainSideReloads,
+          [](juce::ValueTree r) { return r; }, ids::mainSideDelayLeftValueProperty },
+    };
+}
+
+TEST_F(StateListenerTest, OwnWriterDoesNotReloadButADirectEditOrAnUndoStepDoes)
+{
+    addModelSubtrees();
+    auto& undo = processor.getUndoManager();
+
+    for (const auto& model : guardedModels())
+    {
+        SCOPED_TRACE(model.name);
+        auto tree = model.changedTree(root);
+        ASSERT_TRUE(tree.isValid());
+
+        const auto previous = tree.getProperty(model.property);
+        int reloads = counts().*model.reloads;
+        {
+            const ScopedGuardFlag writing(model.guard(processor));
+            undo.beginNewTransaction();
+            tree.setProperty(model.property, 11.0, &undo);
+        }
+        EXPECT_EQ(counts().*model.reloads, reloads) << "own write reloaded";
+
+        undo.undo();
+        EXPECT_GT(counts().*model.reloads, reloads) << "undo step not reloaded";
+        EXPECT_EQ(tree.getProperty(model.property), previous);
+
+        reloads = counts().*model.reloads;
+        tree.setProperty(model.property, 12.0, nullptr);
+        EXPECT_GT(counts().*model.reloads, reloads) << "direct edit not reloaded";
+    }
+}
+
+TEST_F(StateListenerTest, GuardsNestAcrossWriters)
+{
+    addModelSubtrees();
+    for (const auto& model : guardedModels())
+    {
+        SCOPED_TRACE(model.name);
+        auto tree = model.changedTree(root);
+        auto& guard = model.guard(processor);
+        const int reloads = counts().*model.reloads;
+        {
+            const ScopedGuardFlag outerWriter(guard);
+            {
+                const ScopedGuardFlag innerWriter(guard);
+                tree.setProperty(model.property, 1.0, nullptr);
+            }
+            tree.setProperty(model.property, 2.0, nullptr); // still the outer writer's change
+            EXPECT_EQ(counts().*model.reloads, reloads);
+        }
+        EXPECT_FALSE(guard);
+        tree.setProperty(model.property, 3.0, nullptr);
+        EXPECT_GT(counts().*model.reloads, reloads);
+    }
+}
+
+TEST_F(StateListenerTest, ReplacingTheWholeStateReloadsEveryModelAndTheRootSettingsButNotTheLocks)
+{
+    auto replacement = root.createCopy();
+    replacement.setProperty(ids::midiControlModeProperty, 9, nullptr);
+    replacement.setProperty(ids::midiPresetNoteChannelProperty, 4, nullptr);
+    replacement.setProperty(ids::stereoMirrorVisualSwappedProperty, true, nullptr);
+    replacement.setProperty(ids::randomPreclusionMaskStateProperty, 7, nullptr);
+    replaceSubtree(replacement, makeSubtree(ids::customTapStateType, ids::customTapType, 2));
+    replacement.removeChild(replacement.getChildWithName(ids::morphStateType), nullptr);
+    const auto before = counts();
+
+    processor.getValueTreeState().replaceState(replacement);
+
+    const auto& after = counts();
+    EXPECT_GT(after.customTapMapReloads, before.customTapMapReloads);
+    EXPECT_GT(after.morphReloads, before.morphReloads);
+    EXPECT_GT(after.mainSideReloads, before.mainSideReloads);
+    EXPECT_GT(after.midiLaneReloads, before.midiLaneReloads);
+    EXPECT_EQ(settings().midiControlMode, 6);
+    EXPECT_EQ(settings().midiPresetNoteChannel, 4);
+    EXPECT_TRUE(settings().stereoMirrorVisualSwapped);
+    EXPECT_FALSE(settings().randomLocks[0]) << "the restore sets the locks, not the redirect";
+
+    // The listeners moved to the new tree and its subtrees.
+    EXPECT_EQ(Access::watched(processor).size(), 3);
+    const int reloads = counts().customTapMapReloads;
+    replacement.getChildWithName(ids::customTapStateType).getChild(0).setProperty(ids::levelProperty, 0.5, nullptr);
+    EXPECT_GT(counts().customTapMapReloads, reloads);
+    replacement.setProperty(ids::midiControlModeProperty, 2, nullptr);
+    EXPECT_EQ(settings().midiControlMode, 2);
+}
+
+//==============================================================================
+TEST_F(StateListenerTest, WatchesTheTapMapAndMorphSubtreesAndTheirChildrenInOrder)
+{
+    addModelSubtrees(3, 4);
+    root.appendChild(juce::ValueTree(ids::motionStateType), nullptr);
+    root.appendChild(makeSubtree(ids::customTapStateType, ids::customTapType, 5), nullptr); // a second map is ignored
+
+    const auto& watched = Access::watched(processor);
+    ASSERT_EQ(watched.size(), 1 + 3 + 1 + 4);
+    EXPECT_EQ(watched[0], tapMap());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(watched[1 + i], tapMap().getChild(i));
+    EXPECT_EQ(watched[4], morph());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(watched[5 + i], morph().getChild(i));
+
+    // Motion data is not watched and reloads nothing.
+    const auto before = counts();
+    root.getChildWithName(ids::motionStateType).setProperty(ids::motionMutedProperty, true, nullptr);
+    EXPECT_EQ(counts().customTapMapReloads, before.customTapMapReloads);
+    EXPECT_EQ(counts().morphReloads, before.morphReloads);
+}
+
+TEST_F(StateListenerTest, RemovingAWatchedSubtreeLetsGoOfItAndItsChildrenAndUndoReattaches)
+{
+    addModelSubtrees(3, 4);
+    auto& undo = processor.getUndoManager();
+    const auto& watched = Access::watched(processor);
+    auto map = tapMap();
+    auto tap = map.getChild(0);
+
+    int reloads = counts().customTapMapReloads;
+    undo.beginNewTransaction();
+    root.removeChild(map, &undo);
+    EXPECT_GT(counts().customTapMapReloads, reloads);
+    ASSERT_EQ(watched.size(), 1 + 4);
+    EXPECT_EQ(watched[0], morph());
+    EXPECT_FALSE(watched.contains(map));
+    EXPECT_FALSE(watched.contains(tap));
+
+    // Edits inside the detached subtree no longer reach the processor.
+    reloads = counts().customTapMapReloads;
+    const int fed = counts().motionBaselinesUpserted;
+    map.setProperty(ids::spreadProperty, 0.3, nullptr);
+    tap.setProperty(ids::levelProperty, 0.2, nullptr);
+    tap.appendChild(juce::ValueTree("Extra"), nullptr);
+    EXPECT_EQ(counts().customTapMapReloads, reloads);
+    EXPECT_EQ(counts().motionBaselinesUpserted, fed);
+
+    undo.undo();
+    EXPECT_EQ(watched.size(), 1 + 3 + 1 + 4);
+    EXPECT_TRUE(watched.contains(map));
+    EXPECT_TRUE(watched.contains(tap));
+    reloads = counts().customTapMapReloads;
+    tap.setProperty(ids::levelProperty, 0.4, nullptr);
+    EXPECT_GT(counts().customTapMapReloads, reloads);
+}
+
+TEST_F(StateListenerTest, TapsAndCornersAddedOrRemovedKeepTheWatchListCurrent)
+{
+    addModelSubtrees(2, 2);
+    const auto& watched = Access::watched(processor);
+    ASSERT_EQ(watched.size(), 6);
+
+    juce::ValueTree newTap(ids::customTapType);
+    int reloads = counts().customTapMapReloads;
+    tapMap().appendChild(newTap, nullptr);
+    EXPECT_EQ(watched.size(), 7);
+    EXPECT_TRUE(watched.contains(newTap));
+    EXPECT_GT(counts().customTapMapReloads, reloads);
+
+    auto corner = morph().getChild(0);
+    reloads = counts().morphReloads;
+    morph().removeChild(corner, nullptr);
+    EXPECT_EQ(watched.size(), 6);
+    EXPECT_FALSE(watched.contains(corner));
+    EXPECT_GT(counts().morphReloads, reloads);
+
+    // The guard also covers a writer's own additions.
+    {
+        const ScopedGuardFlag writing(Access::writingCustomTapState(processor));
+        reloads = counts().customTapMapReloads;
+        tapMap().appendChild(juce::ValueTree(ids::customTapType), nullptr);
+        EXPECT_EQ(counts().customTapMapReloads, reloads);
+    }
+    EXPECT_EQ(watched.size(), 7);
+}
+
+TEST_F(StateListenerTest, RootChildrenReloadTheMainSideStore)
+{
+    const int reloads = counts().mainSideReloads;
+    root.appendChild(juce::ValueTree("Anything"), nullptr);
+    EXPECT_EQ(counts().mainSideReloads, reloads + 1);
+    root.removeChild(root.getChildWithName("Anything"), nullptr);
+    EXPECT_EQ(counts().mainSideReloads, reloads + 2);
+}
+
+TEST_F(StateListenerTest, ListenersAreGoneWithTheProcessor)
+{
+    auto processorToDestroy = std::make_unique<JorvQNTAudioProcessor>();
+    auto state = processorToDestroy->getValueTreeState().state;
+    StateListenerTest::replaceSubtree(state, makeSubtree(ids::customTapStateType, ids::customTapType, 2));
+    auto tap = state.getChildWithName(ids::customTapStateType).getChild(0);
+    processorToDestroy.reset();
+
+    // Would call into the destroyed processor if a listener were left behind.
+    tap.setProperty(ids::levelProperty, 0.5, nullptr);
+    state.setProperty(ids::midiControlModeProperty, 3, nullptr);
+    SUCCEED();
+}
+
+//==============================================================================
+TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRestores)
+{
+    addModelSubtrees();
+    struct Case
+    {
+        const char* name;
+        const juce::Identifier& property;
+        juce::var value;
+        bool insideCallback, suppressed, armed, onATap;
+        bool expectNoted, expectBaseline;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases {
+        { "editor change, not armed", ids::spreadProperty, 0.25, false, false, false, false, false, true },
+        { "editor change, armed", ids::skewRightOffsetProperty, -0.5, false, false, true, false, true, false },
+        { "inside an audio callback", ids::spreadProperty, 0.5, true, false, false, false, false, false },
+        { "inside an audio callback, armed", ids::skewProperty, 0.5, true, false, true, false, false, false },
+        { "while recording is suppressed", ids::spreadLeftOffsetProperty, 0.5, false, true, true, false, false, false },
+        { "not a motion value", ids::jitterProperty, 0.5, false, false, true, false, false, false },
+        { "not finite", ids::spreadRightOffsetProperty, nan, false, false, false, false, false, false },
+        { "beyond float range", ids::skewLeftOffsetProperty, 1.0e300, false, false, false, false, false, false },
+        { "same name on a tap", ids::spreadProperty, 0.5, false, false, false, true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Access::insideAudioCallback(processor) = c.insideCallback;
+        Access::motionSuppressRecording(processor) = c.suppressed;
+        Access::motionRecordArmed(processor) = c.armed;
+        const auto before = counts();
+
+        // The tap map's own writer is at work: the model is not reloaded, but
+        // motion hears the change all the same.
+        {
+            const ScopedGuardFlag writing(Access::writingCustomTapState(processor));
+            (c.onATap ? tapMap().getChild(0) : tapMap()).setProperty(c.property, c.value, nullptr);
+        }
+
+        EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);
+        EXPECT_EQ(counts().motionBaselinesUpserted > before.motionBaselinesUpserted, c.expectBaseline);
+        EXPECT_EQ(counts().customTapMapReloads, before.customTapMapReloads);
+    }
+}
+
+//==============================================================================
+TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSupportedTargets)
+{
+    auto& state = processor.getValueTreeState();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool armed;
+        bool expectNoted, expectBaseline;
+    };
+    const std::vector<Case> cases {
+        { "host change, not armed", [&] { state.getParameter("mix")->setValueNotifyingHost(0.313f); }, false, false, true },
+        { "host change, armed", [&] { state.getParameter("lfo2Phase")->setValueNotifyingHost(0.617f); }, true, true, false },
+        { "from the host's audio thread", [&] { std::thread([&] { state.getParameter("depth")->setValueNotifyingHost(0.213f); }).join(); },
+          false, false, false },
+        { "not finite", [&] { processor.parameterChanged("delay", std::numeric_limits<float>::infinity()); }, false, false, false },
+        { "not motion-capable", [&] { processor.parameterChanged("syncMode", 1.0f); }, true, false, false },
+        { "left delay override inactive", [&] { state.getParameter("delayLeft")->setValueNotifyingHost(0.711f); }, true, false, false },
+        { "left delay override active", [&] { root.setProperty(ids::mainSideDelayLeftActiveProperty, true, nullptr);
+                                              state.getParameter("delayLeft")->setValueNotifyingHost(0.123f); }, true, true, false },
+        { "right delay of an active left override", [&] { state.getParameter("delayRight")->setValueNotifyingHost(0.419f); }, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Access::motionRecordArmed(processor) = c.armed;
+        const auto before = counts();
+        c.change();
+        EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);
+        EXPECT_EQ(counts().motionBaselinesUpserted > before.motionBaselinesUpserted, c.expectBaseline);
+    }
+
+    // The processor's own parameter writes during a restore record nothing.
+    const auto before = counts();
+    {
+        const ScopedGuardFlag suppress(Access::motionSuppressRecording(processor));
+        processor.setParameterPlainValue("speed", 90.0f, true);
+    }
+    EXPECT_EQ(counts().motionChangesNoted, before.motionChangesNoted);
+    EXPECT_EQ(counts().motionBaselinesUpserted, before.motionBaselinesUpserted);
+}
+
+//==============================================================================
+// Hears what a host hears of parameter writes.
+struct HostSide : juce::AudioProcessorListener
+{
+    int changes = 0, gestureBegins = 0, gestureEnds = 0, lastIndex = -1;
+    void reset() { changes = gestureBegins = gestureEnds = 0; lastIndex = -1; }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { ++changes; lastIndex = index; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestureBegins; }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++gestureEnds; }
+};
+
+TEST_F(StateListenerTest, SetParameterPlainValueWritesThroughTheHostOnlyWhenTheValueChanges)
+{
+    auto* delay = processor.getValueTreeState().getParameter("delay");
+    const auto range = delay->getNormalisableRange();
+    const auto plainDelay = [&] { return delay->convertFrom0to1(delay->getValue()); };
+    const double inf = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        double plain;
+        bool withGesture;
+        int expectedChanges, expectedGestures;
+        float expectedDelay;
+    };
+    const std::vector<Case> cases {
+        { "the value it already holds sends nothing", "delay", 54.0, true, 0, 0, 54.0f },
+        { "with a gesture", "delay", 20.0, true, 1, 1, 20.0f },
+        { "same value again sends nothing", "delay", 20.0, true, 0, 0, 20.0f },
+        { "within the tolerance sends nothing", "delay", 20.0 + 127.0 * 0.000005, true, 0, 0, 20.0f },
+        { "without a gesture", "delay", 31.5, false, 1, 0, 31.5f },
+        { "above the range clamps to its end", "delay", 1.0e6, true, 1, 1, range.end },
+        { "below the range clamps to its start", "delay", -1.0e6, false, 1, 0, range.start },
+        { "not finite", "delay", inf, true, 0, 0, range.start },
+        { "unknown ID", "noSuchParameter", 10.0, true, 0, 0, range.start },
+        { "no ID", nullptr, 10.0, true, 0, 0, range.start },
+    };
+
+    HostSide host;
+    processor.addListener(&host);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        host.reset();
+        processor.setParameterPlainValue(c.id, (float) c.plain, c.withGesture);
+        EXPECT_EQ(host.changes, c.expectedChanges);
+        EXPECT_EQ(host.gestureBegins, c.expectedGestures);
+        EXPECT_EQ(host.gestureEnds, c.expectedGestures);
+        EXPECT_NEAR(plainDelay(), c.expectedDelay, 1.0e-3);
+        if (c.expectedChanges > 0)
+        {
+            EXPECT_EQ(host.lastIndex, delay->getParameterIndex());
+            EXPECT_NEAR(processor.getValueTreeState().getRawParameterValue("delay")->load(), c.expectedDelay, 1.0e-3);
+        }
+    }
+    processor.removeListener(&host);
+}
+
+TEST_F(StateListenerTest, SetParameterPlainValueRunsTheParameterListenerAtOnce)
+{
+    const int before = counts().motionBaselinesUpserted;
+    processor.setParameterPlainValue("feedback", 33.3f, true);
+    EXPECT_EQ(counts().motionBaselinesUpserted, before + 1);
+}
+} // namespace
