@@ -256,6 +256,13 @@ public:
     LevelMeterSnapshot getOutputLevelMeter() const noexcept { return chorus.output.readOutputLevelMeter(); }
     AudioActivitySnapshot getAudioActivity() const noexcept { return chorus.output.readAudioActivity(); }
 
+    // The gain-compensation switch: a shift-click asks the audio thread to match
+    // and hold the makeup gain, a plain click to let it go; the switch labels
+    // itself from isMakeupHeld, which only the audio thread writes.
+    void requestMakeupMatch() noexcept { chorus.output.requestMakeupMatch(); }
+    void requestMakeupReset() noexcept { chorus.output.requestMakeupReset(); }
+    bool isMakeupHeld() const noexcept { return chorus.output.isMakeupHeld(); }
+
     // The DSP state, for tests and the benchmark; read it only while no block runs.
     const jorv::qnt::EngineState& getEngineState() const noexcept { return engine; }
     const jorv::qnt::ChorusEngine& getChorusEngine() const noexcept { return chorus; }

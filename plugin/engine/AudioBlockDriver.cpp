@@ -80,38 +80,33 @@ bool tapMapsDiffer(const CustomTapSnapshot& a, const CustomTapSnapshot& b) noexc
 //==============================================================================
 void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // B1
     const AudioCallbackScope callbackScope(insideAudioCallback);
     const juce::ScopedNoDenormals noDenormals;
     audioBypassed.store(false);
     audioBlockCounter.fetch_add(1);
 
-    // B2
     clearSurplusOutputs(buffer);
 
-    // B3: a whole-state undo asked for every ramp to jump; otherwise they glide.
+    // a whole-state undo asked for every ramp to jump; otherwise they glide.
     if (smoothedValuesSnapRequest.exchange(false))
         setImmediateSmoothedValues();
     else
         setSmoothedTargets();
 
-    // B4
     dispatchBlockMidiToProgramSelection(midi);
 
-    // B5
     BlockContext block;
     block.numSamples = buffer.getNumSamples();
     block.blockStartSample = midiClock.state.sampleClock;
     block.timing = decideHostTiming();
     publishHostTiming(block.timing);
 
-    // B6, B7
     readBlockParameterFlags(block);
     readModulationBlockFlags(block);
     if (keyTrackResetRequest.exchange(false))
         clearKeyTrackNotes();
 
-    // B8. A host that skipped prepareToPlay gets its audio back untouched
+    // A host that skipped prepareToPlay gets its audio back untouched
     // rather than a crash on unsized buffers.
     const auto blockEnd = eventSampleTime(block.blockStartSample, block.numSamples);
     if (getTotalNumOutputChannels() == 0 || buffer.getNumChannels() == 0 || block.numSamples <= 0 || ! engine.prepared)
@@ -121,7 +116,6 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    // B9 .. B19
     bindBlockChannels(buffer, block);
     block.flushRequestSeen = wetFlushRequest.load();
     block.flushLevel = block.flushRequestSeen;
@@ -142,54 +136,44 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     for (int i = 0; i < block.numSamples; ++i)
     {
         frame.index = i;
-        frame.restart = i == 0 && block.timing.playStarted; // S2; MIDI Start/Continue set it below
+        frame.restart = i == 0 && block.timing.playStarted; // MIDI Start/Continue set it below
         frame.noteTriggered = false;
         frame.perSideModulation = {};
 
-        // S1
         for (; nextEvent != endOfEvents && (*nextEvent).samplePosition <= i; ++nextEvent)
             if (readShortMessage(*nextEvent, message))
                 dispatchSampleMidiEvent(message, (*nextEvent).samplePosition, frame, block);
 
-        // S3
         readSampleInput(frame, block);
         analyseInputSample(frame, block);
 
-        // S4
         advanceCoreRamps(frame);
 
-        // S5
         frame.beatPosition = block.timing.ppqValid ? block.timing.ppqPosition + static_cast<double>(i) * block.timing.beatsPerSample
                                                    : std::numeric_limits<double>::quiet_NaN();
 
-        // S6: the modulation merge.
+        // the modulation merge.
         runEnvelopeFollowerStage(frame, block);
         advanceMorphRamps(frame);
         runModulationSources(frame, block);
         mergePerSideValues(frame, block);
         advanceLateRamps(frame);
 
-        // S7
         runChannelEngineDriver(frame, block);
 
-        // S8
         advanceMotionClock(block);
 
-        // S9
         placeWetSignal(frame, block);
         runOutputStage(frame, block);
 
-        // S10
         block.outputLeft[i] = frame.outL;
         if (block.outputRight != nullptr)
             block.outputRight[i] = frame.outR;
     }
 
-    // E1, E2
     publishMetersAndActivity(block);
     publishModulationDisplayBlock();
 
-    // E3
     midiClock.endBlock(blockEnd, engine.sampleRate);
     midiClockDetected.store(midiClock.state.detected, std::memory_order_relaxed);
     midiClockTransportRunning.store(midiClock.state.transportRunning, std::memory_order_relaxed);
@@ -353,7 +337,7 @@ void JorvQNTAudioProcessor::evaluateSilentChange(BlockContext& block) noexcept
     previous.valid = true;
 }
 
-// B19: while nothing has sounded since the last flush, or while the wet path
+// while nothing has sounded since the last flush, or while the wet path
 // is silent anyway and the input is quiet, the flush costs nothing audible.
 void JorvQNTAudioProcessor::serveBlockStartFlush(BlockContext& block) noexcept
 {

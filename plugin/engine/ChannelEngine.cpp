@@ -13,29 +13,45 @@ namespace
 {
 float unitSwitch(float v) noexcept { return clampFinite(v, 0.0f, 1.0f, 0.0f); }
 
-// x - floor(x), plus 1 when rounding leaves it negative; non-finite gives 0.
-float wrapUnit(float x) noexcept
-{
-    if (! std::isfinite(x))
-        return 0.0f;
-    x -= std::floor(x);
-    if (x < 0.0f)
-        x += 1.0f;
-    return x;
-}
-
 // Per-side constants: wobble, drift and jitter offsets and the cross-feed sign.
 struct SideConstants
 {
     float wobble, drift, jitter, sign;
-    const std::array<float, numTapsPerSide>* phases;
-    const std::array<float, numTapsPerSide>* polarities;
 };
 
 constexpr SideConstants sideConstants[2] {
-    { 0.11f, 0.07f, 0.23f, 1.0f, &leftTapPhases, &leftTapPolarity },
-    { 0.37f, 0.41f, 0.63f, -1.0f, &rightTapPhases, &rightTapPolarity },
+    { 0.11f, 0.07f, 0.23f, 1.0f },
+    { 0.37f, 0.41f, 0.63f, -1.0f },
 };
+
+// The six voices of an engine run as two vectors of four lanes (lanes 6 and 7
+// idle), stage by stage, so independent voices overlap and the arithmetic
+// runs four lanes at a time.
+using fastmath::Float4;
+constexpr int laneVectors = 2;
+using Lanes = std::array<Float4, laneVectors>;
+
+constexpr Lanes padded(const std::array<float, numTapsPerSide>& t)
+{
+    return { Float4 { t[0], t[1], t[2], t[3] }, Float4 { t[4], t[5], 0.0f, 0.0f } };
+}
+
+constexpr Lanes laneIndex { Float4 { 0.0f, 1.0f, 2.0f, 3.0f }, Float4 { 4.0f, 5.0f, 6.0f, 7.0f } };
+constexpr Lanes laneRatios = padded(tapRatios);
+constexpr std::array<Lanes, 2> lanePhases { padded(leftTapPhases), padded(rightTapPhases) };
+constexpr Lanes product(const Lanes& a, const Lanes& b) { return { a[0] * b[0], a[1] * b[1] }; }
+
+// Gain times polarity of each built-in voice, per side.
+constexpr std::array<Lanes, 2> laneGains { product(padded(tapGains), padded(leftTapPolarity)),
+                                           product(padded(tapGains), padded(rightTapPolarity)) };
+
+struct VoiceLanes
+{
+    Lanes weight {}, modulation {}, scale {}, target {}, gain {};
+    unsigned active = 0; // bit i: voice i plays
+};
+
+inline float& lane(Lanes& lanes, int i) noexcept { return lanes[static_cast<size_t>(i >> 2)][i & 3]; }
 
 constexpr float voiceWeightFloor = 0.0001f;
 
@@ -48,6 +64,114 @@ float clampTarget(float target) noexcept
 
 // tanh(4): the rounded square is normalised to peaks of +-1.
 constexpr float tanhOfFour = 0.99932929973906704f;
+
+// The slow drift phase as the voices use it: a non-finite (or absurdly large)
+// phase counts as 0.
+float boundedPhase(float x) noexcept
+{
+    return std::fabs(x) < 1.0e6f ? x : 0.0f;
+}
+
+// Glides each playing voice's target, reads the line there and returns the
+// sum of the voices weighted by their gains. Idle voices keep their glides as
+// they are.
+float readVoices(const DelayLine& line, std::array<TapGlide, numTapsPerSide>& glides, float samplesPerMs, VoiceLanes& lanes) noexcept
+{
+    const bool readable = line.buffer.size() >= 4;
+    float sum = 0.0f;
+    for (int i = 0; i < numTapsPerSide; ++i)
+    {
+        if ((lanes.active & (1u << i)) == 0)
+            continue;
+        const float glided = glides[static_cast<size_t>(i)].next(clampTarget(lane(lanes.target, i)));
+        if (readable)
+            sum += line.read(glided, samplesPerMs) * lane(lanes.gain, i);
+    }
+    return sum;
+}
+
+// The custom tap map's voices of one side (taps 6 side + 0..5).
+float customVoices(const DelayLine& line, std::array<TapGlide, numTapsPerSide>& glides, int side, float voicePhase,
+                   const ChannelProcessValues& values, const CustomTapSnapshot& taps, VoiceLanes& lanes) noexcept
+{
+    const float spread = side == 0 ? taps.effectiveSpreadLeft : taps.effectiveSpreadRight;
+    const float skew = side == 0 ? taps.effectiveSkewLeft : taps.effectiveSkewRight;
+    const float alt = taps.alternatePolarity;
+
+    // Gathered into plain arrays first and then into vectors element by
+    // element: writing lanes of a vector one at a time and reading it back
+    // whole stalls the load on store forwarding.
+    const auto* sideTaps = taps.taps.data() + numTapsPerSide * side;
+    std::array<float, 8> phaseOf {}, positionOf {}, polarityOf {}, levelOf {};
+    std::array<int, numTapsPerSide> shapes {};
+    bool anyTriangle = false, anySquare = false;
+    lanes.active = 0;
+    for (int i = 0; i < numTapsPerSide; ++i)
+    {
+        const auto& tap = sideTaps[i];
+        const auto k = static_cast<size_t>(i);
+        const float p = tap.phase;
+        phaseOf[k] = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
+        positionOf[k] = tap.position;
+        levelOf[k] = tap.level;
+        const float magnitude = std::fabs(tap.polarity);
+        polarityOf[k] = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
+        shapes[k] = std::clamp(tap.movementShape, 0, 2);
+        anyTriangle = anyTriangle || shapes[k] == 1;
+        anySquare = anySquare || shapes[k] == 2;
+        if (lane(lanes.weight, i) > voiceWeightFloor && ! tap.muted)
+            lanes.active |= 1u << i;
+    }
+    const auto vectors = [](const std::array<float, 8>& a) {
+        return Lanes { Float4 { a[0], a[1], a[2], a[3] }, Float4 { a[4], a[5], a[6], a[7] } };
+    };
+    const Lanes phase = vectors(phaseOf), position = vectors(positionOf), polarity = vectors(polarityOf), level = vectors(levelOf);
+
+    Lanes shape {};
+    for (size_t v = 0; v < laneVectors; ++v)
+        shape[v] = fastmath::sinCyclesBounded(phase[v] + voicePhase);
+    if (anySquare || anyTriangle)
+    {
+        std::array<float, 8> shapeOf {};
+        for (int i = 0; i < numTapsPerSide; ++i)
+        {
+            const auto k = static_cast<size_t>(i);
+            const float sine = shape[k >> 2][i & 3];
+            if (shapes[k] == 2)
+                shapeOf[k] = fastmath::tanh(4.0f * sine) / tanhOfFour;
+            else if (shapes[k] == 1)
+            {
+                float q = phaseOf[k] + voicePhase + 0.25f;
+                q -= fastmath::floorBounded(q);
+                shapeOf[k] = 1.0f - 4.0f * std::fabs(q - 0.5f);
+            }
+            else
+                shapeOf[k] = sine;
+        }
+        shape = vectors(shapeOf);
+    }
+
+    Lanes jitter {};
+    if (taps.jitter > 0.0001f)
+    {
+        const float driftPhase = boundedPhase(values.driftPhase);
+        const float offset = sideConstants[side].jitter;
+        for (size_t v = 0; v < laneVectors; ++v)
+            jitter[v] = 0.035f * taps.jitter * fastmath::sinCyclesBounded(laneIndex[v] * 0.173f + (laneIndex[v] * 0.071f + 0.29f) * driftPhase + offset);
+    }
+
+    const float spreadFactor = 1.0f + 0.72f * spread;
+    const float skewShift = 1.0f + 0.42f * skew;
+    for (size_t v = 0; v < laneVectors; ++v)
+    {
+        // A position that went non-finite counts as 1, then the range holds.
+        Float4 pos = (position[v] - 1.0f) * spreadFactor + skewShift + jitter[v];
+        pos = fastmath::abs(pos) <= 3.4e38f ? fastmath::clamp(pos, 0.05f, 2.35f) : fastmath::broadcast(1.0f);
+        lanes.target[v] = lanes.scale[v] * pos * values.delayMs + (shape[v] + lanes.modulation[v]) * values.depthMs;
+        lanes.gain[v] = level[v] * polarity[v] * lanes.weight[v];
+    }
+    return readVoices(line, glides, values.samplesPerMs, lanes);
+}
 } // namespace
 
 //==============================================================================
@@ -57,9 +181,34 @@ void ChannelValueBuilder::prepare(double rate) noexcept
     caches = {};
 }
 
+namespace
+{
+// Everything but the phases and the blend, which move every sample.
+bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
+{
+    // Non-short-circuit: one branch for the whole comparison.
+    return static_cast<bool>(
+        (a.delay == b.delay) & (a.depth == b.depth) & (a.speed == b.speed) & (a.feedback == b.feedback)
+        & (a.lowpass == b.lowpass) & (a.highpass == b.highpass) & (a.inputGain == b.inputGain)
+        & (a.twelveTap == b.twelveTap) & (a.crossFeedback == b.crossFeedback) & (a.crossFeedbackWild == b.crossFeedbackWild)
+        & (a.drift == b.drift) & (a.driftWild == b.driftWild) & (a.feedbackTame == b.feedbackTame)
+        & (a.feedbackSuperTame == b.feedbackSuperTame) & (a.gainCompensation == b.gainCompensation)
+        & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
+}
+} // namespace
+
 ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept
 {
     auto& cache = caches[side > 0 ? 1 : 0];
+    if (cache.lastValid && sameControls(in, cache.lastInputs))
+    {
+        ChannelProcessValues same = cache.lastValues;
+        same.chorusPhase = in.chorusPhase;
+        same.driftPhase = in.driftPhase;
+        same.customBlend = in.customBlend;
+        return same;
+    }
+
     ChannelProcessValues v;
     v.inputGain = in.inputGain;
 
@@ -137,6 +286,10 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     v.driftPhase = in.driftPhase;
     v.samplesPerMs = static_cast<float>(sampleRate * 0.001);
     v.customBlend = in.customBlend;
+
+    cache.lastInputs = in;
+    cache.lastValues = v;
+    cache.lastValid = true;
     return v;
 }
 
@@ -215,7 +368,7 @@ float ChannelEngines::processChannel(int channel, float leftIn, float rightIn, c
     const auto& constants = sideConstants[side];
     auto& line = delayLines[static_cast<size_t>(ch)];
     const float f = values.feedbackAmount;
-    const float m = values.chorusPhase;
+    const float m = std::isfinite(values.chorusPhase) ? values.chorusPhase : 0.0f;
     const float sr = static_cast<float>(sampleRate);
 
     delayLinesClear = false;
@@ -259,100 +412,53 @@ float ChannelEngines::processChannel(int channel, float leftIn, float rightIn, c
 
     // Terms shared by every voice of this sample.
     const float wobble = 0.11f * values.speedAmount * fastmath::sinCycles(2.713f * m + constants.wobble);
-    const bool drifting = values.driftAmount > 0.0001f;
-    const float driftWeight = values.driftAmount * (1.0f + 1.35f * values.driftWildAmount);
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
     const float dense = values.denseBlend;
-    const float samplesPerMs = values.samplesPerMs;
 
-    std::array<float, numTapsPerSide> weight {};
-    std::array<float, numTapsPerSide> modulation {};
-    std::array<float, numTapsPerSide> scale {};
-    for (int i = 0; i < numTapsPerSide; ++i)
+    VoiceLanes lanes;
+    for (size_t v = 0; v < laneVectors; ++v)
     {
-        weight[static_cast<size_t>(i)] = i < 3 ? 1.0f - 0.08f * dense : dense;
-        float mod = static_cast<float>(i + 1) * wobble;
-        float sc = 1.0f;
-        if (drifting && weight[static_cast<size_t>(i)] > voiceWeightFloor)
-        {
-            const float fi = static_cast<float>(i);
-            const float dr = driftWeight * fastmath::sinCycles(0.113f * fi + (0.19f * fi + 0.73f) * values.driftPhase + constants.drift);
-            mod += 0.42f * dr;
-            sc += 0.018f * dr;
-        }
-        modulation[static_cast<size_t>(i)] = mod;
-        scale[static_cast<size_t>(i)] = sc;
+        lanes.modulation[v] = (laneIndex[v] + 1.0f) * wobble;
+        lanes.scale[v] = fastmath::broadcast(1.0f);
     }
+    const float classic = 1.0f - 0.08f * dense;
+    lanes.weight = { Float4 { classic, classic, classic, dense }, Float4 { dense, dense, 0.0f, 0.0f } };
+
+    if (values.driftAmount > 0.0001f)
+    {
+        const float weight = values.driftAmount * (1.0f + 1.35f * values.driftWildAmount);
+        const float driftPhase = boundedPhase(values.driftPhase);
+        for (size_t v = 0; v < laneVectors; ++v)
+        {
+            const Float4 drift = weight * fastmath::sinCyclesBounded(laneIndex[v] * 0.113f + (laneIndex[v] * 0.19f + 0.73f) * driftPhase + constants.drift);
+            lanes.modulation[v] += 0.42f * drift;
+            lanes.scale[v] += 0.018f * drift;
+        }
+    }
+
+    // The voices' own phases only matter modulo a cycle.
+    const float voicePhase = m - fastmath::floor(m);
 
     float customSum = 0.0f;
     if (u > 0.0001f)
-    {
-        const float spread = side == 0 ? taps.effectiveSpreadLeft : taps.effectiveSpreadRight;
-        const float skew = side == 0 ? taps.effectiveSkewLeft : taps.effectiveSkewRight;
-        const float spreadFactor = 1.0f + 0.72f * spread;
-        const float skewShift = 1.0f + 0.42f * skew;
-        const bool jittering = taps.jitter > 0.0001f;
-        const float alt = taps.alternatePolarity;
-        auto& glides = customTapGlides[static_cast<size_t>(ch)];
-
-        for (int i = 0; i < numTapsPerSide; ++i)
-        {
-            const auto idx = static_cast<size_t>(i);
-            const auto& tap = taps.taps[static_cast<size_t>(numTapsPerSide * side + i)];
-            if (weight[idx] <= voiceWeightFloor || tap.muted)
-                continue;
-
-            const float p = wrapUnit(wrapUnit(tap.phase + m));
-            float shape;
-            switch (std::clamp(tap.movementShape, 0, 2))
-            {
-                case 1:
-                {
-                    float q = p + 0.25f;
-                    q -= std::floor(q);
-                    shape = 1.0f - 4.0f * std::fabs(q - 0.5f);
-                    break;
-                }
-                case 2: shape = fastmath::tanh(4.0f * fastmath::sinCycles(p)) / tanhOfFour; break;
-                default: shape = fastmath::sinCycles(p); break;
-            }
-
-            float j = 0.0f;
-            if (jittering)
-            {
-                const float fi = static_cast<float>(i);
-                j = 0.035f * taps.jitter * fastmath::sinCycles(0.173f * fi + (0.071f * fi + 0.29f) * values.driftPhase + constants.jitter);
-            }
-
-            float pos = (tap.position - 1.0f) * spreadFactor + skewShift + j;
-            pos = std::isfinite(pos) ? std::clamp(pos, 0.05f, 2.35f) : 1.0f;
-
-            const float target = clampTarget(scale[idx] * pos * values.delayMs + (shape + modulation[idx]) * values.depthMs);
-            const float sample = line.read(glides[idx].next(target), samplesPerMs);
-
-            const float magnitude = std::fabs(tap.polarity);
-            const float pol = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
-            customSum += sample * tap.level * pol * weight[idx];
-        }
-    }
+        customSum = customVoices(line, customTapGlides[static_cast<size_t>(ch)], side, voicePhase, values, taps, lanes);
 
     float patternSum = 0.0f;
     if (u < 0.9999f)
     {
-        auto& glides = patternTapGlides[static_cast<size_t>(ch)];
+        lanes.active = 0;
         for (int i = 0; i < numTapsPerSide; ++i)
+            if (lane(lanes.weight, i) > voiceWeightFloor)
+                lanes.active |= 1u << i;
+        for (size_t v = 0; v < laneVectors; ++v)
         {
-            const auto idx = static_cast<size_t>(i);
-            if (weight[idx] <= voiceWeightFloor)
+            if (((lanes.active >> (4 * v)) & 15u) == 0)
                 continue;
-
-            float p = (*constants.phases)[idx] + m;
-            p -= std::floor(p);
-            const float shape = fastmath::sinCycles(p);
-            const float target = clampTarget(scale[idx] * tapRatios[idx] * values.delayMs + (shape + modulation[idx]) * values.depthMs);
-            const float sample = line.read(glides[idx].next(target), samplesPerMs);
-            patternSum += sample * tapGains[idx] * (*constants.polarities)[idx] * weight[idx];
+            const Float4 shape = fastmath::sinCyclesBounded(lanePhases[static_cast<size_t>(side)][v] + voicePhase);
+            lanes.target[v] = lanes.scale[v] * laneRatios[v] * values.delayMs + (shape + lanes.modulation[v]) * values.depthMs;
+            lanes.gain[v] = laneGains[static_cast<size_t>(side)][v] * lanes.weight[v];
         }
+        patternSum = readVoices(line, patternTapGlides[static_cast<size_t>(ch)], values.samplesPerMs, lanes);
     }
 
     const float mix = patternSum + (customSum - patternSum) * u;

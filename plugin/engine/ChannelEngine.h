@@ -6,6 +6,7 @@
 #include "plugin/taps/CustomTapTypes.h"
 
 #include <array>
+#include <cmath>
 
 namespace jorv::qnt
 {
@@ -69,6 +70,11 @@ private:
         float f = -1.0f, tame = -1.0f, superTame = -1.0f, cross = -1.0f, crossWild = -1.0f, comp = -1.0f;
         bool feedbackValid = false;
         float tameDrive = 0.0f, crossAmount = 0.0f, feedbackGain = 0.0f;
+
+        // The whole record of the last call: most samples change only the phases.
+        ChannelControlInputs lastInputs {};
+        ChannelProcessValues lastValues {};
+        bool lastValid = false;
     };
 
     double sampleRate = 44100.0;
@@ -97,6 +103,13 @@ struct TapGlide
 
     float next(float target) noexcept
     {
+        // The common case: no ramp running and a change too small to start one.
+        if (initialised && remaining <= 0 && std::fabs(target - lastTarget) <= 0.035f)
+        {
+            current = lastTarget = target;
+            return target;
+        }
+
         if (! initialised)
         {
             current = lastTarget = target;

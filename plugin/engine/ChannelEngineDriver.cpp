@@ -16,7 +16,7 @@ constexpr size_t coreDelay = 0, coreDepth = 1, coreSpeed = 2, coreMix = 3, coreF
 constexpr size_t utilityTwelveTap = 1, utilityCrossFeedback = 2, utilityDrift = 3, utilityGainCompensation = 4;
 } // namespace
 
-// After B19, before the first sample: the block's decisions for the driver
+// After the block set-up, before the first sample: the block's decisions for the driver
 // and the output chain (whose peaks and energies start at zero).
 void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) noexcept
 {
@@ -42,7 +42,7 @@ void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) n
     chorus.beginBlock(context);
 }
 
-// S7: the input stage's gain and filters, then the engines with everything
+// the input stage's gain and filters, then the engines with everything
 // the merge produced for this sample. Leaves the engines' wet outputs in
 // frame.wetL/wetR.
 void JorvQNTAudioProcessor::runChannelEngineDriver(SampleFrame& frame, BlockContext& block) noexcept
@@ -84,7 +84,7 @@ void JorvQNTAudioProcessor::runChannelEngineDriver(SampleFrame& frame, BlockCont
     block.flushLevel = chorus.getFlushLevel();
 }
 
-// S9, before the output stage: the wet source mode and the lane placement.
+// before the output stage: the wet source mode and the lane placement.
 void JorvQNTAudioProcessor::placeWetSignal(SampleFrame& frame, BlockContext&) noexcept
 {
     const auto placed = placeWet(frame.wetL, frame.wetR, frame.monoMode, frame.perSideLane[0], frame.perSideLane[1]);

@@ -2,6 +2,7 @@
 
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/EngineState.h"
+#include "plugin/engine/FastMath.h"
 #include "plugin/taps/CustomTapRules.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ float wrapCycle(float x) noexcept
 {
     if (! std::isfinite(x))
         return 0.0f;
-    x -= std::floor(x);
+    x -= fastmath::floor(x);
     return x < 1.0f ? x : 0.0f;
 }
 } // namespace
@@ -156,7 +157,7 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
 
         // The phase takes the short way round the circle.
         float difference = goal.phase - tap.phase;
-        difference -= std::floor(difference + 0.5f);
+        difference -= fastmath::floor(difference + 0.5f);
         float phase = tap.phase + difference * g;
         if (phase == tap.phase || std::fabs(phase - goal.phase) < snapDistance)
             phase = goal.phase;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,6 +13,7 @@ namespace jorv::qnt
 // voices with Catmull-Rom interpolation.
 struct DelayLine
 {
+
     std::vector<float> buffer;
     int writeIndex = 0;
 
@@ -43,49 +46,69 @@ struct DelayLine
             writeIndex = 0;
     }
 
-    // Reads glidedMs behind the newest sample (call after this sample's write).
-    // The delay is kept within 0.22..78 ms and at least one sample, so a voice
-    // never reads the sample being written.
-    float read(float glidedMs, float samplesPerMs) const noexcept
+    // Where a read glidedMs behind the newest sample lands (call after this
+    // sample's write): a position in 0..size as a float, for one read or a
+    // vector of reads. The delay is kept within 0.22..78 ms and at least one
+    // sample, so a voice never reads the sample being written.
+    template <typename T>
+    T readPosition(T glidedMs, float samplesPerMs) const noexcept
+    {
+        const float size = static_cast<float>(buffer.size());
+        T delaySamples = fastmath::clamp(glidedMs, 0.22f, 78.0f) * samplesPerMs;
+        delaySamples = fastmath::clamp(delaySamples, 1.0f, size - 3.0f);
+        const T position = static_cast<float>(writeIndex) - delaySamples;
+        return position < 0.0f ? position + size : position;
+    }
+
+    // The four samples around a position and the fraction between the middle
+    // two. Needs at least 4 samples in the line.
+    void gather(float position, float* points, float& frac) const noexcept
     {
         const int size = static_cast<int>(buffer.size());
-        if (size < 4)
-            return 0.0f;
-
-        float delaySamples = std::clamp(glidedMs, 0.22f, 78.0f) * samplesPerMs;
-        delaySamples = std::clamp(delaySamples, 1.0f, static_cast<float>(size - 3));
-
-        float position = static_cast<float>(writeIndex) - delaySamples;
-        if (position < 0.0f)
-            position += static_cast<float>(size);
-
         int i0 = static_cast<int>(position);
-        const float frac = position - static_cast<float>(i0);
+        frac = position - static_cast<float>(i0);
         if (i0 >= size) // size + a tiny negative offset can round up to size
             i0 -= size;
 
         const float* data = buffer.data();
-        float xm1, x0, x1, x2;
         if (i0 >= 1 && i0 + 2 < size)
         {
-            xm1 = data[i0 - 1];
-            x0 = data[i0];
-            x1 = data[i0 + 1];
-            x2 = data[i0 + 2];
+            points[0] = data[i0 - 1];
+            points[1] = data[i0];
+            points[2] = data[i0 + 1];
+            points[3] = data[i0 + 2];
         }
         else
         {
-            const auto at = [&](int i) { return data[i < 0 ? i + size : (i >= size ? i - size : i)]; };
-            xm1 = at(i0 - 1);
-            x0 = at(i0);
-            x1 = at(i0 + 1);
-            x2 = at(i0 + 2);
+            for (int k = 0; k < 4; ++k)
+            {
+                int i = i0 - 1 + k;
+                i = i < 0 ? i + size : (i >= size ? i - size : i);
+                points[k] = data[i];
+            }
         }
+    }
 
-        const float c1 = 0.5f * (x1 - xm1);
-        const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
-        const float c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+    // Catmull-Rom through x-1, x0, x1, x2 at frac between x0 and x1 (for one
+    // read, or for a vector of reads).
+    template <typename T>
+    static T interpolate(T xm1, T x0, T x1, T x2, T frac) noexcept
+    {
+        const T c1 = 0.5f * (x1 - xm1);
+        const T c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+        const T c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
         return ((c3 * frac + c2) * frac + c1) * frac + x0;
+    }
+
+    // One interpolated read; 0 from a line too small to read.
+    float read(float glidedMs, float samplesPerMs) const noexcept
+    {
+        if (buffer.size() < 4)
+            return 0.0f;
+        float points[4];
+        float frac = 0.0f;
+        gather(readPosition(glidedMs, samplesPerMs), points, frac);
+        return interpolate(points[0], points[1], points[2], points[3], frac);
     }
 };
 } // namespace jorv::qnt

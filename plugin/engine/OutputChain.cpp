@@ -22,7 +22,7 @@ float measurement(float a, float b) noexcept
 
 void follow(float& envelope, float target, float rise, float fall) noexcept
 {
-    envelope += (target - envelope) * (target > envelope ? rise : fall);
+    envelope += (target - envelope) * fastmath::select(target > envelope, rise, fall);
     if (! std::isfinite(envelope))
         envelope = 0.0f;
 }
@@ -166,20 +166,20 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
 {
     const bool compensating = in.comp > 0.0001f;
 
-    // O1: wet peak envelope.
+    // wet peak envelope.
     float peak = 0.0f;
     if (compensating)
         peak = std::min(4.0f, std::max(std::max(std::fabs(in.wetL), std::fabs(in.wetR)), std::max(std::fabs(in.fbMemL), std::fabs(in.fbMemR))));
     follow(wetPeakEnvelope, peak, coefficients.wetPeakRise, coefficients.wetPeakFall);
 
-    // O2: trim for the gain-compensation switch.
+    // trim for the gain-compensation switch.
     const float load = 1.05f * feedbackTrimTerm(in.feedbackN) + 0.18f * in.depthN + 0.24f * in.twelveN + 0.30f * in.crossN;
     const float k0 = 1.0f / (1.0f + in.comp * (0.22f * in.mixN + load));
     const float b = in.comp * std::max(wetPeakEnvelope - 0.25f, 0.0f);
     const float k1 = 1.0f / (1.0f + b * (2.4f * in.feedbackN + 0.85f));
     const float k = std::clamp(finiteOr(k0 * k1, 1.0f), 0.2f, 1.0f);
 
-    // O3: wet soft limit.
+    // wet soft limit.
     const auto limit = [k](float wet) {
         float y = wet * k * 1.05f;
         y = y / (std::fabs(y) * 0.72f + 1.0f);
@@ -187,12 +187,11 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
     };
     const float yL = limit(in.wetL), yR = limit(in.wetR);
 
-    // O4, O5.
     const float mixEff = in.mixN * in.gate;
     const float gL = grit.processOutputGritSample(0, yL, in.grit);
     const float gR = grit.processOutputGritSample(1, yR, in.grit);
 
-    // O6, O7: dry and wet loudness and how far each can be trusted.
+    // dry and wet loudness and how far each can be trusted.
     const float dryNow = compensating ? measurement(in.dryL, in.dryR) : 0.0f;
     const float wetNow = compensating ? measurement(gL, gR) : 0.0f;
     follow(dryRmsEnvelope, dryNow, coefficients.rmsRise, coefficients.rmsFall);
@@ -202,23 +201,29 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
     const float dryConf = std::clamp((dryRmsEnvelope - 0.00035f) / 0.01f, 0.0f, 1.0f);
     const float wetConf = std::clamp((wetRmsEnvelope - 0.0007f) / 0.014f, 0.0f, 1.0f);
 
-    // O8: makeup target and ceilings.
+    // makeup target and ceilings.
     const float maxBoost = std::clamp(1.0f + in.mixN * in.comp * (1.75f + 1.12f * in.feedbackN + 0.25f * in.depthN), 1.0f, 3.65f);
     const float boost = ratio >= 1.0f ? std::min(maxBoost, ratio) - 1.0f : 0.0f;
     const float targetGain = 1.0f + boost * in.comp * in.mixN * dryConf * wetConf;
     const float heldCeiling = std::min(6.0f, (1.42f + 0.42f * in.feedbackN + 0.12f * in.depthN) * maxBoost);
 
-    // O9: a plain click, or compensation or mix at zero, ends a held makeup.
-    if (makeupResetRequest.exchange(false) || ! compensating || in.mixN <= 0.0001f)
+    // a plain click, or compensation or mix at zero, ends a held makeup.
+    // Requests are rare: a plain load first spares the locked exchange on every sample.
+    const bool resetRequested = makeupResetRequest.load(std::memory_order_relaxed) && makeupResetRequest.exchange(false);
+    if (resetRequested || ! compensating || in.mixN <= 0.0001f)
     {
-        makeupHeldAudio = false;
-        makeupHeld.store(false, std::memory_order_relaxed);
-        makeupMatchRequest.store(false);
+        if (makeupHeldAudio || makeupMatchRequest.load(std::memory_order_relaxed))
+        {
+            makeupHeldAudio = false;
+            makeupHeld.store(false, std::memory_order_relaxed);
+            makeupMatchRequest.store(false);
+        }
     }
 
-    // O10: a shift-click matches the wet level to the dry level and holds it.
+    // a shift-click matches the wet level to the dry level and holds it.
     // The request waits until both levels can be trusted.
-    if (compensating && dryConf > 0.0001f && wetConf > 0.0001f && makeupMatchRequest.exchange(false))
+    if (compensating && dryConf > 0.0001f && wetConf > 0.0001f && makeupMatchRequest.load(std::memory_order_relaxed)
+        && makeupMatchRequest.exchange(false))
     {
         const float start = k > 0.0001f ? 1.0f / k : heldCeiling;
         makeupGain = std::clamp(std::max(start, makeupGain), 1.0f, heldCeiling);
@@ -226,20 +231,20 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
         makeupHeld.store(true, std::memory_order_relaxed);
     }
 
-    // O11: gain follow.
+    // gain follow.
     const float target = makeupHeldAudio ? heldCeiling : targetGain;
     const float ceiling = makeupHeldAudio ? heldCeiling : maxBoost;
     makeupGain += (target - makeupGain) * (target > makeupGain ? coefficients.makeupRise : coefficients.makeupFall);
     makeupGain = std::clamp(finiteOr(makeupGain, 1.0f), 1.0f, ceiling);
 
-    // O12: soft clip.
+    // soft clip.
     const auto softClip = [this](float g) {
         const float x = g * makeupGain;
         return std::isfinite(x) ? fastmath::tanh(0.92f * std::clamp(x, -4.0f, 4.0f)) : 0.0f;
     };
     const float cL = softClip(gL), cR = softClip(gR);
 
-    // O13, O14: output gain and dry/wet mix.
+    // output gain and dry/wet mix.
     const float gain = outputGainFor(in.outputGainValue);
     // As a cross-fade, so mix 0 passes the dry signal and full mix the wet one exactly.
     const auto mixOut = [mixEff, gain](float dry, float wet) {
@@ -250,7 +255,7 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
     result.left = slew(slewStates[0], mixOut(in.dryL, cL), slewGuard);
     result.right = slew(slewStates[1], mixOut(in.dryR, cR), slewGuard);
 
-    // O16, O17: meters and energies.
+    // meters and energies.
     const float aL = std::fabs(result.left), aR = std::fabs(result.right);
     outputPeak[0] = std::max(outputPeak[0], aL);
     outputPeak[1] = std::max(outputPeak[1], aR);
@@ -261,7 +266,7 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
     outputEnergy[1] += right * right;
     wetEnergy += static_cast<double>(cL) * cL + (hasRight ? static_cast<double>(cR) * cR : 0.0);
 
-    // O18: idle rule. Quiet input and a quiet tail for long enough flush the
+    // idle rule. Quiet input and a quiet tail for long enough flush the
     // wet path once; with feedback off only the feedback path is cleared.
     const float tail = std::max(std::max(std::fabs(cL), std::fabs(cR)), std::max(std::fabs(in.fbMemL), std::fabs(in.fbMemR)));
     if (in.rawPeak > activeLevel)

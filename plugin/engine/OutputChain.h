@@ -78,6 +78,8 @@ public:
     void publish(int numSamples, bool stereoInput) noexcept;
 
     // Empty, bypassed or restored: both meters zero and the activity invalid.
+    // Like publish, a writer of the records: call it from the audio thread or
+    // while no block runs (writers are not serialised against each other).
     void publishEmpty() noexcept;
 
     // Editor requests from the gain-compensation switch, taken by exchange.

@@ -34,25 +34,8 @@ void OutputGrit::updateShape(float grit) noexcept
     shape.drive = std::max(1.0f + 0.18f * a, 0.01f);
 }
 
-float OutputGrit::processOutputGritSample(int channel, float sample, float grit) noexcept
+float OutputGrit::crush(GritState& state, float x, float grit) noexcept
 {
-    auto& state = gritStates[channel > 0 ? 1 : 0];
-    const float x = std::isfinite(sample) ? std::clamp(sample, -8.0f, 8.0f) : 0.0f;
-
-    // Silence restarts the hold, so digital silence stays silent at any grit.
-    if (std::fabs(x) <= 0.000003f)
-    {
-        state = { 1.0f, 0.0f, true };
-        return 0.0f;
-    }
-
-    const float a = std::isfinite(grit) ? std::clamp(grit / 127.0f, 0.0f, 1.0f) : 0.0f;
-    if (a <= 0.0001f)
-    {
-        state = { 1.0f, x, true };
-        return x;
-    }
-
     if (grit != shape.grit)
         updateShape(grit);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace jorv::qnt
 {
@@ -22,7 +24,27 @@ public:
     void reset() noexcept;
 
     // channel 0 or 1 (any value above 0); grit is the smoothed 0..127 control.
-    float processOutputGritSample(int channel, float sample, float grit) noexcept;
+    // Silence and grit off are handled here, inline; the rest out of line.
+    float processOutputGritSample(int channel, float sample, float grit) noexcept
+    {
+        auto& state = gritStates[channel > 0 ? 1 : 0];
+        const float x = std::isfinite(sample) ? std::clamp(sample, -8.0f, 8.0f) : 0.0f;
+
+        // Silence restarts the hold, so digital silence stays silent at any grit.
+        if (std::fabs(x) <= 0.000003f)
+        {
+            state = { 1.0f, 0.0f, true };
+            return 0.0f;
+        }
+
+        const float a = std::isfinite(grit) ? std::clamp(grit / 127.0f, 0.0f, 1.0f) : 0.0f;
+        if (a <= 0.0001f)
+        {
+            state = { 1.0f, x, true };
+            return x;
+        }
+        return crush(state, x, grit);
+    }
 
     const GritState& state(int channel) const noexcept { return gritStates[channel > 0 ? 1 : 0]; }
 
@@ -40,6 +62,7 @@ private:
     };
 
     void updateShape(float grit) noexcept;
+    float crush(GritState& state, float x, float grit) noexcept;
 
     double sampleRate = 44100.0;
     std::array<GritState, 2> gritStates {};

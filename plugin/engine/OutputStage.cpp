@@ -3,14 +3,14 @@
 // The output stage's places in the sample loop and after it. The state, the
 // grit and the published meters live in chorus.output (engine/OutputChain.h).
 
-// S3: input analysis for the activity view, the input-active flag and the
+// input analysis for the activity view, the input-active flag and the
 // transient the feedback duck reads.
 void JorvQNTAudioProcessor::analyseInputSample(SampleFrame& frame, BlockContext& block) noexcept
 {
     chorus.output.analyseInput(frame.inL, frame.inR, block.stereoInput);
 }
 
-// S9: the placed wet pair through trim, limit, grit, makeup, soft clip, mix and
+// the placed wet pair through trim, limit, grit, makeup, soft clip, mix and
 // output gain; the idle rule may flush the wet path.
 void JorvQNTAudioProcessor::runOutputStage(SampleFrame& frame, BlockContext&) noexcept
 {
@@ -20,7 +20,7 @@ void JorvQNTAudioProcessor::runOutputStage(SampleFrame& frame, BlockContext&) no
     frame.outR = out[1];
 }
 
-// E1: both meters and the activity record of the block.
+// both meters and the activity record of the block.
 void JorvQNTAudioProcessor::publishMetersAndActivity(const BlockContext& block) noexcept
 {
     chorus.endBlock(block.numSamples);

@@ -2,7 +2,7 @@
 
 using namespace jorv::qnt;
 
-// S6, steps 9 to 11 of the merge. Receives frame.coreBase, frame.coreModulated
+// Receives frame.coreBase, frame.coreModulated
 // and frame.perSideModulation; for an overridden side it advances that side's
 // ramps (engine.ramps[ramp::firstLeftSide + control] or firstRightSide) one
 // step and starts from them. Returns frame.channelCore (both sides' core

@@ -6,7 +6,7 @@ void JorvQNTAudioProcessor::processKeyTrackMidiMessage(const juce::MidiMessage&)
 {
 }
 
-// B7 and reset: the held-note table and the four lane states are cleared, the
+// reset: the held-note table and the four lane states are cleared, the
 // last note number set to -1 and its channel to 0.
 void JorvQNTAudioProcessor::clearKeyTrackNotes() noexcept
 {

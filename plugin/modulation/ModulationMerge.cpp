@@ -3,14 +3,14 @@
 // The modulation engine's places in the audio block driver. Until the sources
 // are wired in, nothing modulates: the modulated values equal the smoothed ones.
 
-// B6. Sets block.midiControlMode (0..6) and block.motionPlaybackActive.
+// Sets block.midiControlMode (0..6) and block.motionPlaybackActive.
 void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexcept
 {
     block.midiControlMode = std::clamp(midiControlMode.load(std::memory_order_relaxed), 0, 6);
     block.motionPlaybackActive = false;
 }
 
-// B12, B14 to B17. Copies the morph corners and the runtime values of the
+// Copies the morph corners and the runtime values of the
 // envelope, key tracking and LFOs for the block, and sets
 // block.morphCornersCopied, anyLfo, lfoToEnvelope, levelModulation, slewGuard
 // and modulationNeeded. Runs after the tap snapshot (block.tapSnapshot) is taken.
@@ -25,14 +25,14 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
     block.modulationNeeded = false;
 }
 
-// S1, step 4 of the dispatch: polyphonic and channel pressure, control change
+// Polyphonic and channel pressure, control change
 // and pitch bend feed the MIDI control sources and the learn capture.
 // frame.noteTriggered and frame.restart are already set by the driver.
 void JorvQNTAudioProcessor::dispatchModulationMidiEvent(const juce::MidiMessage&, SampleFrame&) noexcept
 {
 }
 
-// S6, step 2 of the merge. Receives frame.coreBase and frame.inL/inR plus the
+// Receives frame.coreBase and frame.inL/inR plus the
 // sidechain pointers of the block; shapeEnvelopeInput gives the gained (and,
 // for "Post IFLT", filtered) pair. Runs the envelope follower with its ENV-page
 // LFOs and motion lanes.
@@ -40,7 +40,7 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&
 {
 }
 
-// S6, steps 3 to 8 of the merge. Receives frame.coreBase/utilityBase/morph and
+// Receives frame.coreBase/utilityBase/morph and
 // the block's copies; adds the MIDI control sources, processLfos (when
 // block.modulationNeeded), the MIDI control map (block.midiControlMode != 0)
 // and the motion lanes (block.motionPlaybackActive) to frame.coreModulated,
@@ -52,12 +52,12 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         value = std::clamp(value, 0.0f, 127.0f);
 }
 
-// S8. Advances the motion clock while motion playback is active.
+// Advances the motion clock while motion playback is active.
 void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext&) noexcept
 {
 }
 
-// E2. Publishes the modulation display block and marks it valid.
+// Publishes the modulation display block and marks it valid.
 void JorvQNTAudioProcessor::publishModulationDisplayBlock() noexcept
 {
 }

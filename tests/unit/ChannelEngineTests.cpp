@@ -293,7 +293,9 @@ TEST_F(EngineFixture, ImpulseShowsTheThreeClassicVoices)
     for (size_t n = 0; n < left.size(); ++n)
     {
         if (n != 431 && n != 599 && n != 821)
+        {
             EXPECT_NEAR(left[n], 0.0f, 1e-6) << n;
+        }
     }
 }
 

@@ -305,7 +305,9 @@ TEST(ChorusProcess, MaximumFeedbackForAMinuteStaysBoundedAndTheTailEndsInExactZe
         if (silent && firstSilentBlock < 0)
             firstSilentBlock = b;
         if (firstSilentBlock >= 0)
+        {
             ASSERT_TRUE(silent) << "block " << b << " after silence began at " << firstSilentBlock;
+        }
     }
     EXPECT_GE(firstSilentBlock, 0);
     EXPECT_LT(firstSilentBlock, 5 * blocksPerSecond);

@@ -60,3 +60,47 @@ TEST(FastMath, TanhKeepsZeroAndSanitisesNonFinite)
     // Small values keep their relative accuracy: no cancellation near zero.
     EXPECT_NEAR(fastmath::tanh(1e-5f) / 1e-5f, 1.0f, 1e-6);
 }
+
+TEST(FastMath, FloorTable)
+{
+    const float cases[] { 0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.999f, -2.001f, 1e-30f, -1e-30f, 123456.7f, -8388607.5f };
+    for (const float x : cases)
+    {
+        EXPECT_EQ(fastmath::floor(x), std::floor(x)) << x;
+        EXPECT_EQ(fastmath::floorBounded(x), std::floor(x)) << x;
+    }
+    // Beyond 2^23 every float is whole; non-finite values pass through.
+    EXPECT_EQ(fastmath::floor(3.0e9f), 3.0e9f);
+    EXPECT_EQ(fastmath::floor(-1.0e20f), -1.0e20f);
+    EXPECT_TRUE(std::isnan(fastmath::floor(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(FastMath, FourLanesGiveTheScalarResults)
+{
+    for (int i = -20000; i < 20000; ++i)
+    {
+        const float x = static_cast<float>(i) * 0.000731f;
+        const fastmath::Float4 v { x, x + 0.25f, -x, x * 3.0f };
+        const auto sines = fastmath::sinCyclesBounded(v);
+        const auto floors = fastmath::floorBounded(v);
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_EQ(sines[k], fastmath::sinCyclesBounded(v[k])) << v[k];
+            ASSERT_EQ(floors[k], fastmath::floorBounded(v[k])) << v[k];
+        }
+    }
+    const fastmath::Float4 v { -3.0f, 0.2f, 9.0f, -0.0f };
+    const auto clamped = fastmath::clamp(v, -1.0f, 1.0f);
+    EXPECT_EQ(clamped[0], -1.0f);
+    EXPECT_EQ(clamped[1], 0.2f);
+    EXPECT_EQ(clamped[2], 1.0f);
+    EXPECT_EQ(fastmath::abs(v)[0], 3.0f);
+    EXPECT_EQ(fastmath::sumOfLanes(v), 6.2f);
+}
+
+TEST(FastMath, SelectIsExact)
+{
+    EXPECT_EQ(fastmath::select(true, 0.1f, 0.2f), 0.1f);
+    EXPECT_EQ(fastmath::select(false, 0.1f, 0.2f), 0.2f);
+    EXPECT_TRUE(std::signbit(fastmath::select(true, -0.0f, 1.0f)));
+}
