@@ -328,10 +328,7 @@ void ChannelEngines::reset() noexcept
     for (auto& line : delayLines)
         line.clear();
     delayLinesClear = true;
-    for (auto* glides : { &customTapGlides, &patternTapGlides })
-        for (auto& side : *glides)
-            for (auto& glide : side)
-                glide.clear();
+    clearGlides();
     clearFeedbackPath();
 }
 
@@ -344,6 +341,11 @@ void ChannelEngines::flush() noexcept
             line.clear();
         delayLinesClear = true;
     }
+    clearGlides();
+}
+
+void ChannelEngines::clearGlides() noexcept
+{
     for (auto* glides : { &customTapGlides, &patternTapGlides })
         for (auto& side : *glides)
             for (auto& glide : side)

@@ -167,6 +167,7 @@ struct ChannelEngines
 
     // Feedback memory and both feedback filters cleared; the lines keep their contents.
     void clearFeedbackPath() noexcept;
+    void clearGlides() noexcept;
 
     // One sample of one engine; returns its wet output. channel picks the
     // engine's state (any value > 0 is the right engine), rightSide the side's
