@@ -2,7 +2,7 @@
 // prints, for each configuration, how many seconds of audio one core renders
 // per second of its time, and the process's peak resident memory.
 //
-//   jorvqnt_bench [seconds of audio per run, default 60]
+//   jorvqnt_bench [seconds of audio per run, default 60] [configuration name: only that one]
 
 #include "plugin/core/JorvQNTProcessor.h"
 
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -143,8 +144,11 @@ int main(int argc, char** argv)
     std::printf("jorvQNT benchmark: %.0f s of audio per run at %.0f Hz, %d-sample blocks, best of %d runs\n",
                 seconds, sampleRate, blockSize, runs);
     std::printf("%-10s %16s %16s\n", "config", "x real time", "peak MiB");
+    const char* only = argc > 2 ? argv[2] : nullptr;
     for (const auto& configuration : configurations)
     {
+        if (only != nullptr && std::strcmp(only, configuration.name) != 0)
+            continue;
         double best = 0.0;
         for (int run = 0; run < runs; ++run)
             best = std::max(best, measure(configuration, seconds));

@@ -316,7 +316,10 @@ private:
     void runModulationSources(SampleFrame& frame, BlockContext& block) noexcept;        // modulation/ModulationMerge.cpp
     void mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept;          // engine/PerSideMerge.cpp
     void advanceLateRamps(SampleFrame& frame) noexcept;                                 // engine/ParameterSmoothing.cpp
-    void runChannelEngineDriver(SampleFrame& frame, BlockContext& block) noexcept;      // engine/ChannelEngineDriver.cpp
+    bool controlsHoldStill(const BlockContext& block) const noexcept;
+    void computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept;
+    void renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
+    void beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept;       // engine/ChannelEngineDriver.cpp
     void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
     void placeWetSignal(SampleFrame& frame, BlockContext& block) noexcept;              // engine/ChannelEngineDriver.cpp
     void runOutputStage(SampleFrame& frame, BlockContext& block) noexcept;              // engine/OutputStage.cpp
@@ -325,8 +328,8 @@ private:
 
     // Input stage (engine/InputStage.cpp).
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
-    void applyInputGain(SampleFrame& frame, BlockContext& block) noexcept;
-    void filterEngineInputs(SampleFrame& frame, BlockContext& block) noexcept;
+    void setInputStageControls(SampleFrame& frame, BlockContext& block) noexcept;
+    void filterEngineInputs(jorv::qnt::ChorusSampleAudio* audio, int length, const BlockContext& block) noexcept;
 
     // Wet path flush (engine/WetPathFlush.cpp).
     void flushWetPath() noexcept;

@@ -127,13 +127,16 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     serveBlockStartFlush(block);
     beginChannelEngineBlock(block);
 
-    // The sample loop.
+    // The sample loop, in runs of samples that share their control values.
+    // While anything may move a control, every sample is a run of its own;
+    // otherwise a run lasts until the next MIDI event.
+    const bool controlsStill = controlsHoldStill(block);
     auto nextEvent = midi.cbegin();
     const auto endOfEvents = midi.cend();
     juce::MidiMessage message;
     SampleFrame frame;
 
-    for (int i = 0; i < block.numSamples; ++i)
+    for (int i = 0; i < block.numSamples;)
     {
         frame.index = i;
         frame.restart = i == 0 && block.timing.playStarted; // MIDI Start/Continue set it below
@@ -144,31 +147,15 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             if (readShortMessage(*nextEvent, message))
                 dispatchSampleMidiEvent(message, (*nextEvent).samplePosition, frame, block);
 
+        int runEnd = i + 1;
+        if (controlsStill)
+            runEnd = nextEvent != endOfEvents ? std::clamp((*nextEvent).samplePosition, i + 1, block.numSamples) : block.numSamples;
+
         readSampleInput(frame, block);
         analyseInputSample(frame, block);
-
-        advanceCoreRamps(frame);
-
-        frame.beatPosition = block.timing.ppqValid ? block.timing.ppqPosition + static_cast<double>(i) * block.timing.beatsPerSample
-                                                   : std::numeric_limits<double>::quiet_NaN();
-
-        // the modulation merge.
-        runEnvelopeFollowerStage(frame, block);
-        advanceMorphRamps(frame);
-        runModulationSources(frame, block);
-        mergePerSideValues(frame, block);
-        advanceLateRamps(frame);
-
-        runChannelEngineDriver(frame, block);
-
-        advanceMotionClock(block);
-
-        placeWetSignal(frame, block);
-        runOutputStage(frame, block);
-
-        block.outputLeft[i] = frame.outL;
-        if (block.outputRight != nullptr)
-            block.outputRight[i] = frame.outR;
+        computeSampleControls(frame, block);
+        renderRun(frame, block, runEnd);
+        i = runEnd;
     }
 
     publishMetersAndActivity(block);
@@ -403,4 +390,83 @@ void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockConte
     frame.inL = sanitisedInput(block.inputLeft[i]);
     frame.inR = block.stereoInput ? sanitisedInput(block.inputRight[i]) : frame.inL;
     frame.rawPeak = std::min(1.0f, std::max(std::fabs(frame.inL), std::fabs(frame.inR)));
+}
+
+// True when nothing can move a control value inside this block: every ramp at
+// rest, no modulation source, MIDI control mode or motion lane playing, and
+// the custom tap map settled. The sample loop then computes the controls once
+// per run instead of once per sample, with the same result.
+bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const noexcept
+{
+    if (block.modulationNeeded || block.anyLfo || block.levelModulation || block.motionPlaybackActive)
+        return false;
+    for (const auto& r : engine.ramps.ramps)
+        if (r.isGliding())
+            return false;
+    return chorus.isTapMapAtRest(block.tapSnapshot);
+}
+
+// The control stages of a sample: ramps, modulation merge, per-side values
+// and what the input stage, the engines and the output stage derive from them.
+void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept
+{
+    advanceCoreRamps(frame);
+
+    frame.beatPosition = block.timing.ppqValid ? block.timing.ppqPosition + static_cast<double>(frame.index) * block.timing.beatsPerSample
+                                               : std::numeric_limits<double>::quiet_NaN();
+
+    // the modulation merge.
+    runEnvelopeFollowerStage(frame, block);
+    advanceMorphRamps(frame);
+    runModulationSources(frame, block);
+    mergePerSideValues(frame, block);
+    advanceLateRamps(frame);
+    frame.dryGate = engine.ramps[ramp::dryAuditionGate].next();
+
+    beginChannelEngineRun(frame, block);
+}
+
+// The audio stages of the samples from frame.index (whose input is read and
+// analysed already) up to runEnd, under the controls computed for the run. The
+// engines take the samples in chunks; everything else runs sample by sample.
+void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
+{
+    bool inputRead = true;
+    for (int start = frame.index; start < runEnd;)
+    {
+        const int length = chorus.chunkLength(runEnd - start);
+        std::array<ChorusSampleAudio, ChannelEngines::maxChunkLength> audio;
+        for (int k = 0; k < length; ++k)
+        {
+            if (! inputRead)
+            {
+                frame.index = start + k;
+                readSampleInput(frame, block);
+                analyseInputSample(frame, block);
+            }
+            inputRead = false;
+            audio[static_cast<size_t>(k)] = { frame.inL, frame.inR, frame.rawPeak, 0.0f, 0.0f, chorus.output.getTransient() };
+        }
+        filterEngineInputs(audio.data(), length, block);
+
+        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> wet;
+        chorus.driveRunChunk(audio.data(), length, wet.data());
+        block.flushLevel = chorus.getFlushLevel();
+
+        for (int k = 0; k < length; ++k)
+        {
+            frame.index = start + k;
+            frame.chunkIndex = k;
+            frame.wetL = wet[static_cast<size_t>(k)][0];
+            frame.wetR = wet[static_cast<size_t>(k)][1];
+            advanceMotionClock(block);
+            placeWetSignal(frame, block);
+            runOutputStage(frame, block);
+
+            block.outputLeft[frame.index] = frame.outL;
+            if (block.outputRight != nullptr)
+                block.outputRight[frame.index] = frame.outR;
+        }
+        start += length;
+    }
 }

@@ -78,6 +78,7 @@ struct BlockContext
 struct SampleFrame
 {
     int index = 0;
+    int chunkIndex = 0;         // the sample's place in the engines' chunk
     bool restart = false;       // transport started at sample 0, or MIDI Start/Continue here
     bool noteTriggered = false; // a note-on arrived at this sample (retriggers LFOs)
     double beatPosition = 0.0;  // NaN when the block's beat position is unknown
@@ -105,12 +106,10 @@ struct SampleFrame
     float monoMode = 0.0f;
     float outputGrit = 0.0f;
 
+    float dryGate = 1.0f;       // the dry-audition ramp
+
     // Input stage results.
     float inputGain = 0.0f;
-    float dryL = 0.0f;
-    float dryR = 0.0f;
-    float engineInL = 0.0f;
-    float engineInR = 0.0f;
 
     // Engine driver and output stage results.
     float wetL = 0.0f;

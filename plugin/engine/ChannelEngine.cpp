@@ -24,153 +24,23 @@ constexpr SideConstants sideConstants[2] {
     { 0.37f, 0.41f, 0.63f, -1.0f },
 };
 
-// The six voices of an engine run as two vectors of four lanes (lanes 6 and 7
-// idle), stage by stage, so independent voices overlap and the arithmetic
-// runs four lanes at a time.
 using fastmath::Float4;
-constexpr int laneVectors = 2;
-using Lanes = std::array<Float4, laneVectors>;
-
-constexpr Lanes padded(const std::array<float, numTapsPerSide>& t)
-{
-    return { Float4 { t[0], t[1], t[2], t[3] }, Float4 { t[4], t[5], 0.0f, 0.0f } };
-}
-
-constexpr Lanes laneIndex { Float4 { 0.0f, 1.0f, 2.0f, 3.0f }, Float4 { 4.0f, 5.0f, 6.0f, 7.0f } };
-constexpr Lanes laneRatios = padded(tapRatios);
-constexpr std::array<Lanes, 2> lanePhases { padded(leftTapPhases), padded(rightTapPhases) };
-constexpr Lanes product(const Lanes& a, const Lanes& b) { return { a[0] * b[0], a[1] * b[1] }; }
-
-// Gain times polarity of each built-in voice, per side.
-constexpr std::array<Lanes, 2> laneGains { product(padded(tapGains), padded(leftTapPolarity)),
-                                           product(padded(tapGains), padded(rightTapPolarity)) };
-
-struct VoiceLanes
-{
-    Lanes weight {}, modulation {}, scale {}, target {}, gain {};
-    unsigned active = 0; // bit i: voice i plays
-};
-
-inline float& lane(Lanes& lanes, int i) noexcept { return lanes[static_cast<size_t>(i >> 2)][i & 3]; }
+using fastmath::Int4;
 
 constexpr float voiceWeightFloor = 0.0001f;
 
-float clampTarget(float target) noexcept
-{
-    if (! std::isfinite(target))
-        return 0.22f;
-    return std::clamp(target, -23.78f, 102.0f);
-}
+// sin(2 pi phase) and cos(2 pi phase), each rounded once from double.
+Float4 sineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::sin(6.283185307179586 * phase))); }
+Float4 cosineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::cos(6.283185307179586 * phase))); }
 
 // tanh(4): the rounded square is normalised to peaks of +-1.
 constexpr float tanhOfFour = 0.99932929973906704f;
 
-// The slow drift phase as the voices use it: a non-finite (or absurdly large)
-// phase counts as 0.
-float boundedPhase(float x) noexcept
+// Voice targets as the glides take them: non-finite reads the floor, the rest
+// within the range the lines can hold.
+Float4 clampTargets(Float4 target) noexcept
 {
-    return std::fabs(x) < 1.0e6f ? x : 0.0f;
-}
-
-// Glides each playing voice's target, reads the line there and returns the
-// sum of the voices weighted by their gains. Idle voices keep their glides as
-// they are.
-float readVoices(const DelayLine& line, std::array<TapGlide, numTapsPerSide>& glides, float samplesPerMs, VoiceLanes& lanes) noexcept
-{
-    const bool readable = line.buffer.size() >= 4;
-    float sum = 0.0f;
-    for (int i = 0; i < numTapsPerSide; ++i)
-    {
-        if ((lanes.active & (1u << i)) == 0)
-            continue;
-        const float glided = glides[static_cast<size_t>(i)].next(clampTarget(lane(lanes.target, i)));
-        if (readable)
-            sum += line.read(glided, samplesPerMs) * lane(lanes.gain, i);
-    }
-    return sum;
-}
-
-// The custom tap map's voices of one side (taps 6 side + 0..5).
-float customVoices(const DelayLine& line, std::array<TapGlide, numTapsPerSide>& glides, int side, float voicePhase,
-                   const ChannelProcessValues& values, const CustomTapSnapshot& taps, VoiceLanes& lanes) noexcept
-{
-    const float spread = side == 0 ? taps.effectiveSpreadLeft : taps.effectiveSpreadRight;
-    const float skew = side == 0 ? taps.effectiveSkewLeft : taps.effectiveSkewRight;
-    const float alt = taps.alternatePolarity;
-
-    // Gathered into plain arrays first and then into vectors element by
-    // element: writing lanes of a vector one at a time and reading it back
-    // whole stalls the load on store forwarding.
-    const auto* sideTaps = taps.taps.data() + numTapsPerSide * side;
-    std::array<float, 8> phaseOf {}, positionOf {}, polarityOf {}, levelOf {};
-    std::array<int, numTapsPerSide> shapes {};
-    bool anyTriangle = false, anySquare = false;
-    lanes.active = 0;
-    for (int i = 0; i < numTapsPerSide; ++i)
-    {
-        const auto& tap = sideTaps[i];
-        const auto k = static_cast<size_t>(i);
-        const float p = tap.phase;
-        phaseOf[k] = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
-        positionOf[k] = tap.position;
-        levelOf[k] = tap.level;
-        const float magnitude = std::fabs(tap.polarity);
-        polarityOf[k] = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
-        shapes[k] = std::clamp(tap.movementShape, 0, 2);
-        anyTriangle = anyTriangle || shapes[k] == 1;
-        anySquare = anySquare || shapes[k] == 2;
-        if (lane(lanes.weight, i) > voiceWeightFloor && ! tap.muted)
-            lanes.active |= 1u << i;
-    }
-    const auto vectors = [](const std::array<float, 8>& a) {
-        return Lanes { Float4 { a[0], a[1], a[2], a[3] }, Float4 { a[4], a[5], a[6], a[7] } };
-    };
-    const Lanes phase = vectors(phaseOf), position = vectors(positionOf), polarity = vectors(polarityOf), level = vectors(levelOf);
-
-    Lanes shape {};
-    for (size_t v = 0; v < laneVectors; ++v)
-        shape[v] = fastmath::sinCyclesBounded(phase[v] + voicePhase);
-    if (anySquare || anyTriangle)
-    {
-        std::array<float, 8> shapeOf {};
-        for (int i = 0; i < numTapsPerSide; ++i)
-        {
-            const auto k = static_cast<size_t>(i);
-            const float sine = shape[k >> 2][i & 3];
-            if (shapes[k] == 2)
-                shapeOf[k] = fastmath::tanh(4.0f * sine) / tanhOfFour;
-            else if (shapes[k] == 1)
-            {
-                float q = phaseOf[k] + voicePhase + 0.25f;
-                q -= fastmath::floorBounded(q);
-                shapeOf[k] = 1.0f - 4.0f * std::fabs(q - 0.5f);
-            }
-            else
-                shapeOf[k] = sine;
-        }
-        shape = vectors(shapeOf);
-    }
-
-    Lanes jitter {};
-    if (taps.jitter > 0.0001f)
-    {
-        const float driftPhase = boundedPhase(values.driftPhase);
-        const float offset = sideConstants[side].jitter;
-        for (size_t v = 0; v < laneVectors; ++v)
-            jitter[v] = 0.035f * taps.jitter * fastmath::sinCyclesBounded(laneIndex[v] * 0.173f + (laneIndex[v] * 0.071f + 0.29f) * driftPhase + offset);
-    }
-
-    const float spreadFactor = 1.0f + 0.72f * spread;
-    const float skewShift = 1.0f + 0.42f * skew;
-    for (size_t v = 0; v < laneVectors; ++v)
-    {
-        // A position that went non-finite counts as 1, then the range holds.
-        Float4 pos = (position[v] - 1.0f) * spreadFactor + skewShift + jitter[v];
-        pos = fastmath::abs(pos) <= 3.4e38f ? fastmath::clamp(pos, 0.05f, 2.35f) : fastmath::broadcast(1.0f);
-        lanes.target[v] = lanes.scale[v] * pos * values.delayMs + (shape[v] + lanes.modulation[v]) * values.depthMs;
-        lanes.gain[v] = level[v] * polarity[v] * lanes.weight[v];
-    }
-    return readVoices(line, glides, values.samplesPerMs, lanes);
+    return fastmath::select(fastmath::abs(target) <= 3.4028235e38f, fastmath::clamp(target, -23.78f, 102.0f), fastmath::broadcast(0.22f));
 }
 } // namespace
 
@@ -299,11 +169,33 @@ int TapGlide::rampLengthFor(double sampleRate) noexcept
     return std::max(1, static_cast<int>(nearestEven(sampleRate * static_cast<double>(0.0045f))));
 }
 
+Float4 TapGlide::nextEach(Float4 targets, int length) noexcept
+{
+    Float4 glided = targets;
+    for (int k = 0; k < length; ++k)
+        glided[k] = next(targets[k]);
+    return glided;
+}
+
+//==============================================================================
 void ChannelEngines::prepare(double rate)
 {
     sampleRate = rate;
     for (auto& line : delayLines)
         line.prepare(rate);
+
+    // The nearest read lies 0.22 ms behind its write, and its interpolation
+    // reaches two samples past it: chunk reads stay behind the chunk's writes.
+    const int nearestRead = static_cast<int>(std::floor(0.22 * rate * 0.001));
+    chunkLimit = std::clamp(nearestRead - 3, 1, maxChunkLength);
+
+    for (size_t i = 0; i < numTapsPerSide; ++i)
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const float phase = (side == 0 ? leftTapPhases : rightTapPhases)[i];
+            patternPhaseSine[side][i] = sineOfCycles(phase);
+            patternPhaseCosine[side][i] = cosineOfCycles(phase);
+        }
 
     const int ramp = TapGlide::rampLengthFor(rate);
     for (auto* glides : { &customTapGlides, &patternTapGlides })
@@ -361,122 +253,318 @@ void ChannelEngines::clearFeedbackPath() noexcept
         section.clear();
 }
 
-float ChannelEngines::processChannel(int channel, float leftIn, float rightIn, const ChannelProcessValues& values,
-                                     const CustomTapSnapshot& taps, const std::array<float, 2>& feedbackIn,
-                                     bool rightSide) noexcept
+void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept
 {
     const int ch = channel > 0 ? 1 : 0;
     const int side = rightSide ? 1 : 0;
     const auto& constants = sideConstants[side];
-    auto& line = delayLines[static_cast<size_t>(ch)];
+    auto& run = runs[static_cast<size_t>(ch)];
     const float f = values.feedbackAmount;
-    const float m = std::isfinite(values.chorusPhase) ? values.chorusPhase : 0.0f;
     const float sr = static_cast<float>(sampleRate);
 
-    delayLinesClear = false;
+    run.side = side;
+    run.delayMs = values.delayMs;
+    run.depthMs = values.depthMs;
+    run.samplesPerMs = values.samplesPerMs;
 
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
-    const float own = side == 0 ? leftIn : rightIn;
-    const float other = side == 0 ? rightIn : leftIn;
-    const float fbInput = feedbackIn[static_cast<size_t>(ch)]
-                        + constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount * feedbackIn[static_cast<size_t>(1 - ch)];
-
-    auto& lowpass = feedbackLowpass[static_cast<size_t>(ch)];
+    run.crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
+    run.feedbackGain = values.feedbackGain;
     if (std::isfinite(values.feedbackLowpassHz))
-        lowpass.setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
-    float d = lowpass.state1 + (fbInput * values.feedbackGain - lowpass.state1) * lowpass.coefficient;
-    if (! std::isfinite(d))
-        d = 0.0f;
-    lowpass.state1 = d;
-
-    auto& highpass = feedbackHighpass[static_cast<size_t>(ch)];
+        feedbackLowpass[static_cast<size_t>(ch)].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
     if (std::isfinite(values.feedbackHighpassHz))
-        highpass.setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
-    const float hc = highpass.coefficient;
-    float s1 = highpass.state1 + (d - highpass.state1) * hc;
-    const float h = d - s1;
-    float s2 = highpass.state2 + (h - highpass.state2) * hc;
-    float r = h - s2;
-    if (! (std::isfinite(s1) && std::isfinite(s2) && std::isfinite(r)))
-    {
-        s1 = s2 = r = 0.0f;
-    }
-    highpass.state1 = s1;
-    highpass.state2 = s2;
+        feedbackHighpass[static_cast<size_t>(ch)].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
 
-    // Delay write: input with a little of the opposite side, plus the feedback, soft-clipped.
-    const float kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
-    float x = std::max(1.02f + 1.55f * f, 0.01f) * ((own + kappa * other) * values.inputGain + r);
-    x = x / (1.0f + 0.72f * std::fabs(x));
-    x = std::isfinite(x) ? std::clamp(x, -1.8f, 1.8f) : 0.0f;
-    line.write(x);
+    // Delay write: input with a little of the opposite side, plus the feedback.
+    run.kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
+    run.inputDrive = std::max(1.02f + 1.55f * f, 0.01f);
+    run.inputGain = values.inputGain;
 
-    // Terms shared by every voice of this sample.
-    const float wobble = 0.11f * values.speedAmount * fastmath::sinCycles(2.713f * m + constants.wobble);
-    const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
+    // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
+    run.wobbleAmount = 0.11f * values.speedAmount;
     const float dense = values.denseBlend;
-
-    VoiceLanes lanes;
-    for (size_t v = 0; v < laneVectors; ++v)
-    {
-        lanes.modulation[v] = (laneIndex[v] + 1.0f) * wobble;
-        lanes.scale[v] = fastmath::broadcast(1.0f);
-    }
     const float classic = 1.0f - 0.08f * dense;
-    lanes.weight = { Float4 { classic, classic, classic, dense }, Float4 { dense, dense, 0.0f, 0.0f } };
+    const std::array<float, numTapsPerSide> weight { classic, classic, classic, dense, dense, dense };
+    run.driftOn = values.driftAmount > 0.0001f;
+    run.driftWeight = values.driftAmount * (1.0f + 1.35f * values.driftWildAmount);
 
-    if (values.driftAmount > 0.0001f)
+    const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
+    run.customBlend = u;
+    run.customOn = u > 0.0001f;
+    run.patternOn = u < 0.9999f;
+
+    const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
+    run.patternActive = 0;
+    for (size_t i = 0; i < numTapsPerSide; ++i)
     {
-        const float weight = values.driftAmount * (1.0f + 1.35f * values.driftWildAmount);
-        const float driftPhase = boundedPhase(values.driftPhase);
-        for (size_t v = 0; v < laneVectors; ++v)
-        {
-            const Float4 drift = weight * fastmath::sinCyclesBounded(laneIndex[v] * 0.113f + (laneIndex[v] * 0.19f + 0.73f) * driftPhase + constants.drift);
-            lanes.modulation[v] += 0.42f * drift;
-            lanes.scale[v] += 0.018f * drift;
-        }
+        if (weight[i] > voiceWeightFloor)
+            run.patternActive |= 1u << i;
+        run.patternBase[i] = fastmath::broadcast(1.0f * tapRatios[i] * values.delayMs);
+        run.patternGain[i] = fastmath::broadcast(tapGains[i] * polarities[i] * weight[i]);
     }
+
+    // The custom tap map's voices of this side (taps 6 side + 0..5).
+    run.customActive = 0;
+    if (run.customOn)
+    {
+        const float spread = side == 0 ? taps.effectiveSpreadLeft : taps.effectiveSpreadRight;
+        const float skew = side == 0 ? taps.effectiveSkewLeft : taps.effectiveSkewRight;
+        const float alt = taps.alternatePolarity;
+        const float spreadFactor = 1.0f + 0.72f * spread;
+        const float skewShift = 1.0f + 0.42f * skew;
+        const auto* sideTaps = taps.taps.data() + numTapsPerSide * side;
+        for (size_t i = 0; i < numTapsPerSide; ++i)
+        {
+            const auto& tap = sideTaps[i];
+            const float p = tap.phase;
+            run.customPhase[i] = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
+            run.customPhaseSine[i] = sineOfCycles(run.customPhase[i]);
+            run.customPhaseCosine[i] = cosineOfCycles(run.customPhase[i]);
+            run.customPosition[i] = fastmath::broadcast((tap.position - 1.0f) * spreadFactor + skewShift);
+            const float magnitude = std::fabs(tap.polarity);
+            const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
+            run.customGain[i] = fastmath::broadcast(tap.level * polarity * weight[i]);
+            run.customShape[i] = std::clamp(tap.movementShape, 0, 2);
+            if (weight[i] > voiceWeightFloor && ! tap.muted)
+                run.customActive |= 1u << i;
+        }
+        run.jitterOn = taps.jitter > 0.0001f;
+        run.jitterAmount = 0.035f * taps.jitter;
+    }
+
+    // Output of the engine.
+    run.denseDivisor = 1.0f + 0.25f * dense;
+    run.feedbackBoost = 1.0f + 0.55f * f;
+    run.feedbackLift = std::max(1.0f + 0.8f * f, 0.01f);
+    run.tameOn = values.tameDrive > 0.0001f;
+    run.tameScale = (0.34f + 0.48f * f) * values.tameDrive;
+}
+
+void ChannelEngines::writeSamples(const Chunk& chunk, const std::array<Float4, maxChunkLength>& feedback, int length,
+                                  unsigned channels) noexcept
+{
+    const auto& r0 = runs[0];
+    const auto& r1 = runs[1];
+    const auto pair = [](float a, float b) { return Float4 { a, b, 0.0f, 0.0f }; };
+    const Float4 crossFeed = pair(r0.crossFeed, r1.crossFeed);
+    const Float4 feedbackGain = pair(r0.feedbackGain, r1.feedbackGain);
+    const Float4 kappa = pair(r0.kappa, r1.kappa);
+    const Float4 inputDrive = pair(r0.inputDrive, r1.inputDrive);
+    const Float4 inputGain = pair(r0.inputGain, r1.inputGain);
+    const Float4 lowpassCoefficient = pair(feedbackLowpass[0].coefficient, feedbackLowpass[1].coefficient);
+    const Float4 highpassCoefficient = pair(feedbackHighpass[0].coefficient, feedbackHighpass[1].coefficient);
+    Float4 low = pair(feedbackLowpass[0].state1, feedbackLowpass[1].state1);
+    Float4 high1 = pair(feedbackHighpass[0].state1, feedbackHighpass[1].state1);
+    Float4 high2 = pair(feedbackHighpass[0].state2, feedbackHighpass[1].state2);
+
+    for (int k = 0; k < length; ++k)
+    {
+        // Each engine's own side of the input, and a little of the opposite one.
+        const float l = chunk.left[k], r = chunk.right[k];
+        const Float4 own = pair(r0.side == 0 ? l : r, r1.side == 0 ? l : r);
+        const Float4 other = pair(r0.side == 0 ? r : l, r1.side == 0 ? r : l);
+
+        // Feedback: own engine's previous output plus the opposite engine's,
+        // then low-pass and a two-section high-pass.
+        const Float4 fb = feedback[static_cast<size_t>(k)];
+        const Float4 fbInput = fb + crossFeed * __builtin_shufflevector(fb, fb, 1, 0, 2, 3);
+        Float4 d = low + (fbInput * feedbackGain - low) * lowpassCoefficient;
+        d = fastmath::select(fastmath::isFinite(d), d, Float4 {});
+        low = d;
+
+        Float4 s1 = high1 + (d - high1) * highpassCoefficient;
+        const Float4 h = d - s1;
+        Float4 s2 = high2 + (h - high2) * highpassCoefficient;
+        Float4 rest = h - s2;
+        const Int4 finite = fastmath::isFinite(s1) & fastmath::isFinite(s2) & fastmath::isFinite(rest);
+        high1 = s1 = fastmath::select(finite, s1, Float4 {});
+        high2 = s2 = fastmath::select(finite, s2, Float4 {});
+        rest = fastmath::select(finite, rest, Float4 {});
+
+        // Delay write, soft-clipped.
+        Float4 x = inputDrive * ((own + kappa * other) * inputGain + rest);
+        x = x / (1.0f + 0.72f * fastmath::abs(x));
+        x = fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -1.8f, 1.8f), Float4 {});
+        if ((channels & 1u) != 0)
+            delayLines[0].write(x[0]);
+        if ((channels & 2u) != 0)
+            delayLines[1].write(x[1]);
+    }
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        if ((channels & (1u << ch)) == 0)
+            continue;
+        feedbackLowpass[ch].state1 = low[ch];
+        feedbackHighpass[ch].state1 = high1[ch];
+        feedbackHighpass[ch].state2 = high2[ch];
+    }
+}
+
+void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
+                               Float4& memory) noexcept
+{
+    const auto& run = runs[static_cast<size_t>(ch)];
+    const auto& constants = sideConstants[run.side];
+    const auto& line = delayLines[static_cast<size_t>(ch)];
+    const bool readable = line.buffer.size() >= 4;
+
+    // Each sample's write position, as the line will have it when the sample is read.
+    const int size = static_cast<int>(line.buffer.size());
+    Int4 writePositions = Int4 { 0, 1, 2, 3 } + (line.writeIndex + samplesAhead);
+    writePositions -= (writePositions >= size) & size;
+
+    // Terms shared by every voice of a sample. A non-finite phase counts as 0.
+    const Float4 m = fastmath::select(fastmath::isFinite(chorusPhase), chorusPhase, Float4 {});
+    const Float4 wobbleArgument = 2.713f * m + constants.wobble;
+    const Float4 wobble = run.wobbleAmount * fastmath::sinCyclesBounded(fastmath::select(fastmath::abs(wobbleArgument) < 8388608.0f, wobbleArgument, Float4 {}));
+    const Float4 dp = fastmath::select(fastmath::abs(driftPhase) < 1.0e6f, driftPhase, Float4 {});
 
     // The voices' own phases only matter modulo a cycle.
-    const float voicePhase = m - fastmath::floor(m);
+    const Float4 voicePhase = fastmath::select(fastmath::abs(m) < 8388608.0f, m - fastmath::floorBounded(m), Float4 {});
+    const Float4 phaseSine = fastmath::sinCyclesBounded(voicePhase);
+    const Float4 phaseCosine = fastmath::sinCyclesBounded(voicePhase + 0.25f);
 
-    float customSum = 0.0f;
-    if (u > 0.0001f)
-        customSum = customVoices(line, customTapGlides[static_cast<size_t>(ch)], side, voicePhase, values, taps, lanes);
-
-    float patternSum = 0.0f;
-    if (u < 0.9999f)
-    {
-        lanes.active = 0;
-        for (int i = 0; i < numTapsPerSide; ++i)
-            if (lane(lanes.weight, i) > voiceWeightFloor)
-                lanes.active |= 1u << i;
-        for (size_t v = 0; v < laneVectors; ++v)
+    // Modulation and delay scale of voice i: its share of the wobble, and the drift.
+    const auto voiceTerms = [&](int i, Float4& modulation, Float4& scale) {
+        const float index = static_cast<float>(i);
+        modulation = (index + 1.0f) * wobble;
+        scale = fastmath::broadcast(1.0f);
+        if (run.driftOn)
         {
-            if (((lanes.active >> (4 * v)) & 15u) == 0)
-                continue;
-            const Float4 shape = fastmath::sinCyclesBounded(lanePhases[static_cast<size_t>(side)][v] + voicePhase);
-            lanes.target[v] = lanes.scale[v] * laneRatios[v] * values.delayMs + (shape + lanes.modulation[v]) * values.depthMs;
-            lanes.gain[v] = laneGains[static_cast<size_t>(side)][v] * lanes.weight[v];
+            const Float4 drift = run.driftWeight * fastmath::sinCyclesBounded(index * 0.113f + (index * 0.19f + 0.73f) * dp + constants.drift);
+            modulation += 0.42f * drift;
+            scale += 0.018f * drift;
         }
-        patternSum = readVoices(line, patternTapGlides[static_cast<size_t>(ch)], values.samplesPerMs, lanes);
+    };
+    const auto read = [&](TapGlide& glide, Float4 target, Float4 gain) {
+        const Float4 glided = glide.nextChunk(clampTargets(target), length);
+        return readable ? line.readFour(glided, run.samplesPerMs, writePositions) * gain : Float4 {};
+    };
+
+    Float4 customSum {};
+    if (run.customOn)
+    {
+        auto& glides = customTapGlides[static_cast<size_t>(ch)];
+        for (int i = 0; i < numTapsPerSide; ++i)
+        {
+            if ((run.customActive & (1u << i)) == 0)
+                continue;
+            const auto k = static_cast<size_t>(i);
+            Float4 modulation, scale;
+            voiceTerms(i, modulation, scale);
+
+            Float4 shape = run.customPhaseSine[k] * phaseCosine + run.customPhaseCosine[k] * phaseSine;
+            if (run.customShape[k] == 2)
+                shape = fastmath::tanh(4.0f * shape) / tanhOfFour;
+            else if (run.customShape[k] == 1)
+            {
+                Float4 q = run.customPhase[k] + voicePhase + 0.25f;
+                q -= fastmath::floorBounded(q);
+                shape = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
+            }
+
+            // A position that went non-finite counts as 1, then the range holds.
+            Float4 pos = run.customPosition[k];
+            if (run.jitterOn)
+            {
+                const float index = static_cast<float>(i);
+                pos += run.jitterAmount * fastmath::sinCyclesBounded(index * 0.173f + (index * 0.071f + 0.29f) * dp + constants.jitter);
+            }
+            pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), fastmath::broadcast(1.0f));
+            const Float4 target = scale * pos * run.delayMs + (shape + modulation) * run.depthMs;
+            customSum += read(glides[k], target, run.customGain[k]);
+        }
     }
 
-    const float mix = patternSum + (customSum - patternSum) * u;
-    float y = mix / (1.0f + 0.25f * dense) * (1.0f + 0.55f * f) * std::max(1.0f + 0.8f * f, 0.01f);
-    y = y / (1.0f + 0.72f * std::fabs(y));
+    Float4 patternSum {};
+    if (run.patternOn)
+    {
+        auto& glides = patternTapGlides[static_cast<size_t>(ch)];
+        const auto& sines = patternPhaseSine[static_cast<size_t>(run.side)];
+        const auto& cosines = patternPhaseCosine[static_cast<size_t>(run.side)];
+        for (int i = 0; i < numTapsPerSide; ++i)
+        {
+            if ((run.patternActive & (1u << i)) == 0)
+                continue;
+            const auto k = static_cast<size_t>(i);
+            Float4 modulation, scale;
+            voiceTerms(i, modulation, scale);
+            const Float4 shape = sines[k] * phaseCosine + cosines[k] * phaseSine;
+            const Float4 base = run.driftOn ? scale * tapRatios[k] * run.delayMs : run.patternBase[k];
+            const Float4 target = base + (shape + modulation) * run.depthMs;
+            patternSum += read(glides[k], target, run.patternGain[k]);
+        }
+    }
+
+    const Float4 mix = patternSum + (customSum - patternSum) * run.customBlend;
+    Float4 y = mix / run.denseDivisor * run.feedbackBoost * run.feedbackLift;
+    y = y / (1.0f + 0.72f * fastmath::abs(y));
 
     // Taming reduces only what is fed back, not the wet output.
-    float tame = 1.0f;
-    if (values.tameDrive > 0.0001f)
+    Float4 tame = fastmath::broadcast(1.0f);
+    if (run.tameOn)
     {
-        const float b = std::clamp((std::fabs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
-        tame = 1.0f / (1.0f + (0.34f + 0.48f * f) * values.tameDrive * b);
+        const Float4 b = fastmath::clamp((fastmath::abs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
+        tame = 1.0f / (1.0f + run.tameScale * b);
     }
 
-    y = std::isfinite(y) ? std::clamp(y, -1.8f, 1.8f) : 0.0f;
-    feedbackMemory[static_cast<size_t>(ch)] = y * tame;
-    return y;
+    wet = fastmath::select(fastmath::isFinite(y), fastmath::clamp(y, -1.8f, 1.8f), Float4 {});
+    memory = wet * tame;
+}
+
+float ChannelEngines::processRunSample(int channel, float leftIn, float rightIn, const std::array<float, 2>& feedbackIn,
+                                       float chorusPhase, float driftPhase) noexcept
+{
+    const int ch = channel > 0 ? 1 : 0;
+    delayLinesClear = false;
+
+    Chunk chunk;
+    chunk.left[0] = leftIn;
+    chunk.right[0] = rightIn;
+    writeSamples(chunk, { Float4 { feedbackIn[0], feedbackIn[1], 0.0f, 0.0f } }, 1, 1u << ch);
+
+    Float4 wet, memory;
+    runVoices(ch, fastmath::broadcast(chorusPhase), fastmath::broadcast(driftPhase), 1, 0, wet, memory);
+    feedbackMemory[static_cast<size_t>(ch)] = memory[0];
+    return wet[0];
+}
+
+void ChannelEngines::processChunk(Chunk& chunk) noexcept
+{
+    const int length = std::clamp(chunk.length, 1, chunkLimit);
+    delayLinesClear = false;
+
+    // What each sample feeds back: the memory the sample before left, ducked.
+    std::array<Float4, maxChunkLength> feedback {};
+    feedback[0] = Float4 { feedbackMemory[0], feedbackMemory[1], 0.0f, 0.0f } * chunk.duck[0];
+
+    if (length == 1)
+    {
+        writeSamples(chunk, feedback, 1, 3u);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            runVoices(static_cast<int>(c), chunk.chorusPhase[c], chunk.driftPhase, 1, 0, chunk.wet[c], chunk.memory[c]);
+            feedbackMemory[c] = chunk.memory[c][0];
+        }
+        return;
+    }
+
+    // The chunk's reads lie behind all of its writes: every voice first, then
+    // the feedback paths and the writes.
+    for (size_t c = 0; c < 2; ++c)
+        runVoices(static_cast<int>(c), chunk.chorusPhase[c], chunk.driftPhase, length, 1, chunk.wet[c], chunk.memory[c]);
+    for (int k = 1; k < length; ++k)
+        feedback[static_cast<size_t>(k)] = Float4 { chunk.memory[0][k - 1], chunk.memory[1][k - 1], 0.0f, 0.0f } * chunk.duck[k];
+    writeSamples(chunk, feedback, length, 3u);
+    feedbackMemory = { chunk.memory[0][length - 1], chunk.memory[1][length - 1] };
+}
+
+float ChannelEngines::processChannel(int channel, float leftIn, float rightIn, const ChannelProcessValues& values,
+                                     const CustomTapSnapshot& taps, const std::array<float, 2>& feedbackIn, bool rightSide) noexcept
+{
+    beginRun(channel, values, taps, rightSide);
+    return processRunSample(channel, leftIn, rightIn, feedbackIn, values.chorusPhase, values.driftPhase);
 }
 } // namespace jorv::qnt

@@ -141,12 +141,42 @@ struct TapGlide
         }
         return current;
     }
+
+    // next() over the first `length` lanes of targets (one sample per lane),
+    // in order; the lanes beyond keep their targets.
+    fastmath::Float4 nextChunk(fastmath::Float4 targets, int length) noexcept
+    {
+        // The common case: no ramp running and no step, from the last target
+        // on through the chunk, large enough to start one.
+        if (initialised && remaining <= 0)
+        {
+            using fastmath::Int4;
+            const fastmath::Float4 previous = __builtin_shufflevector(targets, fastmath::broadcast(lastTarget), 4, 0, 1, 2);
+            const Int4 steps = fastmath::abs(targets - previous) <= 0.035f;
+            if (fastmath::allLanes(steps | (Int4 { 0, 1, 2, 3 } >= length)))
+            {
+                current = lastTarget = targets[length - 1];
+                return targets;
+            }
+        }
+        return nextEach(targets, length);
+    }
+
+private:
+    fastmath::Float4 nextEach(fastmath::Float4 targets, int length) noexcept;
 };
 
 // The two chorus engines: delay lines, voice glides, feedback filters and the
 // feedback memory, one set per side.
+//
+// The work splits into what follows from the controls (beginRun, once for as
+// long as they hold still) and the audio: one sample at a time
+// (processRunSample), or a chunk of up to four samples at once (processChunk),
+// one vector lane per sample.
 struct ChannelEngines
 {
+    static constexpr int maxChunkLength = 4;
+
     std::array<DelayLine, 2> delayLines {};
     std::array<std::array<TapGlide, numTapsPerSide>, 2> customTapGlides {};
     std::array<std::array<TapGlide, numTapsPerSide>, 2> patternTapGlides {};
@@ -169,13 +199,101 @@ struct ChannelEngines
     void clearFeedbackPath() noexcept;
     void clearGlides() noexcept;
 
-    // One sample of one engine; returns its wet output. channel picks the
-    // engine's state (any value > 0 is the right engine), rightSide the side's
-    // constants, tables and custom taps.
+    // Sets up one engine for a run of samples with these values and this tap
+    // map (channel picks the engine's state, any value > 0 the right engine;
+    // rightSide the side's constants, tables and custom taps). The phases in
+    // values are ignored: each sample brings its own.
+    void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept;
+
+    // One sample of one engine set up by beginRun; returns its wet output.
+    float processRunSample(int channel, float leftIn, float rightIn, const std::array<float, 2>& feedbackIn,
+                           float chorusPhase, float driftPhase) noexcept;
+
+    // One sample of one engine: beginRun and processRunSample in a row.
     float processChannel(int channel, float leftIn, float rightIn, const ChannelProcessValues& values,
                          const CustomTapSnapshot& taps, const std::array<float, 2>& feedbackIn, bool rightSide) noexcept;
 
+    // Both engines over a chunk of samples, lane k holding sample k.
+    struct Chunk
+    {
+        int length = 1;                          // 1..getChunkLimit()
+        fastmath::Float4 left {}, right {};      // what the engines hear
+        fastmath::Float4 duck {};                // factor on what is fed back into each sample
+        std::array<fastmath::Float4, 2> chorusPhase {};
+        fastmath::Float4 driftPhase {};
+
+        // Results: each engine's wet output and its feedback memory after each sample.
+        std::array<fastmath::Float4, 2> wet {};
+        std::array<fastmath::Float4, 2> memory {};
+    };
+
+    // Same result as processRunSample for both engines, sample after sample,
+    // feeding back each sample's memory times its duck.
+    void processChunk(Chunk& chunk) noexcept;
+
+    // How many samples a chunk may hold at this rate: the voices read at least
+    // 0.22 ms behind, and a chunk's reads must not reach its own writes.
+    int getChunkLimit() const noexcept { return chunkLimit; }
+
 private:
+    // What one engine's samples share while the controls hold still.
+    struct Run
+    {
+        int side = 0;
+        float delayMs = 0.0f, depthMs = 0.0f, samplesPerMs = 1.0f;
+
+        // Feedback path and delay write.
+        float crossFeed = 0.0f;    // share of the opposite engine's feedback
+        float feedbackGain = 0.0f;
+        float inputDrive = 1.0f;   // gain before the write's soft clip
+        float kappa = 0.0f;        // share of the opposite input
+        float inputGain = 0.0f;
+
+        // Voices.
+        float wobbleAmount = 0.0f;
+        bool driftOn = false;
+        float driftWeight = 0.0f;
+        float customBlend = 0.0f;
+        bool customOn = false, patternOn = true;
+        unsigned patternActive = 0;                         // bit i: voice i plays
+        std::array<fastmath::Float4, numTapsPerSide> patternBase {}; // ratio x delay: the targets' delay part without drift
+        std::array<fastmath::Float4, numTapsPerSide> patternGain {}; // gain x polarity x weight
+
+        // Custom tap map voices.
+        unsigned customActive = 0;
+        std::array<float, numTapsPerSide> customPhase {};
+        std::array<fastmath::Float4, numTapsPerSide> customPosition {}, customGain {};
+        std::array<fastmath::Float4, numTapsPerSide> customPhaseSine {}, customPhaseCosine {};
+        std::array<int, numTapsPerSide> customShape {};
+        bool jitterOn = false;
+        float jitterAmount = 0.0f;
+
+        // Output.
+        float denseDivisor = 1.0f, feedbackBoost = 1.0f, feedbackLift = 1.0f;
+        bool tameOn = false;
+        float tameScale = 0.0f;
+    };
+
+    // The feedback paths and delay writes of samples 0 .. length - 1 of a
+    // chunk, both engines as lanes 0 and 1; feedback[k] is what each engine
+    // feeds back into sample k. Only the engines in `channels` (bit 0 left,
+    // bit 1 right) keep their results.
+    void writeSamples(const Chunk& chunk, const std::array<fastmath::Float4, maxChunkLength>& feedback, int length,
+                      unsigned channels) noexcept;
+
+    // The voices of one engine over `length` samples: glides, reads, the wet
+    // output and what is fed back. samplesAhead: how far each sample's write
+    // position lies ahead of the line's (1 when the writes follow, 0 when made).
+    void runVoices(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length, int samplesAhead,
+                   fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
+
+    std::array<Run, 2> runs {};
+
+    // sin and cos of each built-in voice's phase, per side: a voice's shape is
+    // its phase's sine turned by the engine's phase (sin(a + b) expanded), so
+    // every voice of a sample shares one sine and one cosine.
+    std::array<std::array<fastmath::Float4, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
     double sampleRate = 44100.0;
+    int chunkLimit = 1;
 };
 } // namespace jorv::qnt

@@ -42,20 +42,13 @@ void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) n
     chorus.beginBlock(context);
 }
 
-// the input stage's gain and filters, then the engines with everything
-// the merge produced for this sample. Leaves the engines' wet outputs in
-// frame.wetL/wetR.
-void JorvQNTAudioProcessor::runChannelEngineDriver(SampleFrame& frame, BlockContext& block) noexcept
+// What the input stage and the engines derive from the controls the merge
+// produced, for the run of samples that starts here.
+void JorvQNTAudioProcessor::beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept
 {
-    applyInputGain(frame, block);
-    filterEngineInputs(frame, block);
+    setInputStageControls(frame, block);
 
     ChorusSampleInputs in;
-    in.inL = frame.inL;
-    in.inR = frame.inR;
-    in.rawPeak = frame.rawPeak;
-    in.filteredL = frame.engineInL;
-    in.filteredR = frame.engineInR;
     in.inputGain = frame.inputGain;
     for (size_t side = 0; side < 2; ++side)
     {
@@ -77,17 +70,13 @@ void JorvQNTAudioProcessor::runChannelEngineDriver(SampleFrame& frame, BlockCont
     in.monoMode = frame.monoMode;
     in.outputGrit = frame.outputGrit;
     in.tapMap = &block.tapSnapshot;
-
-    const auto wet = chorus.driveEngines(in);
-    frame.wetL = wet[0];
-    frame.wetR = wet[1];
-    block.flushLevel = chorus.getFlushLevel();
+    chorus.beginRun(in, frame.dryGate);
 }
 
 // before the output stage: the wet source mode and the lane placement.
 void JorvQNTAudioProcessor::placeWetSignal(SampleFrame& frame, BlockContext&) noexcept
 {
-    const auto placed = placeWet(frame.wetL, frame.wetR, frame.monoMode, frame.perSideLane[0], frame.perSideLane[1]);
+    const auto placed = chorus.placeRunWet(frame.wetL, frame.wetR);
     frame.wetL = placed[0];
     frame.wetR = placed[1];
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace jorv::qnt
 {
@@ -40,14 +39,17 @@ float wrapCycle(float x) noexcept
 }
 } // namespace
 
-std::array<float, 2> placeWet(float left, float right, float monoMode, float laneLeft, float laneRight) noexcept
+WetPlacement wetPlacement(float monoMode, float laneLeft, float laneRight) noexcept
 {
-    const float mid = (left + right) * 0.5f;
     const float m = clampFinite(monoMode, 0.0f, 3.0f, 0.0f);
     if (m > 1.0f)
     {
-        const float both = mid + (left - mid) * std::clamp(m - 1.0f, 0.0f, 1.0f) + (right - left) * std::clamp(m - 2.0f, 0.0f, 1.0f);
-        return { both, both };
+        // Mono (1) to the left engine alone (2) to the right engine alone (3), on both sides.
+        const float towardsLeft = std::clamp(m - 1.0f, 0.0f, 1.0f);
+        const float towardsRight = std::clamp(m - 2.0f, 0.0f, 1.0f);
+        const float fromLeft = 0.5f + 0.5f * towardsLeft - towardsRight;
+        const float fromRight = 0.5f - 0.5f * towardsLeft + towardsRight;
+        return { fromLeft, fromRight, fromLeft, fromRight };
     }
 
     const auto weight = [](float lane) {
@@ -56,10 +58,16 @@ std::array<float, 2> placeWet(float left, float right, float monoMode, float lan
     };
     const float w0 = weight(laneLeft);
     const float w1 = weight(laneRight);
-    const float a = left * (1.0f + w0) * 0.5f + right * (1.0f - w1) * 0.5f;
-    const float b = left * (1.0f - w0) * 0.5f + right * (1.0f + w1) * 0.5f;
-    // Written as a cross-fade so that "Mono" (m = 1) gives exactly the mid signal on both sides.
-    return { a * (1.0f - m) + mid * m, b * (1.0f - m) + mid * m };
+    // A cross-fade from the placed pair to the mid signal: at "Mono" (m = 1)
+    // both sides take exactly the same mix.
+    const float placed = 0.5f * (1.0f - m);
+    const float mid = 0.5f * m;
+    return { (1.0f + w0) * placed + mid, (1.0f - w1) * placed + mid, (1.0f - w0) * placed + mid, (1.0f + w1) * placed + mid };
+}
+
+std::array<float, 2> placeWet(float left, float right, float monoMode, float laneLeft, float laneRight) noexcept
+{
+    return wetPlacement(monoMode, laneLeft, laneRight).apply(left, right);
 }
 
 float feedbackDuckOnsetPower(float feedbackFraction) noexcept
@@ -120,7 +128,7 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
         return target;
     }
 
-    if (glideSettled && std::memcmp(&target, &lastGlideTarget, sizeof(CustomTapSnapshot)) == 0)
+    if (glideSettled && sameTapMap(target, lastGlideTarget))
         return glidedTapMap;
 
     const float g = glideCoefficient;
@@ -210,119 +218,79 @@ float ChorusEngine::chorusRate(int side, float speed) noexcept
     return cache.increment;
 }
 
-bool ChorusEngine::flushConditionsHold(float feedbackFraction, const ChorusSampleInputs& in) const noexcept
+bool ChorusEngine::flushConditionsHold(float feedbackFraction) const noexcept
 {
     if (block.flushLevel == 2 || feedbackFraction <= feedbackOff || block.rawWetPathMute || block.dryAudition)
         return true;
-    const float mix = in.mix / 127.0f;
+    const float mix = run.mix / 127.0f;
     if (! std::isfinite(mix) || mix < 0.0f || std::min(mix, 1.0f) <= feedbackOff)
         return true;
-    return in.inputGain <= feedbackOff;
+    return run.inputGain <= feedbackOff;
 }
 
-std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) noexcept
+bool ChorusEngine::isTapMapAtRest(const CustomTapSnapshot& target) const noexcept
+{
+    return glidedTapMapValid && glideSettled && customBlendValid && customBlendState == (target.active ? 1.0f : 0.0f)
+        && sameTapMap(target, lastGlideTarget);
+}
+
+void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcept
 {
     // 1, 2: the custom tap map glides towards the sample's map, the blend towards on/off.
     const CustomTapSnapshot& target = in.tapMap != nullptr ? *in.tapMap : defaultMap;
     const CustomTapSnapshot& taps = glideTapMap(target);
     const float blend = advanceBlend(target.active);
 
-    // 3: the gained input is the dry signal and the input meter's signal.
-    const float dryL = in.inL * in.inputGain;
-    const float dryR = in.inR * in.inputGain;
-    output.meterInput(dryL, dryR);
+    run.inputGain = in.inputGain;
+    run.mix = in.mix;
 
-    // 4: with feedback off nothing may ring on in the feedback path.
     const float fbLeft = fractionOfPlain(in.sides[0].feedback);
     const float fbRight = fractionOfPlain(in.sides[1].feedback);
     const float feedbackFraction = std::max(fbLeft, fbRight);
-    if (feedbackFraction <= feedbackOff)
-        engines.clearFeedbackPath();
+    run.feedbackFraction = feedbackFraction;
 
-    // 5: a pending flush is served at the first moment it cannot be heard.
-    if (block.flushLevel != 0 && block.inputSilent && flushConditionsHold(feedbackFraction, in))
-    {
-        wetPathFlush();
-        if (block.wetFlushRequest != nullptr)
-            lowerServedWetFlushRequest(*block.wetFlushRequest, block.flushRequestSeen);
-        block.flushLevel = 0;
-    }
-
-    // 6: strong, tamed feedback is pulled down while the input has a transient.
-    std::array<float, 2> feedbackIn = engines.feedbackMemory;
     const float tame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
     const float superTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
-    if (feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f) && output.getTransient() > 0.0f)
+    run.tame = tame;
+    run.superTame = superTame;
+    run.duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
+    if (run.duckOn && feedbackFraction != duckFeedback)
     {
-        if (feedbackFraction != duckFeedback)
-        {
-            duckFeedback = feedbackFraction;
-            duckPower = feedbackDuckOnsetPower(feedbackFraction);
-        }
-        const float duck = feedbackDuckFactor(duckPower, tame, superTame, output.getTransient());
-        feedbackIn[0] *= duck;
-        feedbackIn[1] *= duck;
+        duckFeedback = feedbackFraction;
+        duckPower = feedbackDuckOnsetPower(feedbackFraction);
     }
 
-    // 9: the engines idle while the input has been silent since the last flush.
-    std::array<float, 2> wet {};
-    const float peak = in.rawPeak;
-    if (! output.isInputActive() && peak <= silentPeak)
-    {
-        engines.feedbackMemory = {};
-    }
-    else
-    {
-        // 7: both sides' values before either engine runs.
-        ChannelControlInputs controls;
-        controls.lowpass = in.lowpass;
-        controls.highpass = in.highpass;
-        controls.inputGain = in.inputGain;
-        controls.twelveTap = in.twelveTap;
-        controls.crossFeedback = in.crossFeedback;
-        controls.crossFeedbackWild = in.crossFeedbackWild;
-        controls.drift = in.drift;
-        controls.driftWild = in.driftWild;
-        controls.feedbackTame = tame;
-        controls.feedbackSuperTame = superTame;
-        controls.gainCompensation = in.gainCompensation;
-        controls.bpm = block.bpm;
-        controls.syncOn = block.syncOn;
-        controls.customBlend = blend;
-        controls.driftPhase = driftPhase;
-
-        std::array<ChannelProcessValues, 2> values;
-        for (int side = 0; side < 2; ++side)
-        {
-            const auto& s = in.sides[static_cast<size_t>(side)];
-            controls.delay = s.delay;
-            controls.depth = s.depth;
-            controls.speed = s.speed;
-            controls.feedback = s.feedback;
-            controls.chorusPhase = chorusPhases[static_cast<size_t>(side)];
-            values[static_cast<size_t>(side)] = valueBuilder.make(side, controls);
-        }
-
-        const bool silentAfterFlush = peak <= silentPeak && output.isWetPathFlushed();
-        const float a = silentAfterFlush ? 0.0f : in.filteredL;
-        const float b = silentAfterFlush ? 0.0f : in.filteredR;
-        wet[0] = engines.processChannel(0, a, b, values[0], taps, feedbackIn, false);
-        wet[1] = engines.processChannel(1, a, b, values[1], taps, feedbackIn, true);
-    }
-
-    // 10: phases advance after the engines, also while they idle.
+    // 7: both sides' values before either engine runs.
+    ChannelControlInputs controls;
+    controls.lowpass = in.lowpass;
+    controls.highpass = in.highpass;
+    controls.inputGain = in.inputGain;
+    controls.twelveTap = in.twelveTap;
+    controls.crossFeedback = in.crossFeedback;
+    controls.crossFeedbackWild = in.crossFeedbackWild;
+    controls.drift = in.drift;
+    controls.driftWild = in.driftWild;
+    controls.feedbackTame = tame;
+    controls.feedbackSuperTame = superTame;
+    controls.gainCompensation = in.gainCompensation;
+    controls.bpm = block.bpm;
+    controls.syncOn = block.syncOn;
+    controls.customBlend = blend;
     for (int side = 0; side < 2; ++side)
     {
-        auto& phase = chorusPhases[static_cast<size_t>(side)];
-        phase += chorusRate(side, in.sides[static_cast<size_t>(side)].speed);
-        phase = wrapCycle(phase);
+        const auto& s = in.sides[static_cast<size_t>(side)];
+        controls.delay = s.delay;
+        controls.depth = s.depth;
+        controls.speed = s.speed;
+        controls.feedback = s.feedback;
+        engines.beginRun(side, valueBuilder.make(side, controls), taps, side == 1);
+        run.phaseIncrement[static_cast<size_t>(side)] = chorusRate(side, s.speed);
     }
-    driftPhase = wrapCycle(driftPhase + static_cast<float>(0.071 / sampleRate));
 
-    // What the output stage will need of this sample once the wet pair is placed.
-    auto& o = pendingOutput;
-    o.dryL = dryL;
-    o.dryR = dryR;
+    run.placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
+
+    // What the output stage will need of the run's samples.
+    auto& o = run.output;
     o.mixN = fractionOfPlain(in.mix);
     o.depthN = std::max(fractionOfPlain(in.sides[0].depth), fractionOfPlain(in.sides[1].depth));
     o.feedbackN = feedbackFraction;
@@ -331,21 +299,113 @@ std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) no
     o.comp = clampFinite(in.gainCompensation, 0.0f, 1.0f, 0.0f);
     o.grit = in.outputGrit;
     o.outputGainValue = in.outputGain;
-    o.rawPeak = peak;
+    o.gate = dryGate;
+    o.slewGuard = block.slewGuard;
+    output.setControls(o);
+}
 
+int ChorusEngine::chunkLength(int remaining) const noexcept
+{
+    const int limit = std::min(remaining, engines.getChunkLimit());
+    if (limit <= 1)
+        return 1;
+    if (block.flushLevel != 0 && block.inputSilent)
+        return 1;
+    if (run.feedbackFraction <= feedbackOff || ! output.isInputActive() || output.isWetPathFlushed())
+        return 1;
+    // The idle rule needs both quiet counts at their holds.
+    if (output.getInputQuietCount() + limit >= output.getQuietHoldInput() && output.getTailQuietCount() + limit >= output.getQuietHoldTail())
+        return 1;
+    return limit;
+}
+
+void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std::array<float, 2>* wet) noexcept
+{
+    ChannelEngines::Chunk chunk;
+    chunk.length = length;
+    bool idle = false;
+
+    for (int k = 0; k < length; ++k)
+    {
+        const auto& in = audio[k];
+
+        // 3: the gained input is the dry signal and the input meter's signal.
+        const float dryL = in.inL * run.inputGain;
+        const float dryR = in.inR * run.inputGain;
+        output.meterInput(dryL, dryR);
+
+        // 4: with feedback off nothing may ring on in the feedback path.
+        const float feedbackFraction = run.feedbackFraction;
+        if (feedbackFraction <= feedbackOff)
+            engines.clearFeedbackPath();
+
+        // 5: a pending flush is served at the first moment it cannot be heard.
+        if (block.flushLevel != 0 && block.inputSilent && flushConditionsHold(feedbackFraction))
+        {
+            wetPathFlush();
+            if (block.wetFlushRequest != nullptr)
+                lowerServedWetFlushRequest(*block.wetFlushRequest, block.flushRequestSeen);
+            block.flushLevel = 0;
+        }
+
+        // 6: strong, tamed feedback is pulled down while the input has a transient.
+        chunk.duck[k] = run.duckOn && in.transient > 0.0f ? feedbackDuckFactor(duckPower, run.tame, run.superTame, in.transient) : 1.0f;
+
+        // 9: the engines idle while the input has been silent since the last flush.
+        const float peak = in.rawPeak;
+        idle = ! output.isInputActive() && peak <= silentPeak;
+        const bool silentAfterFlush = peak <= silentPeak && output.isWetPathFlushed();
+        chunk.left[k] = silentAfterFlush ? 0.0f : in.filteredL;
+        chunk.right[k] = silentAfterFlush ? 0.0f : in.filteredR;
+
+        // 10: phases advance after the engines, also while they idle.
+        for (size_t side = 0; side < 2; ++side)
+        {
+            chunk.chorusPhase[side][k] = chorusPhases[side];
+            chorusPhases[side] = wrapCycle(chorusPhases[side] + run.phaseIncrement[side]);
+        }
+        chunk.driftPhase[k] = driftPhase;
+        driftPhase = wrapCycle(driftPhase + static_cast<float>(0.071 / sampleRate));
+
+        pendingOutput[static_cast<size_t>(k)].dryL = dryL;
+        pendingOutput[static_cast<size_t>(k)].dryR = dryR;
+        pendingOutput[static_cast<size_t>(k)].rawPeak = peak;
+    }
+
+    // Only a single sample can find the engines idle (chunkLength).
+    if (idle)
+    {
+        engines.feedbackMemory = {};
+        chunk.wet = {};
+        chunk.memory = {};
+    }
+    else
+        engines.processChunk(chunk);
+
+    for (int k = 0; k < length; ++k)
+    {
+        wet[k] = { chunk.wet[0][k], chunk.wet[1][k] };
+        pendingOutput[static_cast<size_t>(k)].fbMemL = chunk.memory[0][k];
+        pendingOutput[static_cast<size_t>(k)].fbMemR = chunk.memory[1][k];
+    }
+}
+
+std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) noexcept
+{
+    beginRun(in, 1.0f);
+    const ChorusSampleAudio audio { in.inL, in.inR, in.rawPeak, in.filteredL, in.filteredR, output.getTransient() };
+    std::array<float, 2> wet {};
+    driveRunChunk(&audio, 1, &wet);
     return wet;
 }
 
-std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dryGate) noexcept
+std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR) noexcept
 {
-    auto& o = pendingOutput;
+    auto& o = pendingOutput[static_cast<size_t>(std::clamp(k, 0, ChannelEngines::maxChunkLength - 1))];
     o.wetL = wetL;
     o.wetR = wetR;
-    o.fbMemL = engines.feedbackMemory[0];
-    o.fbMemR = engines.feedbackMemory[1];
-    o.gate = dryGate;
 
-    const auto result = output.process(o, block.slewGuard);
+    const auto result = output.processSample(o);
     if (result.idle == IdleAction::clearFeedbackPath)
         engines.clearFeedbackPath();
     else if (result.idle == IdleAction::flushWetPath)
@@ -354,10 +414,23 @@ std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dr
     return { result.left, result.right };
 }
 
+std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dryGate) noexcept
+{
+    if (run.output.gate != dryGate)
+    {
+        run.output.gate = dryGate;
+        output.setControls(run.output);
+    }
+    return finishRunSample(0, wetL, wetR);
+}
+
 std::array<float, 2> ChorusEngine::processSample(const ChorusSampleInputs& in) noexcept
 {
-    const auto wet = driveEngines(in);
-    const auto placed = placeWet(wet[0], wet[1], in.monoMode, in.sides[0].lane, in.sides[1].lane);
-    return finishSample(placed[0], placed[1], in.dryGate);
+    beginRun(in, in.dryGate);
+    const ChorusSampleAudio audio { in.inL, in.inR, in.rawPeak, in.filteredL, in.filteredR, output.getTransient() };
+    std::array<float, 2> wet {};
+    driveRunChunk(&audio, 1, &wet);
+    const auto placed = placeRunWet(wet[0], wet[1]);
+    return finishRunSample(0, placed[0], placed[1]);
 }
 } // namespace jorv::qnt

@@ -40,11 +40,34 @@ struct ChorusSampleInputs
 // its own side, 63.5 in the centre, 0 on the opposite side.
 std::array<float, 2> placeWet(float left, float right, float monoMode, float laneLeft, float laneRight) noexcept;
 
+// The same placement as a mix of the two engines' outputs, worked out once
+// for as long as the mode and the lanes hold still.
+struct WetPlacement
+{
+    float leftFromLeft = 1.0f, leftFromRight = 0.0f, rightFromLeft = 0.0f, rightFromRight = 1.0f;
+
+    std::array<float, 2> apply(float left, float right) const noexcept
+    {
+        return { left * leftFromLeft + right * leftFromRight, left * rightFromLeft + right * rightFromRight };
+    }
+};
+
+WetPlacement wetPlacement(float monoMode, float laneLeft, float laneRight) noexcept;
+
 // How far tamed strong feedback is pulled down while the input has a
 // transient: 1 leaves it alone, 0.18 at most. onsetPower is
 // clamp(2 (F - 0.43), 0, 1)^1.18 of the larger side feedback fraction F.
 float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept;
 float feedbackDuckOnsetPower(float feedbackFraction) noexcept;
+
+// The audio of one sample as the engines take it.
+struct ChorusSampleAudio
+{
+    float inL = 0.0f, inR = 0.0f;             // raw input pair, clamped, non-finite already 0
+    float rawPeak = 0.0f;
+    float filteredL = 0.0f, filteredR = 0.0f; // what the engines hear
+    float transient = 0.0f;                   // the input analysis's transient after this sample
+};
 
 // What the block driver decided once for the block.
 struct ChorusBlockContext
@@ -80,12 +103,40 @@ public:
 
     // The engine driver's part of a sample: tap-map glide and blend, input
     // meter, feedback clearing, the pending flush, duck, both engines (or their
-    // gate) and the phase advance. Returns the engines' wet outputs.
+    // gate) and the phase advance. Returns the engines' wet outputs. The same
+    // as beginRun and driveRunSample in a row.
     std::array<float, 2> driveEngines(const ChorusSampleInputs& in) noexcept;
+
+    // Everything of driveEngines (and of the output stage) that follows from
+    // the controls alone, for the samples that follow until the next call: the
+    // audio fields of in are ignored. A run longer than one sample needs
+    // controls that hold still, including a settled tap map (isTapMapAtRest).
+    void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
+
+    // The per-sample part of driveEngines under the run's controls, for
+    // `length` samples at once (1..chunkLength()); the engines' wet pairs go to wet.
+    void driveRunChunk(const ChorusSampleAudio* audio, int length, std::array<float, 2>* wet) noexcept;
+
+    // How many of the next `remaining` samples of a run the engines may take
+    // as one chunk: several only while nothing can happen between them that a
+    // sample-by-sample order would see (a flush, a cleared feedback path, idle
+    // engines), else 1.
+    int chunkLength(int remaining) const noexcept;
+
+    // True when the tap map has finished gliding towards target and the custom
+    // blend has reached it: from here on both stay where they are.
+    bool isTapMapAtRest(const CustomTapSnapshot& target) const noexcept;
 
     // The output stage's part: the placed wet pair through the output chain,
     // then the idle rule. dryGate is the dry-audition ramp's value.
     std::array<float, 2> finishSample(float wetL, float wetR, float dryGate) noexcept;
+
+    // The wet source mode and lane placement of the run's samples.
+    std::array<float, 2> placeRunWet(float wetL, float wetR) const noexcept { return run.placement.apply(wetL, wetR); }
+
+    // The same for sample k of the last chunk, under the run's controls
+    // (beginRun's dryGate).
+    std::array<float, 2> finishRunSample(int k, float wetL, float wetR) noexcept;
 
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
 
@@ -111,7 +162,7 @@ private:
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
     float advanceBlend(bool active) noexcept;
     float chorusRate(int side, float speed) noexcept;
-    bool flushConditionsHold(float feedbackFraction, const ChorusSampleInputs& in) const noexcept;
+    bool flushConditionsHold(float feedbackFraction) const noexcept;
 
     double sampleRate = 44100.0;
     float glideCoefficient = 1.0f; // c(14 ms)
@@ -133,7 +184,20 @@ private:
     };
     std::array<RateCache, 2> rateCaches {};
 
-    OutputSampleInputs pendingOutput {};
+    // What a run's samples share (beginRun).
+    struct Run
+    {
+        float inputGain = 1.0f;
+        float mix = 0.0f;
+        float feedbackFraction = 0.0f;
+        float tame = 0.0f, superTame = 0.0f;
+        bool duckOn = false;
+        std::array<float, 2> phaseIncrement {};
+        WetPlacement placement {};
+        OutputControls output {};
+    };
+    Run run {};
+    std::array<OutputAudio, ChannelEngines::maxChunkLength> pendingOutput {};
 
     float duckFeedback = -1.0f, duckPower = 0.0f;
 };

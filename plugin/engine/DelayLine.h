@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace jorv::qnt
@@ -69,23 +70,24 @@ struct DelayLine
         frac = position - static_cast<float>(i0);
         if (i0 >= size) // size + a tiny negative offset can round up to size
             i0 -= size;
+        gatherAt(i0, points);
+    }
 
+    // The samples at i0 - 1 .. i0 + 2 (0 <= i0 < size), wrapping at the ends.
+    void gatherAt(int i0, float* points) const noexcept
+    {
+        const int size = static_cast<int>(buffer.size());
         const float* data = buffer.data();
         if (i0 >= 1 && i0 + 2 < size)
         {
-            points[0] = data[i0 - 1];
-            points[1] = data[i0];
-            points[2] = data[i0 + 1];
-            points[3] = data[i0 + 2];
+            std::memcpy(points, data + i0 - 1, 4 * sizeof(float));
+            return;
         }
-        else
+        for (int k = 0; k < 4; ++k)
         {
-            for (int k = 0; k < 4; ++k)
-            {
-                int i = i0 - 1 + k;
-                i = i < 0 ? i + size : (i >= size ? i - size : i);
-                points[k] = data[i];
-            }
+            int i = i0 - 1 + k;
+            i = i < 0 ? i + size : (i >= size ? i - size : i);
+            points[k] = data[i];
         }
     }
 
@@ -109,6 +111,61 @@ struct DelayLine
         float frac = 0.0f;
         gather(readPosition(glidedMs, samplesPerMs), points, frac);
         return interpolate(points[0], points[1], points[2], points[3], frac);
+    }
+
+    // Four interpolated reads at once, each exactly as read() would give it.
+    // Needs at least 4 samples in the line.
+    fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs) const noexcept
+    {
+        return readFour(glidedMs, samplesPerMs, fastmath::Int4 {} + writeIndex);
+    }
+
+    // The same, each read measured back from its own write position (each
+    // within 0..size - 1): for reads of consecutive samples made before their writes.
+    fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
+    {
+        using fastmath::Float4;
+        using fastmath::Int4;
+        const int size = static_cast<int>(buffer.size());
+        const float sizeF = static_cast<float>(size);
+        const Float4 delaySamples = fastmath::clamp(fastmath::clamp(glidedMs, 0.22f, 78.0f) * samplesPerMs, 1.0f, sizeF - 3.0f);
+        Float4 position = __builtin_convertvector(writePositions, Float4) - delaySamples;
+        position += __builtin_bit_cast(Float4, (position < 0.0f) & __builtin_bit_cast(Int4, fastmath::broadcast(sizeF)));
+
+        Int4 i0 = __builtin_convertvector(position, Int4);
+        const Float4 frac = position - __builtin_convertvector(i0, Float4);
+        i0 -= (i0 >= size) & size;
+
+        const float* data = buffer.data();
+        Float4 p0, p1, p2, p3;
+        if (fastmath::allLanes((i0 >= 1) & (i0 < size - 2)))
+        {
+            std::memcpy(&p0, data + i0[0] - 1, sizeof(p0));
+            std::memcpy(&p1, data + i0[1] - 1, sizeof(p1));
+            std::memcpy(&p2, data + i0[2] - 1, sizeof(p2));
+            std::memcpy(&p3, data + i0[3] - 1, sizeof(p3));
+        }
+        else
+        {
+            alignas(16) float rows[4][4];
+            for (int k = 0; k < 4; ++k)
+                gatherAt(i0[k], rows[k]);
+            std::memcpy(&p0, rows[0], sizeof(p0));
+            std::memcpy(&p1, rows[1], sizeof(p1));
+            std::memcpy(&p2, rows[2], sizeof(p2));
+            std::memcpy(&p3, rows[3], sizeof(p3));
+        }
+
+        // Rows of four points per read into one vector per point.
+        const Float4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
+        const Float4 t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+        const Float4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
+        const Float4 t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+        const Float4 xm1 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+        const Float4 x0 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+        const Float4 x1 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+        const Float4 x2 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+        return interpolate(xm1, x0, x1, x2, frac);
     }
 };
 } // namespace jorv::qnt

@@ -78,6 +78,28 @@ inline T clamp(T x, float lo, float hi) noexcept
     return x > hi ? T {} + hi : x;
 }
 
+// clamp for each lane, bit for bit as above (a NaN lane passes through: the
+// SSE min and max return their second operand when either is NaN).
+inline Float4 clamp(Float4 x, float lo, float hi) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_minps(broadcast(hi), __builtin_ia32_maxps(broadcast(lo), x));
+#else
+    x = x < lo ? broadcast(lo) : x;
+    return x > hi ? broadcast(hi) : x;
+#endif
+}
+
+// True when every lane of a vector compare is true.
+inline bool allLanes(Int4 mask) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(__builtin_bit_cast(Float4, mask)) == 15;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
 // floorBounded for each lane (|x| < 2^31).
 inline Float4 floorBounded(Float4 x) noexcept
 {
@@ -158,5 +180,131 @@ inline float tanh(float x) noexcept
         return std::isnan(x) ? 0.0f : std::copysign(1.0f, x);
     const float e = expBounded(2.0f * ax);
     return std::copysign(1.0f - 2.0f / (e + 1.0f), x);
+}
+
+//==============================================================================
+// Lane-wise forms of the helpers above for the output path, which runs left
+// and right as two lanes of one vector. Each lane gives the scalar function's
+// result bit for bit.
+using Double2 = double __attribute__((vector_size(16)));
+
+// Lanes 0 and 1 widened to double.
+inline Double2 lowPairToDouble(Float4 x) noexcept
+{
+#if defined(__SSE2__)
+    return __builtin_ia32_cvtps2pd(x);
+#else
+    return __builtin_convertvector(__builtin_shufflevector(x, x, 0, 1), Double2);
+#endif
+}
+
+// {c, c, 0, 0}: a constant for vectors whose lanes 2 and 3 do not matter. GCC
+// stores a constant with four equal lanes 4 bytes wide and widens it with a
+// shuffle at every use; one with unequal lanes loads as a single operand.
+constexpr Float4 pairConstant(float c) noexcept { return Float4 { c, c, 0.0f, 0.0f }; }
+
+// mask ? a : b for each lane; mask lanes are all ones or all zeros (a vector compare).
+inline Float4 select(Int4 mask, Float4 a, Float4 b) noexcept
+{
+    return __builtin_bit_cast(Float4, (mask & __builtin_bit_cast(Int4, a)) | (~mask & __builtin_bit_cast(Int4, b)));
+}
+
+// x where mask, else 0 (one AND rather than a select).
+inline Float4 keep(Int4 mask, Float4 x) noexcept { return __builtin_bit_cast(Float4, mask & __builtin_bit_cast(Int4, x)); }
+
+// std::max(a, b) for each lane, NaN included: b only where a < b.
+inline Float4 maxOf(Float4 a, Float4 b) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_maxps(b, a); // b > a ? b : a, exactly std::max's rule
+#else
+    return select(a < b, b, a);
+#endif
+}
+
+// std::min(a, b) for each lane, NaN included: b only where b < a.
+inline Float4 minOf(Float4 a, Float4 b) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_minps(b, a); // b < a ? b : a, exactly std::min's rule
+#else
+    return select(b < a, b, a);
+#endif
+}
+
+// Lanes that hold neither an infinity nor a NaN (and the scalar form, so
+// code written for both reads the same).
+inline Int4 isFinite(Float4 x) noexcept { return abs(x) < __builtin_huge_valf(); }
+inline bool isFinite(float x) noexcept { return std::isfinite(x); }
+
+// std::sqrt for each lane (correctly rounded, like the scalar call).
+inline Float4 sqrt(Float4 x) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps(x);
+#else
+    return Float4 { std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3]) };
+#endif
+}
+
+// Lane bits of a vector compare: bit i set when lane i is true.
+inline int laneBits(Int4 mask) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(__builtin_bit_cast(Float4, mask));
+#else
+    return (mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8);
+#endif
+}
+
+// tanh for each lane whose |x| is below 9 (other lanes come back unspecified),
+// bit for bit the scalar tanh, without branches: both of its ranges are
+// computed and each lane takes its own. The exponential is expBounded(2|x|)
+// step for step, with two shortcuts that round identically: 2|x| log2(e) as
+// one product with 2 log2(e) (scaling by 2 is exact), and floor(t + 0.5) as a
+// truncation (t + 0.5 is positive here). pairOnly: only lanes 0 and 1 matter
+// (the others come back unspecified), which lets the constants load cheaper.
+template <bool pairOnly = false>
+inline Float4 tanhBounded(Float4 x) noexcept
+{
+    constexpr auto k = [](float c) { return pairOnly ? pairConstant(c) : Float4 { c, c, c, c }; };
+    const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
+    const Float4 ax = abs(x);
+
+    const Float4 x2 = x * x;
+    const Float4 series = x + x * x2 * (k(-0.33333333333333333f) + x2 * (k(0.13333333333333333f) - x2 * k(0.053968253968253968f)));
+
+    const Float4 t = ax * k(2.0f * 1.44269504088896341f);
+    const Int4 whole = __builtin_convertvector(t + k(0.5f), Int4);
+    const Float4 f = (t - __builtin_convertvector(whole, Float4)) * k(0.69314718055994531f);
+    Float4 p = k(1.3888888888888889e-3f);
+    p = p * f + k(8.3333333333333333e-3f);
+    p = p * f + k(4.1666666666666667e-2f);
+    p = p * f + k(1.6666666666666667e-1f);
+    p = p * f + k(0.5f);
+    p = p * f + k(1.0f);
+    p = p * f + k(1.0f);
+    const Float4 e = p * __builtin_bit_cast(Float4, (whole + 127) << 23);
+    const Float4 magnitude = k(1.0f) - k(2.0f) / (e + k(1.0f));
+    const Float4 withSign = __builtin_bit_cast(Float4, __builtin_bit_cast(Int4, magnitude) | (__builtin_bit_cast(Int4, x) & signBit));
+    return select(ax < k(0.0625f), series, withSign);
+}
+
+// tanh for each lane, any value, bit for bit the scalar tanh.
+inline Float4 tanh(Float4 x) noexcept
+{
+    const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
+    const Int4 inRange = abs(x) < 9.0f; // false for NaN too
+    // Out of range: +-1, or 0 for NaN.
+    const Float4 saturated = __builtin_bit_cast(Float4, (x == x) & (__builtin_bit_cast(Int4, broadcast(1.0f)) | (__builtin_bit_cast(Int4, x) & signBit)));
+    return select(inRange, tanhBounded(select(inRange, x, Float4 {})), saturated);
+}
+
+// std::round (halves away from zero) for |x| < 2^31, bit for bit, zero signs included.
+inline float roundBounded(float x) noexcept
+{
+    const float t = static_cast<float>(static_cast<std::int32_t>(x));
+    const float away = std::fabs(x - t) >= 0.5f ? 1.0f : 0.0f;
+    return std::copysign(std::fabs(t) + away, x);
 }
 } // namespace jorv::qnt::fastmath

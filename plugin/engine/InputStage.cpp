@@ -2,6 +2,7 @@
 
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/engine/FastMath.h"
 
 #include <algorithm>
 
@@ -36,32 +37,66 @@ void InputSculptFilter::setParameters(float lowpassHz, float highpassHz) noexcep
     }
 }
 
-float InputSculptFilter::process(float x) noexcept
+namespace
 {
-    float a = lowA.state1 + (x - lowA.state1) * lowA.coefficient;
-    lowA.state1 = std::isfinite(a) ? a : 0.0f;
-    a = lowA.state1;
+// One sample through the window, for a float or for lanes of floats.
+template <typename T>
+T sculpt(T x, T& lowA, T& lowB, T& high1, T& high2, T lowACoefficient, T lowBCoefficient, T highCoefficient) noexcept
+{
+    T a = lowA + (x - lowA) * lowACoefficient;
+    a = fastmath::select(fastmath::isFinite(a), a, T {});
+    lowA = a;
 
-    float b = lowB.state1 + (a - lowB.state1) * lowB.coefficient;
-    lowB.state1 = std::isfinite(b) ? b : 0.0f;
-    b = lowB.state1;
+    T b = lowB + (a - lowB) * lowBCoefficient;
+    b = fastmath::select(fastmath::isFinite(b), b, T {});
+    lowB = b;
 
     // The high-pass subtracts two one-pole low-passes in series, so it rolls
-    // off at 12 dB per octave below its edge.
-    const float h1 = high.state1 + (b - high.state1) * high.coefficient;
-    const float h = b - h1;
-    const float h2 = high.state2 + (h - high.state2) * high.coefficient;
-    const float out = h - h2;
+    // off at 12 dB per octave below its edge. A non-finite result clears it.
+    const T h1 = high1 + (b - high1) * highCoefficient;
+    const T h = b - h1;
+    const T h2 = high2 + (h - high2) * highCoefficient;
+    const T out = h - h2;
+    const auto finite = fastmath::isFinite(h1) & fastmath::isFinite(h2) & fastmath::isFinite(out);
+    high1 = fastmath::select(finite, h1, T {});
+    high2 = fastmath::select(finite, h2, T {});
+    return fastmath::select(finite, out, T {});
+}
+} // namespace
 
-    if (! (std::isfinite(h1) && std::isfinite(h2) && std::isfinite(out)))
+float InputSculptFilter::process(float x) noexcept
+{
+    return sculpt(x, lowA.state1, lowB.state1, high.state1, high.state2, lowA.coefficient, lowB.coefficient, high.coefficient);
+}
+
+void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR,
+                                    float* outL, float* outR, int n) noexcept
+{
+    using fastmath::Float4;
+    const auto pair = [](float a, float b) { return Float4 { a, b, 0.0f, 0.0f }; };
+    Float4 lowA = pair(left.lowA.state1, right.lowA.state1);
+    Float4 lowB = pair(left.lowB.state1, right.lowB.state1);
+    Float4 high1 = pair(left.high.state1, right.high.state1);
+    Float4 high2 = pair(left.high.state2, right.high.state2);
+    const Float4 lowACoefficient = pair(left.lowA.coefficient, right.lowA.coefficient);
+    const Float4 lowBCoefficient = pair(left.lowB.coefficient, right.lowB.coefficient);
+    const Float4 highCoefficient = pair(left.high.coefficient, right.high.coefficient);
+
+    for (int i = 0; i < n; ++i)
     {
-        high.clear();
-        return 0.0f;
+        const Float4 y = sculpt(pair(inL[i], inR[i]), lowA, lowB, high1, high2, lowACoefficient, lowBCoefficient, highCoefficient);
+        outL[i] = y[0];
+        outR[i] = y[1];
     }
 
-    high.state1 = h1;
-    high.state2 = h2;
-    return out;
+    left.lowA.state1 = lowA[0];
+    right.lowA.state1 = lowA[1];
+    left.lowB.state1 = lowB[0];
+    right.lowB.state1 = lowB[1];
+    left.high.state1 = high1[0];
+    right.high.state1 = high1[1];
+    left.high.state2 = high2[0];
+    right.high.state2 = high2[1];
 }
 
 void InputSculptFilter::clear() noexcept
@@ -119,32 +154,39 @@ std::array<float, 2> JorvQNTAudioProcessor::shapeEnvelopeInput(const SampleFrame
     return pair;
 }
 
-// The gained pair is the dry signal and the input meter's signal (metered by the
-// output chain); the gain itself travels to the engines, which scale what they
-// write into the delay lines.
-void JorvQNTAudioProcessor::applyInputGain(SampleFrame& frame, BlockContext& block) noexcept
+// The input gain and the window's edges of a run of samples.
+void JorvQNTAudioProcessor::setInputStageControls(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.inputGain = block.inputGain.gainOf(frame.coreModulated[coreInput]);
-    frame.dryL = frame.inL * frame.inputGain;
-    frame.dryR = frame.inR * frame.inputGain;
+
+    const float lowHz = block.inputEdges.lowpassHzOf(frame.coreModulated[coreInputFilter], engine.sampleRate);
+    const float highHz = block.inputEdges.highpassHzOf(frame.coreModulated[coreInputHighpass], engine.sampleRate);
+    engine.inputFilters[0].setParameters(lowHz, highHz);
+    if (block.stereoInput)
+        engine.inputFilters[1].setParameters(lowHz, highHz);
 }
 
 // The engines hear the raw input through the modulated window; a mono input
 // runs one filter and feeds both engines from it.
-void JorvQNTAudioProcessor::filterEngineInputs(SampleFrame& frame, BlockContext& block) noexcept
+void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::ChorusSampleAudio* audio, int length, const BlockContext& block) noexcept
 {
-    const float lowHz = block.inputEdges.lowpassHzOf(frame.coreModulated[coreInputFilter], engine.sampleRate);
-    const float highHz = block.inputEdges.highpassHzOf(frame.coreModulated[coreInputHighpass], engine.sampleRate);
-
-    engine.inputFilters[0].setParameters(lowHz, highHz);
-    frame.engineInL = engine.inputFilters[0].process(frame.inL);
-    if (block.stereoInput)
+    std::array<float, jorv::qnt::ChannelEngines::maxChunkLength> inL {}, inR {}, outL {}, outR {};
+    for (size_t k = 0; k < static_cast<size_t>(length); ++k)
     {
-        engine.inputFilters[1].setParameters(lowHz, highHz);
-        frame.engineInR = engine.inputFilters[1].process(frame.inR);
+        inL[k] = audio[k].inL;
+        inR[k] = audio[k].inR;
     }
+
+    if (block.stereoInput)
+        jorv::qnt::InputSculptFilter::processPair(engine.inputFilters[0], engine.inputFilters[1], inL.data(), inR.data(), outL.data(),
+                                       outR.data(), length);
     else
+        for (size_t k = 0; k < static_cast<size_t>(length); ++k)
+            outL[k] = outR[k] = engine.inputFilters[0].process(inL[k]);
+
+    for (size_t k = 0; k < static_cast<size_t>(length); ++k)
     {
-        frame.engineInR = frame.engineInL;
+        audio[k].filteredL = outL[k];
+        audio[k].filteredR = outR[k];
     }
 }

@@ -22,6 +22,11 @@ struct InputSculptFilter
 
     float process(float x) noexcept;
 
+    // Both channels' filters over n samples at once (left and right as two
+    // vector lanes), each exactly as process() would run it.
+    static void processPair(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR,
+                            float* outL, float* outR, int n) noexcept;
+
     void clear() noexcept;
 };
 

@@ -6,25 +6,54 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace jorv::qnt
 {
 namespace
 {
+using fastmath::Double2;
+using fastmath::Float4;
+using fastmath::Int4;
+
 float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
-// A non-finite or non-positive RMS measurement counts as silence.
-float measurement(float a, float b) noexcept
+// Level followers, one per lane: rise towards a higher target, fall towards a
+// lower one. These follow audio, which turns up and down from sample to
+// sample, so both candidates are computed and one is chosen rather than
+// branched to. With a finite target the result lies between the envelope and
+// the target: envelopes that only ever follow finite targets stay finite.
+Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
 {
-    const float m = std::sqrt((a * a + b * b) * 0.5f);
-    return std::isfinite(m) && m > 0.0f ? m : 0.0f;
+    const Float4 difference = target - envelope;
+    return fastmath::select(target > envelope, envelope + difference * rise, envelope + difference * fall);
 }
 
-void follow(float& envelope, float target, float rise, float fall) noexcept
+// Constants and std::clamp for the left/right lanes (lanes 2 and 3 do not matter).
+constexpr Float4 pair(float c) noexcept { return fastmath::pairConstant(c); }
+
+Float4 clampPair(Float4 x, float lo, float hi) noexcept
 {
-    envelope += (target - envelope) * fastmath::select(target > envelope, rise, fall);
-    if (! std::isfinite(envelope))
-        envelope = 0.0f;
+    return fastmath::minOf(fastmath::maxOf(x, pair(lo)), pair(hi)); // a NaN lane passes, as with std::clamp
+}
+
+bool sameBits(float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+
+// Bit for bit, so -0 against 0 or a repeated NaN decide exactly as the terms would.
+bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
+{
+    return sameBits(a.mixN, b.mixN) && sameBits(a.depthN, b.depthN) && sameBits(a.feedbackN, b.feedbackN)
+           && sameBits(a.twelveN, b.twelveN) && sameBits(a.crossN, b.crossN) && sameBits(a.comp, b.comp)
+           && sameBits(a.grit, b.grit) && sameBits(a.outputGainValue, b.outputGainValue) && sameBits(a.gate, b.gate)
+           && a.slewGuard == b.slewGuard;
 }
 
 constexpr float clipLevel = 0.985f;
@@ -35,14 +64,13 @@ constexpr float tailLevel = 0.00035f;
 void OutputChain::prepare(double sampleRate) noexcept
 {
     const auto table = SmoothingCoefficients::forSampleRate(sampleRate);
-    coefficients.wetPeakRise = table.wetPeakAttack;
-    coefficients.wetPeakFall = table.wetPeakRelease;
-    coefficients.rmsRise = table.rmsAttack;
-    coefficients.rmsFall = table.rmsRelease;
+    coefficients.wetPeakRise = fastmath::broadcast(table.wetPeakAttack);
+    coefficients.wetPeakFall = fastmath::broadcast(table.wetPeakRelease);
+    coefficients.rmsRise = fastmath::broadcast(table.rmsAttack);
+    coefficients.rmsFall = fastmath::broadcast(table.rmsRelease);
     coefficients.makeupRise = table.makeupRise;
     coefficients.makeupFall = table.makeupFall;
-    coefficients.fastPole = table.inputFastPole;
-    coefficients.slowPole = table.inputSlowPole;
+    coefficients.fastSlowPoles = Float4 { table.inputFastPole, table.inputSlowPole, 0.0f, 0.0f };
     coefficients.transientPole = table.transientPole;
     coefficients.lowSplit = table.lowHighSplit;
     quietHoldInput = std::max(1, static_cast<int>(sampleRate * 0.25));
@@ -54,18 +82,21 @@ void OutputChain::prepare(double sampleRate) noexcept
 void OutputChain::reset() noexcept
 {
     wetPeakEnvelope = 0.0f;
-    dryRmsEnvelope = wetRmsEnvelope = 0.0f;
+    rmsEnvelopes = Float4 {};
     makeupGain = 1.0f;
     makeupMatchRequest.store(false);
     makeupResetRequest.store(false);
     makeupHeld.store(false);
     makeupHeldAudio = false;
     outputGainCached = false;
-    slewStates = {};
+    controlsStale = true;
+    slewLast = slewStep = Float4 {};
+    slewPrimed = false;
     inputQuietCount = tailQuietCount = 0;
     inputActive = false;
     wetPathFlushed = true;
-    fast = slow = transient = low = 0.0f;
+    fastSlow = Float4 {};
+    transient = low = 0.0f;
     grit.reset();
     beginBlock(hasRight);
     publishEmpty();
@@ -74,44 +105,36 @@ void OutputChain::reset() noexcept
 void OutputChain::beginBlock(bool hasRightOutput) noexcept
 {
     hasRight = hasRightOutput;
-    inputPeak = {};
-    outputPeak = {};
-    inputClip = {};
-    outputClip = {};
-    inputEnergy = lowEnergy = highEnergy = wetEnergy = 0.0;
-    outputEnergy = {};
+    inputPeak = outputPeak = Float4 {};
+    inputEnergy = bandEnergy = wetEnergy = outputEnergy = Double2 {};
     outputGainCached = false;
+    controlsStale = true;
 }
 
 float OutputChain::analyseInput(float inL, float inR, bool stereoInput) noexcept
 {
     const float p = std::min(1.0f, std::max(std::fabs(inL), std::fabs(inR)));
-    if (p > activeLevel)
-        inputActive = true;
+    inputActive = inputActive || p > activeLevel;
 
-    fast = p + (fast - p) * coefficients.fastPole;
-    slow = p + (slow - p) * coefficients.slowPole;
-    transient = std::max(std::clamp((fast - slow) * 2.8f, 0.0f, 1.0f), transient * coefficients.transientPole);
+    // fast and slow followers as two lanes: p + (follower - p) x pole.
+    const Float4 peak = fastmath::broadcast(p);
+    fastSlow = peak + (fastSlow - peak) * coefficients.fastSlowPoles;
+    transient = std::max(std::clamp((fastSlow[0] - fastSlow[1]) * 2.8f, 0.0f, 1.0f), transient * coefficients.transientPole);
 
     const float mid = (inL + inR) * 0.5f;
     low += (mid - low) * coefficients.lowSplit;
     const float high = mid - low;
 
-    inputEnergy += static_cast<double>(inL) * inL;
-    if (stereoInput)
-        inputEnergy += static_cast<double>(inR) * inR;
-    highEnergy += static_cast<double>(high) * high;
-    lowEnergy += static_cast<double>(low) * low;
+    const Double2 in { inL, stereoInput ? inR : 0.0f };
+    inputEnergy += in * in;
+    const Double2 bands { high, low };
+    bandEnergy += bands * bands;
     return p;
 }
 
 void OutputChain::meterInput(float dryL, float dryR) noexcept
 {
-    const float l = std::fabs(dryL), r = std::fabs(dryR);
-    inputPeak[0] = std::max(inputPeak[0], l);
-    inputPeak[1] = std::max(inputPeak[1], r);
-    inputClip[0] = inputClip[0] || l >= clipLevel;
-    inputClip[1] = inputClip[1] || r >= clipLevel;
+    inputPeak = fastmath::maxOf(inputPeak, fastmath::abs(Float4 { dryL, dryR, 0.0f, 0.0f }));
 }
 
 float OutputChain::outputGainFor(float value) noexcept
@@ -141,76 +164,126 @@ float OutputChain::feedbackTrimTerm(float feedbackN) noexcept
     return trimFeedbackPower;
 }
 
-// Keeps the limiter's state and reset rules, but passes the audio through: a
-// slope limit here would distort loud material, and level modulation is already
-// de-zippered where it is applied.
-float OutputChain::slew(SlewState& state, float out, bool slewGuard) noexcept
+void OutputChain::setControls(const OutputControls& c) noexcept
 {
-    if (! slewGuard || ! state.primed)
-    {
-        state = { out, 0.0f, true };
-        return out;
-    }
-    const float difference = out - state.last;
-    if (! (std::isfinite(out) && std::isfinite(difference)))
-    {
-        state = {};
-        return 0.0f;
-    }
-    state.last = out;
-    state.step = difference;
-    return out;
+    using fastmath::broadcast;
+    if (! controlsStale && sameControls(c, controls))
+        return;
+    controls = c;
+    controlsStale = false;
+
+    auto& t = terms;
+    t.compensating = c.comp > 0.0001f;
+    t.endsHold = ! t.compensating || c.mixN <= 0.0001f;
+    t.feedbackOff = c.feedbackN <= 0.00001f;
+    t.comp = c.comp;
+    t.compIsOne = c.comp == 1.0f;
+    t.mixN = c.mixN;
+
+    // trim for the gain-compensation switch: k = k0 x k1, where k1 differs
+    // from 1 only with the wet peak above 0.25.
+    const float load = 1.05f * feedbackTrimTerm(c.feedbackN) + 0.18f * c.depthN + 0.24f * c.twelveN + 0.30f * c.crossN;
+    t.k0 = 1.0f / (1.0f + c.comp * (0.22f * c.mixN + load));
+    t.trimSlope = 2.4f * c.feedbackN + 0.85f;
+    t.flatTrimValid = std::isfinite(t.trimSlope); // else 0 x slope is NaN and k is 1
+    t.flatTrim = std::clamp(finiteOr(t.k0, 1.0f), 0.2f, 1.0f);
+
+    // makeup ceilings.
+    t.maxBoost = std::clamp(1.0f + c.mixN * c.comp * (1.75f + 1.12f * c.feedbackN + 0.25f * c.depthN), 1.0f, 3.65f);
+    t.heldCeiling = std::min(6.0f, (1.42f + 0.42f * c.feedbackN + 0.12f * c.depthN) * t.maxBoost);
+    // 1 + boost x 0 x ... is exactly 1 while every factor is finite.
+    t.unityTarget = c.comp == 0.0f && std::isfinite(c.mixN) && std::isfinite(t.maxBoost);
+    // boost is at most 2.65 and both confidences at most 1, so with these
+    // bounds no makeup target can overflow.
+    t.finiteMakeup = std::isfinite(t.maxBoost) && std::isfinite(t.heldCeiling) && std::fabs(c.comp) <= 1.0e6f && std::fabs(c.mixN) <= 1.0e6f;
+
+    const float mixEff = c.mixN * c.gate;
+    t.mixEff = broadcast(mixEff);
+    t.dryShare = broadcast(1.0f - mixEff);
+    t.gain = broadcast(outputGainFor(c.outputGainValue));
+    grit.setAmount(c.grit);
 }
 
 OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) noexcept
 {
-    const bool compensating = in.comp > 0.0001f;
+    setControls({ in.mixN, in.depthN, in.feedbackN, in.twelveN, in.crossN, in.comp, in.grit, in.outputGainValue, in.gate, slewGuard });
+    return processSample({ in.wetL, in.wetR, in.dryL, in.dryR, in.fbMemL, in.fbMemR, in.rawPeak });
+}
 
-    // wet peak envelope.
-    float peak = 0.0f;
-    if (compensating)
-        peak = std::min(4.0f, std::max(std::max(std::fabs(in.wetL), std::fabs(in.wetR)), std::max(std::fabs(in.fbMemL), std::fabs(in.fbMemR))));
-    follow(wetPeakEnvelope, peak, coefficients.wetPeakRise, coefficients.wetPeakFall);
+// Left and right run as lanes 0 and 1 of one vector. The sample's output hangs
+// on one long chain (limit, loudness, makeup, soft clip), so the code keeps
+// that chain short: terms of the controls come from setControls, rare cases
+// branch off it, and everything that only needs the inputs is done beside it.
+OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
+{
+    using namespace fastmath;
+    if (controlsStale)
+        setControls(controls); // a block began without new controls: same values, fresh terms
+    const auto& t = terms;
 
-    // trim for the gain-compensation switch.
-    const float load = 1.05f * feedbackTrimTerm(in.feedbackN) + 0.18f * in.depthN + 0.24f * in.twelveN + 0.30f * in.crossN;
-    const float k0 = 1.0f / (1.0f + in.comp * (0.22f * in.mixN + load));
-    const float b = in.comp * std::max(wetPeakEnvelope - 0.25f, 0.0f);
-    const float k1 = 1.0f / (1.0f + b * (2.4f * in.feedbackN + 0.85f));
-    const float k = std::clamp(finiteOr(k0 * k1, 1.0f), 0.2f, 1.0f);
+    // Field by field: the caller has just stored them one by one, and a wider
+    // load would wait for those stores instead of taking their values.
+    const Float4 wet { in.wetL, in.wetR };
+    const Float4 dry { in.dryL, in.dryR };
+    const Float4 wetAndMemory = __builtin_shufflevector(wet, Float4 { in.fbMemL, in.fbMemR }, 0, 1, 4, 5);
 
-    // wet soft limit.
-    const auto limit = [k](float wet) {
-        float y = wet * k * 1.05f;
-        y = y / (std::fabs(y) * 0.72f + 1.0f);
-        return std::clamp(y, -1.8f, 1.8f);
-    };
-    const float yL = limit(in.wetL), yR = limit(in.wetR);
+    // wet peak envelope: min(4, max(max(|wetL|, |wetR|), max(|memoryL|, |memoryR|))),
+    // each max as std::max takes it (a NaN second operand is passed over).
+    Float4 peak {};
+    if (t.compensating)
+    {
+        const Float4 sizes = abs(wetAndMemory);
+        const Float4 pairs = maxOf(sizes, __builtin_shufflevector(sizes, sizes, 1, 1, 3, 3));
+        const Float4 largest = maxOf(pairs, __builtin_shufflevector(pairs, pairs, 2, 2, 2, 2));
+        peak = minOf(pair(4.0f), largest);
+    }
+    wetPeakEnvelope = follow(Float4 { wetPeakEnvelope }, peak, coefficients.wetPeakRise, coefficients.wetPeakFall)[0];
 
-    const float mixEff = in.mixN * in.gate;
-    const float gL = grit.processOutputGritSample(0, yL, in.grit);
-    const float gR = grit.processOutputGritSample(1, yR, in.grit);
+    // trim: the division only while the wet peak is above 0.25.
+    const float b = t.comp * std::max(wetPeakEnvelope - 0.25f, 0.0f);
+    float k = t.flatTrim;
+    if (! (b == 0.0f && t.flatTrimValid))
+        k = std::clamp(finiteOr(t.k0 * (1.0f / (1.0f + b * t.trimSlope)), 1.0f), 0.2f, 1.0f);
 
-    // dry and wet loudness and how far each can be trusted.
-    const float dryNow = compensating ? measurement(in.dryL, in.dryR) : 0.0f;
-    const float wetNow = compensating ? measurement(gL, gR) : 0.0f;
-    follow(dryRmsEnvelope, dryNow, coefficients.rmsRise, coefficients.rmsFall);
-    follow(wetRmsEnvelope, wetNow, coefficients.rmsRise, coefficients.rmsFall);
+    // wet soft limit, then grit.
+    Float4 y = wet * k * pair(1.05f);
+    y = y / (abs(y) * pair(0.72f) + pair(1.0f));
+    const Float4 g = grit.processLimitedPair(clampPair(y, -1.8f, 1.8f));
 
-    const float ratio = dryRmsEnvelope > 0.00035f && wetRmsEnvelope > 0.0007f ? dryRmsEnvelope / std::max(wetRmsEnvelope, 0.0007f) : 1.0f;
-    const float dryConf = std::clamp((dryRmsEnvelope - 0.00035f) / 0.01f, 0.0f, 1.0f);
-    const float wetConf = std::clamp((wetRmsEnvelope - 0.0007f) / 0.014f, 0.0f, 1.0f);
+    // dry and wet loudness: sqrt((left^2 + right^2) / 2) in lanes 0 (dry) and
+    // 1 (wet); a non-finite or zero measurement counts as silence.
+    Float4 now {};
+    if (t.compensating)
+    {
+        const Float4 squares = __builtin_shufflevector(dry, g, 0, 4, 1, 5); // dryL, wetL, dryR, wetR
+        const Float4 product = squares * squares;
+        const Float4 m = fastmath::sqrt((product + __builtin_shufflevector(product, product, 2, 3, 2, 3)) * pair(0.5f));
+        now = keep(m < pair(__builtin_huge_valf()), m); // m is never negative
+    }
+    rmsEnvelopes = follow(rmsEnvelopes, now, coefficients.rmsRise, coefficients.rmsFall);
 
-    // makeup target and ceilings.
-    const float maxBoost = std::clamp(1.0f + in.mixN * in.comp * (1.75f + 1.12f * in.feedbackN + 0.25f * in.depthN), 1.0f, 3.65f);
-    const float boost = ratio >= 1.0f ? std::min(maxBoost, ratio) - 1.0f : 0.0f;
-    const float targetGain = 1.0f + boost * in.comp * in.mixN * dryConf * wetConf;
-    const float heldCeiling = std::min(6.0f, (1.42f + 0.42f * in.feedbackN + 0.12f * in.depthN) * maxBoost);
+    // makeup target; with compensation at zero it is 1 and needs no measuring.
+    float targetGain = 1.0f, dryConf = 0.0f, wetConf = 0.0f;
+    if (! t.unityTarget)
+    {
+        // Both confidences and the dry to wet ratio in one division:
+        // (dry - 0.00035) / 0.01, (wet - 0.0007) / 0.014, dry / max(wet, 0.0007).
+        const Float4 envelopes = rmsEnvelopes;
+        const Float4 numerator = __builtin_shufflevector(envelopes, pair(1.0f), 0, 1, 0, 4) - Float4 { 0.00035f, 0.0007f, 0.0f, 0.0f };
+        const Float4 denominator = __builtin_shufflevector(Float4 { 0.01f, 0.014f, 0.0f, 1.0f }, maxOf(envelopes, pair(0.0007f)), 0, 1, 5, 3);
+        const Float4 quotient = numerator / denominator;
+        const Float4 confidence = clampPair(quotient, 0.0f, 1.0f);
+        dryConf = confidence[0];
+        wetConf = confidence[1];
+        const float ratio = envelopes[0] > 0.00035f && envelopes[1] > 0.0007f ? quotient[2] : 1.0f;
+        const float boost = ratio >= 1.0f ? std::min(t.maxBoost, ratio) - 1.0f : 0.0f;
+        targetGain = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf * wetConf;
+    }
 
     // a plain click, or compensation or mix at zero, ends a held makeup.
     // Requests are rare: a plain load first spares the locked exchange on every sample.
     const bool resetRequested = makeupResetRequest.load(std::memory_order_relaxed) && makeupResetRequest.exchange(false);
-    if (resetRequested || ! compensating || in.mixN <= 0.0001f)
+    if (resetRequested || t.endsHold)
     {
         if (makeupHeldAudio || makeupMatchRequest.load(std::memory_order_relaxed))
         {
@@ -222,70 +295,75 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
 
     // a shift-click matches the wet level to the dry level and holds it.
     // The request waits until both levels can be trusted.
-    if (compensating && dryConf > 0.0001f && wetConf > 0.0001f && makeupMatchRequest.load(std::memory_order_relaxed)
+    if (t.compensating && dryConf > 0.0001f && wetConf > 0.0001f && makeupMatchRequest.load(std::memory_order_relaxed)
         && makeupMatchRequest.exchange(false))
     {
-        const float start = k > 0.0001f ? 1.0f / k : heldCeiling;
-        makeupGain = std::clamp(std::max(start, makeupGain), 1.0f, heldCeiling);
+        const float start = k > 0.0001f ? 1.0f / k : t.heldCeiling;
+        makeupGain = std::clamp(std::max(start, makeupGain), 1.0f, t.heldCeiling);
         makeupHeldAudio = true;
         makeupHeld.store(true, std::memory_order_relaxed);
     }
 
-    // gain follow.
-    const float target = makeupHeldAudio ? heldCeiling : targetGain;
-    const float ceiling = makeupHeldAudio ? heldCeiling : maxBoost;
-    makeupGain += (target - makeupGain) * (target > makeupGain ? coefficients.makeupRise : coefficients.makeupFall);
-    makeupGain = std::clamp(finiteOr(makeupGain, 1.0f), 1.0f, ceiling);
+    // gain follow, then soft clip. With finite targets the makeup gain and
+    // g x makeup stay finite, and 0.92 x the clamped product is within the
+    // bounded tanh's range.
+    const float target = makeupHeldAudio ? t.heldCeiling : targetGain;
+    const float ceiling = makeupHeldAudio ? t.heldCeiling : t.maxBoost;
+    // The gain moves one way for long stretches: a branch predicts well here
+    // and keeps the comparison off the chain.
+    const float followed = makeupGain + (target - makeupGain) * (target > makeupGain ? coefficients.makeupRise : coefficients.makeupFall);
+    Float4 clipped;
+    if (t.finiteMakeup)
+    {
+        makeupGain = std::clamp(followed, 1.0f, ceiling);
+        clipped = tanhBounded<true>(pair(0.92f) * clampPair(g * makeupGain, -4.0f, 4.0f));
+    }
+    else
+    {
+        makeupGain = std::clamp(finiteOr(followed, 1.0f), 1.0f, ceiling);
+        const Float4 x = g * makeupGain;
+        clipped = keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, -4.0f, 4.0f)));
+    }
 
-    // soft clip.
-    const auto softClip = [this](float g) {
-        const float x = g * makeupGain;
-        return std::isfinite(x) ? fastmath::tanh(0.92f * std::clamp(x, -4.0f, 4.0f)) : 0.0f;
-    };
-    const float cL = softClip(gL), cR = softClip(gR);
+    // output gain and dry/wet mix, as a cross-fade, so mix 0 passes the dry
+    // signal and full mix the wet one exactly.
+    Float4 out = (dry * t.dryShare + clipped * t.mixEff) * t.gain;
+    out = clampPair(out, -8.0f, 8.0f);
+    out = keep(out == out, out); // NaN is silence (the clamp has already caught infinities)
 
-    // output gain and dry/wet mix.
-    const float gain = outputGainFor(in.outputGainValue);
-    // As a cross-fade, so mix 0 passes the dry signal and full mix the wet one exactly.
-    const auto mixOut = [mixEff, gain](float dry, float wet) {
-        const float out = std::clamp((dry * (1.0f - mixEff) + wet * mixEff) * gain, -8.0f, 8.0f);
-        return std::isfinite(out) ? out : 0.0f;
-    };
+    // The slope limiter keeps its memory and reset rules, but passes the
+    // audio through: a slope limit here would distort loud material, and level
+    // modulation is already de-zippered where it is applied. (Its input is
+    // always finite, so it never has a non-finite step to reset on.)
+    slewStep = controls.slewGuard && slewPrimed ? out - slewLast : Float4 {};
+    slewLast = out;
+    slewPrimed = true;
+
     OutputSample result;
-    result.left = slew(slewStates[0], mixOut(in.dryL, cL), slewGuard);
-    result.right = slew(slewStates[1], mixOut(in.dryR, cR), slewGuard);
+    result.left = out[0];
+    result.right = out[1];
 
-    // meters and energies.
-    const float aL = std::fabs(result.left), aR = std::fabs(result.right);
-    outputPeak[0] = std::max(outputPeak[0], aL);
-    outputPeak[1] = std::max(outputPeak[1], aR);
-    outputClip[0] = outputClip[0] || aL >= clipLevel;
-    outputClip[1] = outputClip[1] || aR >= clipLevel;
-    const double left = result.left, right = hasRight ? result.right : result.left;
-    outputEnergy[0] += left * left;
-    outputEnergy[1] += right * right;
-    wetEnergy += static_cast<double>(cL) * cL + (hasRight ? static_cast<double>(cR) * cR : 0.0);
+    // meters and energies; the right lanes are only read back with a right output.
+    outputPeak = maxOf(outputPeak, abs(out));
+    const Double2 outPair = lowPairToDouble(out);
+    outputEnergy += outPair * outPair;
+    const Double2 wetPair = lowPairToDouble(clipped);
+    wetEnergy += wetPair * wetPair;
 
     // idle rule. Quiet input and a quiet tail for long enough flush the
     // wet path once; with feedback off only the feedback path is cleared.
-    const float tail = std::max(std::max(std::fabs(cL), std::fabs(cR)), std::max(std::fabs(in.fbMemL), std::fabs(in.fbMemR)));
-    if (in.rawPeak > activeLevel)
-    {
-        inputQuietCount = 0;
-        wetPathFlushed = false;
-    }
-    else if (inputQuietCount < quietHoldInput)
-        ++inputQuietCount;
+    // The tail is the largest of the soft-clipped pair and the feedback
+    // memories, where a NaN left memory hides both memories.
+    int tailBits = laneBits(abs(__builtin_shufflevector(clipped, wetAndMemory, 0, 1, 6, 7)) > tailLevel);
+    if (in.fbMemL != in.fbMemL)
+        tailBits &= 3;
+    const bool inputSounds = in.rawPeak > activeLevel;
+    const bool tailSounds = tailBits != 0;
+    inputQuietCount = inputSounds ? 0 : std::min(inputQuietCount + 1, quietHoldInput);
+    tailQuietCount = tailSounds ? 0 : std::min(tailQuietCount + 1, quietHoldTail);
+    wetPathFlushed = wetPathFlushed && ! inputSounds && ! tailSounds;
 
-    if (tail > tailLevel)
-    {
-        tailQuietCount = 0;
-        wetPathFlushed = false;
-    }
-    else if (tailQuietCount < quietHoldTail)
-        ++tailQuietCount;
-
-    if (in.feedbackN <= 0.00001f)
+    if (t.feedbackOff)
     {
         tailQuietCount = quietHoldTail;
         result.idle = IdleAction::clearFeedbackPath;
@@ -307,23 +385,31 @@ void OutputChain::markWetPathFlushed() noexcept
 
 void OutputChain::publish(int numSamples, bool stereoInput) noexcept
 {
-    inputLevelMeter.publish({ std::clamp(inputPeak[0], 0.0f, 1.0f), std::clamp(inputPeak[1], 0.0f, 1.0f), inputClip[0], inputClip[1] });
-    outputLevelMeter.publish({ std::clamp(outputPeak[0], 0.0f, 1.0f), std::clamp(outputPeak[1], 0.0f, 1.0f), outputClip[0], outputClip[1] });
+    const auto meterOf = [](Float4 peak) {
+        return LevelMeterSnapshot { std::clamp(peak[0], 0.0f, 1.0f), std::clamp(peak[1], 0.0f, 1.0f), peak[0] >= clipLevel, peak[1] >= clipLevel };
+    };
+    inputLevelMeter.publish(meterOf(inputPeak));
+    outputLevelMeter.publish(meterOf(outputPeak));
 
     const double n = std::max(numSamples, 1);
     const double inChannels = stereoInput ? 2.0 : 1.0;
     const double outChannels = hasRight ? 2.0 : 1.0;
     const auto rmsOf = [](double quotient) { return quotient > 0.0 ? static_cast<float>(std::min(1.0, std::sqrt(quotient))) : 0.0f; };
 
+    // Without a right output the left counts as both sides.
+    const double outputLeft = outputEnergy[0];
+    const double outputRight = hasRight ? outputEnergy[1] : outputEnergy[0];
+    const double wetTotal = wetEnergy[0] + (hasRight ? wetEnergy[1] : 0.0);
+
     AudioActivitySnapshot activity;
-    activity.inputRms = rmsOf(inputEnergy / (inChannels * n));
-    activity.wetRms = rmsOf(wetEnergy / (outChannels * n));
-    const double outputTotal = outputEnergy[0] + (hasRight ? outputEnergy[1] : 0.0);
+    activity.inputRms = rmsOf((inputEnergy[0] + inputEnergy[1]) / (inChannels * n));
+    activity.wetRms = rmsOf(wetTotal / (outChannels * n));
+    const double outputTotal = outputLeft + (hasRight ? outputRight : 0.0);
     activity.outputRms = rmsOf(outputTotal / (outChannels * n));
     activity.transient = std::clamp(transient, 0.0f, 1.0f);
-    activity.outputBalance = static_cast<float>(std::clamp((outputEnergy[1] - outputEnergy[0]) / (outputEnergy[0] + outputEnergy[1] + 0.000001), -1.0, 1.0));
-    activity.lowRms = rmsOf(lowEnergy / n);
-    activity.highRms = rmsOf(highEnergy / n);
+    activity.outputBalance = static_cast<float>(std::clamp((outputRight - outputLeft) / (outputLeft + outputRight + 0.000001), -1.0, 1.0));
+    activity.lowRms = rmsOf(bandEnergy[1] / n);
+    activity.highRms = rmsOf(bandEnergy[0] / n);
     activity.tilt = std::clamp((activity.highRms - activity.lowRms) / (activity.highRms + activity.lowRms + 0.000001f), -1.0f, 1.0f);
     activity.valid = true;
     audioActivity.publish(activity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/PublishedRecord.h"
+#include "plugin/engine/FastMath.h"
 #include "plugin/engine/OutputGrit.h"
 #include "plugin/engine/OutputMeters.h"
 
@@ -25,6 +26,21 @@ struct OutputSampleInputs
     float outputGainValue = 85.0f;      // modulated 0..127
     float gate = 1.0f;                  // dry-audition ramp: 1 normally, 0 auditioning dry
     float rawPeak = 0.0f;               // min(1, larger magnitude of the raw input sample)
+};
+
+// The output path's control values; the block driver passes them once per run of
+// samples in which they do not move (a run can be a single sample).
+struct OutputControls
+{
+    float mixN = 0.0f, depthN = 0.0f, feedbackN = 0.0f, twelveN = 0.0f, crossN = 0.0f, comp = 0.0f;
+    float grit = 0.0f, outputGainValue = 85.0f, gate = 1.0f;
+    bool slewGuard = false;
+};
+
+// One sample's audio for the output path.
+struct OutputAudio
+{
+    float wetL = 0.0f, wetR = 0.0f, dryL = 0.0f, dryR = 0.0f, fbMemL = 0.0f, fbMemR = 0.0f, rawPeak = 0.0f;
 };
 
 // What the idle rule asks of the caller after a sample.
@@ -56,7 +72,9 @@ public:
     // requests; the published records are zeroed with valid false.
     void reset() noexcept;
 
-    // Block start: peaks, clip flags and energies start at zero.
+    // Block start: peaks, clip flags and energies start at zero, and the
+    // terms derived from the controls (the output gain among them) are worked
+    // out afresh at the block's first sample.
     // hasRightOutput: the buffer has a right channel to write.
     void beginBlock(bool hasRightOutput) noexcept;
 
@@ -67,7 +85,16 @@ public:
     // The gained input pair feeds the input meter.
     void meterInput(float dryL, float dryR) noexcept;
 
-    // One sample of the output path. slewGuard: fast level modulation is playing.
+    // The controls of the samples that follow, until the next call. Derives
+    // every term that depends on the controls alone; returns at once when
+    // nothing changed since the last call in this block.
+    void setControls(const OutputControls& controls) noexcept;
+
+    // One sample of the output path under the last controls set.
+    OutputSample processSample(const OutputAudio& audio) noexcept;
+
+    // One sample with its own controls: setControls, then processSample.
+    // slewGuard: fast level modulation is playing.
     OutputSample process(const OutputSampleInputs& in, bool slewGuard) noexcept;
 
     // The output stage's share of a wet path flush: grit states back to their
@@ -106,30 +133,44 @@ public:
 private:
     struct Coefficients
     {
-        float wetPeakRise = 1.0f, wetPeakFall = 1.0f;  // c(10 ms), c(320 ms)
-        float rmsRise = 1.0f, rmsFall = 1.0f;          // c(35 ms), c(520 ms)
+        // Followers' coefficients in every lane: c(10 ms), c(320 ms); c(35 ms), c(520 ms).
+        fastmath::Float4 wetPeakRise = fastmath::broadcast(1.0f), wetPeakFall = fastmath::broadcast(1.0f);
+        fastmath::Float4 rmsRise = fastmath::broadcast(1.0f), rmsFall = fastmath::broadcast(1.0f);
         float makeupRise = 1.0f, makeupFall = 1.0f;    // c(110 ms), c(18 ms)
-        float fastPole = 0.0f, slowPole = 0.0f;        // p(4.5 ms), p(85 ms)
+        fastmath::Float4 fastSlowPoles {};             // p(4.5 ms), p(85 ms)
         float transientPole = 0.0f;                    // p(75 ms)
         float lowSplit = 1.0f;                         // 260 Hz one-pole
     };
 
-    struct SlewState
+    // What the current controls imply, worked out by setControls.
+    struct ControlTerms
     {
-        float last = 0.0f;
-        float step = 0.0f;
-        bool primed = false;
+        bool compensating = false;
+        bool unityTarget = true;   // the makeup target is exactly 1: no level measurement needed
+        bool compIsOne = false;    // boost x comp is boost itself
+        bool endsHold = true;      // compensation or mix at zero ends a held makeup
+        bool feedbackOff = false;
+        bool flatTrimValid = true; // flatTrim stands whenever the wet peak is at most 0.25
+        bool finiteMakeup = true;  // every makeup target is finite, so the makeup gain stays finite
+        float comp = 0.0f, mixN = 0.0f;
+        float k0 = 1.0f, flatTrim = 1.0f, trimSlope = 0.85f;
+        float maxBoost = 1.0f, heldCeiling = 1.42f;
+        // The mix as vectors, ready for the sample path.
+        fastmath::Float4 mixEff {}, dryShare {}, gain {};
     };
 
     float outputGainFor(float value) noexcept;
     float feedbackTrimTerm(float feedbackN) noexcept;
-    float slew(SlewState& state, float out, bool slewGuard) noexcept;
 
     Coefficients coefficients {};
     int quietHoldInput = 1, quietHoldTail = 1;
 
+    OutputControls controls {};
+    bool controlsStale = true;
+    ControlTerms terms {};
+
     float wetPeakEnvelope = 0.0f;
-    float dryRmsEnvelope = 0.0f, wetRmsEnvelope = 0.0f;
+    fastmath::Float4 rmsEnvelopes {}; // dry, wet
     float makeupGain = 1.0f;
     std::atomic<bool> makeupMatchRequest { false };
     std::atomic<bool> makeupResetRequest { false };
@@ -143,21 +184,27 @@ private:
     // feedbackN^1.2 of the last value seen.
     float trimFeedbackN = -1.0f, trimFeedbackPower = 0.0f;
 
-    std::array<SlewState, 2> slewStates {};
+    // The slope limiter's memory (left, right): the last output and its step.
+    // It passes the audio through; see processSample.
+    fastmath::Float4 slewLast {}, slewStep {};
+    bool slewPrimed = false;
 
     int inputQuietCount = 0, tailQuietCount = 0;
     bool inputActive = false;
     bool wetPathFlushed = true;
 
     // Activity analysis.
-    float fast = 0.0f, slow = 0.0f, transient = 0.0f, low = 0.0f;
+    fastmath::Float4 fastSlow {}; // fast and slow peak followers
+    float transient = 0.0f, low = 0.0f;
 
-    // Block sums.
+    // Block sums, left and right in lanes 0 and 1. A clip flag is set when a
+    // sample reached clipLevel, i.e. when the peak did.
     bool hasRight = true;
-    std::array<float, 2> inputPeak {}, outputPeak {};
-    std::array<bool, 2> inputClip {}, outputClip {};
-    double inputEnergy = 0.0, lowEnergy = 0.0, highEnergy = 0.0, wetEnergy = 0.0;
-    std::array<double, 2> outputEnergy {};
+    fastmath::Float4 inputPeak {}, outputPeak {};
+    fastmath::Double2 inputEnergy {};  // left, right (right only from stereo input)
+    fastmath::Double2 bandEnergy {};   // high, low
+    fastmath::Double2 wetEnergy {};    // soft-clipped wet, left and right
+    fastmath::Double2 outputEnergy {}; // output, left and right
 
     PublishedRecord<LevelMeterSnapshot> inputLevelMeter;
     PublishedRecord<LevelMeterSnapshot> outputLevelMeter;

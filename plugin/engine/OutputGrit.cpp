@@ -15,11 +15,13 @@ void OutputGrit::prepare(double rate) noexcept
 void OutputGrit::reset() noexcept
 {
     gritStates = {};
+    crushedHeld = {};
+    holdsRestarted = false;
 }
 
 void OutputGrit::updateShape(float grit) noexcept
 {
-    const float a = std::isfinite(grit) ? std::clamp(grit / 127.0f, 0.0f, 1.0f) : 0.0f;
+    const float a = amountOf(grit);
     const float rate = static_cast<float>(sampleRate);
     const float rateTop = std::min(35700.0f, std::clamp(rate, 8000.0f, 768000.0f));
     const float rateBottom = std::min(0.45f * rateTop, 4200.0f);
@@ -32,24 +34,45 @@ void OutputGrit::updateShape(float grit) noexcept
     shape.levels = std::exp2(std::clamp(15.5f - 7.0f * std::pow(a, 1.35f), 8.5f, 15.5f));
     shape.blend = std::clamp((0.12f + 0.86f * a) * shape.weight, 0.0f, 0.92f);
     shape.drive = std::max(1.0f + 0.18f * a, 0.01f);
+
+    // A side whose hold is due takes a new sample before it reads this, so
+    // recomputing both is always right.
+    crushedHeld[0] = quantisedHeld(gritStates[0].heldSample);
+    crushedHeld[1] = quantisedHeld(gritStates[1].heldSample);
 }
 
-float OutputGrit::crush(GritState& state, float x, float grit) noexcept
+float OutputGrit::quantisedHeld(float held) const noexcept
 {
-    if (grit != shape.grit)
-        updateShape(grit);
+    // |levels x held| < 2^19: within roundBounded's range.
+    const float quantised = fastmath::roundBounded(shape.levels * held) / shape.levels;
+    return held + (quantised - held) * shape.weight;
+}
 
+// Takes a new held sample when the hold phase has come round, then advances
+// it. Returns the held sample after quantisation and weighting.
+inline float OutputGrit::advanceHold(int channel, float x) noexcept
+{
+    auto& state = gritStates[static_cast<size_t>(channel)];
+    holdsRestarted = false;
     if (! state.holdStarted || ! (state.holdPhase < 1.0f))
     {
         state.heldSample = x;
-        state.holdPhase = std::isfinite(state.holdPhase) ? state.holdPhase - std::trunc(state.holdPhase) : 0.0f;
+        // The phase stays below 2 (the step is at most 1), so the whole part
+        // fits an int; a non-finite phase starts over.
+        state.holdPhase = std::isfinite(state.holdPhase) && std::fabs(state.holdPhase) < 2147483648.0f
+                              ? state.holdPhase - static_cast<float>(static_cast<std::int32_t>(state.holdPhase))
+                              : 0.0f;
         state.holdStarted = true;
+        state.holdPhase += shape.step;
+        return crushedHeld[static_cast<size_t>(channel)] = quantisedHeld(x);
     }
     state.holdPhase += shape.step;
+    return crushedHeld[static_cast<size_t>(channel)];
+}
 
-    const float held = state.heldSample;
-    const float quantised = std::round(shape.levels * held) / shape.levels;
-    const float crushed = held + (quantised - held) * shape.weight;
+float OutputGrit::crush(int channel, float x) noexcept
+{
+    const float crushed = advanceHold(channel, x);
     float y = x + (crushed - x) * shape.blend;
     y *= shape.drive;
     y = y / (1.0f + 0.72f * std::fabs(y));

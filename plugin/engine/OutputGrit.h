@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/engine/FastMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -37,13 +39,51 @@ public:
             return 0.0f;
         }
 
-        const float a = std::isfinite(grit) ? std::clamp(grit / 127.0f, 0.0f, 1.0f) : 0.0f;
-        if (a <= 0.0001f)
+        if (! isActive(grit))
         {
             state = { 1.0f, x, true };
             return x;
         }
-        return crush(state, x, grit);
+        if (grit != shape.grit)
+            updateShape(grit);
+        return crush(channel > 0 ? 1 : 0, x);
+    }
+
+    // The same for both sides at once, for samples already within +-8 or NaN
+    // (a soft limiter's output): lanes 0 and 1 are left and right, the other
+    // lanes are ignored and come back 0. The grit amount is the one given to
+    // setAmount, which must come first.
+    fastmath::Float4 processLimitedPair(fastmath::Float4 x) noexcept
+    {
+        using namespace fastmath;
+        const Int4 sounding = abs(x) > 0.000003f; // false for NaN, which comes out as silence
+        const Int4 pair { -1, -1, 0, 0 };
+        if (! active)
+        {
+            // Off: the input passes, silence as exact zeros; a held sample
+            // is taken afresh as soon as grit comes on.
+            const Float4 passed = keep(sounding & pair, x);
+            if (! holdsRestarted)
+            {
+                gritStates[0] = gritStates[1] = { 1.0f, 0.0f, true };
+                holdsRestarted = true;
+            }
+            gritStates[0].heldSample = passed[0];
+            gritStates[1].heldSample = passed[1];
+            return passed;
+        }
+        // On: side by side as scalars, which measured faster than as lanes.
+        const int soundingLanes = laneBits(sounding);
+        return Float4 { crushOrSilence(0, x[0], soundingLanes & 1), crushOrSilence(1, x[1], soundingLanes & 2) };
+    }
+
+    // Derives what one grit amount implies (the pair path's amount); cheap
+    // while the amount holds still.
+    void setAmount(float grit) noexcept
+    {
+        active = isActive(grit);
+        if (active && grit != shape.grit)
+            updateShape(grit);
     }
 
     const GritState& state(int channel) const noexcept { return gritStates[channel > 0 ? 1 : 0]; }
@@ -61,11 +101,34 @@ private:
         float drive = 1.0f;
     };
 
+    // a: the grit control as 0..1, 0 when not finite.
+    static float amountOf(float grit) noexcept { return std::isfinite(grit) ? std::clamp(grit / 127.0f, 0.0f, 1.0f) : 0.0f; }
+    static bool isActive(float grit) noexcept { return amountOf(grit) > 0.0001f; }
+
     void updateShape(float grit) noexcept;
-    float crush(GritState& state, float x, float grit) noexcept;
+    float quantisedHeld(float held) const noexcept;
+    float advanceHold(int channel, float x) noexcept;
+    // Grit on a sounding sample (within +-8) under the current shape.
+    float crush(int channel, float x) noexcept;
+
+    float crushOrSilence(int channel, float x, bool sounding) noexcept
+    {
+        if (sounding)
+            return crush(channel, x);
+        gritStates[static_cast<size_t>(channel)] = { 1.0f, 0.0f, true };
+        return 0.0f;
+    }
 
     double sampleRate = 44100.0;
     std::array<GritState, 2> gritStates {};
+    // The held samples after quantisation and weighting. A held sample
+    // changes far less often than once per sample, so this is worked out
+    // when one is taken (or the shape changes), not per sample.
+    std::array<float, 2> crushedHeld {};
     Shape shape {};
+    bool active = false;
+    // Both hold phases are at 1 and both holds started: only the hold
+    // sampling (advanceHold) and reset change that.
+    bool holdsRestarted = false;
 };
 } // namespace jorv::qnt

@@ -14,8 +14,7 @@ void JorvQNTAudioProcessor::analyseInputSample(SampleFrame& frame, BlockContext&
 // output gain; the idle rule may flush the wet path.
 void JorvQNTAudioProcessor::runOutputStage(SampleFrame& frame, BlockContext&) noexcept
 {
-    const float gate = engine.ramps[jorv::qnt::ramp::dryAuditionGate].next();
-    const auto out = chorus.finishSample(frame.wetL, frame.wetR, gate);
+    const auto out = chorus.finishRunSample(frame.chunkIndex, frame.wetL, frame.wetR);
     frame.outL = out[0];
     frame.outR = out[1];
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The custom tap map as a plain value: what the audio callback, the displays,
@@ -42,4 +43,26 @@ struct CustomTapSnapshot
     float jitter = 0.0f;
     std::array<CustomTap, numCustomTaps> taps {};
 };
+
+// Field by field: the structs' padding bytes are not part of their values.
+inline bool sameTap(const CustomTap& a, const CustomTap& b) noexcept
+{
+    return a.position == b.position && a.level == b.level && a.phase == b.phase && a.polarity == b.polarity
+        && a.movementShape == b.movementShape && a.muted == b.muted && a.side == b.side;
+}
+
+inline bool sameTapMap(const CustomTapSnapshot& a, const CustomTapSnapshot& b) noexcept
+{
+    if (! (a.active == b.active && a.spread == b.spread && a.skew == b.skew && a.spreadLeftOffset == b.spreadLeftOffset
+           && a.spreadRightOffset == b.spreadRightOffset && a.skewLeftOffset == b.skewLeftOffset
+           && a.skewRightOffset == b.skewRightOffset && a.effectiveSpreadLeft == b.effectiveSpreadLeft
+           && a.effectiveSpreadRight == b.effectiveSpreadRight && a.effectiveSkewLeft == b.effectiveSkewLeft
+           && a.effectiveSkewRight == b.effectiveSkewRight && a.spreadScope == b.spreadScope && a.skewScope == b.skewScope
+           && a.alternatePolarity == b.alternatePolarity && a.jitter == b.jitter))
+        return false;
+    for (std::size_t i = 0; i < a.taps.size(); ++i)
+        if (! sameTap(a.taps[i], b.taps[i]))
+            return false;
+    return true;
+}
 } // namespace jorv::qnt

@@ -366,3 +366,78 @@ TEST(ChorusProcess, MonoInputFeedsBothEnginesTheSameSample)
     EXPECT_EQ(engines.delayLines[0].buffer[100], engines.delayLines[1].buffer[100]);
     EXPECT_NE(engines.delayLines[0].buffer[100], 0.0f);
 }
+
+// Hosts hand the plug-in blocks of any size, and MIDI events split them
+// further: while the controls hold still, the sound must not depend on where
+// the blocks begin and end.
+TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(JorvQNTAudioProcessor&)> setUp;
+    };
+    const Case cases[] {
+        { "default", [](JorvQNTAudioProcessor&) {} },
+        { "dense", applyDense },
+        { "custom", [](JorvQNTAudioProcessor& p) { applyDense(p); activateCustomTapMap(p); } },
+        { "shaped custom taps", [](JorvQNTAudioProcessor& p) {
+              activateCustomTapMap(p);
+              p.setCustomTapMovementShape(0, 1);
+              p.setCustomTapMovementShape(1, 2);
+              p.setCustomTapJitter(0.7f);
+              setPlainParameter(p, "drift", 1.0f);
+          } },
+    };
+
+    constexpr int total = 24000;
+    const auto render = [&](const Case& c, const std::vector<int>& sizes, bool midiInside, double sampleRate = rate) {
+        JorvQNTAudioProcessor processor;
+        processor.setPlayConfigDetails(2, 2, sampleRate, 512);
+        c.setUp(processor);
+        processor.prepareToPlay(sampleRate, 512);
+
+        Signal signal;
+        juce::AudioBuffer<float> input(2, total);
+        signal.fill(input, total);
+
+        std::vector<float> out;
+        int position = 0;
+        for (size_t b = 0; position < total; ++b)
+        {
+            const int n = std::min(sizes[b % sizes.size()], total - position);
+            juce::AudioBuffer<float> buffer(2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom(ch, 0, input, ch, position, n);
+            juce::MidiBuffer midi;
+            if (midiInside && n > 2)
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 64), n / 2 + 1);
+            processor.processBlock(buffer, midi);
+            for (int i = 0; i < n; ++i)
+            {
+                out.push_back(buffer.getSample(0, i));
+                out.push_back(buffer.getSample(1, i));
+            }
+            position += n;
+        }
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto reference = render(c, { 128 }, false);
+        for (const auto& sizes : std::vector<std::vector<int>> { { 1 }, { 3, 61, 512, 7 }, { 333 } })
+            EXPECT_EQ(render(c, sizes, false), reference) << "block sizes starting " << sizes.front();
+        EXPECT_EQ(render(c, { 128 }, true), reference) << "with a MIDI event inside each block";
+    }
+
+    // The shortest voice delay (0.22 ms) is fewer samples at low rates.
+    const Case shortest { "shortest delays", [](JorvQNTAudioProcessor& p) {
+                             applyDense(p);
+                             setPlainParameter(p, "delay", 0.0f);
+                             setPlainParameter(p, "depth", 127.0f);
+                         } };
+    for (const double sampleRate : { 22050.0, 32000.0, 44100.0, 96000.0 })
+        EXPECT_EQ(render(shortest, { 1 }, false, sampleRate), render(shortest, { 128 }, false, sampleRate)) << sampleRate;
+}

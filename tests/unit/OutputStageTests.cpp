@@ -1,9 +1,12 @@
+#include "plugin/engine/FastMath.h"
 #include "plugin/engine/OutputChain.h"
 #include "plugin/engine/OutputGrit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -432,4 +435,240 @@ TEST_F(OutputFixture, NonFiniteWetNeverReachesTheOutput)
         EXPECT_TRUE(std::isfinite(recovered.left));
         EXPECT_TRUE(std::isfinite(chain.getMakeupGain()));
     }
+}
+
+//==============================================================================
+// The output path's lane-wise maths must give the scalar functions' results
+// exactly, or moving it onto vectors would change the sound.
+TEST(OutputVectorMath, PairTanhMatchesTheScalarBitForBit)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values { 0.0f, -0.0f, 0.0625f, -0.0625f, std::nextafter(0.0625f, 0.0f), std::nextafter(-0.0625f, 0.0f),
+                                9.0f, -9.0f, std::nextafter(9.0f, 0.0f), std::nextafter(-9.0f, 0.0f), 1e-30f, -1e-40f,
+                                50.0f, -3.68f, inf, -inf, std::numeric_limits<float>::quiet_NaN() };
+    for (int i = -60000; i <= 60000; ++i)
+        values.push_back(static_cast<float>(i) * 0.000173f);
+
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i + 1 < values.size(); i += 2)
+    {
+        const fastmath::Float4 x { values[i], values[i + 1], -values[i], 0.5f };
+        const auto any = fastmath::tanh(x);
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_TRUE(sameBits(any[lane], fastmath::tanh(x[lane]))) << x[lane];
+        if (std::fabs(values[i]) < 9.0f && std::fabs(values[i + 1]) < 9.0f)
+        {
+            const auto pair = fastmath::tanhBounded<true>(x);
+            ASSERT_TRUE(sameBits(pair[0], fastmath::tanh(x[0]))) << x[0];
+            ASSERT_TRUE(sameBits(pair[1], fastmath::tanh(x[1]))) << x[1];
+        }
+    }
+}
+
+TEST(OutputVectorMath, RoundBoundedMatchesStdRound)
+{
+    for (const float x : { 0.0f, -0.0f, 0.3f, -0.3f, 0.5f, -0.5f, 1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f, 108.61f,
+                           -108.5f, 8388607.5f, -8388607.5f, 8388608.0f, 16777215.0f, 1.0e9f, -2.0e9f })
+    {
+        const float expected = std::round(x);
+        EXPECT_EQ(fastmath::roundBounded(x), expected) << x;
+        EXPECT_EQ(std::signbit(fastmath::roundBounded(x)), std::signbit(expected)) << x;
+    }
+}
+
+//==============================================================================
+TEST(OutputGritRule, BothSidesAtOnceMatchEachSideAlone)
+{
+    // The chain feeds the grit both sides of its soft limiter's output (within
+    // +-1.8, or NaN) at once; that must equal feeding each side on its own.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float amount : { 0.0f, 0.01f, 30.0f, 60.0f, 127.0f })
+    {
+        OutputGrit single, both;
+        single.prepare(rate);
+        both.prepare(rate);
+        both.setAmount(amount);
+        for (int n = 0; n < 4000; ++n)
+        {
+            float l = 1.7f * static_cast<float>(std::sin(2.0 * pi * 330.0 * n / rate));
+            float r = 0.4f * static_cast<float>(std::sin(2.0 * pi * 1210.0 * n / rate));
+            if (n % 500 < 40)
+                l = 0.0f; // silence restarts the hold
+            if (n % 777 == 5)
+                r = nan;
+            if (n % 1300 < 3)
+                l = 0.000002f;
+            const auto pair = both.processLimitedPair(fastmath::Float4 { l, r, 0.0f, 0.0f });
+            ASSERT_EQ(pair[0], single.processOutputGritSample(0, l, amount)) << amount << " " << n;
+            ASSERT_EQ(pair[1], single.processOutputGritSample(1, r, amount)) << amount << " " << n;
+            for (int side = 0; side < 2; ++side)
+            {
+                ASSERT_EQ(both.state(side).heldSample, single.state(side).heldSample) << amount << " " << n;
+                ASSERT_EQ(both.state(side).holdPhase, single.state(side).holdPhase) << amount << " " << n;
+                ASSERT_EQ(both.state(side).holdStarted, single.state(side).holdStarted) << amount << " " << n;
+            }
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+// Controls held for a run of samples; the run lengths include single samples.
+struct ControlRun
+{
+    int length;
+    OutputControls controls;
+};
+
+OutputControls defaultPatch()
+{
+    OutputControls c;
+    c.mixN = 100.0f / 127.0f;
+    c.depthN = 42.0f / 127.0f;
+    c.feedbackN = 22.0f / 127.0f;
+    c.comp = 1.0f;
+    c.outputGainValue = 85.0f;
+    return c;
+}
+
+OutputControls varied(void (*change)(OutputControls&))
+{
+    auto c = defaultPatch();
+    change(c);
+    return c;
+}
+
+// One sample of a loud, ringing, occasionally broken signal.
+OutputAudio audioAt(int n)
+{
+    const double t = n / rate;
+    OutputAudio a;
+    a.dryL = 0.6f * static_cast<float>(std::sin(2.0 * pi * 220.0 * t));
+    a.dryR = 0.5f * static_cast<float>(std::sin(2.0 * pi * 331.0 * t));
+    a.wetL = 0.8f * a.dryL + 0.3f * static_cast<float>(std::sin(2.0 * pi * 997.0 * t));
+    a.wetR = 0.8f * a.dryR - 0.2f * static_cast<float>(std::sin(2.0 * pi * 1503.0 * t));
+    a.fbMemL = 0.5f * a.wetL;
+    a.fbMemR = 0.4f * a.wetR;
+    if (n % 997 == 13)
+        a.wetL = std::numeric_limits<float>::quiet_NaN();
+    if (n % 1499 == 7)
+        a.fbMemR = std::numeric_limits<float>::infinity();
+    a.rawPeak = std::min(1.0f, std::max(std::fabs(a.dryL), std::fabs(a.dryR)));
+    return a;
+}
+} // namespace
+
+TEST(OutputControlRuns, HeldControlsGiveWhatPerSampleProcessingGives)
+{
+    const std::vector<ControlRun> runs {
+        { 128, defaultPatch() },
+        { 1, varied([](OutputControls& c) { c.grit = 60.0f; }) },
+        { 37, varied([](OutputControls& c) { c.grit = 127.0f; c.slewGuard = true; }) },
+        { 1, varied([](OutputControls& c) { c.comp = 0.0f; }) },
+        { 300, varied([](OutputControls& c) { c.comp = 0.0f; c.outputGainValue = 127.0f; }) },
+        { 2, varied([](OutputControls& c) { c.mixN = 0.0f; }) },
+        { 64, varied([](OutputControls& c) { c.comp = 0.5f; c.gate = 0.25f; c.twelveN = 1.0f; c.crossN = 0.7f; }) },
+        { 1, varied([](OutputControls& c) { c.feedbackN = 0.0f; }) },
+        { 200, varied([](OutputControls& c) { c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGainValue = 40.0f; }) },
+        { 90, varied([](OutputControls& c) { c.outputGainValue = std::numeric_limits<float>::quiet_NaN(); }) },
+        { 500, defaultPatch() },
+    };
+
+    OutputChain perSample, held;
+    perSample.prepare(rate);
+    held.prepare(rate);
+    int n = 0;
+    for (int repeat = 0; repeat < 3; ++repeat)
+    {
+        const int blockStart = n;
+        perSample.beginBlock(true);
+        held.beginBlock(true);
+        for (const auto& run : runs)
+        {
+            held.setControls(run.controls);
+            for (int i = 0; i < run.length; ++i, ++n)
+            {
+                if (n % 3000 == 1500)
+                {
+                    perSample.requestMakeupMatch();
+                    held.requestMakeupMatch();
+                }
+                if (n % 3000 == 2900)
+                {
+                    perSample.requestMakeupReset();
+                    held.requestMakeupReset();
+                }
+                const auto audio = audioAt(n);
+                const auto& c = run.controls;
+                OutputSampleInputs in;
+                in.wetL = audio.wetL;
+                in.wetR = audio.wetR;
+                in.dryL = audio.dryL;
+                in.dryR = audio.dryR;
+                in.fbMemL = audio.fbMemL;
+                in.fbMemR = audio.fbMemR;
+                in.rawPeak = audio.rawPeak;
+                in.mixN = c.mixN;
+                in.depthN = c.depthN;
+                in.feedbackN = c.feedbackN;
+                in.twelveN = c.twelveN;
+                in.crossN = c.crossN;
+                in.comp = c.comp;
+                in.grit = c.grit;
+                in.outputGainValue = c.outputGainValue;
+                in.gate = c.gate;
+
+                const auto expected = perSample.process(in, c.slewGuard);
+                const auto actual = held.processSample(audio);
+                ASSERT_EQ(actual.left, expected.left) << n;
+                ASSERT_EQ(actual.right, expected.right) << n;
+                ASSERT_EQ(actual.idle, expected.idle) << n;
+                ASSERT_EQ(held.getMakeupGain(), perSample.getMakeupGain()) << n;
+                ASSERT_EQ(held.isMakeupHeld(), perSample.isMakeupHeld()) << n;
+            }
+        }
+        const int blockLength = n - blockStart;
+        perSample.publish(blockLength, true);
+        held.publish(blockLength, true);
+        EXPECT_EQ(held.readOutputLevelMeter().left, perSample.readOutputLevelMeter().left);
+        EXPECT_EQ(held.readOutputLevelMeter().rightClipped, perSample.readOutputLevelMeter().rightClipped);
+        EXPECT_NEAR(held.readAudioActivity().wetRms, perSample.readAudioActivity().wetRms, 1e-6);
+        EXPECT_NEAR(held.readAudioActivity().outputBalance, perSample.readAudioActivity().outputBalance, 1e-6);
+    }
+}
+
+TEST(OutputControlRuns, ABlockStartKeepsTheControlsAndRederivesTheGain)
+{
+    OutputChain chain;
+    chain.prepare(rate);
+    chain.beginBlock(true);
+    OutputControls c;
+    c.mixN = 0.0f;
+    c.outputGainValue = 127.0f; // +18 dB
+    c.feedbackN = 0.5f;
+    chain.setControls(c);
+    OutputAudio audio;
+    audio.dryL = 0.1f;
+    audio.dryR = -0.1f;
+    audio.rawPeak = 0.1f;
+    const float plus18 = std::pow(10.0f, 18.0f / 20.0f);
+    EXPECT_NEAR(chain.processSample(audio).left, 0.1f * plus18, 1e-6);
+
+    // A new block without new controls runs on under the same ones.
+    for (int block = 0; block < 3; ++block)
+    {
+        chain.beginBlock(true);
+        const auto out = chain.processSample(audio);
+        EXPECT_NEAR(out.left, 0.1f * plus18, 1e-6);
+        EXPECT_NEAR(out.right, -0.1f * plus18, 1e-6);
+    }
+
+    // Unchanged controls after a block start, then a changed gain.
+    chain.beginBlock(true);
+    chain.setControls(c);
+    EXPECT_NEAR(chain.processSample(audio).left, 0.1f * plus18, 1e-6);
+    c.outputGainValue = 85.0f;
+    chain.setControls(c);
+    EXPECT_FLOAT_EQ(chain.processSample(audio).left, 0.1f);
 }
