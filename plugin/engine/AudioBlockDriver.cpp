@@ -1,7 +1,9 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/engine/FastMath.h"
 
+#include <cstring>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -27,6 +29,26 @@ private:
 float sanitisedInput(float sample) noexcept
 {
     return std::isfinite(sample) ? std::clamp(sample, -inputLimit, inputLimit) : 0.0f;
+}
+
+// True when some finite sample's magnitude exceeds the threshold: whether the
+// sanitised input's peak does.
+bool anyFiniteAbove(const float* samples, int n, float threshold) noexcept
+{
+    using fastmath::Float4;
+    fastmath::Int4 found {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Float4 x;
+        std::memcpy(&x, samples + i, sizeof(x));
+        const Float4 magnitude = fastmath::abs(x);
+        found |= (magnitude > threshold) & (magnitude < __builtin_huge_valf());
+    }
+    bool any = (found[0] | found[1] | found[2] | found[3]) != 0;
+    for (; i < n; ++i)
+        any = any || (std::fabs(samples[i]) > threshold && std::isfinite(samples[i]));
+    return any;
 }
 
 // Every message the plug-in reacts to is at most three bytes long. Longer ones
@@ -280,14 +302,10 @@ void JorvQNTAudioProcessor::bindBlockChannels(juce::AudioBuffer<float>& buffer, 
 void JorvQNTAudioProcessor::measureInputSilence(BlockContext& block) const noexcept
 {
     const int inputChannels = std::min(getMainBusNumInputChannels(), block.stereoInput ? 2 : 1);
-    float peak = 0.0f;
-    for (int channel = 0; channel < inputChannels; ++channel)
-    {
-        const float* samples = channel == 0 ? block.inputLeft : block.inputRight;
-        for (int i = 0; i < block.numSamples; ++i)
-            peak = std::max(peak, std::fabs(sanitisedInput(samples[i])));
-    }
-    block.inputSilent = inputChannels <= 0 || peak <= silenceThreshold;
+    bool loud = false;
+    for (int channel = 0; channel < inputChannels && ! loud; ++channel)
+        loud = anyFiniteAbove(channel == 0 ? block.inputLeft : block.inputRight, block.numSamples, silenceThreshold);
+    block.inputSilent = inputChannels <= 0 || ! loud;
 }
 
 // An edit that changes the sound's delay structure while nothing plays would

@@ -37,6 +37,14 @@ float wrapCycle(float x) noexcept
     x -= fastmath::floor(x);
     return x < 1.0f ? x : 0.0f;
 }
+
+// A phase moved on by one sample's increment: the same as wrapCycle, with the
+// common case (still within the cycle) first.
+float advancePhase(float phase, float increment) noexcept
+{
+    const float x = phase + increment;
+    return x >= 0.0f && x < 1.0f ? x : wrapCycle(x);
+}
 } // namespace
 
 WetPlacement wetPlacement(float monoMode, float laneLeft, float laneRight) noexcept
@@ -85,6 +93,7 @@ float feedbackDuckFactor(float onsetPower, float tame, float superTame, float tr
 void ChorusEngine::prepare(double rate)
 {
     sampleRate = rate;
+    driftIncrement = static_cast<float>(0.071 / rate);
     glideCoefficient = SmoothingCoefficients::smoothing(0.014, rate);
     engines.prepare(rate);
     valueBuilder.prepare(rate);
@@ -362,10 +371,10 @@ void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std
         for (size_t side = 0; side < 2; ++side)
         {
             chunk.chorusPhase[side][k] = chorusPhases[side];
-            chorusPhases[side] = wrapCycle(chorusPhases[side] + run.phaseIncrement[side]);
+            chorusPhases[side] = advancePhase(chorusPhases[side], run.phaseIncrement[side]);
         }
         chunk.driftPhase[k] = driftPhase;
-        driftPhase = wrapCycle(driftPhase + static_cast<float>(0.071 / sampleRate));
+        driftPhase = advancePhase(driftPhase, driftIncrement);
 
         pendingOutput[static_cast<size_t>(k)].dryL = dryL;
         pendingOutput[static_cast<size_t>(k)].dryR = dryR;

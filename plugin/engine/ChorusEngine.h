@@ -165,6 +165,7 @@ private:
     bool flushConditionsHold(float feedbackFraction) const noexcept;
 
     double sampleRate = 44100.0;
+    float driftIncrement = 0.0f;   // the slow drift's phase per sample (0.071 Hz)
     float glideCoefficient = 1.0f; // c(14 ms)
     ChorusBlockContext block {};
     CustomTapSnapshot defaultMap {};

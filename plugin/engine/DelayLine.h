@@ -115,13 +115,8 @@ struct DelayLine
 
     // Four interpolated reads at once, each exactly as read() would give it.
     // Needs at least 4 samples in the line.
-    fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs) const noexcept
-    {
-        return readFour(glidedMs, samplesPerMs, fastmath::Int4 {} + writeIndex);
-    }
-
-    // The same, each read measured back from its own write position (each
-    // within 0..size - 1): for reads of consecutive samples made before their writes.
+    // Each read is measured back from its own write position (each within
+    // 0..size - 1): reads of consecutive samples may be made before their writes.
     fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
     {
         using fastmath::Float4;

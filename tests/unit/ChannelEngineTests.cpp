@@ -269,6 +269,34 @@ TEST(DelayLineRead, WrapsAroundTheBufferEnd)
     EXPECT_NEAR(line.read(3.5f, 1.0f), expected, 1e-4);
 }
 
+// The engines read four samples at once, each from its own write position:
+// every lane must give what a single read from that position gives, the
+// clamps and both ends of the buffer included.
+TEST(DelayLineRead, FourReadsAtOnceMatchSingleReads)
+{
+    DelayLine line;
+    line.prepare(1000.0); // 288 samples
+    const int size = static_cast<int>(line.buffer.size());
+    for (int n = 0; n < size; ++n)
+        line.write(std::sin(0.37f * static_cast<float>(n)) + 0.001f * static_cast<float>(n));
+
+    const float times[] { -3.0f, 0.1f, 0.22f, 1.0f, 2.5f, 3.99f, 17.25f, 77.9f, 78.0f, 120.0f, 250.0f, 284.6f };
+    for (const int start : { 0, 1, 2, 3, size - 4, size - 3, size - 1 })
+        for (const float samplesPerMs : { 1.0f, 3.6f })
+            for (const float t : times)
+            {
+                const fastmath::Int4 positions { start, (start + 1) % size, (start + 2) % size, (start + 3) % size };
+                const fastmath::Float4 delays { t, t + 0.4f, t * 0.5f, t + 1.7f };
+                const auto four = line.readFour(delays, samplesPerMs, positions);
+                for (int k = 0; k < 4; ++k)
+                {
+                    DelayLine single = line;
+                    single.writeIndex = positions[k];
+                    EXPECT_EQ(four[k], single.read(delays[k], samplesPerMs)) << "write position " << positions[k] << ", " << delays[k] << " ms";
+                }
+            }
+}
+
 TEST(DelayLineRead, EmptyLineIsSilent)
 {
     DelayLine line;
@@ -551,6 +579,29 @@ TEST_F(EngineFixture, TheCrossFadeSkipsTheInaudiblePath)
         EXPECT_EQ(y, 0.0f);
     for (const auto& glide : engines.patternTapGlides[0])
         EXPECT_FALSE(glide.initialised);
+}
+
+// A voice's shape is the sine of its phase plus the engine's phase, within
+// 1e-6 of the exact function all round the cycle.
+TEST_F(EngineFixture, VoiceShapesFollowTheSineOfTheirPhases)
+{
+    auto v = plainValues(1.0f);
+    v.depthMs = 1.0f;
+    v.denseBlend = 1.0f;
+    for (int step = 0; step < 997; ++step)
+    {
+        const double m = step / 997.0 * 3.0 - 1.0; // across several cycles, negative ones too
+        v.chorusPhase = static_cast<float>(m);
+        engines.clearGlides();
+        engines.processChannel(0, 0.0f, 0.0f, v, taps, noFeedback, false);
+        const auto& glides = engines.patternTapGlides[0];
+        for (size_t i = 0; i < numTapsPerSide; ++i)
+        {
+            const double exact = std::sin(2.0 * 3.141592653589793 * (static_cast<double>(leftTapPhases[i]) + static_cast<double>(v.chorusPhase)));
+            const double delayPart = static_cast<double>(tapRatios[i]) * 1.0;
+            ASSERT_NEAR(glides[i].current - delayPart, exact, 1.2e-6) << "voice " << i << " at phase " << v.chorusPhase;
+        }
+    }
 }
 
 TEST_F(EngineFixture, CustomTapPositionShapeAndPolarity)
