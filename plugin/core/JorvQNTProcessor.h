@@ -321,8 +321,6 @@ private:
     void renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
     void beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept;       // engine/ChannelEngineDriver.cpp
     void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
-    void placeWetSignal(SampleFrame& frame, BlockContext& block) noexcept;              // engine/ChannelEngineDriver.cpp
-    void runOutputStage(SampleFrame& frame, BlockContext& block) noexcept;              // engine/OutputStage.cpp
     void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp
     void publishModulationDisplayBlock() noexcept;                                      // modulation/ModulationMerge.cpp
 

@@ -445,8 +445,8 @@ void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockConte
 }
 
 // The audio stages of the samples from frame.index (whose input is read and
-// analysed already) up to runEnd, under the controls computed for the run. The
-// engines take the samples in chunks; everything else runs sample by sample.
+// analysed already) up to runEnd, under the controls computed for the run, in
+// the chunks the engines can take at once.
 void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
 {
     bool inputRead = true;
@@ -467,23 +467,19 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
         }
         filterEngineInputs(audio.data(), length, block);
 
-        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> wet;
+        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> wet, out;
         chorus.driveRunChunk(audio.data(), length, wet.data());
         block.flushLevel = chorus.getFlushLevel();
+        for (int k = 0; k < length; ++k)
+            advanceMotionClock(block);
 
+        // The wet source mode and lane placement, then the output stage.
+        chorus.finishRunChunk(wet.data(), length, out.data());
         for (int k = 0; k < length; ++k)
         {
-            frame.index = start + k;
-            frame.chunkIndex = k;
-            frame.wetL = wet[static_cast<size_t>(k)][0];
-            frame.wetR = wet[static_cast<size_t>(k)][1];
-            advanceMotionClock(block);
-            placeWetSignal(frame, block);
-            runOutputStage(frame, block);
-
-            block.outputLeft[frame.index] = frame.outL;
+            block.outputLeft[start + k] = out[static_cast<size_t>(k)][0];
             if (block.outputRight != nullptr)
-                block.outputRight[frame.index] = frame.outR;
+                block.outputRight[start + k] = out[static_cast<size_t>(k)][1];
         }
         start += length;
     }

@@ -78,7 +78,6 @@ struct BlockContext
 struct SampleFrame
 {
     int index = 0;
-    int chunkIndex = 0;         // the sample's place in the engines' chunk
     bool restart = false;       // transport started at sample 0, or MIDI Start/Continue here
     bool noteTriggered = false; // a note-on arrived at this sample (retriggers LFOs)
     double beatPosition = 0.0;  // NaN when the block's beat position is unknown
@@ -110,11 +109,5 @@ struct SampleFrame
 
     // Input stage results.
     float inputGain = 0.0f;
-
-    // Engine driver and output stage results.
-    float wetL = 0.0f;
-    float wetR = 0.0f;
-    float outL = 0.0f;
-    float outR = 0.0f;
 };
 } // namespace jorv::qnt

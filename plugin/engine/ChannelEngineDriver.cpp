@@ -72,11 +72,3 @@ void JorvQNTAudioProcessor::beginChannelEngineRun(SampleFrame& frame, BlockConte
     in.tapMap = &block.tapSnapshot;
     chorus.beginRun(in, frame.dryGate);
 }
-
-// before the output stage: the wet source mode and the lane placement.
-void JorvQNTAudioProcessor::placeWetSignal(SampleFrame& frame, BlockContext&) noexcept
-{
-    const auto placed = chorus.placeRunWet(frame.wetL, frame.wetR);
-    frame.wetL = placed[0];
-    frame.wetR = placed[1];
-}

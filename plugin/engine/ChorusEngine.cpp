@@ -423,6 +423,15 @@ std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR
     return { result.left, result.right };
 }
 
+void ChorusEngine::finishRunChunk(const std::array<float, 2>* wet, int length, std::array<float, 2>* out) noexcept
+{
+    for (int k = 0; k < length; ++k)
+    {
+        const auto placed = placeRunWet(wet[k][0], wet[k][1]);
+        out[k] = finishRunSample(k, placed[0], placed[1]);
+    }
+}
+
 std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dryGate) noexcept
 {
     if (run.output.gate != dryGate)

@@ -138,6 +138,10 @@ public:
     // (beginRun's dryGate).
     std::array<float, 2> finishRunSample(int k, float wetL, float wetR) noexcept;
 
+    // The last chunk's wet pairs (from driveRunChunk) placed and through the
+    // output stage; the output pairs go to out.
+    void finishRunChunk(const std::array<float, 2>* wet, int length, std::array<float, 2>* out) noexcept;
+
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
 
     // Clears everything the wet signal passes through: feedback path, delay
