@@ -245,7 +245,7 @@ bool ChorusEngine::isTapMapAtRest(const CustomTapSnapshot& target) const noexcep
 
 void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcept
 {
-    // 1, 2: the custom tap map glides towards the sample's map, the blend towards on/off.
+    // The custom tap map glides towards the sample's map, the blend towards on/off.
     const CustomTapSnapshot& target = in.tapMap != nullptr ? *in.tapMap : defaultMap;
     const CustomTapSnapshot& taps = glideTapMap(target);
     const float blend = advanceBlend(target.active);
@@ -269,7 +269,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
         duckPower = feedbackDuckOnsetPower(feedbackFraction);
     }
 
-    // 7: both sides' values before either engine runs.
+    // Both sides' values before either engine runs.
     ChannelControlInputs controls;
     controls.lowpass = in.lowpass;
     controls.highpass = in.highpass;
@@ -338,17 +338,17 @@ void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std
     {
         const auto& in = audio[k];
 
-        // 3: the gained input is the dry signal and the input meter's signal.
+        // The gained input is the dry signal and the input meter's signal.
         const float dryL = in.inL * run.inputGain;
         const float dryR = in.inR * run.inputGain;
         output.meterInput(dryL, dryR);
 
-        // 4: with feedback off nothing may ring on in the feedback path.
+        // With feedback off nothing may ring on in the feedback path.
         const float feedbackFraction = run.feedbackFraction;
         if (feedbackFraction <= feedbackOff)
             engines.clearFeedbackPath();
 
-        // 5: a pending flush is served at the first moment it cannot be heard.
+        // A pending flush is served at the first moment it cannot be heard.
         if (block.flushLevel != 0 && block.inputSilent && flushConditionsHold(feedbackFraction))
         {
             wetPathFlush();
@@ -357,17 +357,17 @@ void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std
             block.flushLevel = 0;
         }
 
-        // 6: strong, tamed feedback is pulled down while the input has a transient.
+        // Strong, tamed feedback is pulled down while the input has a transient.
         chunk.duck[k] = run.duckOn && in.transient > 0.0f ? feedbackDuckFactor(duckPower, run.tame, run.superTame, in.transient) : 1.0f;
 
-        // 9: the engines idle while the input has been silent since the last flush.
+        // The engines idle while the input has been silent since the last flush.
         const float peak = in.rawPeak;
         idle = ! output.isInputActive() && peak <= silentPeak;
         const bool silentAfterFlush = peak <= silentPeak && output.isWetPathFlushed();
         chunk.left[k] = silentAfterFlush ? 0.0f : in.filteredL;
         chunk.right[k] = silentAfterFlush ? 0.0f : in.filteredR;
 
-        // 10: phases advance after the engines, also while they idle.
+        // Phases advance after the engines, also while they idle.
         for (size_t side = 0; side < 2; ++side)
         {
             chunk.chorusPhase[side][k] = chorusPhases[side];

@@ -47,32 +47,6 @@ struct DelayLine
             writeIndex = 0;
     }
 
-    // Where a read glidedMs behind the newest sample lands (call after this
-    // sample's write): a position in 0..size as a float, for one read or a
-    // vector of reads. The delay is kept within 0.22..78 ms and at least one
-    // sample, so a voice never reads the sample being written.
-    template <typename T>
-    T readPosition(T glidedMs, float samplesPerMs) const noexcept
-    {
-        const float size = static_cast<float>(buffer.size());
-        T delaySamples = fastmath::clamp(glidedMs, 0.22f, 78.0f) * samplesPerMs;
-        delaySamples = fastmath::clamp(delaySamples, 1.0f, size - 3.0f);
-        const T position = static_cast<float>(writeIndex) - delaySamples;
-        return position < 0.0f ? position + size : position;
-    }
-
-    // The four samples around a position and the fraction between the middle
-    // two. Needs at least 4 samples in the line.
-    void gather(float position, float* points, float& frac) const noexcept
-    {
-        const int size = static_cast<int>(buffer.size());
-        int i0 = static_cast<int>(position);
-        frac = position - static_cast<float>(i0);
-        if (i0 >= size) // size + a tiny negative offset can round up to size
-            i0 -= size;
-        gatherAt(i0, points);
-    }
-
     // The samples at i0 - 1 .. i0 + 2 (0 <= i0 < size), wrapping at the ends.
     void gatherAt(int i0, float* points) const noexcept
     {
@@ -91,32 +65,30 @@ struct DelayLine
         }
     }
 
-    // Catmull-Rom through x-1, x0, x1, x2 at frac between x0 and x1 (for one
-    // read, or for a vector of reads).
-    template <typename T>
-    static T interpolate(T xm1, T x0, T x1, T x2, T frac) noexcept
+    // Catmull-Rom through x-1, x0, x1, x2 at frac between x0 and x1, for each lane.
+    static fastmath::Float4 interpolate(fastmath::Float4 xm1, fastmath::Float4 x0, fastmath::Float4 x1, fastmath::Float4 x2,
+                                        fastmath::Float4 frac) noexcept
     {
-        const T c1 = 0.5f * (x1 - xm1);
-        const T c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
-        const T c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+        const auto c1 = 0.5f * (x1 - xm1);
+        const auto c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+        const auto c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
         return ((c3 * frac + c2) * frac + c1) * frac + x0;
     }
 
-    // One interpolated read; 0 from a line too small to read.
+    // One interpolated read glidedMs behind the newest sample (call after this
+    // sample's write); 0 from a line too small to read.
     float read(float glidedMs, float samplesPerMs) const noexcept
     {
         if (buffer.size() < 4)
             return 0.0f;
-        float points[4];
-        float frac = 0.0f;
-        gather(readPosition(glidedMs, samplesPerMs), points, frac);
-        return interpolate(points[0], points[1], points[2], points[3], frac);
+        return readFour(fastmath::broadcast(glidedMs), samplesPerMs, fastmath::Int4 {} + writeIndex)[0];
     }
 
-    // Four interpolated reads at once, each exactly as read() would give it.
-    // Needs at least 4 samples in the line.
-    // Each read is measured back from its own write position (each within
-    // 0..size - 1): reads of consecutive samples may be made before their writes.
+    // Four interpolated reads at once. The delay is kept within 0.22..78 ms
+    // and at least one sample, so a voice never reads the sample being
+    // written. Each read is measured back from its own write position (each
+    // within 0..size - 1): reads of consecutive samples may be made before
+    // their writes. Needs at least 4 samples in the line.
     fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
     {
         using fastmath::Float4;

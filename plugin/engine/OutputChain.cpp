@@ -30,6 +30,13 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
     return fastmath::select(target > envelope, envelope + difference * rise, envelope + difference * fall);
 }
 
+// One follower step as a scalar, the same arithmetic as a lane of follow.
+float followOne(float envelope, float target, float rise, float fall) noexcept
+{
+    const float difference = target - envelope;
+    return fastmath::select(target > envelope, envelope + difference * rise, envelope + difference * fall);
+}
+
 // Constants and std::clamp for the left/right lanes (lanes 2 and 3 do not matter).
 constexpr Float4 pair(float c) noexcept { return fastmath::pairConstant(c); }
 
@@ -209,6 +216,46 @@ OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) 
     return processSample({ in.wetL, in.wetR, in.dryL, in.dryR, in.fbMemL, in.fbMemR, in.rawPeak });
 }
 
+void OutputChain::endMakeupHold() noexcept
+{
+    makeupHeldAudio = false;
+    makeupHeld.store(false, std::memory_order_relaxed);
+    makeupMatchRequest.store(false);
+}
+
+inline void OutputChain::serveMakeupRequests(float dryConf, float wetConf, float k) noexcept
+{
+    const auto& t = terms;
+    // a plain click, or compensation or mix at zero, ends a held makeup.
+    // Requests are rare: a plain load first spares the locked exchange on every sample.
+    const bool resetRequested = makeupResetRequest.load(std::memory_order_relaxed) && makeupResetRequest.exchange(false);
+    if ((resetRequested || t.endsHold) && (makeupHeldAudio || makeupMatchRequest.load(std::memory_order_relaxed)))
+        endMakeupHold();
+
+    // a shift-click matches the wet level to the dry level and holds it.
+    // The request waits until both levels can be trusted.
+    if (t.compensating && dryConf > 0.0001f && wetConf > 0.0001f && makeupMatchRequest.load(std::memory_order_relaxed)
+        && makeupMatchRequest.exchange(false))
+    {
+        const float start = k > 0.0001f ? 1.0f / k : t.heldCeiling;
+        makeupGain = std::clamp(std::max(start, makeupGain), 1.0f, t.heldCeiling);
+        makeupHeldAudio = true;
+        makeupHeld.store(true, std::memory_order_relaxed);
+    }
+}
+
+inline void OutputChain::followMakeup(float targetGain) noexcept
+{
+    const auto& t = terms;
+    const float target = makeupHeldAudio ? t.heldCeiling : targetGain;
+    const float ceiling = makeupHeldAudio ? t.heldCeiling : t.maxBoost;
+    // The gain moves one way for long stretches: a branch predicts well here
+    // and keeps the comparison off the chain.
+    const float followed = makeupGain + (target - makeupGain) * (target > makeupGain ? coefficients.makeupRise : coefficients.makeupFall);
+    // With finite targets the gain stays finite.
+    makeupGain = std::clamp(t.finiteMakeup ? followed : finiteOr(followed, 1.0f), 1.0f, ceiling);
+}
+
 // Left and right run as lanes 0 and 1 of one vector. The sample's output hangs
 // on one long chain (limit, loudness, makeup, soft clip), so the code keeps
 // that chain short: terms of the controls come from setControls, rare cases
@@ -279,47 +326,16 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
         targetGain = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf * wetConf;
     }
 
-    // a plain click, or compensation or mix at zero, ends a held makeup.
-    // Requests are rare: a plain load first spares the locked exchange on every sample.
-    const bool resetRequested = makeupResetRequest.load(std::memory_order_relaxed) && makeupResetRequest.exchange(false);
-    if (resetRequested || t.endsHold)
-    {
-        if (makeupHeldAudio || makeupMatchRequest.load(std::memory_order_relaxed))
-        {
-            makeupHeldAudio = false;
-            makeupHeld.store(false, std::memory_order_relaxed);
-            makeupMatchRequest.store(false);
-        }
-    }
+    serveMakeupRequests(dryConf, wetConf, k);
+    followMakeup(targetGain);
 
-    // a shift-click matches the wet level to the dry level and holds it.
-    // The request waits until both levels can be trusted.
-    if (t.compensating && dryConf > 0.0001f && wetConf > 0.0001f && makeupMatchRequest.load(std::memory_order_relaxed)
-        && makeupMatchRequest.exchange(false))
-    {
-        const float start = k > 0.0001f ? 1.0f / k : t.heldCeiling;
-        makeupGain = std::clamp(std::max(start, makeupGain), 1.0f, t.heldCeiling);
-        makeupHeldAudio = true;
-        makeupHeld.store(true, std::memory_order_relaxed);
-    }
-
-    // gain follow, then soft clip. With finite targets the makeup gain and
-    // g x makeup stay finite, and 0.92 x the clamped product is within the
-    // bounded tanh's range.
-    const float target = makeupHeldAudio ? t.heldCeiling : targetGain;
-    const float ceiling = makeupHeldAudio ? t.heldCeiling : t.maxBoost;
-    // The gain moves one way for long stretches: a branch predicts well here
-    // and keeps the comparison off the chain.
-    const float followed = makeupGain + (target - makeupGain) * (target > makeupGain ? coefficients.makeupRise : coefficients.makeupFall);
+    // soft clip. With finite targets the makeup gain and g x makeup stay
+    // finite, and 0.92 x the clamped product is within the bounded tanh's range.
     Float4 clipped;
     if (t.finiteMakeup)
-    {
-        makeupGain = std::clamp(followed, 1.0f, ceiling);
         clipped = tanhBounded<true>(pair(0.92f) * clampPair(g * makeupGain, -4.0f, 4.0f));
-    }
     else
     {
-        makeupGain = std::clamp(finiteOr(followed, 1.0f), 1.0f, ceiling);
         const Float4 x = g * makeupGain;
         clipped = keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, -4.0f, 4.0f)));
     }
@@ -371,6 +387,176 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
         result.idle = IdleAction::flushWetPath;
 
     return result;
+}
+
+// The chunk runs as passes over its samples, lane k holding sample k of one
+// side: vector passes for everything that is not a recurrence, and short
+// serial loops for the followers and the makeup gain. Every lane does the
+// same arithmetic processSample does, so the results agree bit for bit; the
+// lanes from the length on carry whatever they hold and are masked off
+// wherever state or sums could see them.
+void OutputChain::processChunk(OutputChunk& c) noexcept
+{
+    using namespace fastmath;
+    if (controlsStale)
+        setControls(controls);
+    const auto& t = terms;
+    const int n = std::clamp(c.length, 1, 4);
+    const int last = n - 1;
+    const Int4 valid = Int4 { 0, 1, 2, 3 } < n;
+
+    // wet peak envelope (see processSample for the NaN rules of the maxima).
+    Float4 peak {};
+    if (t.compensating)
+        peak = minOf(broadcast(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
+    Float4 wetPeak {};
+    {
+        const float rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0];
+        float e = wetPeakEnvelope;
+        for (int i = 0; i < n; ++i)
+            wetPeak[i] = e = followOne(e, peak[i], rise, fall);
+        wetPeakEnvelope = e;
+    }
+
+    // trim, then the wet soft limit and grit.
+    const Float4 b = broadcast(t.comp) * maxOf(wetPeak - 0.25f, Float4 {});
+    Float4 k = broadcast(t.flatTrim);
+    if (! (t.flatTrimValid && laneBits((b == 0.0f) | ~valid) == 15))
+    {
+        const Float4 divided = broadcast(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
+        const Float4 trimmed = clamp(select(isFinite(divided), divided, broadcast(1.0f)), 0.2f, 1.0f);
+        k = t.flatTrimValid ? select(b == 0.0f, k, trimmed) : trimmed;
+    }
+    const auto limit = [&k](Float4 wet) {
+        const Float4 y = wet * k * 1.05f;
+        return clamp(y / (abs(y) * 0.72f + 1.0f), -1.8f, 1.8f);
+    };
+    Float4 gL = limit(c.wetL), gR = limit(c.wetR);
+    grit.processLimitedChunk(gL, gR, n);
+
+    // dry and wet loudness, their followers, and the makeup target.
+    Float4 targetGain = broadcast(1.0f), dryConf {}, wetConf {};
+    {
+        Float4 nowDry {}, nowWet {};
+        if (t.compensating)
+        {
+            const auto loudness = [](Float4 l, Float4 r) {
+                const Float4 m = fastmath::sqrt((l * l + r * r) * 0.5f);
+                return keep(m < __builtin_huge_valf(), m);
+            };
+            nowDry = loudness(c.dryL, c.dryR);
+            nowWet = loudness(gL, gR);
+        }
+        const float rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0];
+        float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
+        Float4 dryEnvelope, wetEnvelope;
+        for (int i = 0; i < n; ++i)
+        {
+            dryEnvelope[i] = dry = followOne(dry, nowDry[i], rise, fall);
+            wetEnvelope[i] = wet = followOne(wet, nowWet[i], rise, fall);
+        }
+        rmsEnvelopes = Float4 { dry, wet, 0.0f, 0.0f };
+
+        if (! t.unityTarget)
+        {
+            dryConf = clamp((dryEnvelope - 0.00035f) / 0.01f, 0.0f, 1.0f);
+            wetConf = clamp((wetEnvelope - 0.0007f) / 0.014f, 0.0f, 1.0f);
+            const Int4 trusted = (dryEnvelope > 0.00035f) & (wetEnvelope > 0.0007f);
+            const Float4 ratio = select(trusted, dryEnvelope / maxOf(wetEnvelope, broadcast(0.0007f)), broadcast(1.0f));
+            const Float4 boost = keep(ratio >= 1.0f, minOf(broadcast(t.maxBoost), ratio) - 1.0f);
+            targetGain = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf * wetConf;
+        }
+    }
+
+    // makeup gain. Without a pending request only the hold's end can happen,
+    // and then at the first sample; a request arriving meanwhile is served
+    // from the next chunk on.
+    Float4 makeup;
+    if (! makeupResetRequest.load(std::memory_order_relaxed) && ! makeupMatchRequest.load(std::memory_order_relaxed))
+    {
+        if (t.endsHold && makeupHeldAudio)
+            endMakeupHold();
+        for (int i = 0; i < n; ++i)
+        {
+            followMakeup(targetGain[i]);
+            makeup[i] = makeupGain;
+        }
+    }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            serveMakeupRequests(dryConf[i], wetConf[i], k[i]);
+            followMakeup(targetGain[i]);
+            makeup[i] = makeupGain;
+        }
+
+    // soft clip, mix and output gain.
+    const auto clip = [&t, &makeup](Float4 g) {
+        const Float4 x = g * makeup;
+        if (t.finiteMakeup)
+            return tanhBounded(0.92f * clamp(x, -4.0f, 4.0f));
+        return keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, -4.0f, 4.0f)));
+    };
+    const Float4 clippedL = clip(gL), clippedR = clip(gR);
+    const auto mix = [&t](Float4 dry, Float4 clipped) {
+        const Float4 out = clamp((dry * t.dryShare + clipped * t.mixEff) * t.gain, -8.0f, 8.0f);
+        return keep(out == out, out);
+    };
+    const Float4 outL = mix(c.dryL, clippedL), outR = mix(c.dryR, clippedR);
+    c.outL = outL;
+    c.outR = outR;
+
+    // the slope limiter's memory, as after the last sample.
+    const Float4 lastOut { outL[last], outR[last], 0.0f, 0.0f };
+    const Float4 before = n > 1 ? Float4 { outL[last - 1], outR[last - 1], 0.0f, 0.0f } : slewLast;
+    slewStep = controls.slewGuard && (n > 1 || slewPrimed) ? lastOut - before : Float4 {};
+    slewLast = lastOut;
+    slewPrimed = true;
+
+    // meters and energies. The maxima are of magnitudes, exact in any order;
+    // the sums go sample after sample, with the unused lanes adding exact zeros.
+    {
+        const auto largest = [](Float4 x) {
+            const Float4 half = maxOf(x, __builtin_shufflevector(x, x, 2, 3, 2, 3));
+            return maxOf(half, __builtin_shufflevector(half, half, 1, 1, 1, 1))[0];
+        };
+        outputPeak = maxOf(outputPeak, Float4 { largest(keep(valid, abs(outL))), largest(keep(valid, abs(outR))), 0.0f, 0.0f });
+        const auto accumulate = [&valid](Double2& sum, Float4 l, Float4 r) {
+            l = keep(valid, l);
+            r = keep(valid, r);
+            const Float4 early = __builtin_shufflevector(l, r, 0, 4, 1, 5), late = __builtin_shufflevector(l, r, 2, 6, 3, 7);
+            const Double2 pairs[] { lowPairToDouble(early), lowPairToDouble(__builtin_shufflevector(early, early, 2, 3, 2, 3)),
+                                    lowPairToDouble(late), lowPairToDouble(__builtin_shufflevector(late, late, 2, 3, 2, 3)) };
+            for (const Double2 p : pairs)
+                sum += p * p;
+        };
+        accumulate(outputEnergy, outL, outR);
+        accumulate(wetEnergy, clippedL, clippedR);
+    }
+
+    // quiet counters and the idle rule (see processSample). Only the last
+    // sample can reach a hold, so only its rule is evaluated.
+    const Float4 tail = broadcast(tailLevel);
+    const Int4 memorySounds = (c.fbMemL == c.fbMemL) & ((abs(c.fbMemL) > tail) | (abs(c.fbMemR) > tail));
+    const int lanes = (1 << n) - 1;
+    const int tailBits = laneBits((abs(clippedL) > tail) | (abs(clippedR) > tail) | memorySounds) & lanes;
+    const int inputBits = laneBits(c.rawPeak > activeLevel) & lanes;
+    const auto quietCount = [n](int count, int soundingBits, int hold) {
+        // after the last sounding sample the count starts again from 0
+        return std::min(soundingBits != 0 ? n - 1 - (31 - __builtin_clz(static_cast<unsigned>(soundingBits))) : count + n, hold);
+    };
+    inputQuietCount = quietCount(inputQuietCount, inputBits, quietHoldInput);
+    tailQuietCount = quietCount(tailQuietCount, tailBits, quietHoldTail);
+    wetPathFlushed = wetPathFlushed && (inputBits | tailBits) == 0;
+
+    c.idle = IdleAction::none;
+    if (t.feedbackOff)
+    {
+        tailQuietCount = quietHoldTail;
+        c.idle = IdleAction::clearFeedbackPath;
+    }
+    else if (! wetPathFlushed && inputQuietCount >= quietHoldInput && tailQuietCount >= quietHoldTail)
+        c.idle = IdleAction::flushWetPath;
 }
 
 void OutputChain::markWetPathFlushed() noexcept

@@ -58,6 +58,16 @@ struct OutputSample
     IdleAction idle = IdleAction::none;
 };
 
+// A chunk of 1..4 consecutive samples for the output path, lane k holding sample k.
+struct OutputChunk
+{
+    int length = 1;
+    fastmath::Float4 wetL {}, wetR {}, dryL {}, dryR {}, fbMemL {}, fbMemR {}, rawPeak {};
+    // Results.
+    fastmath::Float4 outL {}, outR {};
+    IdleAction idle = IdleAction::none; // what the last sample asks for
+};
+
 // The stage after the engines: wet trim and soft limit, grit, adaptive makeup
 // gain, soft clip, dry/wet mix and output gain; the meters, the activity
 // analysis and the quiet counters that decide when the wet path is flushed.
@@ -92,6 +102,12 @@ public:
 
     // One sample of the output path under the last controls set.
     OutputSample processSample(const OutputAudio& audio) noexcept;
+
+    // The chunk's samples under the current controls, with exactly the results
+    // processSample would give sample after sample. The caller guarantees that
+    // only the last sample can ask for an idle action; lanes from length on are
+    // ignored (they may hold anything, NaN included).
+    void processChunk(OutputChunk& chunk) noexcept;
 
     // One sample with its own controls: setControls, then processSample.
     // slewGuard: fast level modulation is playing.
@@ -160,6 +176,11 @@ private:
     };
 
     float outputGainFor(float value) noexcept;
+    // The makeup requests and hold rules at one sample, then one step of the
+    // makeup gain towards its target.
+    void serveMakeupRequests(float dryConf, float wetConf, float k) noexcept;
+    void endMakeupHold() noexcept;
+    void followMakeup(float targetGain) noexcept;
     float feedbackTrimTerm(float feedbackN) noexcept;
 
     Coefficients coefficients {};

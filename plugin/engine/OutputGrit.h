@@ -77,6 +77,36 @@ public:
         return Float4 { crushOrSilence(0, x[0], soundingLanes & 1), crushOrSilence(1, x[1], soundingLanes & 2) };
     }
 
+    // processLimitedPair over 1..4 consecutive samples, lane k holding sample k
+    // of each side; lanes from length on are ignored and come back unspecified.
+    void processLimitedChunk(fastmath::Float4& left, fastmath::Float4& right, int length) noexcept
+    {
+        using namespace fastmath;
+        const Int4 soundingLeft = abs(left) > 0.000003f; // false for NaN
+        const Int4 soundingRight = abs(right) > 0.000003f;
+        const int last = length - 1;
+        if (! active)
+        {
+            left = keep(soundingLeft, left);
+            right = keep(soundingRight, right);
+            if (! holdsRestarted)
+            {
+                gritStates[0] = gritStates[1] = { 1.0f, 0.0f, true };
+                holdsRestarted = true;
+            }
+            gritStates[0].heldSample = left[last];
+            gritStates[1].heldSample = right[last];
+            return;
+        }
+        // The hold is a recurrence: sample after sample.
+        const int bitsLeft = laneBits(soundingLeft), bitsRight = laneBits(soundingRight);
+        for (int i = 0; i < length; ++i)
+        {
+            left[i] = crushOrSilence(0, left[i], (bitsLeft >> i) & 1);
+            right[i] = crushOrSilence(1, right[i], (bitsRight >> i) & 1);
+        }
+    }
+
     // Derives what one grit amount implies (the pair path's amount); cheap
     // while the amount holds still.
     void setAmount(float grit) noexcept
