@@ -474,7 +474,7 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
             advanceMotionClock(block);
 
         // The wet source mode and lane placement, then the output stage.
-        chorus.finishRunChunk(wet.data(), length, out.data());
+        chorus.finishRunChunk(out.data());
         for (int k = 0; k < length; ++k)
         {
             block.outputLeft[start + k] = out[static_cast<size_t>(k)][0];

@@ -376,9 +376,9 @@ void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std
         chunk.driftPhase[k] = driftPhase;
         driftPhase = advancePhase(driftPhase, driftIncrement);
 
-        pendingOutput[static_cast<size_t>(k)].dryL = dryL;
-        pendingOutput[static_cast<size_t>(k)].dryR = dryR;
-        pendingOutput[static_cast<size_t>(k)].rawPeak = peak;
+        pendingOutput.dryL[k] = dryL;
+        pendingOutput.dryR[k] = dryR;
+        pendingOutput.rawPeak[k] = peak;
     }
 
     // Only a single sample can find the engines idle (chunkLength).
@@ -391,12 +391,13 @@ void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std
     else
         engines.processChunk(chunk);
 
+    pendingOutput.length = length;
+    pendingOutput.wetL = chunk.wet[0];
+    pendingOutput.wetR = chunk.wet[1];
+    pendingOutput.fbMemL = chunk.memory[0];
+    pendingOutput.fbMemR = chunk.memory[1];
     for (int k = 0; k < length; ++k)
-    {
         wet[k] = { chunk.wet[0][k], chunk.wet[1][k] };
-        pendingOutput[static_cast<size_t>(k)].fbMemL = chunk.memory[0][k];
-        pendingOutput[static_cast<size_t>(k)].fbMemR = chunk.memory[1][k];
-    }
 }
 
 std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) noexcept
@@ -410,26 +411,34 @@ std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) no
 
 std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR) noexcept
 {
-    auto& o = pendingOutput[static_cast<size_t>(std::clamp(k, 0, ChannelEngines::maxChunkLength - 1))];
-    o.wetL = wetL;
-    o.wetR = wetR;
-
-    const auto result = output.processSample(o);
-    if (result.idle == IdleAction::clearFeedbackPath)
-        engines.clearFeedbackPath();
-    else if (result.idle == IdleAction::flushWetPath)
-        wetPathFlush();
-
+    const int lane = std::clamp(k, 0, ChannelEngines::maxChunkLength - 1);
+    const auto& p = pendingOutput;
+    const auto result = output.processSample({ wetL, wetR, p.dryL[lane], p.dryR[lane], p.fbMemL[lane], p.fbMemR[lane], p.rawPeak[lane] });
+    serveIdleAction(result.idle);
     return { result.left, result.right };
 }
 
-void ChorusEngine::finishRunChunk(const std::array<float, 2>* wet, int length, std::array<float, 2>* out) noexcept
+void ChorusEngine::finishRunChunk(std::array<float, 2>* out) noexcept
 {
-    for (int k = 0; k < length; ++k)
-    {
-        const auto placed = placeRunWet(wet[k][0], wet[k][1]);
-        out[k] = finishRunSample(k, placed[0], placed[1]);
-    }
+    // The wet source mode and lane placement, lane by lane.
+    auto& chunk = pendingOutput;
+    const auto& placement = run.placement;
+    const fastmath::Float4 left = chunk.wetL, right = chunk.wetR;
+    chunk.wetL = left * placement.leftFromLeft + right * placement.leftFromRight;
+    chunk.wetR = left * placement.rightFromLeft + right * placement.rightFromRight;
+
+    output.processChunk(chunk);
+    serveIdleAction(chunk.idle);
+    for (int k = 0; k < chunk.length; ++k)
+        out[k] = { chunk.outL[k], chunk.outR[k] };
+}
+
+void ChorusEngine::serveIdleAction(IdleAction action) noexcept
+{
+    if (action == IdleAction::clearFeedbackPath)
+        engines.clearFeedbackPath();
+    else if (action == IdleAction::flushWetPath)
+        wetPathFlush();
 }
 
 std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dryGate) noexcept

@@ -140,7 +140,7 @@ public:
 
     // The last chunk's wet pairs (from driveRunChunk) placed and through the
     // output stage; the output pairs go to out.
-    void finishRunChunk(const std::array<float, 2>* wet, int length, std::array<float, 2>* out) noexcept;
+    void finishRunChunk(std::array<float, 2>* out) noexcept;
 
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
 
@@ -167,6 +167,7 @@ private:
     float advanceBlend(bool active) noexcept;
     float chorusRate(int side, float speed) noexcept;
     bool flushConditionsHold(float feedbackFraction) const noexcept;
+    void serveIdleAction(IdleAction action) noexcept;
 
     double sampleRate = 44100.0;
     float driftIncrement = 0.0f;   // the slow drift's phase per sample (0.071 Hz)
@@ -202,7 +203,9 @@ private:
         OutputControls output {};
     };
     Run run {};
-    std::array<OutputAudio, ChannelEngines::maxChunkLength> pendingOutput {};
+    // What the output stage needs of the last chunk (the engines' wet outputs
+    // before their placement).
+    OutputChunk pendingOutput {};
 
     float duckFeedback = -1.0f, duckPower = 0.0f;
 };

@@ -37,6 +37,21 @@ float followOne(float envelope, float target, float rise, float fall) noexcept
     return fastmath::select(target > envelope, envelope + difference * rise, envelope + difference * fall);
 }
 
+// A follower over a chunk's four lanes in turn: every lane is followed (the
+// unused ones harmlessly), and the state becomes the lane of the last sample.
+// Four fixed steps keep the lanes in registers.
+template <typename Step>
+[[gnu::always_inline]] inline Float4 followLanes(float& state, Float4 target, int last, Step step) noexcept
+{
+    const float e0 = step(state, target[0]);
+    const float e1 = step(e0, target[1]);
+    const float e2 = step(e1, target[2]);
+    const float e3 = step(e2, target[3]);
+    const Float4 lanes { e0, e1, e2, e3 };
+    state = lanes[last];
+    return lanes;
+}
+
 // Constants and std::clamp for the left/right lanes (lanes 2 and 3 do not matter).
 constexpr Float4 pair(float c) noexcept { return fastmath::pairConstant(c); }
 
@@ -244,16 +259,19 @@ inline void OutputChain::serveMakeupRequests(float dryConf, float wetConf, float
     }
 }
 
+[[gnu::always_inline]] inline float OutputChain::makeupStep(float gain, float target, float ceiling) const noexcept
+{
+    // The gain moves one way for long stretches: a branch predicts well here
+    // and keeps the comparison off the chain.
+    const float followed = gain + (target - gain) * (target > gain ? coefficients.makeupRise : coefficients.makeupFall);
+    // With finite targets the gain stays finite.
+    return std::clamp(terms.finiteMakeup ? followed : finiteOr(followed, 1.0f), 1.0f, ceiling);
+}
+
 inline void OutputChain::followMakeup(float targetGain) noexcept
 {
     const auto& t = terms;
-    const float target = makeupHeldAudio ? t.heldCeiling : targetGain;
-    const float ceiling = makeupHeldAudio ? t.heldCeiling : t.maxBoost;
-    // The gain moves one way for long stretches: a branch predicts well here
-    // and keeps the comparison off the chain.
-    const float followed = makeupGain + (target - makeupGain) * (target > makeupGain ? coefficients.makeupRise : coefficients.makeupFall);
-    // With finite targets the gain stays finite.
-    makeupGain = std::clamp(t.finiteMakeup ? followed : finiteOr(followed, 1.0f), 1.0f, ceiling);
+    makeupGain = makeupHeldAudio ? makeupStep(makeupGain, t.heldCeiling, t.heldCeiling) : makeupStep(makeupGain, targetGain, t.maxBoost);
 }
 
 // Left and right run as lanes 0 and 1 of one vector. The sample's output hangs
@@ -409,14 +427,9 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
     Float4 peak {};
     if (t.compensating)
         peak = minOf(broadcast(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
-    Float4 wetPeak {};
-    {
-        const float rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0];
-        float e = wetPeakEnvelope;
-        for (int i = 0; i < n; ++i)
-            wetPeak[i] = e = followOne(e, peak[i], rise, fall);
-        wetPeakEnvelope = e;
-    }
+    const Float4 wetPeak = followLanes(wetPeakEnvelope, peak, last, [rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0]](float e, float x) {
+        return followOne(e, x, rise, fall);
+    });
 
     // trim, then the wet soft limit and grit.
     const Float4 b = broadcast(t.comp) * maxOf(wetPeak - 0.25f, Float4 {});
@@ -447,14 +460,10 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
             nowDry = loudness(c.dryL, c.dryR);
             nowWet = loudness(gL, gR);
         }
-        const float rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0];
+        const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) { return followOne(e, x, rise, fall); };
         float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
-        Float4 dryEnvelope, wetEnvelope;
-        for (int i = 0; i < n; ++i)
-        {
-            dryEnvelope[i] = dry = followOne(dry, nowDry[i], rise, fall);
-            wetEnvelope[i] = wet = followOne(wet, nowWet[i], rise, fall);
-        }
+        const Float4 dryEnvelope = followLanes(dry, nowDry, last, step);
+        const Float4 wetEnvelope = followLanes(wet, nowWet, last, step);
         rmsEnvelopes = Float4 { dry, wet, 0.0f, 0.0f };
 
         if (! t.unityTarget)
@@ -476,11 +485,9 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
     {
         if (t.endsHold && makeupHeldAudio)
             endMakeupHold();
-        for (int i = 0; i < n; ++i)
-        {
-            followMakeup(targetGain[i]);
-            makeup[i] = makeupGain;
-        }
+        const bool held = makeupHeldAudio;
+        makeup = followLanes(makeupGain, held ? broadcast(t.heldCeiling) : targetGain, last,
+                             [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) { return makeupStep(gain, target, ceiling); });
     }
     else
         for (int i = 0; i < n; ++i)

@@ -181,6 +181,7 @@ private:
     void serveMakeupRequests(float dryConf, float wetConf, float k) noexcept;
     void endMakeupHold() noexcept;
     void followMakeup(float targetGain) noexcept;
+    float makeupStep(float gain, float target, float ceiling) const noexcept;
     float feedbackTrimTerm(float feedbackN) noexcept;
 
     Coefficients coefficients {};

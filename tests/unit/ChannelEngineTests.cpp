@@ -599,7 +599,7 @@ TEST_F(EngineFixture, VoiceShapesFollowTheSineOfTheirPhases)
         {
             const double exact = std::sin(2.0 * 3.141592653589793 * (static_cast<double>(leftTapPhases[i]) + static_cast<double>(v.chorusPhase)));
             const double delayPart = static_cast<double>(tapRatios[i]) * 1.0;
-            ASSERT_NEAR(glides[i].current - delayPart, exact, 1.2e-6) << "voice " << i << " at phase " << v.chorusPhase;
+            ASSERT_NEAR(glides[i].current - delayPart, exact, 1e-6) << "voice " << i << " at phase " << v.chorusPhase;
         }
     }
 }
