@@ -449,22 +449,38 @@ void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockConte
 // the chunks the engines can take at once.
 void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
 {
-    bool inputRead = true;
+    // The run's first sample: read and analysed before its controls.
+    int analysed = 1;
+    const float firstTransient = chorus.output.getTransient();
+
     for (int start = frame.index; start < runEnd;)
     {
         const int length = chorus.chunkLength(runEnd - start);
-        std::array<ChorusSampleAudio, ChannelEngines::maxChunkLength> audio;
+
+        // The chunk's input, clamped, non-finite samples as 0; a mono input feeds both sides.
+        using fastmath::Float4;
+        Float4 inL {}, inR {};
         for (int k = 0; k < length; ++k)
         {
-            if (! inputRead)
-            {
-                frame.index = start + k;
-                readSampleInput(frame, block);
-                analyseInputSample(frame, block);
-            }
-            inputRead = false;
-            audio[static_cast<size_t>(k)] = { frame.inL, frame.inR, frame.rawPeak, 0.0f, 0.0f, chorus.output.getTransient() };
+            inL[k] = block.inputLeft[start + k];
+            inR[k] = block.inputRight[start + k];
         }
+        const auto sanitised = [](Float4 x) { return fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -inputLimit, inputLimit), Float4 {}); };
+        inL = sanitised(inL);
+        inR = block.stereoInput ? sanitised(inR) : inL;
+
+        Float4 peaks {}, transients {};
+        chorus.output.analyseInputChunk(inL, inR, analysed, length, block.stereoInput, peaks, transients);
+        if (analysed > 0)
+        {
+            peaks[0] = frame.rawPeak;
+            transients[0] = firstTransient;
+            analysed = 0;
+        }
+
+        std::array<ChorusSampleAudio, ChannelEngines::maxChunkLength> audio;
+        for (int k = 0; k < length; ++k)
+            audio[static_cast<size_t>(k)] = { inL[k], inR[k], peaks[k], 0.0f, 0.0f, transients[k] };
         filterEngineInputs(audio.data(), length, block);
 
         std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> wet, out;

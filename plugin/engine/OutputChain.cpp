@@ -134,23 +134,49 @@ void OutputChain::beginBlock(bool hasRightOutput) noexcept
 
 float OutputChain::analyseInput(float inL, float inR, bool stereoInput) noexcept
 {
-    const float p = std::min(1.0f, std::max(std::fabs(inL), std::fabs(inR)));
-    inputActive = inputActive || p > activeLevel;
+    Float4 peaks {}, transients {};
+    analyseInputChunk(fastmath::broadcast(inL), fastmath::broadcast(inR), 0, 1, stereoInput, peaks, transients);
+    return peaks[0];
+}
 
-    // fast and slow followers as two lanes: p + (follower - p) x pole.
-    const Float4 peak = fastmath::broadcast(p);
-    fastSlow = peak + (fastSlow - peak) * coefficients.fastSlowPoles;
-    transient = std::max(std::clamp((fastSlow[0] - fastSlow[1]) * 2.8f, 0.0f, 1.0f), transient * coefficients.transientPole);
+void OutputChain::analyseInputChunk(Float4 inL, Float4 inR, int first, int length, bool stereoInput, Float4& peaks,
+                                    Float4& transients) noexcept
+{
+    Float4 followers = fastSlow;
+    float transientNow = transient, lowNow = low;
+    bool active = inputActive;
+    Double2 energy = inputEnergy, bands = bandEnergy;
 
-    const float mid = (inL + inR) * 0.5f;
-    low += (mid - low) * coefficients.lowSplit;
-    const float high = mid - low;
+    for (int k = first; k < length; ++k)
+    {
+        const float l = inL[k], r = inR[k];
+        const float p = std::min(1.0f, std::max(std::fabs(l), std::fabs(r)));
+        active = active || p > activeLevel;
 
-    const Double2 in { inL, stereoInput ? inR : 0.0f };
-    inputEnergy += in * in;
-    const Double2 bands { high, low };
-    bandEnergy += bands * bands;
-    return p;
+        // fast and slow followers as two lanes: p + (follower - p) x pole.
+        const Float4 peak = fastmath::broadcast(p);
+        followers = peak + (followers - peak) * coefficients.fastSlowPoles;
+        transientNow = std::max(std::clamp((followers[0] - followers[1]) * 2.8f, 0.0f, 1.0f), transientNow * coefficients.transientPole);
+
+        const float mid = (l + r) * 0.5f;
+        lowNow += (mid - lowNow) * coefficients.lowSplit;
+        const float high = mid - lowNow;
+
+        const Double2 in { l, stereoInput ? r : 0.0f };
+        energy += in * in;
+        const Double2 band { high, lowNow };
+        bands += band * band;
+
+        peaks[k] = p;
+        transients[k] = transientNow;
+    }
+
+    fastSlow = followers;
+    transient = transientNow;
+    low = lowNow;
+    inputActive = active;
+    inputEnergy = energy;
+    bandEnergy = bands;
 }
 
 void OutputChain::meterInput(float dryL, float dryR) noexcept

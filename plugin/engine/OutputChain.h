@@ -92,6 +92,13 @@ public:
     // the sample's raw peak.
     float analyseInput(float inL, float inR, bool stereoInput) noexcept;
 
+    // The same for lanes first .. length - 1 of a chunk of samples (lane k
+    // holds sample k), with the state kept in registers between them; each
+    // analysed lane's raw peak and the transient after it go to peaks and
+    // transients.
+    void analyseInputChunk(fastmath::Float4 inL, fastmath::Float4 inR, int first, int length, bool stereoInput,
+                           fastmath::Float4& peaks, fastmath::Float4& transients) noexcept;
+
     // The gained input pair feeds the input meter.
     void meterInput(float dryL, float dryR) noexcept;
 
