@@ -478,13 +478,16 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
             analysed = 0;
         }
 
-        std::array<ChorusSampleAudio, ChannelEngines::maxChunkLength> audio;
-        for (int k = 0; k < length; ++k)
-            audio[static_cast<size_t>(k)] = { inL[k], inR[k], peaks[k], 0.0f, 0.0f, transients[k] };
-        filterEngineInputs(audio.data(), length, block);
+        ChorusChunkAudio audio;
+        audio.length = length;
+        audio.inL = inL;
+        audio.inR = inR;
+        audio.rawPeak = peaks;
+        audio.transient = transients;
+        filterEngineInputs(audio, block);
 
         std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> wet, out;
-        chorus.driveRunChunk(audio.data(), length, wet.data());
+        chorus.driveRunChunk(audio, wet.data());
         block.flushLevel = chorus.getFlushLevel();
         for (int k = 0; k < length; ++k)
             advanceMotionClock(block);

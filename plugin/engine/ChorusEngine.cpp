@@ -328,60 +328,58 @@ int ChorusEngine::chunkLength(int remaining) const noexcept
     return limit;
 }
 
-void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std::array<float, 2>* wet) noexcept
+void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio, std::array<float, 2>* wet) noexcept
 {
-    ChannelEngines::Chunk chunk;
-    chunk.length = length;
-    bool idle = false;
+    using fastmath::Float4;
+    const int length = std::clamp(audio.length, 1, ChannelEngines::maxChunkLength);
 
-    for (int k = 0; k < length; ++k)
+    // The gained input is the dry signal and the input meter's signal.
+    const Float4 dryL = audio.inL * run.inputGain;
+    const Float4 dryR = audio.inR * run.inputGain;
+    output.meterInputChunk(dryL, dryR, length);
+
+    // What follows can only happen in a chunk of one sample (chunkLength).
+    // With feedback off nothing may ring on in the feedback path.
+    const float feedbackFraction = run.feedbackFraction;
+    if (feedbackFraction <= feedbackOff)
+        engines.clearFeedbackPath();
+
+    // A pending flush is served at the first moment it cannot be heard.
+    if (block.flushLevel != 0 && block.inputSilent && flushConditionsHold(feedbackFraction))
     {
-        const auto& in = audio[k];
-
-        // The gained input is the dry signal and the input meter's signal.
-        const float dryL = in.inL * run.inputGain;
-        const float dryR = in.inR * run.inputGain;
-        output.meterInput(dryL, dryR);
-
-        // With feedback off nothing may ring on in the feedback path.
-        const float feedbackFraction = run.feedbackFraction;
-        if (feedbackFraction <= feedbackOff)
-            engines.clearFeedbackPath();
-
-        // A pending flush is served at the first moment it cannot be heard.
-        if (block.flushLevel != 0 && block.inputSilent && flushConditionsHold(feedbackFraction))
-        {
-            wetPathFlush();
-            if (block.wetFlushRequest != nullptr)
-                lowerServedWetFlushRequest(*block.wetFlushRequest, block.flushRequestSeen);
-            block.flushLevel = 0;
-        }
-
-        // Strong, tamed feedback is pulled down while the input has a transient.
-        chunk.duck[k] = run.duckOn && in.transient > 0.0f ? feedbackDuckFactor(duckPower, run.tame, run.superTame, in.transient) : 1.0f;
-
-        // The engines idle while the input has been silent since the last flush.
-        const float peak = in.rawPeak;
-        idle = ! output.isInputActive() && peak <= silentPeak;
-        const bool silentAfterFlush = peak <= silentPeak && output.isWetPathFlushed();
-        chunk.left[k] = silentAfterFlush ? 0.0f : in.filteredL;
-        chunk.right[k] = silentAfterFlush ? 0.0f : in.filteredR;
-
-        // Phases advance after the engines, also while they idle.
-        for (size_t side = 0; side < 2; ++side)
-        {
-            chunk.chorusPhase[side][k] = chorusPhases[side];
-            chorusPhases[side] = advancePhase(chorusPhases[side], run.phaseIncrement[side]);
-        }
-        chunk.driftPhase[k] = driftPhase;
-        driftPhase = advancePhase(driftPhase, driftIncrement);
-
-        pendingOutput.dryL[k] = dryL;
-        pendingOutput.dryR[k] = dryR;
-        pendingOutput.rawPeak[k] = peak;
+        wetPathFlush();
+        if (block.wetFlushRequest != nullptr)
+            lowerServedWetFlushRequest(*block.wetFlushRequest, block.flushRequestSeen);
+        block.flushLevel = 0;
     }
 
-    // Only a single sample can find the engines idle (chunkLength).
+    // The engines idle while the input has been silent since the last flush.
+    const float firstPeak = audio.rawPeak[0];
+    const bool idle = ! output.isInputActive() && firstPeak <= silentPeak;
+    const bool silentAfterFlush = firstPeak <= silentPeak && output.isWetPathFlushed();
+
+    ChannelEngines::Chunk chunk;
+    chunk.length = length;
+    chunk.left = silentAfterFlush ? Float4 {} : audio.filteredL;
+    chunk.right = silentAfterFlush ? Float4 {} : audio.filteredR;
+
+    // Strong, tamed feedback is pulled down while the input has a transient.
+    chunk.duck = fastmath::broadcast(1.0f);
+    if (run.duckOn)
+        for (int k = 0; k < length; ++k)
+            if (audio.transient[k] > 0.0f)
+                chunk.duck[k] = feedbackDuckFactor(duckPower, run.tame, run.superTame, audio.transient[k]);
+
+    // Each sample's phases; they advance after the engines, also while they idle.
+    const auto phasesFrom = [length](float& phase, float increment) {
+        const float p0 = phase, p1 = advancePhase(p0, increment), p2 = advancePhase(p1, increment), p3 = advancePhase(p2, increment);
+        phase = length == 1 ? p1 : length == 2 ? p2 : length == 3 ? p3 : advancePhase(p3, increment);
+        return Float4 { p0, p1, p2, p3 };
+    };
+    chunk.chorusPhase[0] = phasesFrom(chorusPhases[0], run.phaseIncrement[0]);
+    chunk.chorusPhase[1] = phasesFrom(chorusPhases[1], run.phaseIncrement[1]);
+    chunk.driftPhase = phasesFrom(driftPhase, driftIncrement);
+
     if (idle)
     {
         engines.feedbackMemory = {};
@@ -392,6 +390,9 @@ void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std
         engines.processChunk(chunk);
 
     pendingOutput.length = length;
+    pendingOutput.dryL = dryL;
+    pendingOutput.dryR = dryR;
+    pendingOutput.rawPeak = audio.rawPeak;
     pendingOutput.wetL = chunk.wet[0];
     pendingOutput.wetR = chunk.wet[1];
     pendingOutput.fbMemL = chunk.memory[0];
@@ -400,12 +401,23 @@ void ChorusEngine::driveRunChunk(const ChorusSampleAudio* audio, int length, std
         wet[k] = { chunk.wet[0][k], chunk.wet[1][k] };
 }
 
+ChorusChunkAudio ChorusEngine::singleSampleAudio(const ChorusSampleInputs& in) const noexcept
+{
+    ChorusChunkAudio audio;
+    audio.inL[0] = in.inL;
+    audio.inR[0] = in.inR;
+    audio.rawPeak[0] = in.rawPeak;
+    audio.filteredL[0] = in.filteredL;
+    audio.filteredR[0] = in.filteredR;
+    audio.transient[0] = output.getTransient();
+    return audio;
+}
+
 std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) noexcept
 {
     beginRun(in, 1.0f);
-    const ChorusSampleAudio audio { in.inL, in.inR, in.rawPeak, in.filteredL, in.filteredR, output.getTransient() };
     std::array<float, 2> wet {};
-    driveRunChunk(&audio, 1, &wet);
+    driveRunChunk(singleSampleAudio(in), &wet);
     return wet;
 }
 
@@ -454,9 +466,8 @@ std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dr
 std::array<float, 2> ChorusEngine::processSample(const ChorusSampleInputs& in) noexcept
 {
     beginRun(in, in.dryGate);
-    const ChorusSampleAudio audio { in.inL, in.inR, in.rawPeak, in.filteredL, in.filteredR, output.getTransient() };
     std::array<float, 2> wet {};
-    driveRunChunk(&audio, 1, &wet);
+    driveRunChunk(singleSampleAudio(in), &wet);
     const auto placed = placeRunWet(wet[0], wet[1]);
     return finishRunSample(0, placed[0], placed[1]);
 }

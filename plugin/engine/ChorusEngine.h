@@ -60,13 +60,14 @@ WetPlacement wetPlacement(float monoMode, float laneLeft, float laneRight) noexc
 float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept;
 float feedbackDuckOnsetPower(float feedbackFraction) noexcept;
 
-// The audio of one sample as the engines take it.
-struct ChorusSampleAudio
+// The audio of a chunk of samples as the engines take it, lane k holding sample k.
+struct ChorusChunkAudio
 {
-    float inL = 0.0f, inR = 0.0f;             // raw input pair, clamped, non-finite already 0
-    float rawPeak = 0.0f;
-    float filteredL = 0.0f, filteredR = 0.0f; // what the engines hear
-    float transient = 0.0f;                   // the input analysis's transient after this sample
+    int length = 1;
+    fastmath::Float4 inL {}, inR {};             // raw input pair, clamped, non-finite already 0
+    fastmath::Float4 rawPeak {};
+    fastmath::Float4 filteredL {}, filteredR {}; // what the engines hear
+    fastmath::Float4 transient {};               // the input analysis's transient after each sample
 };
 
 // What the block driver decided once for the block.
@@ -113,9 +114,9 @@ public:
     // controls that hold still, including a settled tap map (isTapMapAtRest).
     void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
 
-    // The per-sample part of driveEngines under the run's controls, for
-    // `length` samples at once (1..chunkLength()); the engines' wet pairs go to wet.
-    void driveRunChunk(const ChorusSampleAudio* audio, int length, std::array<float, 2>* wet) noexcept;
+    // The per-sample part of driveEngines under the run's controls, for a
+    // chunk of audio.length samples (1..chunkLength()); the engines' wet pairs go to wet.
+    void driveRunChunk(const ChorusChunkAudio& audio, std::array<float, 2>* wet) noexcept;
 
     // How many of the next `remaining` samples of a run the engines may take
     // as one chunk: several only while nothing can happen between them that a
@@ -168,6 +169,7 @@ private:
     float chorusRate(int side, float speed) noexcept;
     bool flushConditionsHold(float feedbackFraction) const noexcept;
     void serveIdleAction(IdleAction action) noexcept;
+    ChorusChunkAudio singleSampleAudio(const ChorusSampleInputs& in) const noexcept;
 
     double sampleRate = 44100.0;
     float driftIncrement = 0.0f;   // the slow drift's phase per sample (0.071 Hz)

@@ -5,6 +5,7 @@
 #include "plugin/engine/FastMath.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace jorv::qnt
 {
@@ -168,25 +169,20 @@ void JorvQNTAudioProcessor::setInputStageControls(SampleFrame& frame, BlockConte
 
 // The engines hear the raw input through the modulated window; a mono input
 // runs one filter and feeds both engines from it.
-void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::ChorusSampleAudio* audio, int length, const BlockContext& block) noexcept
+void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::ChorusChunkAudio& audio, const BlockContext& block) noexcept
 {
-    std::array<float, jorv::qnt::ChannelEngines::maxChunkLength> inL {}, inR {}, outL {}, outR {};
-    for (size_t k = 0; k < static_cast<size_t>(length); ++k)
-    {
-        inL[k] = audio[k].inL;
-        inR[k] = audio[k].inR;
-    }
+    using jorv::qnt::ChannelEngines;
+    alignas(16) std::array<float, ChannelEngines::maxChunkLength> inL {}, inR {}, outL {}, outR {};
+    std::memcpy(inL.data(), &audio.inL, sizeof(inL));
+    std::memcpy(inR.data(), &audio.inR, sizeof(inR));
 
     if (block.stereoInput)
         jorv::qnt::InputSculptFilter::processPair(engine.inputFilters[0], engine.inputFilters[1], inL.data(), inR.data(), outL.data(),
-                                       outR.data(), length);
+                                                  outR.data(), audio.length);
     else
-        for (size_t k = 0; k < static_cast<size_t>(length); ++k)
+        for (size_t k = 0; k < static_cast<size_t>(audio.length); ++k)
             outL[k] = outR[k] = engine.inputFilters[0].process(inL[k]);
 
-    for (size_t k = 0; k < static_cast<size_t>(length); ++k)
-    {
-        audio[k].filteredL = outL[k];
-        audio[k].filteredR = outR[k];
-    }
+    std::memcpy(&audio.filteredL, outL.data(), sizeof(outL));
+    std::memcpy(&audio.filteredR, outR.data(), sizeof(outR));
 }

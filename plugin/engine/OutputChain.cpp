@@ -184,6 +184,12 @@ void OutputChain::meterInput(float dryL, float dryR) noexcept
     inputPeak = fastmath::maxOf(inputPeak, fastmath::abs(Float4 { dryL, dryR, 0.0f, 0.0f }));
 }
 
+void OutputChain::meterInputChunk(Float4 dryL, Float4 dryR, int length) noexcept
+{
+    for (int k = 0; k < length; ++k)
+        meterInput(dryL[k], dryR[k]);
+}
+
 float OutputChain::outputGainFor(float value) noexcept
 {
     if (outputGainCached && value == outputGainValue)

@@ -102,6 +102,9 @@ public:
     // The gained input pair feeds the input meter.
     void meterInput(float dryL, float dryR) noexcept;
 
+    // The same for lanes 0 .. length - 1 of a chunk.
+    void meterInputChunk(fastmath::Float4 dryL, fastmath::Float4 dryR, int length) noexcept;
+
     // The controls of the samples that follow, until the next call. Derives
     // every term that depends on the controls alone; returns at once when
     // nothing changed since the last call in this block.
