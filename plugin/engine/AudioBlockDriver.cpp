@@ -486,13 +486,13 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
         audio.transient = transients;
         filterEngineInputs(audio, block);
 
-        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> wet, out;
-        chorus.driveRunChunk(audio, wet.data());
+        chorus.driveRunChunk(audio);
         block.flushLevel = chorus.getFlushLevel();
         for (int k = 0; k < length; ++k)
             advanceMotionClock(block);
 
         // The wet source mode and lane placement, then the output stage.
+        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> out;
         chorus.finishRunChunk(out.data());
         for (int k = 0; k < length; ++k)
         {

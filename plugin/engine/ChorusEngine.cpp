@@ -328,7 +328,7 @@ int ChorusEngine::chunkLength(int remaining) const noexcept
     return limit;
 }
 
-void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio, std::array<float, 2>* wet) noexcept
+void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
 {
     using fastmath::Float4;
     const int length = std::clamp(audio.length, 1, ChannelEngines::maxChunkLength);
@@ -397,8 +397,6 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio, std::array<float
     pendingOutput.wetR = chunk.wet[1];
     pendingOutput.fbMemL = chunk.memory[0];
     pendingOutput.fbMemR = chunk.memory[1];
-    for (int k = 0; k < length; ++k)
-        wet[k] = { chunk.wet[0][k], chunk.wet[1][k] };
 }
 
 ChorusChunkAudio ChorusEngine::singleSampleAudio(const ChorusSampleInputs& in) const noexcept
@@ -416,9 +414,8 @@ ChorusChunkAudio ChorusEngine::singleSampleAudio(const ChorusSampleInputs& in) c
 std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) noexcept
 {
     beginRun(in, 1.0f);
-    std::array<float, 2> wet {};
-    driveRunChunk(singleSampleAudio(in), &wet);
-    return wet;
+    driveRunChunk(singleSampleAudio(in));
+    return { pendingOutput.wetL[0], pendingOutput.wetR[0] };
 }
 
 std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR) noexcept
@@ -466,9 +463,8 @@ std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dr
 std::array<float, 2> ChorusEngine::processSample(const ChorusSampleInputs& in) noexcept
 {
     beginRun(in, in.dryGate);
-    std::array<float, 2> wet {};
-    driveRunChunk(singleSampleAudio(in), &wet);
-    const auto placed = placeRunWet(wet[0], wet[1]);
+    driveRunChunk(singleSampleAudio(in));
+    const auto placed = placeRunWet(pendingOutput.wetL[0], pendingOutput.wetR[0]);
     return finishRunSample(0, placed[0], placed[1]);
 }
 } // namespace jorv::qnt

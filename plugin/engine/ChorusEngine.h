@@ -115,8 +115,9 @@ public:
     void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
 
     // The per-sample part of driveEngines under the run's controls, for a
-    // chunk of audio.length samples (1..chunkLength()); the engines' wet pairs go to wet.
-    void driveRunChunk(const ChorusChunkAudio& audio, std::array<float, 2>* wet) noexcept;
+    // chunk of audio.length samples (1..chunkLength()); finishRunChunk takes
+    // the engines' wet outputs on.
+    void driveRunChunk(const ChorusChunkAudio& audio) noexcept;
 
     // How many of the next `remaining` samples of a run the engines may take
     // as one chunk: several only while nothing can happen between them that a
