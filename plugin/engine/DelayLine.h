@@ -104,6 +104,20 @@ struct DelayLine
         i0 -= (i0 >= size) & size;
 
         const float* data = buffer.data();
+
+        // Usually the four reads are of consecutive samples: then each point
+        // of the four reads is one load, with nothing to rearrange.
+        const int first = i0[0];
+        if (fastmath::allLanes(i0 == Int4 { 0, 1, 2, 3 } + first) && first >= 1 && first + 5 < size)
+        {
+            Float4 xm1, x0, x1, x2;
+            std::memcpy(&xm1, data + first - 1, sizeof(xm1));
+            std::memcpy(&x0, data + first, sizeof(x0));
+            std::memcpy(&x1, data + first + 1, sizeof(x1));
+            std::memcpy(&x2, data + first + 2, sizeof(x2));
+            return interpolate(xm1, x0, x1, x2, frac);
+        }
+
         Float4 p0, p1, p2, p3;
         if (fastmath::allLanes((i0 >= 1) & (i0 < size - 2)))
         {

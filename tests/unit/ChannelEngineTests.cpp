@@ -281,19 +281,24 @@ TEST(DelayLineRead, FourReadsAtOnceMatchSingleReads)
         line.write(std::sin(0.37f * static_cast<float>(n)) + 0.001f * static_cast<float>(n));
 
     const float times[] { -3.0f, 0.1f, 0.22f, 1.0f, 2.5f, 3.99f, 17.25f, 77.9f, 78.0f, 120.0f, 250.0f, 284.6f };
-    for (const int start : { 0, 1, 2, 3, size - 4, size - 3, size - 1 })
+    const auto check = [&](int start, float samplesPerMs, fastmath::Float4 delays) {
+        const fastmath::Int4 positions { start, (start + 1) % size, (start + 2) % size, (start + 3) % size };
+        const auto four = line.readFour(delays, samplesPerMs, positions);
+        for (int k = 0; k < 4; ++k)
+        {
+            DelayLine single = line;
+            single.writeIndex = positions[k];
+            EXPECT_EQ(four[k], single.read(delays[k], samplesPerMs)) << "write position " << positions[k] << ", " << delays[k] << " ms";
+        }
+    };
+    // Starts near both ends of the buffer; four different delays, and one
+    // delay for all four (reads of four consecutive samples).
+    for (const int start : { 0, 1, 2, 3, 4, 5, 6, size - 9, size - 8, size - 7, size - 6, size - 5, size - 4, size - 3, size - 1 })
         for (const float samplesPerMs : { 1.0f, 3.6f })
             for (const float t : times)
             {
-                const fastmath::Int4 positions { start, (start + 1) % size, (start + 2) % size, (start + 3) % size };
-                const fastmath::Float4 delays { t, t + 0.4f, t * 0.5f, t + 1.7f };
-                const auto four = line.readFour(delays, samplesPerMs, positions);
-                for (int k = 0; k < 4; ++k)
-                {
-                    DelayLine single = line;
-                    single.writeIndex = positions[k];
-                    EXPECT_EQ(four[k], single.read(delays[k], samplesPerMs)) << "write position " << positions[k] << ", " << delays[k] << " ms";
-                }
+                check(start, samplesPerMs, fastmath::Float4 { t, t + 0.4f, t * 0.5f, t + 1.7f });
+                check(start, samplesPerMs, fastmath::broadcast(t));
             }
 }
 
