@@ -29,6 +29,9 @@ using fastmath::Int4;
 
 constexpr float voiceWeightFloor = 0.0001f;
 
+// Voice i's number, i + 1, in every lane: its multiple of the wobble.
+constexpr std::array<Float4, numTapsPerSide> voiceNumbers { { { 1, 1, 1, 1 }, { 2, 2, 2, 2 }, { 3, 3, 3, 3 }, { 4, 4, 4, 4 }, { 5, 5, 5, 5 }, { 6, 6, 6, 6 } } };
+
 // sin(2 pi phase) and cos(2 pi phase), each rounded once from double.
 Float4 sineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::sin(6.283185307179586 * phase))); }
 Float4 cosineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::cos(6.283185307179586 * phase))); }
@@ -429,7 +432,7 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
     // Modulation and delay scale of voice i: its share of the wobble, and the drift.
     const auto voiceTerms = [&](int i, Float4& modulation, Float4& scale) {
         const float index = static_cast<float>(i);
-        modulation = (index + 1.0f) * wobble;
+        modulation = voiceNumbers[static_cast<size_t>(i)] * wobble;
         scale = fastmath::broadcast(1.0f);
         if (run.driftOn)
         {
@@ -438,8 +441,9 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
             scale += 0.018f * drift;
         }
     };
+    const Int4 beyondLength = lanesFrom(length);
     const auto read = [&](TapGlide& glide, Float4 target, Float4 gain) {
-        const Float4 glided = glide.nextChunk(clampTargets(target), length);
+        const Float4 glided = glide.nextChunk(clampTargets(target), length, beyondLength);
         return readable ? line.readFour(glided, run.samplesPerMs, writePositions) * gain : Float4 {};
     };
 

@@ -143,17 +143,17 @@ struct TapGlide
     }
 
     // next() over the first `length` lanes of targets (one sample per lane),
-    // in order; the lanes beyond keep their targets.
-    fastmath::Float4 nextChunk(fastmath::Float4 targets, int length) noexcept
+    // in order; the lanes beyond keep their targets. beyondLength: the lanes
+    // from `length` on (lanesFrom(length)).
+    fastmath::Float4 nextChunk(fastmath::Float4 targets, int length, fastmath::Int4 beyondLength) noexcept
     {
         // The common case: no ramp running and no step, from the last target
         // on through the chunk, large enough to start one.
         if (initialised && remaining <= 0)
         {
-            using fastmath::Int4;
             const fastmath::Float4 previous = __builtin_shufflevector(targets, fastmath::broadcast(lastTarget), 4, 0, 1, 2);
-            const Int4 steps = fastmath::abs(targets - previous) <= 0.035f;
-            if (fastmath::allLanes(steps | (Int4 { 0, 1, 2, 3 } >= length)))
+            const fastmath::Int4 steps = fastmath::abs(targets - previous) <= 0.035f;
+            if (fastmath::allLanes(steps | beyondLength))
             {
                 current = lastTarget = targets[length - 1];
                 return targets;
@@ -165,6 +165,9 @@ struct TapGlide
 private:
     fastmath::Float4 nextEach(fastmath::Float4 targets, int length) noexcept;
 };
+
+// The lanes from `length` on, as a mask.
+inline fastmath::Int4 lanesFrom(int length) noexcept { return fastmath::Int4 { 0, 1, 2, 3 } >= length; }
 
 // The two chorus engines: delay lines, voice glides, feedback filters and the
 // feedback memory, one set per side.
