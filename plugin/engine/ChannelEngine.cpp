@@ -32,6 +32,37 @@ constexpr float voiceWeightFloor = 0.0001f;
 // Voice i's number, i + 1, in every lane: its multiple of the wobble.
 constexpr std::array<Float4, numTapsPerSide> voiceNumbers { { { 1, 1, 1, 1 }, { 2, 2, 2, 2 }, { 3, 3, 3, 3 }, { 4, 4, 4, 4 }, { 5, 5, 5, 5 }, { 6, 6, 6, 6 } } };
 
+// Each voice's delay ratio in every lane.
+constexpr std::array<Float4, numTapsPerSide> ratioLanes = [] {
+    std::array<Float4, numTapsPerSide> lanes {};
+    for (size_t i = 0; i < numTapsPerSide; ++i)
+        lanes[i] = Float4 { tapRatios[i], tapRatios[i], tapRatios[i], tapRatios[i] };
+    return lanes;
+}();
+
+// The argument of voice i's drift (or jitter) sine is offset + rate x the
+// drift phase, plus the side's constant; offset and rate per voice, in every lane.
+struct VoiceArgument
+{
+    Float4 offset, rate;
+};
+
+constexpr std::array<VoiceArgument, numTapsPerSide> voiceArguments(float offsetStep, float rateStep, float rateBase) noexcept
+{
+    std::array<VoiceArgument, numTapsPerSide> table {};
+    for (size_t i = 0; i < numTapsPerSide; ++i)
+    {
+        const float index = static_cast<float>(i);
+        const float offset = index * offsetStep;
+        const float rate = index * rateStep + rateBase;
+        table[i] = { Float4 { offset, offset, offset, offset }, Float4 { rate, rate, rate, rate } };
+    }
+    return table;
+}
+
+constexpr auto driftArguments = voiceArguments(0.113f, 0.19f, 0.73f);
+constexpr auto jitterArguments = voiceArguments(0.173f, 0.071f, 0.29f);
+
 // sin(2 pi phase) and cos(2 pi phase), each rounded once from double.
 Float4 sineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::sin(6.283185307179586 * phase))); }
 Float4 cosineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::cos(6.283185307179586 * phase))); }
@@ -41,9 +72,20 @@ constexpr float tanhOfFour = 0.99932929973906704f;
 
 // Voice targets as the glides take them: non-finite reads the floor, the rest
 // within the range the lines can hold.
+struct TargetConstants
+{
+    Float4 largest, lowest, highest, fallback;
+};
+
+alignas(16) constexpr TargetConstants targetConstants {
+    { 3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 3.4028235e38f }, { -23.78f, -23.78f, -23.78f, -23.78f },
+    { 102.0f, 102.0f, 102.0f, 102.0f },                              { 0.22f, 0.22f, 0.22f, 0.22f },
+};
+
 Float4 clampTargets(Float4 target) noexcept
 {
-    return fastmath::select(fastmath::abs(target) <= 3.4028235e38f, fastmath::clamp(target, -23.78f, 102.0f), fastmath::broadcast(0.22f));
+    const auto& k = fastmath::opaque(targetConstants);
+    return fastmath::select(fastmath::abs(target) <= k.largest, fastmath::clamp(target, k.lowest, k.highest), k.fallback);
 }
 } // namespace
 
@@ -413,6 +455,12 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
     const auto& line = delayLines[static_cast<size_t>(ch)];
     const bool readable = line.buffer.size() >= 4;
 
+    // The run's values as locals: the glides' stores could alias the run's
+    // fields, which would make every voice load them again.
+    const float delayMs = run.delayMs, depthMs = run.depthMs, samplesPerMs = run.samplesPerMs;
+    const float driftWeight = run.driftWeight, jitterAmount = run.jitterAmount;
+    const Float4 sideDrift = fastmath::broadcast(constants.drift), sideJitter = fastmath::broadcast(constants.jitter);
+
     // Each sample's write position, as the line will have it when the sample is read.
     const int size = static_cast<int>(line.buffer.size());
     Int4 writePositions = Int4 { 0, 1, 2, 3 } + (line.writeIndex + samplesAhead);
@@ -431,12 +479,13 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
 
     // Modulation and delay scale of voice i: its share of the wobble, and the drift.
     const auto voiceTerms = [&](int i, Float4& modulation, Float4& scale) {
-        const float index = static_cast<float>(i);
-        modulation = voiceNumbers[static_cast<size_t>(i)] * wobble;
+        const auto k = static_cast<size_t>(i);
+        modulation = voiceNumbers[k] * wobble;
         scale = fastmath::broadcast(1.0f);
         if (run.driftOn)
         {
-            const Float4 drift = run.driftWeight * fastmath::sinCyclesBounded(index * 0.113f + (index * 0.19f + 0.73f) * dp + constants.drift);
+            const auto& argument = driftArguments[k];
+            const Float4 drift = driftWeight * fastmath::sinCyclesBounded(argument.offset + argument.rate * dp + sideDrift);
             modulation += 0.42f * drift;
             scale += 0.018f * drift;
         }
@@ -444,7 +493,7 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
     const Int4 beyondLength = lanesFrom(length);
     const auto read = [&](TapGlide& glide, Float4 target, Float4 gain) {
         const Float4 glided = glide.nextChunk(clampTargets(target), length, beyondLength);
-        return readable ? line.readFour(glided, run.samplesPerMs, writePositions) * gain : Float4 {};
+        return readable ? line.readFour(glided, samplesPerMs, writePositions) * gain : Float4 {};
     };
 
     Float4 customSum {};
@@ -473,11 +522,11 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
             Float4 pos = run.customPosition[k];
             if (run.jitterOn)
             {
-                const float index = static_cast<float>(i);
-                pos += run.jitterAmount * fastmath::sinCyclesBounded(index * 0.173f + (index * 0.071f + 0.29f) * dp + constants.jitter);
+                const auto& argument = jitterArguments[k];
+                pos += jitterAmount * fastmath::sinCyclesBounded(argument.offset + argument.rate * dp + sideJitter);
             }
             pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), fastmath::broadcast(1.0f));
-            const Float4 target = scale * pos * run.delayMs + (shape + modulation) * run.depthMs;
+            const Float4 target = scale * pos * delayMs + (shape + modulation) * depthMs;
             customSum += read(glides[k], target, run.customGain[k]);
         }
     }
@@ -496,8 +545,8 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
             Float4 modulation, scale;
             voiceTerms(i, modulation, scale);
             const Float4 shape = sines[k] * phaseCosine + cosines[k] * phaseSine;
-            const Float4 base = run.driftOn ? scale * tapRatios[k] * run.delayMs : run.patternBase[k];
-            const Float4 target = base + (shape + modulation) * run.depthMs;
+            const Float4 base = run.driftOn ? scale * ratioLanes[k] * delayMs : run.patternBase[k];
+            const Float4 target = base + (shape + modulation) * depthMs;
             patternSum += read(glides[k], target, run.patternGain[k]);
         }
     }

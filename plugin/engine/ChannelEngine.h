@@ -151,7 +151,10 @@ struct TapGlide
         // on through the chunk, large enough to start one.
         if (initialised && remaining <= 0)
         {
-            const fastmath::Float4 previous = __builtin_shufflevector(targets, fastmath::broadcast(lastTarget), 4, 0, 1, 2);
+            // {lastTarget, targets[0], targets[1], targets[2]}, as a lane shift and an OR.
+            const fastmath::Float4 shifted = __builtin_shufflevector(targets, fastmath::Float4 {}, 4, 0, 1, 2);
+            const fastmath::Float4 previous = __builtin_bit_cast(
+                fastmath::Float4, __builtin_bit_cast(fastmath::Int4, fastmath::Float4 { lastTarget, 0.0f, 0.0f, 0.0f }) | __builtin_bit_cast(fastmath::Int4, shifted));
             const fastmath::Int4 steps = fastmath::abs(targets - previous) <= 0.035f;
             if (fastmath::allLanes(steps | beyondLength))
             {

@@ -9,6 +9,17 @@
 
 namespace jorv::qnt
 {
+// The constants of a read, as vectors (see fastmath::opaque).
+struct DelayReadConstants
+{
+    fastmath::Float4 shortestMs, longestMs, one, half, oneAndHalf, two, twoAndHalf;
+};
+
+alignas(16) inline constexpr DelayReadConstants delayReadConstants {
+    { 0.22f, 0.22f, 0.22f, 0.22f }, { 78.0f, 78.0f, 78.0f, 78.0f }, { 1.0f, 1.0f, 1.0f, 1.0f }, { 0.5f, 0.5f, 0.5f, 0.5f },
+    { 1.5f, 1.5f, 1.5f, 1.5f },     { 2.0f, 2.0f, 2.0f, 2.0f },     { 2.5f, 2.5f, 2.5f, 2.5f },
+};
+
 // One engine's circular delay line. Sized once per sample rate (the only
 // allocation of the engine), then written once per sample and read by the
 // voices with Catmull-Rom interpolation.
@@ -69,9 +80,10 @@ struct DelayLine
     static fastmath::Float4 interpolate(fastmath::Float4 xm1, fastmath::Float4 x0, fastmath::Float4 x1, fastmath::Float4 x2,
                                         fastmath::Float4 frac) noexcept
     {
-        const auto c1 = 0.5f * (x1 - xm1);
-        const auto c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
-        const auto c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+        const auto& k = fastmath::opaque(delayReadConstants);
+        const auto c1 = k.half * (x1 - xm1);
+        const auto c2 = xm1 - k.twoAndHalf * x0 + k.two * x1 - k.half * x2;
+        const auto c3 = k.half * (x2 - xm1) + k.oneAndHalf * (x0 - x1);
         return ((c3 * frac + c2) * frac + c1) * frac + x0;
     }
 
@@ -95,7 +107,8 @@ struct DelayLine
         using fastmath::Int4;
         const int size = static_cast<int>(buffer.size());
         const float sizeF = static_cast<float>(size);
-        const Float4 delaySamples = fastmath::clamp(fastmath::clamp(glidedMs, 0.22f, 78.0f) * samplesPerMs, 1.0f, sizeF - 3.0f);
+        const auto& k = fastmath::opaque(delayReadConstants);
+        const Float4 delaySamples = fastmath::clamp(fastmath::clamp(glidedMs, k.shortestMs, k.longestMs) * samplesPerMs, k.one, fastmath::broadcast(sizeF - 3.0f));
         Float4 position = __builtin_convertvector(writePositions, Float4) - delaySamples;
         position += __builtin_bit_cast(Float4, (position < 0.0f) & __builtin_bit_cast(Int4, fastmath::broadcast(sizeF)));
 

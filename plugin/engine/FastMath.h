@@ -90,6 +90,30 @@ inline Float4 clamp(Float4 x, float lo, float hi) noexcept
 #endif
 }
 
+// clamp for each lane with the bounds as vectors (see opaque).
+inline Float4 clamp(Float4 x, Float4 lo, Float4 hi) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_minps(hi, __builtin_ia32_maxps(lo, x));
+#else
+    x = x < lo ? lo : x;
+    return x > hi ? hi : x;
+#endif
+}
+
+// x, read through a pointer the optimiser cannot follow. GCC builds a vector
+// constant with four equal lanes from a 4-byte constant and a shuffle, and in
+// a loop short of registers it does so again at every pass; a table of
+// vectors read through this is one memory operand instead. The empty asm has
+// no side effects, so a loop takes the table's address once.
+template <typename T>
+inline const T& opaque(const T& x) noexcept
+{
+    const T* p = &x;
+    asm("" : "+r"(p));
+    return *p;
+}
+
 // True when every lane of a vector compare is true.
 inline bool allLanes(Int4 mask) noexcept
 {
