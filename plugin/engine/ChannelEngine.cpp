@@ -82,7 +82,7 @@ alignas(16) constexpr TargetConstants targetConstants {
     { 102.0f, 102.0f, 102.0f, 102.0f },                              { 0.22f, 0.22f, 0.22f, 0.22f },
 };
 
-Float4 clampTargets(Float4 target) noexcept
+[[gnu::always_inline]] inline Float4 clampTargets(Float4 target) noexcept
 {
     const auto& k = fastmath::opaque(targetConstants);
     return fastmath::select(fastmath::abs(target) <= k.largest, fastmath::clamp(target, k.lowest, k.highest), k.fallback);
@@ -226,6 +226,7 @@ Float4 TapGlide::nextEach(Float4 targets, int length) noexcept
 void ChannelEngines::prepare(double rate)
 {
     sampleRate = rate;
+    wideVectors = fastmath::hasAvx2Fma();
     for (auto& line : delayLines)
         line.prepare(rate);
 
@@ -386,12 +387,21 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     run.tameScale = (0.34f + 0.48f * f) * values.tameDrive;
 }
 
-void ChannelEngines::writeSamples(const Chunk& chunk, const std::array<Float4, maxChunkLength>& feedback, int length,
-                                  unsigned channels) noexcept
+void ChannelEngines::writeSamplesBaseline(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
+{
+    writeSamplesBody(chunk, feedback, length, channels);
+}
+
+void ChannelEngines::writeSamplesWide(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
+{
+    writeSamplesBody(chunk, feedback, length, channels);
+}
+
+void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
 {
     const auto& r0 = runs[0];
     const auto& r1 = runs[1];
-    const auto pair = [](float a, float b) { return Float4 { a, b, 0.0f, 0.0f }; };
+    const auto pair = [](float a, float b) __attribute__((always_inline)) { return Float4 { a, b, 0.0f, 0.0f }; };
     const Float4 crossFeed = pair(r0.crossFeed, r1.crossFeed);
     const Float4 feedbackGain = pair(r0.feedbackGain, r1.feedbackGain);
     const Float4 kappa = pair(r0.kappa, r1.kappa);
@@ -447,8 +457,20 @@ void ChannelEngines::writeSamples(const Chunk& chunk, const std::array<Float4, m
     }
 }
 
-void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
-                               Float4& memory) noexcept
+void ChannelEngines::runVoicesBaseline(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
+                                       Float4& memory) noexcept
+{
+    runVoicesBody(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+}
+
+void ChannelEngines::runVoicesWide(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
+                                   Float4& memory) noexcept
+{
+    runVoicesBody(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+}
+
+void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
+                                   Float4& memory) noexcept
 {
     const auto& run = runs[static_cast<size_t>(ch)];
     const auto& constants = sideConstants[run.side];
@@ -478,7 +500,7 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
     const Float4 phaseCosine = fastmath::sinCyclesBounded(voicePhase + 0.25f);
 
     // Modulation and delay scale of voice i: its share of the wobble, and the drift.
-    const auto voiceTerms = [&](int i, Float4& modulation, Float4& scale) {
+    const auto voiceTerms = [&](int i, Float4& modulation, Float4& scale) __attribute__((always_inline)) {
         const auto k = static_cast<size_t>(i);
         modulation = voiceNumbers[k] * wobble;
         scale = fastmath::broadcast(1.0f);
@@ -491,7 +513,7 @@ void ChannelEngines::runVoices(int ch, Float4 chorusPhase, Float4 driftPhase, in
         }
     };
     const Int4 beyondLength = lanesFrom(length);
-    const auto read = [&](TapGlide& glide, Float4 target, Float4 gain) {
+    const auto read = [&](TapGlide& glide, Float4 target, Float4 gain) __attribute__((always_inline)) {
         const Float4 glided = glide.nextChunk(clampTargets(target), length, beyondLength);
         return readable ? line.readFour(glided, samplesPerMs, writePositions) * gain : Float4 {};
     };

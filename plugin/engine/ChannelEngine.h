@@ -145,7 +145,7 @@ struct TapGlide
     // next() over the first `length` lanes of targets (one sample per lane),
     // in order; the lanes beyond keep their targets. beyondLength: the lanes
     // from `length` on (lanesFrom(length)).
-    fastmath::Float4 nextChunk(fastmath::Float4 targets, int length, fastmath::Int4 beyondLength) noexcept
+    [[gnu::always_inline]] fastmath::Float4 nextChunk(fastmath::Float4 targets, int length, fastmath::Int4 beyondLength) noexcept
     {
         // The common case: no ramp running and no step, from the last target
         // on through the chunk, large enough to start one.
@@ -170,7 +170,7 @@ private:
 };
 
 // The lanes from `length` on, as a mask.
-inline fastmath::Int4 lanesFrom(int length) noexcept { return fastmath::Int4 { 0, 1, 2, 3 } >= length; }
+[[gnu::always_inline]] inline fastmath::Int4 lanesFrom(int length) noexcept { return fastmath::Int4 { 0, 1, 2, 3 } >= length; }
 
 // The two chorus engines: delay lines, voice glides, feedback filters and the
 // feedback memory, one set per side.
@@ -190,6 +190,10 @@ struct ChannelEngines
     std::array<OnePoleSection, 2> feedbackHighpass {};
     std::array<float, 2> feedbackMemory {};
     bool delayLinesClear = true;
+
+    // Whether the chunk loops run their AVX2 build: set by prepare from the
+    // processor's features (a test may turn it off to check the baseline build).
+    bool wideVectors = false;
 
     // Sizes the lines and tunes glides and filters for a rate (allocates).
     void prepare(double sampleRate);
@@ -285,13 +289,37 @@ private:
     // feeds back into sample k. Only the engines in `channels` (bit 0 left,
     // bit 1 right) keep their results.
     void writeSamples(const Chunk& chunk, const std::array<fastmath::Float4, maxChunkLength>& feedback, int length,
-                      unsigned channels) noexcept;
+                      unsigned channels) noexcept
+    {
+        if (wideVectors)
+            writeSamplesWide(chunk, feedback, length, channels);
+        else
+            writeSamplesBaseline(chunk, feedback, length, channels);
+    }
 
     // The voices of one engine over `length` samples: glides, reads, the wet
     // output and what is fed back. samplesAhead: how far each sample's write
     // position lies ahead of the line's (1 when the writes follow, 0 when made).
     void runVoices(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length, int samplesAhead,
-                   fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
+                   fastmath::Float4& wet, fastmath::Float4& memory) noexcept
+    {
+        if (wideVectors)
+            runVoicesWide(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+        else
+            runVoicesBaseline(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+    }
+
+    // writeSamples and runVoices as built for each processor (see FastMath.h).
+    using Feedback = std::array<fastmath::Float4, maxChunkLength>;
+    void writeSamplesBaseline(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
+    JORV_WIDE_FMA_TARGET void writeSamplesWide(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
+    [[gnu::always_inline]] inline void writeSamplesBody(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
+    void runVoicesBaseline(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length, int samplesAhead,
+                           fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
+    JORV_WIDE_FMA_TARGET void runVoicesWide(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length,
+                                            int samplesAhead, fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
+    [[gnu::always_inline]] inline void runVoicesBody(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length,
+                                                     int samplesAhead, fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
 
     std::array<Run, 2> runs {};
 

@@ -48,7 +48,7 @@ struct DelayLine
         writeIndex = 0;
     }
 
-    void write(float x) noexcept
+    [[gnu::always_inline]] void write(float x) noexcept
     {
         const int size = static_cast<int>(buffer.size());
         if (size == 0)
@@ -59,7 +59,7 @@ struct DelayLine
     }
 
     // The samples at i0 - 1 .. i0 + 2 (0 <= i0 < size), wrapping at the ends.
-    void gatherAt(int i0, float* points) const noexcept
+    [[gnu::always_inline]] void gatherAt(int i0, float* points) const noexcept
     {
         const int size = static_cast<int>(buffer.size());
         const float* data = buffer.data();
@@ -77,7 +77,7 @@ struct DelayLine
     }
 
     // Catmull-Rom through x-1, x0, x1, x2 at frac between x0 and x1, for each lane.
-    static fastmath::Float4 interpolate(fastmath::Float4 xm1, fastmath::Float4 x0, fastmath::Float4 x1, fastmath::Float4 x2,
+    [[gnu::always_inline]] static fastmath::Float4 interpolate(fastmath::Float4 xm1, fastmath::Float4 x0, fastmath::Float4 x1, fastmath::Float4 x2,
                                         fastmath::Float4 frac) noexcept
     {
         const auto& k = fastmath::opaque(delayReadConstants);
@@ -101,7 +101,7 @@ struct DelayLine
     // written. Each read is measured back from its own write position (each
     // within 0..size - 1): reads of consecutive samples may be made before
     // their writes. Needs at least 4 samples in the line.
-    fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
+    [[gnu::always_inline]] fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
     {
         using fastmath::Float4;
         using fastmath::Int4;
@@ -142,8 +142,8 @@ struct DelayLine
         else
         {
             alignas(16) float rows[4][4];
-            for (int k = 0; k < 4; ++k)
-                gatherAt(i0[k], rows[k]);
+            for (int lane = 0; lane < 4; ++lane)
+                gatherAt(i0[lane], rows[lane]);
             std::memcpy(&p0, rows[0], sizeof(p0));
             std::memcpy(&p1, rows[1], sizeof(p1));
             std::memcpy(&p2, rows[2], sizeof(p2));

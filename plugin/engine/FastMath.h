@@ -9,11 +9,45 @@
 // also save and restore the floating-point environment on every call). Both stay within 1e-6 of
 // the exact functions (the tests check the bound over the whole useful range)
 // and both map 0 to exactly 0, so digital silence stays digital silence.
+//
+// The hottest loops are built twice: for the baseline processor and for one
+// with AVX2 (JORV_WIDE_FMA_TARGET: and fused multiply-add, where the rounding
+// need not match any other path). The engine picks one when it is prepared
+// (hasAvx2 / hasAvx2Fma). What these loops call is forced inline, so that it
+// is built for the same processor.
+#if defined(__GNUC__) && defined(__x86_64__)
+    #define JORV_WIDE_TARGET __attribute__((target("avx2")))
+    #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma")))
+#else
+    #define JORV_WIDE_TARGET
+    #define JORV_WIDE_FMA_TARGET
+#endif
+
 namespace jorv::qnt::fastmath
 {
+// Whether this processor (and its operating system) runs the AVX2 builds.
+inline bool hasAvx2() noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+inline bool hasAvx2Fma() noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    return hasAvx2() && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
 // floor(x) without the library call, for |x| < 2^31. Written without
 // branches so loops over voices vectorise.
-inline float floorBounded(float x) noexcept
+[[gnu::always_inline]] inline float floorBounded(float x) noexcept
 {
     const float t = static_cast<float>(static_cast<std::int32_t>(x));
     return t - (t > x ? 1.0f : 0.0f); // a select, not a branch
@@ -22,7 +56,7 @@ inline float floorBounded(float x) noexcept
 
 // floor(x) for any float. Values of magnitude 2^23 and above are already whole
 // numbers and come back unchanged, as do NaN and infinities.
-inline float floor(float x) noexcept
+[[gnu::always_inline]] inline float floor(float x) noexcept
 {
     if (! (std::fabs(x) < 8388608.0f))
         return x;
@@ -32,7 +66,7 @@ inline float floor(float x) noexcept
 // sin(2 pi r) for |r| <= 0.25, for a float or a vector of floats: the Taylor
 // series of sin(a) to a^11 for |a| <= pi/2, truncation error below 6e-8.
 template <typename T>
-inline T sinOfQuarterCycle(T r) noexcept
+[[gnu::always_inline]] inline T sinOfQuarterCycle(T r) noexcept
 {
     const T a = r * 6.28318530717958647692f;
     const T a2 = a * a;
@@ -46,7 +80,7 @@ inline T sinOfQuarterCycle(T r) noexcept
 // sin(2 pi x) for a phase in cycles with |x| < 2^23. The phase is reduced in
 // cycles first (exact in float), so large phases lose no accuracy to a rounded
 // 2 pi x.
-inline float sinCyclesBounded(float x) noexcept
+[[gnu::always_inline]] inline float sinCyclesBounded(float x) noexcept
 {
     // r in -0.5..0.5, then folded onto -0.25..0.25 by sin(pi - a) = sin(a).
     float r = x - floorBounded(x + 0.5f);
@@ -61,18 +95,18 @@ inline float sinCyclesBounded(float x) noexcept
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 
-inline Float4 broadcast(float x) noexcept { return Float4 { x, x, x, x }; }
+[[gnu::always_inline]] inline Float4 broadcast(float x) noexcept { return Float4 { x, x, x, x }; }
 
-inline float sumOfLanes(Float4 x) noexcept { return (x[0] + x[1]) + (x[2] + x[3]); }
+[[gnu::always_inline]] inline float sumOfLanes(Float4 x) noexcept { return (x[0] + x[1]) + (x[2] + x[3]); }
 
-inline Float4 abs(Float4 x) noexcept
+[[gnu::always_inline]] inline Float4 abs(Float4 x) noexcept
 {
     return __builtin_bit_cast(Float4, __builtin_bit_cast(Int4, x) & static_cast<std::int32_t>(0x7fffffff));
 }
 
 // std::clamp for a float or, lane by lane, a vector of floats.
 template <typename T>
-inline T clamp(T x, float lo, float hi) noexcept
+[[gnu::always_inline]] inline T clamp(T x, float lo, float hi) noexcept
 {
     x = x < lo ? T {} + lo : x;
     return x > hi ? T {} + hi : x;
@@ -80,7 +114,7 @@ inline T clamp(T x, float lo, float hi) noexcept
 
 // clamp for each lane, bit for bit as above (a NaN lane passes through: the
 // SSE min and max return their second operand when either is NaN).
-inline Float4 clamp(Float4 x, float lo, float hi) noexcept
+[[gnu::always_inline]] inline Float4 clamp(Float4 x, float lo, float hi) noexcept
 {
 #if defined(__SSE__)
     return __builtin_ia32_minps(broadcast(hi), __builtin_ia32_maxps(broadcast(lo), x));
@@ -91,7 +125,7 @@ inline Float4 clamp(Float4 x, float lo, float hi) noexcept
 }
 
 // clamp for each lane with the bounds as vectors (see opaque).
-inline Float4 clamp(Float4 x, Float4 lo, Float4 hi) noexcept
+[[gnu::always_inline]] inline Float4 clamp(Float4 x, Float4 lo, Float4 hi) noexcept
 {
 #if defined(__SSE__)
     return __builtin_ia32_minps(hi, __builtin_ia32_maxps(lo, x));
@@ -107,7 +141,7 @@ inline Float4 clamp(Float4 x, Float4 lo, Float4 hi) noexcept
 // vectors read through this is one memory operand instead. The empty asm has
 // no side effects, so a loop takes the table's address once.
 template <typename T>
-inline const T& opaque(const T& x) noexcept
+[[gnu::always_inline]] inline const T& opaque(const T& x) noexcept
 {
     const T* p = &x;
     asm("" : "+r"(p));
@@ -115,7 +149,7 @@ inline const T& opaque(const T& x) noexcept
 }
 
 // True when every lane of a vector compare is true.
-inline bool allLanes(Int4 mask) noexcept
+[[gnu::always_inline]] inline bool allLanes(Int4 mask) noexcept
 {
 #if defined(__SSE__)
     return __builtin_ia32_movmskps(__builtin_bit_cast(Float4, mask)) == 15;
@@ -125,14 +159,14 @@ inline bool allLanes(Int4 mask) noexcept
 }
 
 // floorBounded for each lane (|x| < 2^31).
-inline Float4 floorBounded(Float4 x) noexcept
+[[gnu::always_inline]] inline Float4 floorBounded(Float4 x) noexcept
 {
     const Float4 t = __builtin_convertvector(__builtin_convertvector(x, Int4), Float4);
     return t + __builtin_convertvector(t > x, Float4); // a true lane compares as -1
 }
 
 // sinCyclesBounded for each lane (|x| < 2^23), bit for bit the scalar result.
-inline Float4 sinCyclesBounded(Float4 x) noexcept
+[[gnu::always_inline]] inline Float4 sinCyclesBounded(Float4 x) noexcept
 {
     const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
     const Int4 half = __builtin_bit_cast(Int4, broadcast(0.5f));
@@ -146,7 +180,7 @@ inline Float4 sinCyclesBounded(Float4 x) noexcept
 
 // sin(2 pi x) for any phase: non-finite phases read as 0, and from 2^23 on
 // every float is a whole number of cycles.
-inline float sinCycles(float x) noexcept
+[[gnu::always_inline]] inline float sinCycles(float x) noexcept
 {
     if (! (std::fabs(x) < 8388608.0f))
         return 0.0f;
@@ -156,7 +190,7 @@ inline float sinCycles(float x) noexcept
 // c ? a : b without a branch, bit for bit. For selections that follow the
 // audio (a follower rising or falling), where a branch would be mispredicted
 // half the time.
-inline float select(bool c, float a, float b) noexcept
+[[gnu::always_inline]] inline float select(bool c, float a, float b) noexcept
 {
     std::uint32_t ua, ub;
     std::memcpy(&ua, &a, sizeof(ua));
@@ -170,7 +204,7 @@ inline float select(bool c, float a, float b) noexcept
 
 // e^x for x in about -87..88, relative error below 2e-7 (Taylor series of 2^f
 // for |f| <= 0.5 after splitting off the power of two).
-inline float expBounded(float x) noexcept
+[[gnu::always_inline]] inline float expBounded(float x) noexcept
 {
     const float t = x * 1.44269504088896341f; // log2(e)
     const float n = floor(t + 0.5f);
@@ -191,7 +225,7 @@ inline float expBounded(float x) noexcept
 
 // tanh(x). Small arguments take the odd series (no cancellation), the rest
 // 1 - 2 / (e^2|x| + 1); beyond |x| = 9 the result is +-1 within float precision.
-inline float tanh(float x) noexcept
+[[gnu::always_inline]] inline float tanh(float x) noexcept
 {
     const float ax = std::fabs(x);
     if (ax < 0.0625f)
@@ -213,7 +247,7 @@ inline float tanh(float x) noexcept
 using Double2 = double __attribute__((vector_size(16)));
 
 // Lanes 0 and 1 widened to double.
-inline Double2 lowPairToDouble(Float4 x) noexcept
+[[gnu::always_inline]] inline Double2 lowPairToDouble(Float4 x) noexcept
 {
 #if defined(__SSE2__)
     return __builtin_ia32_cvtps2pd(x);
@@ -228,16 +262,16 @@ inline Double2 lowPairToDouble(Float4 x) noexcept
 constexpr Float4 pairConstant(float c) noexcept { return Float4 { c, c, 0.0f, 0.0f }; }
 
 // mask ? a : b for each lane; mask lanes are all ones or all zeros (a vector compare).
-inline Float4 select(Int4 mask, Float4 a, Float4 b) noexcept
+[[gnu::always_inline]] inline Float4 select(Int4 mask, Float4 a, Float4 b) noexcept
 {
     return __builtin_bit_cast(Float4, (mask & __builtin_bit_cast(Int4, a)) | (~mask & __builtin_bit_cast(Int4, b)));
 }
 
 // x where mask, else 0 (one AND rather than a select).
-inline Float4 keep(Int4 mask, Float4 x) noexcept { return __builtin_bit_cast(Float4, mask & __builtin_bit_cast(Int4, x)); }
+[[gnu::always_inline]] inline Float4 keep(Int4 mask, Float4 x) noexcept { return __builtin_bit_cast(Float4, mask & __builtin_bit_cast(Int4, x)); }
 
 // std::max(a, b) for each lane, NaN included: b only where a < b.
-inline Float4 maxOf(Float4 a, Float4 b) noexcept
+[[gnu::always_inline]] inline Float4 maxOf(Float4 a, Float4 b) noexcept
 {
 #if defined(__SSE__)
     return __builtin_ia32_maxps(b, a); // b > a ? b : a, exactly std::max's rule
@@ -247,7 +281,7 @@ inline Float4 maxOf(Float4 a, Float4 b) noexcept
 }
 
 // std::min(a, b) for each lane, NaN included: b only where b < a.
-inline Float4 minOf(Float4 a, Float4 b) noexcept
+[[gnu::always_inline]] inline Float4 minOf(Float4 a, Float4 b) noexcept
 {
 #if defined(__SSE__)
     return __builtin_ia32_minps(b, a); // b < a ? b : a, exactly std::min's rule
@@ -258,11 +292,11 @@ inline Float4 minOf(Float4 a, Float4 b) noexcept
 
 // Lanes that hold neither an infinity nor a NaN (and the scalar form, so
 // code written for both reads the same).
-inline Int4 isFinite(Float4 x) noexcept { return abs(x) < __builtin_huge_valf(); }
-inline bool isFinite(float x) noexcept { return std::isfinite(x); }
+[[gnu::always_inline]] inline Int4 isFinite(Float4 x) noexcept { return abs(x) < __builtin_huge_valf(); }
+[[gnu::always_inline]] inline bool isFinite(float x) noexcept { return std::isfinite(x); }
 
 // std::sqrt for each lane (correctly rounded, like the scalar call).
-inline Float4 sqrt(Float4 x) noexcept
+[[gnu::always_inline]] inline Float4 sqrt(Float4 x) noexcept
 {
 #if defined(__SSE__)
     return __builtin_ia32_sqrtps(x);
@@ -272,7 +306,7 @@ inline Float4 sqrt(Float4 x) noexcept
 }
 
 // Lane bits of a vector compare: bit i set when lane i is true.
-inline int laneBits(Int4 mask) noexcept
+[[gnu::always_inline]] inline int laneBits(Int4 mask) noexcept
 {
 #if defined(__SSE__)
     return __builtin_ia32_movmskps(__builtin_bit_cast(Float4, mask));
@@ -289,7 +323,7 @@ inline int laneBits(Int4 mask) noexcept
 // truncation (t + 0.5 is positive here). pairOnly: only lanes 0 and 1 matter
 // (the others come back unspecified), which lets the constants load cheaper.
 template <bool pairOnly = false>
-inline Float4 tanhBounded(Float4 x) noexcept
+[[gnu::always_inline]] inline Float4 tanhBounded(Float4 x) noexcept
 {
     constexpr auto k = [](float c) { return pairOnly ? pairConstant(c) : Float4 { c, c, c, c }; };
     const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
@@ -315,7 +349,7 @@ inline Float4 tanhBounded(Float4 x) noexcept
 }
 
 // tanh for each lane, any value, bit for bit the scalar tanh.
-inline Float4 tanh(Float4 x) noexcept
+[[gnu::always_inline]] inline Float4 tanh(Float4 x) noexcept
 {
     const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
     const Int4 inRange = abs(x) < 9.0f; // false for NaN too
@@ -325,7 +359,7 @@ inline Float4 tanh(Float4 x) noexcept
 }
 
 // std::round (halves away from zero) for |x| < 2^31, bit for bit, zero signs included.
-inline float roundBounded(float x) noexcept
+[[gnu::always_inline]] inline float roundBounded(float x) noexcept
 {
     const float t = static_cast<float>(static_cast<std::int32_t>(x));
     const float away = std::fabs(x - t) >= 0.5f ? 1.0f : 0.0f;

@@ -31,7 +31,7 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
 }
 
 // One follower step as a scalar, the same arithmetic as a lane of follow.
-float followOne(float envelope, float target, float rise, float fall) noexcept
+[[gnu::always_inline]] inline float followOne(float envelope, float target, float rise, float fall) noexcept
 {
     const float difference = target - envelope;
     return fastmath::select(target > envelope, envelope + difference * rise, envelope + difference * fall);
@@ -84,6 +84,7 @@ constexpr float tailLevel = 0.00035f;
 
 void OutputChain::prepare(double sampleRate) noexcept
 {
+    wideVectors = fastmath::hasAvx2();
     const auto table = SmoothingCoefficients::forSampleRate(sampleRate);
     coefficients.wetPeakRise = fastmath::broadcast(table.wetPeakAttack);
     coefficients.wetPeakFall = fastmath::broadcast(table.wetPeakRelease);
@@ -445,7 +446,17 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 // same arithmetic processSample does, so the results agree bit for bit; the
 // lanes from the length on carry whatever they hold and are masked off
 // wherever state or sums could see them.
-void OutputChain::processChunk(OutputChunk& c) noexcept
+void OutputChain::processChunkBaseline(OutputChunk& chunk) noexcept
+{
+    processChunkBody(chunk);
+}
+
+void OutputChain::processChunkWide(OutputChunk& chunk) noexcept
+{
+    processChunkBody(chunk);
+}
+
+void OutputChain::processChunkBody(OutputChunk& c) noexcept
 {
     using namespace fastmath;
     if (controlsStale)
@@ -459,7 +470,7 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
     Float4 peak {};
     if (t.compensating)
         peak = minOf(broadcast(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
-    const Float4 wetPeak = followLanes(wetPeakEnvelope, peak, last, [rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0]](float e, float x) {
+    const Float4 wetPeak = followLanes(wetPeakEnvelope, peak, last, [rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0]](float e, float x) __attribute__((always_inline)) {
         return followOne(e, x, rise, fall);
     });
 
@@ -472,7 +483,7 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
         const Float4 trimmed = clamp(select(isFinite(divided), divided, broadcast(1.0f)), 0.2f, 1.0f);
         k = t.flatTrimValid ? select(b == 0.0f, k, trimmed) : trimmed;
     }
-    const auto limit = [&k](Float4 wet) {
+    const auto limit = [&k](Float4 wet) __attribute__((always_inline)) {
         const Float4 y = wet * k * 1.05f;
         return clamp(y / (abs(y) * 0.72f + 1.0f), -1.8f, 1.8f);
     };
@@ -485,14 +496,14 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
         Float4 nowDry {}, nowWet {};
         if (t.compensating)
         {
-            const auto loudness = [](Float4 l, Float4 r) {
+            const auto loudness = [](Float4 l, Float4 r) __attribute__((always_inline)) {
                 const Float4 m = fastmath::sqrt((l * l + r * r) * 0.5f);
                 return keep(m < __builtin_huge_valf(), m);
             };
             nowDry = loudness(c.dryL, c.dryR);
             nowWet = loudness(gL, gR);
         }
-        const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) { return followOne(e, x, rise, fall); };
+        const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) __attribute__((always_inline)) { return followOne(e, x, rise, fall); };
         float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
         const Float4 dryEnvelope = followLanes(dry, nowDry, last, step);
         const Float4 wetEnvelope = followLanes(wet, nowWet, last, step);
@@ -519,7 +530,7 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
             endMakeupHold();
         const bool held = makeupHeldAudio;
         makeup = followLanes(makeupGain, held ? broadcast(t.heldCeiling) : targetGain, last,
-                             [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) { return makeupStep(gain, target, ceiling); });
+                             [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) __attribute__((always_inline)) { return makeupStep(gain, target, ceiling); });
     }
     else
         for (int i = 0; i < n; ++i)
@@ -530,14 +541,14 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
         }
 
     // soft clip, mix and output gain.
-    const auto clip = [&t, &makeup](Float4 g) {
+    const auto clip = [&t, &makeup](Float4 g) __attribute__((always_inline)) {
         const Float4 x = g * makeup;
         if (t.finiteMakeup)
             return tanhBounded(0.92f * clamp(x, -4.0f, 4.0f));
         return keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, -4.0f, 4.0f)));
     };
     const Float4 clippedL = clip(gL), clippedR = clip(gR);
-    const auto mix = [&t](Float4 dry, Float4 clipped) {
+    const auto mix = [&t](Float4 dry, Float4 clipped) __attribute__((always_inline)) {
         const Float4 out = clamp((dry * t.dryShare + clipped * t.mixEff) * t.gain, -8.0f, 8.0f);
         return keep(out == out, out);
     };
@@ -555,12 +566,12 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
     // meters and energies. The maxima are of magnitudes, exact in any order;
     // the sums go sample after sample, with the unused lanes adding exact zeros.
     {
-        const auto largest = [](Float4 x) {
+        const auto largest = [](Float4 x) __attribute__((always_inline)) {
             const Float4 half = maxOf(x, __builtin_shufflevector(x, x, 2, 3, 2, 3));
             return maxOf(half, __builtin_shufflevector(half, half, 1, 1, 1, 1))[0];
         };
         outputPeak = maxOf(outputPeak, Float4 { largest(keep(valid, abs(outL))), largest(keep(valid, abs(outR))), 0.0f, 0.0f });
-        const auto accumulate = [&valid](Double2& sum, Float4 l, Float4 r) {
+        const auto accumulate = [&valid](Double2& sum, Float4 l, Float4 r) __attribute__((always_inline)) {
             l = keep(valid, l);
             r = keep(valid, r);
             const Float4 early = __builtin_shufflevector(l, r, 0, 4, 1, 5), late = __builtin_shufflevector(l, r, 2, 6, 3, 7);
@@ -580,7 +591,7 @@ void OutputChain::processChunk(OutputChunk& c) noexcept
     const int lanes = (1 << n) - 1;
     const int tailBits = laneBits((abs(clippedL) > tail) | (abs(clippedR) > tail) | memorySounds) & lanes;
     const int inputBits = laneBits(c.rawPeak > activeLevel) & lanes;
-    const auto quietCount = [n](int count, int soundingBits, int hold) {
+    const auto quietCount = [n](int count, int soundingBits, int hold) __attribute__((always_inline)) {
         // after the last sounding sample the count starts again from 0
         return std::min(soundingBits != 0 ? n - 1 - (31 - __builtin_clz(static_cast<unsigned>(soundingBits))) : count + n, hold);
     };

@@ -117,7 +117,17 @@ public:
     // processSample would give sample after sample. The caller guarantees that
     // only the last sample can ask for an idle action; lanes from length on are
     // ignored (they may hold anything, NaN included).
-    void processChunk(OutputChunk& chunk) noexcept;
+    void processChunk(OutputChunk& chunk) noexcept
+    {
+        if (wideVectors)
+            processChunkWide(chunk);
+        else
+            processChunkBaseline(chunk);
+    }
+
+    // Whether processChunk runs its AVX2 build (see FastMath.h): set by
+    // prepare from the processor's features; a test may turn it off.
+    void useWideVectors(bool on) noexcept { wideVectors = on; }
 
     // One sample with its own controls: setControls, then processSample.
     // slewGuard: fast level modulation is playing.
@@ -157,6 +167,13 @@ public:
     OutputGrit grit;
 
 private:
+    // processChunk as built for each processor. Neither uses fused
+    // multiply-add, so both round exactly like processSample.
+    void processChunkBaseline(OutputChunk& chunk) noexcept;
+    JORV_WIDE_TARGET void processChunkWide(OutputChunk& chunk) noexcept;
+    [[gnu::always_inline]] inline void processChunkBody(OutputChunk& chunk) noexcept;
+    bool wideVectors = false;
+
     struct Coefficients
     {
         // Followers' coefficients in every lane: c(10 ms), c(320 ms); c(35 ms), c(520 ms).

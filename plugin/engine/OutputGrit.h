@@ -79,7 +79,7 @@ public:
 
     // processLimitedPair over 1..4 consecutive samples, lane k holding sample k
     // of each side; lanes from length on are ignored and come back unspecified.
-    void processLimitedChunk(fastmath::Float4& left, fastmath::Float4& right, int length) noexcept
+    [[gnu::always_inline]] void processLimitedChunk(fastmath::Float4& left, fastmath::Float4& right, int length) noexcept
     {
         using namespace fastmath;
         const Int4 soundingLeft = abs(left) > 0.000003f; // false for NaN

@@ -699,91 +699,99 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
     };
     constexpr int total = 48000, blockLength = 512;
 
-    for (size_t s = 0; s < settings.size(); ++s)
+    // Both builds of the chunk loop, where this processor runs the AVX2 one.
+    for (const bool wide : { false, true })
     {
-        const auto& controls = settings[s];
-        OutputChain perSample, chunked;
-        perSample.prepare(rate);
-        chunked.prepare(rate);
-        int n = 0, chunkNumber = 0;
-        while (n < total)
+        if (wide && ! fastmath::hasAvx2())
+            continue;
+        SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
+        for (size_t s = 0; s < settings.size(); ++s)
         {
-            perSample.beginBlock(true);
-            chunked.beginBlock(true);
-            perSample.setControls(controls);
-            chunked.setControls(controls);
-            const int blockEnd = std::min(n + blockLength, total);
-            const int blockStart = n;
-            while (n < blockEnd)
+            const auto& controls = settings[s];
+            OutputChain perSample, chunked;
+            perSample.prepare(rate);
+            chunked.prepare(rate);
+            chunked.useWideVectors(wide);
+            int n = 0, chunkNumber = 0;
+            while (n < total)
             {
-                // Multi-sample chunks only where no idle action can come inside.
-                int length = std::min(1 + chunkNumber++ % 4, blockEnd - n);
-                if (controls.feedbackN <= 0.00001f || chunked.isWetPathFlushed()
-                    || (chunked.getInputQuietCount() + length >= chunked.getQuietHoldInput()
-                        && chunked.getTailQuietCount() + length >= chunked.getQuietHoldTail()))
-                    length = 1;
-                if (n / 3000 != (n + length) / 3000 || n == 0) // requests now and then, taken mid-chunk
+                perSample.beginBlock(true);
+                chunked.beginBlock(true);
+                perSample.setControls(controls);
+                chunked.setControls(controls);
+                const int blockEnd = std::min(n + blockLength, total);
+                const int blockStart = n;
+                while (n < blockEnd)
                 {
-                    const bool match = (n / 3000) % 2 == 0;
-                    for (auto* chain : { &perSample, &chunked })
-                        match ? chain->requestMakeupMatch() : chain->requestMakeupReset();
-                }
-
-                OutputChunk chunk;
-                chunk.length = length;
-                // Unused lanes hold garbage.
-                for (auto* lanes : { &chunk.wetL, &chunk.dryR, &chunk.fbMemL, &chunk.rawPeak })
-                    *lanes = fastmath::broadcast(std::numeric_limits<float>::quiet_NaN());
-                chunk.wetR = fastmath::broadcast(std::numeric_limits<float>::infinity());
-                OutputSample expected[4];
-                for (int k = 0; k < length; ++k, ++n)
-                {
-                    // Loud stretches and long silences, so the quiet counters reach their holds.
-                    auto audio = (n % 24000) < 6000 ? audioAt(n) : OutputAudio {};
-                    chunk.wetL[k] = audio.wetL;
-                    chunk.wetR[k] = audio.wetR;
-                    chunk.dryL[k] = audio.dryL;
-                    chunk.dryR[k] = audio.dryR;
-                    chunk.fbMemL[k] = audio.fbMemL;
-                    chunk.fbMemR[k] = audio.fbMemR;
-                    chunk.rawPeak[k] = audio.rawPeak;
-                    expected[k] = perSample.processSample(audio);
-                    if (k + 1 < length)
+                    // Multi-sample chunks only where no idle action can come inside.
+                    int length = std::min(1 + chunkNumber++ % 4, blockEnd - n);
+                    if (controls.feedbackN <= 0.00001f || chunked.isWetPathFlushed()
+                        || (chunked.getInputQuietCount() + length >= chunked.getQuietHoldInput()
+                            && chunked.getTailQuietCount() + length >= chunked.getQuietHoldTail()))
+                        length = 1;
+                    if (n / 3000 != (n + length) / 3000 || n == 0) // requests now and then, taken mid-chunk
                     {
-                        ASSERT_EQ(expected[k].idle, IdleAction::none) << s << " at " << n;
+                        const bool match = (n / 3000) % 2 == 0;
+                        for (auto* chain : { &perSample, &chunked })
+                            match ? chain->requestMakeupMatch() : chain->requestMakeupReset();
+                    }
+
+                    OutputChunk chunk;
+                    chunk.length = length;
+                    // Unused lanes hold garbage.
+                    for (auto* lanes : { &chunk.wetL, &chunk.dryR, &chunk.fbMemL, &chunk.rawPeak })
+                        *lanes = fastmath::broadcast(std::numeric_limits<float>::quiet_NaN());
+                    chunk.wetR = fastmath::broadcast(std::numeric_limits<float>::infinity());
+                    OutputSample expected[4];
+                    for (int k = 0; k < length; ++k, ++n)
+                    {
+                        // Loud stretches and long silences, so the quiet counters reach their holds.
+                        auto audio = (n % 24000) < 6000 ? audioAt(n) : OutputAudio {};
+                        chunk.wetL[k] = audio.wetL;
+                        chunk.wetR[k] = audio.wetR;
+                        chunk.dryL[k] = audio.dryL;
+                        chunk.dryR[k] = audio.dryR;
+                        chunk.fbMemL[k] = audio.fbMemL;
+                        chunk.fbMemR[k] = audio.fbMemR;
+                        chunk.rawPeak[k] = audio.rawPeak;
+                        expected[k] = perSample.processSample(audio);
+                        if (k + 1 < length)
+                        {
+                            ASSERT_EQ(expected[k].idle, IdleAction::none) << s << " at " << n;
+                        }
+                    }
+                    chunked.processChunk(chunk);
+
+                    for (int k = 0; k < length; ++k)
+                    {
+                        ASSERT_TRUE(sameBits(chunk.outL[k], expected[k].left)) << s << " at " << n - length + k;
+                        ASSERT_TRUE(sameBits(chunk.outR[k], expected[k].right)) << s << " at " << n - length + k;
+                    }
+                    ASSERT_EQ(chunk.idle, expected[length - 1].idle) << s << " at " << n;
+                    ASSERT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << s << " at " << n;
+                    ASSERT_EQ(chunked.isMakeupHeld(), perSample.isMakeupHeld()) << s << " at " << n;
+                    ASSERT_EQ(chunked.getInputQuietCount(), perSample.getInputQuietCount()) << s << " at " << n;
+                    ASSERT_EQ(chunked.getTailQuietCount(), perSample.getTailQuietCount()) << s << " at " << n;
+                    ASSERT_EQ(chunked.isWetPathFlushed(), perSample.isWetPathFlushed()) << s << " at " << n;
+                    for (int side = 0; side < 2; ++side)
+                    {
+                        ASSERT_TRUE(sameBits(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << s << " at " << n;
+                        ASSERT_TRUE(sameBits(chunked.grit.state(side).holdPhase, perSample.grit.state(side).holdPhase)) << s << " at " << n;
+                    }
+                    if (chunk.idle == IdleAction::flushWetPath)
+                    {
+                        perSample.markWetPathFlushed();
+                        chunked.markWetPathFlushed();
                     }
                 }
-                chunked.processChunk(chunk);
-
-                for (int k = 0; k < length; ++k)
-                {
-                    ASSERT_TRUE(sameBits(chunk.outL[k], expected[k].left)) << s << " at " << n - length + k;
-                    ASSERT_TRUE(sameBits(chunk.outR[k], expected[k].right)) << s << " at " << n - length + k;
-                }
-                ASSERT_EQ(chunk.idle, expected[length - 1].idle) << s << " at " << n;
-                ASSERT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << s << " at " << n;
-                ASSERT_EQ(chunked.isMakeupHeld(), perSample.isMakeupHeld()) << s << " at " << n;
-                ASSERT_EQ(chunked.getInputQuietCount(), perSample.getInputQuietCount()) << s << " at " << n;
-                ASSERT_EQ(chunked.getTailQuietCount(), perSample.getTailQuietCount()) << s << " at " << n;
-                ASSERT_EQ(chunked.isWetPathFlushed(), perSample.isWetPathFlushed()) << s << " at " << n;
-                for (int side = 0; side < 2; ++side)
-                {
-                    ASSERT_TRUE(sameBits(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << s << " at " << n;
-                    ASSERT_TRUE(sameBits(chunked.grit.state(side).holdPhase, perSample.grit.state(side).holdPhase)) << s << " at " << n;
-                }
-                if (chunk.idle == IdleAction::flushWetPath)
-                {
-                    perSample.markWetPathFlushed();
-                    chunked.markWetPathFlushed();
-                }
+                perSample.publish(n - blockStart, true);
+                chunked.publish(n - blockStart, true);
+                const auto a = perSample.readOutputLevelMeter(), b = chunked.readOutputLevelMeter();
+                EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && a.leftClipped == b.leftClipped && a.rightClipped == b.rightClipped) << s;
+                const auto x = perSample.readAudioActivity(), y = chunked.readAudioActivity();
+                for (auto [p, q] : { std::pair { x.wetRms, y.wetRms }, { x.outputRms, y.outputRms }, { x.outputBalance, y.outputBalance } })
+                    EXPECT_TRUE(sameBits(p, q)) << s << " block at " << blockStart;
             }
-            perSample.publish(n - blockStart, true);
-            chunked.publish(n - blockStart, true);
-            const auto a = perSample.readOutputLevelMeter(), b = chunked.readOutputLevelMeter();
-            EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && a.leftClipped == b.leftClipped && a.rightClipped == b.rightClipped) << s;
-            const auto x = perSample.readAudioActivity(), y = chunked.readAudioActivity();
-            for (auto [p, q] : { std::pair { x.wetRms, y.wetRms }, { x.outputRms, y.outputRms }, { x.outputBalance, y.outputBalance } })
-                EXPECT_TRUE(sameBits(p, q)) << s << " block at " << blockStart;
         }
     }
 }
