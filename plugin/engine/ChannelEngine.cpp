@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace jorv::qnt
 {
@@ -40,25 +41,61 @@ constexpr std::array<Float4, numTapsPerSide> ratioLanes = [] {
     return lanes;
 }();
 
-// The argument of voice i's drift (or jitter) sine is offset + rate x the
-// drift phase, plus the side's constant; offset and rate per voice, in every lane.
-struct VoiceArgument
+// The argument of voice i's drift (or jitter) sine is offset[i] + rate[i] x
+// the drift phase, plus the side's constant; in every lane.
+struct VoiceArguments
 {
-    Float4 offset, rate;
+    std::array<Float4, numTapsPerSide> offset, rate;
 };
 
-constexpr std::array<VoiceArgument, numTapsPerSide> voiceArguments(float offsetStep, float rateStep, float rateBase) noexcept
+constexpr VoiceArguments voiceArguments(float offsetStep, float rateStep, float rateBase) noexcept
 {
-    std::array<VoiceArgument, numTapsPerSide> table {};
+    VoiceArguments table {};
     for (size_t i = 0; i < numTapsPerSide; ++i)
     {
         const float index = static_cast<float>(i);
         const float offset = index * offsetStep;
         const float rate = index * rateStep + rateBase;
-        table[i] = { Float4 { offset, offset, offset, offset }, Float4 { rate, rate, rate, rate } };
+        table.offset[i] = Float4 { offset, offset, offset, offset };
+        table.rate[i] = Float4 { rate, rate, rate, rate };
     }
     return table;
 }
+
+// The voices run one at a time, or (in the AVX2 build) two at a time side by
+// side: voice[n]'s four lanes from lane 4n on.
+template <size_t count>
+struct VoiceSet
+{
+    using Lanes = std::conditional_t<count == 1, Float4, fastmath::Float8>;
+    std::array<int, count> voice;
+
+    // The voices' entries of a per-voice table, and a value shared by all of them.
+    [[gnu::always_inline]] Lanes of(const std::array<Float4, numTapsPerSide>& table) const noexcept
+    {
+        if constexpr (count == 1)
+            return table[static_cast<size_t>(voice[0])];
+        else
+            return fastmath::join(table[static_cast<size_t>(voice[0])], table[static_cast<size_t>(voice[1])]);
+    }
+    [[gnu::always_inline]] static Lanes same(Float4 x) noexcept { return fastmath::widen<Lanes>(x); }
+
+    // Voice n's lanes, read and replaced.
+    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept
+    {
+        if constexpr (count == 1)
+            return x;
+        else
+            return fastmath::half(x, n);
+    }
+    [[gnu::always_inline]] static void set(Lanes& x, int n, Float4 value) noexcept
+    {
+        if constexpr (count == 1)
+            x = value;
+        else
+            x = n == 0 ? fastmath::join(value, fastmath::half(x, 1)) : fastmath::join(fastmath::half(x, 0), value);
+    }
+};
 
 constexpr auto driftArguments = voiceArguments(0.113f, 0.19f, 0.73f);
 constexpr auto jitterArguments = voiceArguments(0.173f, 0.071f, 0.29f);
@@ -82,10 +119,13 @@ alignas(16) constexpr TargetConstants targetConstants {
     { 102.0f, 102.0f, 102.0f, 102.0f },                              { 0.22f, 0.22f, 0.22f, 0.22f },
 };
 
-[[gnu::always_inline]] inline Float4 clampTargets(Float4 target) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V clampTargets(V target) noexcept
 {
+    using fastmath::widen;
     const auto& k = fastmath::opaque(targetConstants);
-    return fastmath::select(fastmath::abs(target) <= k.largest, fastmath::clamp(target, k.lowest, k.highest), k.fallback);
+    return fastmath::select(fastmath::abs(target) <= widen<V>(k.largest), fastmath::clamp(target, widen<V>(k.lowest), widen<V>(k.highest)),
+                            widen<V>(k.fallback));
 }
 } // namespace
 
@@ -460,15 +500,16 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
 void ChannelEngines::runVoicesBaseline(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
                                        Float4& memory) noexcept
 {
-    runVoicesBody(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+    runVoicesBody<false>(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
 }
 
 void ChannelEngines::runVoicesWide(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
                                    Float4& memory) noexcept
 {
-    runVoicesBody(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+    runVoicesBody<true>(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
 }
 
+template <bool pairVoices>
 void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
                                    Float4& memory) noexcept
 {
@@ -499,58 +540,90 @@ void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase
     const Float4 phaseSine = fastmath::sinCyclesBounded(voicePhase);
     const Float4 phaseCosine = fastmath::sinCyclesBounded(voicePhase + 0.25f);
 
-    // Modulation and delay scale of voice i: its share of the wobble, and the drift.
-    const auto voiceTerms = [&](int i, Float4& modulation, Float4& scale) __attribute__((always_inline)) {
-        const auto k = static_cast<size_t>(i);
-        modulation = voiceNumbers[k] * wobble;
-        scale = fastmath::broadcast(1.0f);
+    // Modulation and delay scale of a set of voices: their shares of the wobble, and the drift.
+    const auto voiceTerms = [&](const auto& set, auto& modulation, auto& scale) __attribute__((always_inline)) {
+        using Lanes = std::decay_t<decltype(modulation)>;
+        modulation = set.of(voiceNumbers) * set.same(wobble);
+        scale = Lanes {} + 1.0f;
         if (run.driftOn)
         {
-            const auto& argument = driftArguments[k];
-            const Float4 drift = driftWeight * fastmath::sinCyclesBounded(argument.offset + argument.rate * dp + sideDrift);
+            const Lanes drift = driftWeight * fastmath::sinCyclesBounded(set.of(driftArguments.offset) + set.of(driftArguments.rate) * set.same(dp) + set.same(sideDrift));
             modulation += 0.42f * drift;
             scale += 0.018f * drift;
         }
     };
+
+    // Each voice's glide, then the reads, times the gains.
     const Int4 beyondLength = lanesFrom(length);
-    const auto read = [&](TapGlide& glide, Float4 target, Float4 gain) __attribute__((always_inline)) {
-        const Float4 glided = glide.nextChunk(clampTargets(target), length, beyondLength);
-        return readable ? line.readFour(glided, samplesPerMs, writePositions) * gain : Float4 {};
+    const auto read = [&](const auto& set, auto& glides, auto target, auto gain) __attribute__((always_inline)) {
+        using Lanes = decltype(target);
+        const Lanes clamped = clampTargets(target);
+        Lanes glided = clamped;
+        for (int n = 0; n < static_cast<int>(set.voice.size()); ++n)
+            set.set(glided, n, glides[static_cast<size_t>(set.voice[static_cast<size_t>(n)])].nextChunk(set.get(clamped, n), length, beyondLength));
+        if (! readable)
+            return Lanes {};
+        if constexpr (sizeof(Lanes) == sizeof(Float4))
+            return line.readFour(glided, samplesPerMs, writePositions) * gain;
+        else
+            return line.readEight(glided, samplesPerMs, writePositions) * gain;
+    };
+
+    // body(set) for the voices in `active`: in pairs in the AVX2 build, the rest one by one.
+    const auto forEachVoiceSet = [&](unsigned active, const auto& body) __attribute__((always_inline)) {
+        std::array<int, numTapsPerSide> voices {};
+        int count = 0;
+        for (int i = 0; i < numTapsPerSide; ++i)
+            if ((active & (1u << i)) != 0)
+                voices[static_cast<size_t>(count++)] = i;
+        int n = 0;
+        if constexpr (pairVoices)
+            for (; n + 1 < count; n += 2)
+                body(VoiceSet<2> { { voices[static_cast<size_t>(n)], voices[static_cast<size_t>(n + 1)] } });
+        for (; n < count; ++n)
+            body(VoiceSet<1> { { voices[static_cast<size_t>(n)] } });
+    };
+    const auto addVoices = [](Float4& sum, auto voices) __attribute__((always_inline)) {
+        if constexpr (sizeof(voices) == sizeof(Float4))
+            sum += voices;
+        else
+        {
+            sum += fastmath::half(voices, 0);
+            sum += fastmath::half(voices, 1);
+        }
     };
 
     Float4 customSum {};
     if (run.customOn)
     {
         auto& glides = customTapGlides[static_cast<size_t>(ch)];
-        for (int i = 0; i < numTapsPerSide; ++i)
-        {
-            if ((run.customActive & (1u << i)) == 0)
-                continue;
-            const auto k = static_cast<size_t>(i);
-            Float4 modulation, scale;
-            voiceTerms(i, modulation, scale);
+        forEachVoiceSet(run.customActive, [&](const auto& set) __attribute__((always_inline)) {
+            using Lanes = typename std::decay_t<decltype(set)>::Lanes;
+            Lanes modulation, scale;
+            voiceTerms(set, modulation, scale);
 
-            Float4 shape = run.customPhaseSine[k] * phaseCosine + run.customPhaseCosine[k] * phaseSine;
-            if (run.customShape[k] == 2)
-                shape = fastmath::tanh(4.0f * shape) / tanhOfFour;
-            else if (run.customShape[k] == 1)
+            Lanes shape = set.of(run.customPhaseSine) * set.same(phaseCosine) + set.of(run.customPhaseCosine) * set.same(phaseSine);
+            for (int n = 0; n < static_cast<int>(set.voice.size()); ++n)
             {
-                Float4 q = run.customPhase[k] + voicePhase + 0.25f;
-                q -= fastmath::floorBounded(q);
-                shape = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
+                const auto k = static_cast<size_t>(set.voice[static_cast<size_t>(n)]);
+                if (run.customShape[k] == 2)
+                    set.set(shape, n, fastmath::tanh(4.0f * set.get(shape, n)) / tanhOfFour);
+                else if (run.customShape[k] == 1)
+                {
+                    Float4 q = run.customPhase[k] + voicePhase + 0.25f;
+                    q -= fastmath::floorBounded(q);
+                    set.set(shape, n, 1.0f - 4.0f * fastmath::abs(q - 0.5f));
+                }
             }
 
             // A position that went non-finite counts as 1, then the range holds.
-            Float4 pos = run.customPosition[k];
+            Lanes pos = set.of(run.customPosition);
             if (run.jitterOn)
-            {
-                const auto& argument = jitterArguments[k];
-                pos += jitterAmount * fastmath::sinCyclesBounded(argument.offset + argument.rate * dp + sideJitter);
-            }
-            pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), fastmath::broadcast(1.0f));
-            const Float4 target = scale * pos * delayMs + (shape + modulation) * depthMs;
-            customSum += read(glides[k], target, run.customGain[k]);
-        }
+                pos += jitterAmount * fastmath::sinCyclesBounded(set.of(jitterArguments.offset) + set.of(jitterArguments.rate) * set.same(dp) + set.same(sideJitter));
+            pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), Lanes {} + 1.0f);
+            const Lanes target = scale * pos * delayMs + (shape + modulation) * depthMs;
+            addVoices(customSum, read(set, glides, target, set.of(run.customGain)));
+        });
     }
 
     Float4 patternSum {};
@@ -559,18 +632,15 @@ void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase
         auto& glides = patternTapGlides[static_cast<size_t>(ch)];
         const auto& sines = patternPhaseSine[static_cast<size_t>(run.side)];
         const auto& cosines = patternPhaseCosine[static_cast<size_t>(run.side)];
-        for (int i = 0; i < numTapsPerSide; ++i)
-        {
-            if ((run.patternActive & (1u << i)) == 0)
-                continue;
-            const auto k = static_cast<size_t>(i);
-            Float4 modulation, scale;
-            voiceTerms(i, modulation, scale);
-            const Float4 shape = sines[k] * phaseCosine + cosines[k] * phaseSine;
-            const Float4 base = run.driftOn ? scale * ratioLanes[k] * delayMs : run.patternBase[k];
-            const Float4 target = base + (shape + modulation) * depthMs;
-            patternSum += read(glides[k], target, run.patternGain[k]);
-        }
+        forEachVoiceSet(run.patternActive, [&](const auto& set) __attribute__((always_inline)) {
+            using Lanes = typename std::decay_t<decltype(set)>::Lanes;
+            Lanes modulation, scale;
+            voiceTerms(set, modulation, scale);
+            const Lanes shape = set.of(sines) * set.same(phaseCosine) + set.of(cosines) * set.same(phaseSine);
+            const Lanes base = run.driftOn ? scale * set.of(ratioLanes) * delayMs : set.of(run.patternBase);
+            const Lanes target = base + (shape + modulation) * depthMs;
+            addVoices(patternSum, read(set, glides, target, set.of(run.patternGain)));
+        });
     }
 
     const Float4 mix = patternSum + (customSum - patternSum) * run.customBlend;

@@ -318,6 +318,7 @@ private:
                            fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
     JORV_WIDE_FMA_TARGET void runVoicesWide(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length,
                                             int samplesAhead, fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
+    template <bool pairVoices>
     [[gnu::always_inline]] inline void runVoicesBody(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length,
                                                      int samplesAhead, fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
 

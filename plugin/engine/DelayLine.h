@@ -77,13 +77,14 @@ struct DelayLine
     }
 
     // Catmull-Rom through x-1, x0, x1, x2 at frac between x0 and x1, for each lane.
-    [[gnu::always_inline]] static fastmath::Float4 interpolate(fastmath::Float4 xm1, fastmath::Float4 x0, fastmath::Float4 x1, fastmath::Float4 x2,
-                                        fastmath::Float4 frac) noexcept
+    template <typename V>
+    [[gnu::always_inline]] static V interpolate(V xm1, V x0, V x1, V x2, V frac) noexcept
     {
         const auto& k = fastmath::opaque(delayReadConstants);
-        const auto c1 = k.half * (x1 - xm1);
-        const auto c2 = xm1 - k.twoAndHalf * x0 + k.two * x1 - k.half * x2;
-        const auto c3 = k.half * (x2 - xm1) + k.oneAndHalf * (x0 - x1);
+        const V half = fastmath::widen<V>(k.half);
+        const auto c1 = half * (x1 - xm1);
+        const auto c2 = xm1 - fastmath::widen<V>(k.twoAndHalf) * x0 + fastmath::widen<V>(k.two) * x1 - half * x2;
+        const auto c3 = half * (x2 - xm1) + fastmath::widen<V>(k.oneAndHalf) * (x0 - x1);
         return ((c3 * frac + c2) * frac + c1) * frac + x0;
     }
 
@@ -96,26 +97,34 @@ struct DelayLine
         return readFour(fastmath::broadcast(glidedMs), samplesPerMs, fastmath::Int4 {} + writeIndex)[0];
     }
 
-    // Four interpolated reads at once. The delay is kept within 0.22..78 ms
-    // and at least one sample, so a voice never reads the sample being
-    // written. Each read is measured back from its own write position (each
-    // within 0..size - 1): reads of consecutive samples may be made before
-    // their writes. Needs at least 4 samples in the line.
-    [[gnu::always_inline]] fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
+    // Where each lane reads, glidedMs behind its own write position: the
+    // whole sample (0..size - 1, returned) and the fraction past it. The delay
+    // is kept within 0.22..78 ms and at least one sample, so a voice never
+    // reads the sample being written.
+    template <typename V, typename M = fastmath::LaneMask<V>>
+    [[gnu::always_inline]] M readPositions(V glidedMs, float samplesPerMs, M writePositions, V& frac) const noexcept
+    {
+        const int size = static_cast<int>(buffer.size());
+        const float sizeF = static_cast<float>(size);
+        const auto& k = fastmath::opaque(delayReadConstants);
+        const V delaySamples = fastmath::clamp(fastmath::clamp(glidedMs, fastmath::widen<V>(k.shortestMs), fastmath::widen<V>(k.longestMs)) * samplesPerMs,
+                                               fastmath::widen<V>(k.one), V {} + (sizeF - 3.0f));
+        V position = __builtin_convertvector(writePositions, V) - delaySamples;
+        position += __builtin_bit_cast(V, (position < 0.0f) & __builtin_bit_cast(M, V {} + sizeF));
+
+        M i0 = __builtin_convertvector(position, M);
+        frac = position - __builtin_convertvector(i0, V);
+        i0 -= (i0 >= size) & size;
+        return i0;
+    }
+
+    // The points x-1, x0, x1, x2 of four reads whose whole samples are i0.
+    [[gnu::always_inline]] void pointsAt(fastmath::Int4 i0, fastmath::Float4& xm1, fastmath::Float4& x0, fastmath::Float4& x1,
+                                         fastmath::Float4& x2) const noexcept
     {
         using fastmath::Float4;
         using fastmath::Int4;
         const int size = static_cast<int>(buffer.size());
-        const float sizeF = static_cast<float>(size);
-        const auto& k = fastmath::opaque(delayReadConstants);
-        const Float4 delaySamples = fastmath::clamp(fastmath::clamp(glidedMs, k.shortestMs, k.longestMs) * samplesPerMs, k.one, fastmath::broadcast(sizeF - 3.0f));
-        Float4 position = __builtin_convertvector(writePositions, Float4) - delaySamples;
-        position += __builtin_bit_cast(Float4, (position < 0.0f) & __builtin_bit_cast(Int4, fastmath::broadcast(sizeF)));
-
-        Int4 i0 = __builtin_convertvector(position, Int4);
-        const Float4 frac = position - __builtin_convertvector(i0, Float4);
-        i0 -= (i0 >= size) & size;
-
         const float* data = buffer.data();
 
         // Usually the four reads are of consecutive samples: then each point
@@ -123,12 +132,11 @@ struct DelayLine
         const int first = i0[0];
         if (fastmath::allLanes(i0 == Int4 { 0, 1, 2, 3 } + first) && first >= 1 && first + 5 < size)
         {
-            Float4 xm1, x0, x1, x2;
             std::memcpy(&xm1, data + first - 1, sizeof(xm1));
             std::memcpy(&x0, data + first, sizeof(x0));
             std::memcpy(&x1, data + first + 1, sizeof(x1));
             std::memcpy(&x2, data + first + 2, sizeof(x2));
-            return interpolate(xm1, x0, x1, x2, frac);
+            return;
         }
 
         Float4 p0, p1, p2, p3;
@@ -155,11 +163,33 @@ struct DelayLine
         const Float4 t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
         const Float4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
         const Float4 t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
-        const Float4 xm1 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
-        const Float4 x0 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-        const Float4 x1 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
-        const Float4 x2 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+        xm1 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+        x0 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+        x1 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+        x2 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+    }
+
+    // Four interpolated reads at once (see readPositions). Each read is
+    // measured back from its own write position (each within 0..size - 1):
+    // reads of consecutive samples may be made before their writes. Needs at
+    // least 4 samples in the line.
+    [[gnu::always_inline]] fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
+    {
+        fastmath::Float4 frac, xm1, x0, x1, x2;
+        pointsAt(readPositions(glidedMs, samplesPerMs, writePositions, frac), xm1, x0, x1, x2);
         return interpolate(xm1, x0, x1, x2, frac);
+    }
+
+    // Two voices' four reads each: lanes 0..3 and 4..7, with the same write positions.
+    [[gnu::always_inline]] fastmath::Float8 readEight(fastmath::Float8 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
+    {
+        using fastmath::Float4;
+        fastmath::Float8 frac;
+        const fastmath::Int8 i0 = readPositions(glidedMs, samplesPerMs, fastmath::join(writePositions, writePositions), frac);
+        Float4 a[4], b[4];
+        pointsAt(fastmath::half(i0, 0), a[0], a[1], a[2], a[3]);
+        pointsAt(fastmath::half(i0, 1), b[0], b[1], b[2], b[3]);
+        return interpolate(fastmath::join(a[0], b[0]), fastmath::join(a[1], b[1]), fastmath::join(a[2], b[2]), fastmath::join(a[3], b[3]), frac);
     }
 };
 } // namespace jorv::qnt

@@ -1,5 +1,11 @@
 #pragma once
 
+// The eight-lane vectors below are only ever passed between functions inlined
+// into one another, so GCC's note that passing them changes with AVX does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,9 +21,15 @@
 // need not match any other path). The engine picks one when it is prepared
 // (hasAvx2 / hasAvx2Fma). What these loops call is forced inline, so that it
 // is built for the same processor.
-#if defined(__GNUC__) && defined(__x86_64__)
+// A build with fused multiply-add exists once (no inlined or specialised
+// copies): where a copy fuses differently, its results would differ in the
+// last bit from the same call elsewhere.
+#if defined(__clang__) && defined(__x86_64__)
     #define JORV_WIDE_TARGET __attribute__((target("avx2")))
-    #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma")))
+    #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma"), noinline))
+#elif defined(__GNUC__) && defined(__x86_64__)
+    #define JORV_WIDE_TARGET __attribute__((target("avx2")))
+    #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma"), noinline, noclone))
 #else
     #define JORV_WIDE_TARGET
     #define JORV_WIDE_FMA_TARGET
@@ -95,13 +107,58 @@ template <typename T>
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 
+// Eight lanes: two voices' four samples side by side, for the AVX2 build of
+// the voices (on the baseline processor the compiler splits them in two).
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = std::int32_t __attribute__((vector_size(32)));
+
+// The lane mask type of a float vector; the helpers below that take any
+// vector accept only these two.
+template <typename V>
+struct LaneMaskOf;
+template <>
+struct LaneMaskOf<Float4>
+{
+    using type = Int4;
+};
+template <>
+struct LaneMaskOf<Float8>
+{
+    using type = Int8;
+};
+template <typename V>
+using LaneMask = typename LaneMaskOf<V>::type;
+
+// a in lanes 0..3, b in lanes 4..7; and the four lanes from lane 4h on.
+[[gnu::always_inline]] inline Float8 join(Float4 a, Float4 b) noexcept { return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7); }
+[[gnu::always_inline]] inline Int8 join(Int4 a, Int4 b) noexcept { return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7); }
+[[gnu::always_inline]] inline Float4 half(Float8 x, int h) noexcept
+{
+    return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3) : __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+// A Float4 as a vector of V's width: itself, or twice side by side.
+template <typename V>
+[[gnu::always_inline]] inline V widen(Float4 x) noexcept
+{
+    if constexpr (sizeof(V) == sizeof(Float4))
+        return x;
+    else
+        return join(x, x);
+}
+
+[[gnu::always_inline]] inline Int4 half(Int8 x, int h) noexcept
+{
+    return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3) : __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
 [[gnu::always_inline]] inline Float4 broadcast(float x) noexcept { return Float4 { x, x, x, x }; }
 
 [[gnu::always_inline]] inline float sumOfLanes(Float4 x) noexcept { return (x[0] + x[1]) + (x[2] + x[3]); }
 
-[[gnu::always_inline]] inline Float4 abs(Float4 x) noexcept
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V abs(V x) noexcept
 {
-    return __builtin_bit_cast(Float4, __builtin_bit_cast(Int4, x) & static_cast<std::int32_t>(0x7fffffff));
+    return __builtin_bit_cast(V, __builtin_bit_cast(M, x) & static_cast<std::int32_t>(0x7fffffff));
 }
 
 // std::clamp for a float or, lane by lane, a vector of floats.
@@ -124,7 +181,15 @@ template <typename T>
 #endif
 }
 
-// clamp for each lane with the bounds as vectors (see opaque).
+// clamp for each lane with the bounds as vectors (see opaque), bit for bit
+// as the Float4 form below.
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V clamp(V x, V lo, V hi) noexcept
+{
+    x = x < lo ? lo : x;
+    return x > hi ? hi : x;
+}
+
 [[gnu::always_inline]] inline Float4 clamp(Float4 x, Float4 lo, Float4 hi) noexcept
 {
 #if defined(__SSE__)
@@ -159,23 +224,25 @@ template <typename T>
 }
 
 // floorBounded for each lane (|x| < 2^31).
-[[gnu::always_inline]] inline Float4 floorBounded(Float4 x) noexcept
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V floorBounded(V x) noexcept
 {
-    const Float4 t = __builtin_convertvector(__builtin_convertvector(x, Int4), Float4);
-    return t + __builtin_convertvector(t > x, Float4); // a true lane compares as -1
+    const V t = __builtin_convertvector(__builtin_convertvector(x, M), V);
+    return t + __builtin_convertvector(t > x, V); // a true lane compares as -1
 }
 
 // sinCyclesBounded for each lane (|x| < 2^23), bit for bit the scalar result.
-[[gnu::always_inline]] inline Float4 sinCyclesBounded(Float4 x) noexcept
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V sinCyclesBounded(V x) noexcept
 {
-    const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
-    const Int4 half = __builtin_bit_cast(Int4, broadcast(0.5f));
-    const Float4 r = x - floorBounded(x + 0.5f);
-    const Int4 bits = __builtin_bit_cast(Int4, r);
-    const Float4 folded = __builtin_bit_cast(Float4, (bits & signBit) | half) - r;
-    const Int4 outside = __builtin_bit_cast(Float4, bits & ~signBit) > 0.25f;
-    const Int4 chosen = (outside & __builtin_bit_cast(Int4, folded)) | (~outside & bits);
-    return sinOfQuarterCycle(__builtin_bit_cast(Float4, chosen));
+    const M signBit = M {} + static_cast<std::int32_t>(0x80000000u);
+    const M halfCycle = __builtin_bit_cast(M, V {} + 0.5f);
+    const V r = x - floorBounded(x + 0.5f);
+    const M bits = __builtin_bit_cast(M, r);
+    const V folded = __builtin_bit_cast(V, (bits & signBit) | halfCycle) - r;
+    const M outside = __builtin_bit_cast(V, bits & ~signBit) > 0.25f;
+    const M chosen = (outside & __builtin_bit_cast(M, folded)) | (~outside & bits);
+    return sinOfQuarterCycle(__builtin_bit_cast(V, chosen));
 }
 
 // sin(2 pi x) for any phase: non-finite phases read as 0, and from 2^23 on
@@ -262,9 +329,12 @@ using Double2 = double __attribute__((vector_size(16)));
 constexpr Float4 pairConstant(float c) noexcept { return Float4 { c, c, 0.0f, 0.0f }; }
 
 // mask ? a : b for each lane; mask lanes are all ones or all zeros (a vector compare).
-[[gnu::always_inline]] inline Float4 select(Int4 mask, Float4 a, Float4 b) noexcept
+// (The mask's type follows from V, so that a scalar condition never lands here.)
+template <typename V>
+[[gnu::always_inline]] inline V select(LaneMask<V> mask, V a, V b) noexcept
 {
-    return __builtin_bit_cast(Float4, (mask & __builtin_bit_cast(Int4, a)) | (~mask & __builtin_bit_cast(Int4, b)));
+    using M = LaneMask<V>;
+    return __builtin_bit_cast(V, (mask & __builtin_bit_cast(M, a)) | (~mask & __builtin_bit_cast(M, b)));
 }
 
 // x where mask, else 0 (one AND rather than a select).
@@ -292,7 +362,8 @@ constexpr Float4 pairConstant(float c) noexcept { return Float4 { c, c, 0.0f, 0.
 
 // Lanes that hold neither an infinity nor a NaN (and the scalar form, so
 // code written for both reads the same).
-[[gnu::always_inline]] inline Int4 isFinite(Float4 x) noexcept { return abs(x) < __builtin_huge_valf(); }
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline M isFinite(V x) noexcept { return abs(x) < __builtin_huge_valf(); }
 [[gnu::always_inline]] inline bool isFinite(float x) noexcept { return std::isfinite(x); }
 
 // std::sqrt for each lane (correctly rounded, like the scalar call).

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
@@ -150,6 +152,32 @@ TEST(InputStage, NonFiniteSamplesAreClearedFromTheFilter)
     EXPECT_TRUE(std::isfinite(filter.process(infinity)));
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(std::isfinite(filter.process(0.25f)));
+}
+
+// A mono input runs one filter sample by sample, a stereo one both sides as
+// lanes of a vector: the two paths give the same bits, non-finite input included.
+TEST(InputStage, OneSideAloneFiltersExactlyLikeThePair)
+{
+    InputSculptFilter pairLeft, pairRight, aloneLeft, aloneRight;
+    for (auto* filter : { &pairLeft, &pairRight, &aloneLeft, &aloneRight })
+    {
+        filter->prepare(48000.0);
+        filter->setParameters(3000.0f, 200.0f);
+    }
+    constexpr int length = 4096;
+    std::vector<float> left(length), right(length), outLeft(length), outRight(length);
+    for (int i = 0; i < length; ++i)
+    {
+        left[static_cast<size_t>(i)] = std::sin(0.03f * static_cast<float>(i)) + (i % 7 == 0 ? 0.3f : 0.0f);
+        right[static_cast<size_t>(i)] = i == 1000 ? notANumber : i == 2000 ? infinity : 0.7f * std::cos(0.011f * static_cast<float>(i));
+    }
+    InputSculptFilter::processPair(pairLeft, pairRight, left.data(), right.data(), outLeft.data(), outRight.data(), length);
+    for (size_t i = 0; i < static_cast<size_t>(length); ++i)
+    {
+        const float l = aloneLeft.process(left[i]), r = aloneRight.process(right[i]);
+        ASSERT_EQ(std::memcmp(&l, &outLeft[i], sizeof(float)), 0) << "left at " << i;
+        ASSERT_EQ(std::memcmp(&r, &outRight[i], sizeof(float)), 0) << "right at " << i;
+    }
 }
 
 //==============================================================================
