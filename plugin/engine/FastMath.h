@@ -20,10 +20,9 @@
 // with AVX2 (JORV_WIDE_FMA_TARGET: and fused multiply-add, where the rounding
 // need not match any other path). The engine picks one when it is prepared
 // (hasAvx2 / hasAvx2Fma). What these loops call is forced inline, so that it
-// is built for the same processor.
-// A build with fused multiply-add exists once (no inlined or specialised
-// copies): where a copy fuses differently, its results would differ in the
-// last bit from the same call elsewhere.
+// is built for the same processor. A build with fused multiply-add exists
+// once (never inlined or specialised): a copy that fused differently would
+// round differently from the same call elsewhere.
 #if defined(__clang__) && defined(__x86_64__)
     #define JORV_WIDE_TARGET __attribute__((target("avx2")))
     #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma"), noinline))
@@ -136,6 +135,11 @@ using LaneMask = typename LaneMaskOf<V>::type;
 {
     return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3) : __builtin_shufflevector(x, x, 4, 5, 6, 7);
 }
+[[gnu::always_inline]] inline Int4 half(Int8 x, int h) noexcept
+{
+    return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3) : __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
 // A Float4 as a vector of V's width: itself, or twice side by side.
 template <typename V>
 [[gnu::always_inline]] inline V widen(Float4 x) noexcept
@@ -144,11 +148,6 @@ template <typename V>
         return x;
     else
         return join(x, x);
-}
-
-[[gnu::always_inline]] inline Int4 half(Int8 x, int h) noexcept
-{
-    return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3) : __builtin_shufflevector(x, x, 4, 5, 6, 7);
 }
 
 [[gnu::always_inline]] inline Float4 broadcast(float x) noexcept { return Float4 { x, x, x, x }; }
