@@ -707,73 +707,89 @@ TEST_F(EngineFixture, ResetAndFlushClearTheWetState)
 // the same whatever the chunk lengths, and the two builds agree but for rounding.
 TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
 {
+    struct Case
+    {
+        const char* name;
+        float twelveTap;
+        int mutedTap; // -1: none
+    };
+    // Six voices a side pair up evenly; three, one of them muted in the map, do not.
+    const Case cases[] { { "twelve taps", 1.0f, -1 }, { "six taps, a muted map tap", 0.0f, 1 } };
+
     ChannelValueBuilder builder;
     builder.prepare(rate);
-    ChannelControlInputs in;
-    in.delay = 40.0f;
-    in.depth = 90.0f;
-    in.speed = 70.0f;
-    in.feedback = 100.0f;
-    in.twelveTap = in.crossFeedback = in.drift = in.driftWild = in.feedbackTame = 1.0f;
-    in.customBlend = 0.5f; // both the built-in pattern and the custom map sound
-    CustomTapSnapshot taps = defaultCustomTapMap();
-    taps.taps[1].movementShape = 1;
-    taps.taps[8].movementShape = 2;
-    taps.jitter = 0.6f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChannelControlInputs in;
+        in.delay = 40.0f;
+        in.depth = 90.0f;
+        in.speed = 70.0f;
+        in.feedback = 100.0f;
+        in.crossFeedback = in.drift = in.driftWild = in.feedbackTame = 1.0f;
+        in.twelveTap = c.twelveTap;
+        in.customBlend = 0.5f; // both the built-in pattern and the custom map sound
+        CustomTapSnapshot taps = defaultCustomTapMap();
+        taps.taps[1].movementShape = 1;
+        taps.taps[8].movementShape = 2;
+        taps.jitter = 0.6f;
+        if (c.mutedTap >= 0)
+            taps.taps[static_cast<size_t>(c.mutedTap)].muted = true;
 
-    constexpr int total = 9600;
-    const auto render = [&](bool wide, bool chunked) {
-        ChannelEngines engines;
-        engines.prepare(rate);
-        engines.wideVectors = wide;
-        engines.beginRun(0, builder.make(0, in), taps, false);
-        engines.beginRun(1, builder.make(1, in), taps, true);
-        std::vector<float> out;
-        for (int n = 0, chunkNumber = 0; n < total;)
+        constexpr int total = 9600;
+        const auto render = [&](bool wide, bool chunked) {
+            ChannelEngines engines;
+            engines.prepare(rate);
+            engines.wideVectors = wide;
+            engines.beginRun(0, builder.make(0, in), taps, false);
+            engines.beginRun(1, builder.make(1, in), taps, true);
+            std::vector<float> out;
+            for (int n = 0, chunkNumber = 0; n < total;)
+            {
+                ChannelEngines::Chunk chunk;
+                chunk.length = chunked ? std::min(1 + chunkNumber++ % engines.getChunkLimit(), total - n) : 1;
+                for (int k = 0; k < chunk.length; ++k)
+                {
+                    const float t = static_cast<float>(n + k);
+                    chunk.left[k] = (n + k) < 2400 ? 0.6f * std::sin(0.05f * t) : 0.0f; // then the feedback rings on
+                    chunk.right[k] = (n + k) < 2400 ? 0.5f * std::sin(0.031f * t) : 0.0f;
+                    chunk.duck[k] = 1.0f;
+                    chunk.chorusPhase[0][k] = 0.0004f * t;
+                    chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
+                    chunk.driftPhase[k] = 0.00003f * t;
+                }
+                engines.processChunk(chunk);
+                for (int k = 0; k < chunk.length; ++k)
+                {
+                    out.push_back(chunk.wet[0][k]);
+                    out.push_back(chunk.wet[1][k]);
+                }
+                n += chunk.length;
+            }
+            return out;
+        };
+
+        std::vector<std::vector<float>> builds;
+        for (const bool wide : { false, true })
         {
-            ChannelEngines::Chunk chunk;
-            chunk.length = chunked ? std::min(1 + chunkNumber++ % engines.getChunkLimit(), total - n) : 1;
-            for (int k = 0; k < chunk.length; ++k)
-            {
-                const float t = static_cast<float>(n + k);
-                chunk.left[k] = (n + k) < 2400 ? 0.6f * std::sin(0.05f * t) : 0.0f; // then the feedback rings on
-                chunk.right[k] = (n + k) < 2400 ? 0.5f * std::sin(0.031f * t) : 0.0f;
-                chunk.duck[k] = 1.0f;
-                chunk.chorusPhase[0][k] = 0.0004f * t;
-                chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
-                chunk.driftPhase[k] = 0.00003f * t;
-            }
-            engines.processChunk(chunk);
-            for (int k = 0; k < chunk.length; ++k)
-            {
-                out.push_back(chunk.wet[0][k]);
-                out.push_back(chunk.wet[1][k]);
-            }
-            n += chunk.length;
+            if (wide && ! fastmath::hasAvx2Fma())
+                continue;
+            SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
+            const auto single = render(wide, false), chunked = render(wide, true);
+            ASSERT_EQ(single.size(), chunked.size());
+            for (size_t i = 0; i < single.size(); ++i)
+                ASSERT_EQ(single[i], chunked[i]) << "sample " << i / 2 << " side " << i % 2;
+            builds.push_back(single);
         }
-        return out;
-    };
 
-    std::vector<std::vector<float>> builds;
-    for (const bool wide : { false, true })
-    {
-        if (wide && ! fastmath::hasAvx2Fma())
-            continue;
-        SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
-        const auto single = render(wide, false), chunked = render(wide, true);
-        ASSERT_EQ(single.size(), chunked.size());
-        for (size_t i = 0; i < single.size(); ++i)
-            ASSERT_EQ(single[i], chunked[i]) << "sample " << i / 2 << " side " << i % 2;
-        builds.push_back(single);
-    }
-
-    double energy = 0.0;
-    for (const float x : builds[0])
-        energy += x * x;
-    EXPECT_GT(energy, 1.0);
-    if (builds.size() == 2)
-    {
-        for (size_t i = 0; i < builds[0].size(); ++i)
-            ASSERT_NEAR(builds[0][i], builds[1][i], 1e-4f) << "sample " << i / 2 << " side " << i % 2;
+        double energy = 0.0;
+        for (const float x : builds[0])
+            energy += x * x;
+        EXPECT_GT(energy, 1.0);
+        if (builds.size() == 2)
+        {
+            for (size_t i = 0; i < builds[0].size(); ++i)
+                ASSERT_NEAR(builds[0][i], builds[1][i], 1e-4f) << "sample " << i / 2 << " side " << i % 2;
+        }
     }
 }
