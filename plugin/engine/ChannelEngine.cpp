@@ -381,17 +381,17 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     run.patternOn = u < 0.9999f;
 
     const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
-    run.patternActive = 0;
+    run.patternVoices.clear();
     for (size_t i = 0; i < numTapsPerSide; ++i)
     {
         if (weight[i] > voiceWeightFloor)
-            run.patternActive |= 1u << i;
+            run.patternVoices.add(static_cast<int>(i));
         run.patternBase[i] = fastmath::broadcast(1.0f * tapRatios[i] * values.delayMs);
         run.patternGain[i] = fastmath::broadcast(tapGains[i] * polarities[i] * weight[i]);
     }
 
     // The custom tap map's voices of this side (taps 6 side + 0..5).
-    run.customActive = 0;
+    run.customVoices.clear();
     if (run.customOn)
     {
         const float spread = side == 0 ? taps.effectiveSpreadLeft : taps.effectiveSpreadRight;
@@ -413,7 +413,7 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
             run.customGain[i] = fastmath::broadcast(tap.level * polarity * weight[i]);
             run.customShape[i] = std::clamp(tap.movementShape, 0, 2);
             if (weight[i] > voiceWeightFloor && ! tap.muted)
-                run.customActive |= 1u << i;
+                run.customVoices.add(static_cast<int>(i));
         }
         run.jitterOn = taps.jitter > 0.0001f;
         run.jitterAmount = 0.035f * taps.jitter;
@@ -569,19 +569,15 @@ void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase
             return line.readEight(glided, samplesPerMs, writePositions) * gain;
     };
 
-    // body(set) for the voices in `active`: in pairs in the AVX2 build, the rest one by one.
-    const auto forEachVoiceSet = [&](unsigned active, const auto& body) __attribute__((always_inline)) {
-        std::array<int, numTapsPerSide> voices {};
-        int count = 0;
-        for (int i = 0; i < numTapsPerSide; ++i)
-            if ((active & (1u << i)) != 0)
-                voices[static_cast<size_t>(count++)] = i;
+    // body(set) for the voices of a list: in pairs in the AVX2 build, the rest one by one.
+    const auto forEachVoiceSet = [&](const VoiceList& list, const auto& body) __attribute__((always_inline)) {
+        const auto voice = [&list](int n) __attribute__((always_inline)) { return list.voices[static_cast<size_t>(n)]; };
         int n = 0;
         if constexpr (pairVoices)
-            for (; n + 1 < count; n += 2)
-                body(VoiceSet<2> { { voices[static_cast<size_t>(n)], voices[static_cast<size_t>(n + 1)] } });
-        for (; n < count; ++n)
-            body(VoiceSet<1> { { voices[static_cast<size_t>(n)] } });
+            for (; n + 1 < list.count; n += 2)
+                body(VoiceSet<2> { { voice(n), voice(n + 1) } });
+        for (; n < list.count; ++n)
+            body(VoiceSet<1> { { voice(n) } });
     };
     const auto addVoices = [](Float4& sum, auto voices) __attribute__((always_inline)) {
         if constexpr (sizeof(voices) == sizeof(Float4))
@@ -597,7 +593,7 @@ void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase
     if (run.customOn)
     {
         auto& glides = customTapGlides[static_cast<size_t>(ch)];
-        forEachVoiceSet(run.customActive, [&](const auto& set) __attribute__((always_inline)) {
+        forEachVoiceSet(run.customVoices, [&](const auto& set) __attribute__((always_inline)) {
             using Lanes = typename std::decay_t<decltype(set)>::Lanes;
             Lanes modulation, scale;
             voiceTerms(set, modulation, scale);
@@ -632,7 +628,7 @@ void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase
         auto& glides = patternTapGlides[static_cast<size_t>(ch)];
         const auto& sines = patternPhaseSine[static_cast<size_t>(run.side)];
         const auto& cosines = patternPhaseCosine[static_cast<size_t>(run.side)];
-        forEachVoiceSet(run.patternActive, [&](const auto& set) __attribute__((always_inline)) {
+        forEachVoiceSet(run.patternVoices, [&](const auto& set) __attribute__((always_inline)) {
             using Lanes = typename std::decay_t<decltype(set)>::Lanes;
             Lanes modulation, scale;
             voiceTerms(set, modulation, scale);

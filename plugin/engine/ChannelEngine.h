@@ -169,6 +169,16 @@ private:
     fastmath::Float4 nextEach(fastmath::Float4 targets, int length) noexcept;
 };
 
+// The voices that play, in order: worked out once per run, not per chunk.
+struct VoiceList
+{
+    std::array<int, numTapsPerSide> voices {};
+    int count = 0;
+
+    void clear() noexcept { count = 0; }
+    void add(int voice) noexcept { voices[static_cast<size_t>(count++)] = voice; }
+};
+
 // The lanes from `length` on, as a mask.
 [[gnu::always_inline]] inline fastmath::Int4 lanesFrom(int length) noexcept { return fastmath::Int4 { 0, 1, 2, 3 } >= length; }
 
@@ -265,12 +275,12 @@ private:
         float driftWeight = 0.0f;
         float customBlend = 0.0f;
         bool customOn = false, patternOn = true;
-        unsigned patternActive = 0;                         // bit i: voice i plays
+        VoiceList patternVoices;
         std::array<fastmath::Float4, numTapsPerSide> patternBase {}; // ratio x delay: the targets' delay part without drift
         std::array<fastmath::Float4, numTapsPerSide> patternGain {}; // gain x polarity x weight
 
         // Custom tap map voices.
-        unsigned customActive = 0;
+        VoiceList customVoices;
         std::array<float, numTapsPerSide> customPhase {};
         std::array<fastmath::Float4, numTapsPerSide> customPosition {}, customGain {};
         std::array<fastmath::Float4, numTapsPerSide> customPhaseSine {}, customPhaseCosine {};

@@ -189,15 +189,12 @@ template <typename V, typename M = LaneMask<V>>
     return x > hi ? hi : x;
 }
 
+#if defined(__SSE__)
 [[gnu::always_inline]] inline Float4 clamp(Float4 x, Float4 lo, Float4 hi) noexcept
 {
-#if defined(__SSE__)
     return __builtin_ia32_minps(hi, __builtin_ia32_maxps(lo, x));
-#else
-    x = x < lo ? lo : x;
-    return x > hi ? hi : x;
-#endif
 }
+#endif
 
 // x, read through a pointer the optimiser cannot follow. GCC builds a vector
 // constant with four equal lanes from a 4-byte constant and a shuffle, and in
