@@ -30,71 +30,114 @@ using fastmath::Int4;
 
 constexpr float voiceWeightFloor = 0.0001f;
 
-// Voice i's number, i + 1, in every lane: its multiple of the wobble.
-constexpr std::array<Float4, numTapsPerSide> voiceNumbers { { { 1, 1, 1, 1 }, { 2, 2, 2, 2 }, { 3, 3, 3, 3 }, { 4, 4, 4, 4 }, { 5, 5, 5, 5 }, { 6, 6, 6, 6 } } };
+// A per-voice table of both engines (see ChannelEngines::VoiceTables), and
+// one of its entries of each engine.
+using VoiceTable = std::array<std::array<Float4, 2>, numTapsPerSide>;
+using EngineValues = std::array<Float4, 2>;
 
-// Each voice's delay ratio in every lane.
-constexpr std::array<Float4, numTapsPerSide> ratioLanes = [] {
-    std::array<Float4, numTapsPerSide> lanes {};
-    for (size_t i = 0; i < numTapsPerSide; ++i)
-        lanes[i] = Float4 { tapRatios[i], tapRatios[i], tapRatios[i], tapRatios[i] };
-    return lanes;
-}();
-
-// The argument of voice i's drift (or jitter) sine is offset[i] + rate[i] x
-// the drift phase, plus the side's constant; in every lane.
-struct VoiceArguments
+// A table with value(i) for voice i, the same for both engines.
+template <typename Value>
+constexpr VoiceTable sameForBothEngines(Value value) noexcept
 {
-    std::array<Float4, numTapsPerSide> offset, rate;
-};
-
-constexpr VoiceArguments voiceArguments(float offsetStep, float rateStep, float rateBase) noexcept
-{
-    VoiceArguments table {};
+    VoiceTable table {};
     for (size_t i = 0; i < numTapsPerSide; ++i)
     {
-        const float index = static_cast<float>(i);
-        const float offset = index * offsetStep;
-        const float rate = index * rateStep + rateBase;
-        table.offset[i] = Float4 { offset, offset, offset, offset };
-        table.rate[i] = Float4 { rate, rate, rate, rate };
+        const float v = value(i);
+        table[i] = { Float4 { v, v, v, v }, Float4 { v, v, v, v } };
     }
     return table;
 }
 
-// The voices run one at a time, or (in the AVX2 build) two at a time side by
-// side: voice[n]'s four lanes from lane 4n on.
-template <size_t count>
-struct VoiceSet
+// Voice i's number, i + 1: its multiple of the wobble; and its delay ratio.
+constexpr VoiceTable voiceNumbers = sameForBothEngines([](size_t i) { return static_cast<float>(i + 1); });
+constexpr VoiceTable ratioLanes = sameForBothEngines([](size_t i) { return tapRatios[i]; });
+
+// The argument of voice i's drift (or jitter) sine is offset[i] + rate[i] x
+// the drift phase, plus the side's constant.
+struct VoiceArguments
 {
-    using Lanes = std::conditional_t<count == 1, Float4, fastmath::Float8>;
-    std::array<int, count> voice;
+    VoiceTable offset, rate;
+};
 
-    // The voices' entries of a per-voice table, and a value shared by all of them.
-    [[gnu::always_inline]] Lanes of(const std::array<Float4, numTapsPerSide>& table) const noexcept
-    {
-        if constexpr (count == 1)
-            return table[static_cast<size_t>(voice[0])];
-        else
-            return fastmath::join(table[static_cast<size_t>(voice[0])], table[static_cast<size_t>(voice[1])]);
-    }
-    [[gnu::always_inline]] static Lanes same(Float4 x) noexcept { return fastmath::widen<Lanes>(x); }
+constexpr VoiceArguments voiceArguments(float offsetStep, float rateStep, float rateBase) noexcept
+{
+    return { sameForBothEngines([offsetStep](size_t i) { return static_cast<float>(i) * offsetStep; }),
+             sameForBothEngines([rateStep, rateBase](size_t i) { return static_cast<float>(i) * rateStep + rateBase; }) };
+}
 
-    // Voice n's lanes, read and replaced.
-    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept
+// An eight-lane vector from 32 bytes in memory: a voice's entries of both
+// engines, or one value of both engines.
+[[gnu::always_inline]] inline fastmath::Float8 loadBoth(const EngineValues& x) noexcept
+{
+    fastmath::Float8 both;
+    std::memcpy(&both, x.data(), sizeof(both));
+    return both;
+}
+
+// f(n) for each slot n of a set, n as a constant.
+template <int slots, typename F>
+[[gnu::always_inline]] inline void forEachSlot(F&& f) noexcept
+{
+    f(std::integral_constant<int, 0> {});
+    if constexpr (slots == 2)
+        f(std::integral_constant<int, 1> {});
+}
+
+// The voices run one at a time, four lanes with one sample each, or (in the
+// AVX2 build) two at a time in eight lanes: two voices of one engine, or one
+// voice of both engines. Slot n holds lanes 4n .. 4n + 3 and is voice
+// voice(n) of engine channel(n). Each set reads the tables (of), values per
+// engine from memory (ofEngine) and the sample terms shared by an engine's
+// voices (same) as vectors of its width.
+struct SingleVoice
+{
+    using Lanes = Float4;
+    static constexpr int slots = 1;
+    int ch, v;
+
+    int channel(int) const noexcept { return ch; }
+    int voice(int) const noexcept { return v; }
+    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept { return table[static_cast<size_t>(v)][static_cast<size_t>(ch)]; }
+    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return x[static_cast<size_t>(ch)]; }
+    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return x[static_cast<size_t>(ch)]; }
+    bool any(const std::array<bool, 2>& flags) const noexcept { return flags[static_cast<size_t>(ch)]; }
+    [[gnu::always_inline]] static Float4 get(Lanes x, int) noexcept { return x; }
+    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 1>& x) noexcept { return x[0]; }
+};
+
+struct EnginePair
+{
+    using Lanes = fastmath::Float8;
+    static constexpr int slots = 2;
+    int ch, v0, v1;
+
+    int channel(int) const noexcept { return ch; }
+    int voice(int n) const noexcept { return n == 0 ? v0 : v1; }
+    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept
     {
-        if constexpr (count == 1)
-            return x;
-        else
-            return fastmath::half(x, n);
+        return fastmath::join(table[static_cast<size_t>(v0)][static_cast<size_t>(ch)], table[static_cast<size_t>(v1)][static_cast<size_t>(ch)]);
     }
-    [[gnu::always_inline]] static void set(Lanes& x, int n, Float4 value) noexcept
-    {
-        if constexpr (count == 1)
-            x = value;
-        else
-            x = n == 0 ? fastmath::join(value, fastmath::half(x, 1)) : fastmath::join(fastmath::half(x, 0), value);
-    }
+    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return fastmath::widen<Lanes>(x[static_cast<size_t>(ch)]); }
+    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return fastmath::widen<Lanes>(x[static_cast<size_t>(ch)]); }
+    bool any(const std::array<bool, 2>& flags) const noexcept { return flags[static_cast<size_t>(ch)]; }
+    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept { return fastmath::half(x, n); }
+    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 2>& x) noexcept { return fastmath::join(x[0], x[1]); }
+};
+
+struct BothEngines
+{
+    using Lanes = fastmath::Float8;
+    static constexpr int slots = 2;
+    int v;
+
+    int channel(int n) const noexcept { return n; }
+    int voice(int) const noexcept { return v; }
+    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept { return loadBoth(table[static_cast<size_t>(v)]); }
+    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return loadBoth(x); }
+    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return fastmath::join(x[0], x[1]); }
+    bool any(const std::array<bool, 2>& flags) const noexcept { return flags[0] || flags[1]; }
+    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept { return EnginePair::get(x, n); }
+    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 2>& x) noexcept { return EnginePair::fromSlots(x); }
 };
 
 constexpr auto driftArguments = voiceArguments(0.113f, 0.19f, 0.73f);
@@ -111,21 +154,19 @@ constexpr float tanhOfFour = 0.99932929973906704f;
 // within the range the lines can hold.
 struct TargetConstants
 {
-    Float4 largest, lowest, highest, fallback;
+    fastmath::LaneConstant largest, lowest, highest, fallback;
 };
 
-alignas(16) constexpr TargetConstants targetConstants {
-    { 3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 3.4028235e38f }, { -23.78f, -23.78f, -23.78f, -23.78f },
-    { 102.0f, 102.0f, 102.0f, 102.0f },                              { 0.22f, 0.22f, 0.22f, 0.22f },
-};
+constexpr TargetConstants targetConstants { fastmath::laneConstant(3.4028235e38f), fastmath::laneConstant(-23.78f),
+                                            fastmath::laneConstant(102.0f), fastmath::laneConstant(0.22f) };
 
 template <typename V>
 [[gnu::always_inline]] inline V clampTargets(V target) noexcept
 {
     using fastmath::widen;
     const auto& k = fastmath::opaque(targetConstants);
-    return fastmath::select(fastmath::abs(target) <= widen<V>(k.largest), fastmath::clamp(target, widen<V>(k.lowest), widen<V>(k.highest)),
-                            widen<V>(k.fallback));
+    return fastmath::select(fastmath::abs(target) <= k.largest.as<V>(), fastmath::clamp(target, k.lowest.as<V>(), k.highest.as<V>()),
+                            k.fallback.as<V>());
 }
 } // namespace
 
@@ -348,19 +389,23 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     const float f = values.feedbackAmount;
     const float sr = static_cast<float>(sampleRate);
 
+    const auto c = static_cast<size_t>(ch);
+    auto& t = tables;
+    using fastmath::broadcast;
+
     run.side = side;
-    run.delayMs = values.delayMs;
-    run.depthMs = values.depthMs;
-    run.samplesPerMs = values.samplesPerMs;
+    t.delayMs[c] = broadcast(values.delayMs);
+    t.depthMs[c] = broadcast(values.depthMs);
+    t.samplesPerMs[c] = broadcast(values.samplesPerMs);
 
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
     run.crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
     run.feedbackGain = values.feedbackGain;
     if (std::isfinite(values.feedbackLowpassHz))
-        feedbackLowpass[static_cast<size_t>(ch)].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
+        feedbackLowpass[c].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
     if (std::isfinite(values.feedbackHighpassHz))
-        feedbackHighpass[static_cast<size_t>(ch)].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
+        feedbackHighpass[c].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
 
     // Delay write: input with a little of the opposite side, plus the feedback.
     run.kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
@@ -368,15 +413,17 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     run.inputGain = values.inputGain;
 
     // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
-    run.wobbleAmount = 0.11f * values.speedAmount;
+    t.wobbleAmount[c] = broadcast(0.11f * values.speedAmount);
+    t.wobbleOffset[c] = broadcast(constants.wobble);
     const float dense = values.denseBlend;
     const float classic = 1.0f - 0.08f * dense;
     const std::array<float, numTapsPerSide> weight { classic, classic, classic, dense, dense, dense };
     run.driftOn = values.driftAmount > 0.0001f;
-    run.driftWeight = values.driftAmount * (1.0f + 1.35f * values.driftWildAmount);
+    t.driftWeight[c] = broadcast(run.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
+    t.sideDrift[c] = broadcast(constants.drift);
 
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
-    run.customBlend = u;
+    t.customBlend[c] = broadcast(u);
     run.customOn = u > 0.0001f;
     run.patternOn = u < 0.9999f;
 
@@ -384,14 +431,17 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     run.patternVoices.clear();
     for (size_t i = 0; i < numTapsPerSide; ++i)
     {
-        if (weight[i] > voiceWeightFloor)
+        if (run.patternOn && weight[i] > voiceWeightFloor)
             run.patternVoices.add(static_cast<int>(i));
-        run.patternBase[i] = fastmath::broadcast(1.0f * tapRatios[i] * values.delayMs);
-        run.patternGain[i] = fastmath::broadcast(tapGains[i] * polarities[i] * weight[i]);
+        t.patternBase[i][c] = broadcast(1.0f * tapRatios[i] * values.delayMs);
+        t.patternGain[i][c] = broadcast(tapGains[i] * polarities[i] * weight[i]);
+        t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
+        t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
     }
 
     // The custom tap map's voices of this side (taps 6 side + 0..5).
     run.customVoices.clear();
+    run.jitterOn = false;
     if (run.customOn)
     {
         const float spread = side == 0 ? taps.effectiveSpreadLeft : taps.effectiveSpreadRight;
@@ -404,27 +454,32 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
         {
             const auto& tap = sideTaps[i];
             const float p = tap.phase;
-            run.customPhase[i] = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
-            run.customPhaseSine[i] = sineOfCycles(run.customPhase[i]);
-            run.customPhaseCosine[i] = cosineOfCycles(run.customPhase[i]);
-            run.customPosition[i] = fastmath::broadcast((tap.position - 1.0f) * spreadFactor + skewShift);
+            const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
+            t.customPhase[i][c] = phase;
+            t.customSine[i][c] = sineOfCycles(phase);
+            t.customCosine[i][c] = cosineOfCycles(phase);
+            t.customPosition[i][c] = broadcast((tap.position - 1.0f) * spreadFactor + skewShift);
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
-            run.customGain[i] = fastmath::broadcast(tap.level * polarity * weight[i]);
-            run.customShape[i] = std::clamp(tap.movementShape, 0, 2);
+            t.customGain[i][c] = broadcast(tap.level * polarity * weight[i]);
+            t.customShape[i][c] = std::clamp(tap.movementShape, 0, 2);
             if (weight[i] > voiceWeightFloor && ! tap.muted)
                 run.customVoices.add(static_cast<int>(i));
         }
         run.jitterOn = taps.jitter > 0.0001f;
-        run.jitterAmount = 0.035f * taps.jitter;
     }
+    t.jitterAmount[c] = broadcast(run.jitterOn ? 0.035f * taps.jitter : 0.0f);
+    t.sideJitter[c] = broadcast(constants.jitter);
 
     // Output of the engine.
-    run.denseDivisor = 1.0f + 0.25f * dense;
-    run.feedbackBoost = 1.0f + 0.55f * f;
-    run.feedbackLift = std::max(1.0f + 0.8f * f, 0.01f);
+    t.denseDivisor[c] = broadcast(1.0f + 0.25f * dense);
+    t.feedbackBoost[c] = broadcast(1.0f + 0.55f * f);
+    t.feedbackLift[c] = broadcast(std::max(1.0f + 0.8f * f, 0.01f));
     run.tameOn = values.tameDrive > 0.0001f;
-    run.tameScale = (0.34f + 0.48f * f) * values.tameDrive;
+    t.tameScale[c] = broadcast((0.34f + 0.48f * f) * values.tameDrive);
+
+    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
+    customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }
 
 void ChannelEngines::writeSamplesBaseline(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
@@ -497,57 +552,85 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
     }
 }
 
-void ChannelEngines::runVoicesBaseline(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
-                                       Float4& memory) noexcept
+void ChannelEngines::runVoicesBaseline(VoiceChunk& voices) noexcept
 {
-    runVoicesBody<false>(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+    runVoicesBody<false>(voices);
 }
 
-void ChannelEngines::runVoicesWide(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
-                                   Float4& memory) noexcept
+void ChannelEngines::runVoicesWide(VoiceChunk& voices) noexcept
 {
-    runVoicesBody<true>(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+    runVoicesBody<true>(voices);
 }
 
 template <bool pairVoices>
-void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase, int length, int samplesAhead, Float4& wet,
-                                   Float4& memory) noexcept
+void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
 {
-    const auto& run = runs[static_cast<size_t>(ch)];
-    const auto& constants = sideConstants[run.side];
-    const auto& line = delayLines[static_cast<size_t>(ch)];
-    const bool readable = line.buffer.size() >= 4;
+    const auto& t = tables;
+    const unsigned channels = vc.channels & 3u;
+    const int length = vc.length;
+    const auto plays = [channels](size_t c) __attribute__((always_inline)) { return (channels & (1u << c)) != 0; };
 
-    // The run's values as locals: the glides' stores could alias the run's
-    // fields, which would make every voice load them again.
-    const float delayMs = run.delayMs, depthMs = run.depthMs, samplesPerMs = run.samplesPerMs;
-    const float driftWeight = run.driftWeight, jitterAmount = run.jitterAmount;
-    const Float4 sideDrift = fastmath::broadcast(constants.drift), sideJitter = fastmath::broadcast(constants.jitter);
+    // Each sample's write position, as each line will have it when the sample is read.
+    std::array<bool, 2> readable {};
+    std::array<Int4, 2> writePositions {};
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const auto& line = delayLines[c];
+        const int size = static_cast<int>(line.buffer.size());
+        readable[c] = size >= 4;
+        writePositions[c] = Int4 { 0, 1, 2, 3 } + (line.writeIndex + vc.samplesAhead);
+        writePositions[c] -= (writePositions[c] >= size) & size;
+    }
+    // Both engines' voices share vectors only where both lines read alike.
+    const bool bothReadable = channels == 3u && readable[0] && readable[1] && delayLines[0].buffer.size() == delayLines[1].buffer.size();
 
-    // Each sample's write position, as the line will have it when the sample is read.
-    const int size = static_cast<int>(line.buffer.size());
-    Int4 writePositions = Int4 { 0, 1, 2, 3 } + (line.writeIndex + samplesAhead);
-    writePositions -= (writePositions >= size) & size;
-
-    // Terms shared by every voice of a sample. A non-finite phase counts as 0.
-    const Float4 m = fastmath::select(fastmath::isFinite(chorusPhase), chorusPhase, Float4 {});
-    const Float4 wobbleArgument = 2.713f * m + constants.wobble;
-    const Float4 wobble = run.wobbleAmount * fastmath::sinCyclesBounded(fastmath::select(fastmath::abs(wobbleArgument) < 8388608.0f, wobbleArgument, Float4 {}));
-    const Float4 dp = fastmath::select(fastmath::abs(driftPhase) < 1.0e6f, driftPhase, Float4 {});
-
-    // The voices' own phases only matter modulo a cycle.
-    const Float4 voicePhase = fastmath::select(fastmath::abs(m) < 8388608.0f, m - fastmath::floorBounded(m), Float4 {});
-    const Float4 phaseSine = fastmath::sinCyclesBounded(voicePhase);
-    const Float4 phaseCosine = fastmath::sinCyclesBounded(voicePhase + 0.25f);
+    // Terms shared by every voice of an engine's sample: the wobble, and the
+    // sine and cosine of the voices' phase (which only matters modulo a
+    // cycle). A non-finite phase counts as 0.
+    const auto sampleTerms = [](auto chorusPhase, auto wobbleOffset, auto wobbleAmount) __attribute__((always_inline)) {
+        using V = decltype(chorusPhase);
+        const V m = fastmath::select(fastmath::isFinite(chorusPhase), chorusPhase, V {});
+        const V wobbleArgument = 2.713f * m + wobbleOffset;
+        const V wobble = wobbleAmount * fastmath::sinCyclesBounded(fastmath::select(fastmath::abs(wobbleArgument) < 8388608.0f, wobbleArgument, V {}));
+        const V voicePhase = fastmath::select(fastmath::abs(m) < 8388608.0f, m - fastmath::floorBounded(m), V {});
+        return std::array<V, 4> { wobble, voicePhase, fastmath::sinCyclesBounded(voicePhase), fastmath::sinCyclesBounded(voicePhase + 0.25f) };
+    };
+    std::array<EngineValues, 4> terms {};
+    bool termsDone = false;
+    if constexpr (pairVoices)
+        if (channels == 3u)
+        {
+            const auto both = sampleTerms(fastmath::join(vc.chorusPhase[0], vc.chorusPhase[1]), loadBoth(t.wobbleOffset), loadBoth(t.wobbleAmount));
+            for (size_t j = 0; j < terms.size(); ++j)
+                terms[j] = { fastmath::half(both[j], 0), fastmath::half(both[j], 1) };
+            termsDone = true;
+        }
+    if (! termsDone)
+        for (size_t c = 0; c < 2; ++c)
+            if (plays(c))
+            {
+                const auto one = sampleTerms(vc.chorusPhase[c], t.wobbleOffset[c], t.wobbleAmount[c]);
+                for (size_t j = 0; j < terms.size(); ++j)
+                    terms[j][c] = one[j];
+            }
+    const EngineValues& wobble = terms[0];
+    const EngineValues& voicePhase = terms[1];
+    const EngineValues& phaseSine = terms[2];
+    const EngineValues& phaseCosine = terms[3];
+    const Float4 dpOne = fastmath::select(fastmath::abs(vc.driftPhase) < 1.0e6f, vc.driftPhase, Float4 {});
+    const EngineValues dp { dpOne, dpOne };
+    const std::array<bool, 2> driftOn { runs[0].driftOn, runs[1].driftOn };
+    const std::array<bool, 2> jitterOn { runs[0].jitterOn, runs[1].jitterOn };
 
     // Modulation and delay scale of a set of voices: their shares of the wobble, and the drift.
     const auto voiceTerms = [&](const auto& set, auto& modulation, auto& scale) __attribute__((always_inline)) {
         using Lanes = std::decay_t<decltype(modulation)>;
         modulation = set.of(voiceNumbers) * set.same(wobble);
         scale = Lanes {} + 1.0f;
-        if (run.driftOn)
+        if (set.any(driftOn))
         {
-            const Lanes drift = driftWeight * fastmath::sinCyclesBounded(set.of(driftArguments.offset) + set.of(driftArguments.rate) * set.same(dp) + set.same(sideDrift));
+            const Lanes drift = set.ofEngine(t.driftWeight)
+                              * fastmath::sinCyclesBounded(set.of(driftArguments.offset) + set.of(driftArguments.rate) * set.same(dp) + set.ofEngine(t.sideDrift));
             modulation += 0.42f * drift;
             scale += 0.018f * drift;
         }
@@ -556,109 +639,136 @@ void ChannelEngines::runVoicesBody(int ch, Float4 chorusPhase, Float4 driftPhase
     // Each voice's glide, then the reads, times the gains.
     const Int4 beyondLength = lanesFrom(length);
     const auto read = [&](const auto& set, auto& glides, auto target, auto gain) __attribute__((always_inline)) {
+        using Set = std::decay_t<decltype(set)>;
         using Lanes = decltype(target);
         const Lanes clamped = clampTargets(target);
-        Lanes glided = clamped;
-        for (int n = 0; n < static_cast<int>(set.voice.size()); ++n)
-            set.set(glided, n, glides[static_cast<size_t>(set.voice[static_cast<size_t>(n)])].nextChunk(set.get(clamped, n), length, beyondLength));
-        if (! readable)
-            return Lanes {};
-        if constexpr (sizeof(Lanes) == sizeof(Float4))
-            return line.readFour(glided, samplesPerMs, writePositions) * gain;
-        else
-            return line.readEight(glided, samplesPerMs, writePositions) * gain;
-    };
-
-    // body(set) for the voices of a list: in pairs in the AVX2 build, the rest one by one.
-    const auto forEachVoiceSet = [&](const VoiceList& list, const auto& body) __attribute__((always_inline)) {
-        const auto voice = [&list](int n) __attribute__((always_inline)) { return list.voices[static_cast<size_t>(n)]; };
-        int n = 0;
-        if constexpr (pairVoices)
-            for (; n + 1 < list.count; n += 2)
-                body(VoiceSet<2> { { voice(n), voice(n + 1) } });
-        for (; n < list.count; ++n)
-            body(VoiceSet<1> { { voice(n) } });
-    };
-    const auto addVoices = [](Float4& sum, auto voices) __attribute__((always_inline)) {
-        if constexpr (sizeof(voices) == sizeof(Float4))
-            sum += voices;
+        std::array<Float4, Set::slots> glidedSlots;
+        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+            auto& glide = glides[static_cast<size_t>(set.channel(n))][static_cast<size_t>(set.voice(n))];
+            glidedSlots[n] = glide.nextChunk(set.get(clamped, n), length, beyondLength);
+        });
+        const Lanes glided = Set::fromSlots(glidedSlots);
+        const auto& first = delayLines[static_cast<size_t>(set.channel(0))];
+        if constexpr (Set::slots == 1)
+        {
+            if (! readable[static_cast<size_t>(set.channel(0))])
+                return Lanes {};
+            return first.readFour(glided, set.ofEngine(t.samplesPerMs), writePositions[static_cast<size_t>(set.channel(0))]) * gain;
+        }
         else
         {
-            sum += fastmath::half(voices, 0);
-            sum += fastmath::half(voices, 1);
+            if (! readable[static_cast<size_t>(set.channel(0))])
+                return Lanes {};
+            const auto second = static_cast<size_t>(set.channel(1));
+            return DelayLine::readEight(first, delayLines[second], glided, set.ofEngine(t.samplesPerMs),
+                                        fastmath::join(writePositions[static_cast<size_t>(set.channel(0))], writePositions[second]))
+                 * gain;
         }
     };
 
-    Float4 customSum {};
-    if (run.customOn)
-    {
-        auto& glides = customTapGlides[static_cast<size_t>(ch)];
-        forEachVoiceSet(run.customVoices, [&](const auto& set) __attribute__((always_inline)) {
-            using Lanes = typename std::decay_t<decltype(set)>::Lanes;
-            Lanes modulation, scale;
-            voiceTerms(set, modulation, scale);
-
-            Lanes shape = set.of(run.customPhaseSine) * set.same(phaseCosine) + set.of(run.customPhaseCosine) * set.same(phaseSine);
-            for (int n = 0; n < static_cast<int>(set.voice.size()); ++n)
+    // body(set) for the voices of both engines' lists: in the AVX2 build a
+    // voice of both engines at once where they play the same voices, else
+    // pairs of one engine's voices; the rest one by one.
+    const auto forEachVoiceSet = [&](VoiceList Run::*list, bool listsMatch, const auto& body) __attribute__((always_inline)) {
+        if constexpr (pairVoices)
+            if (bothReadable && listsMatch)
             {
-                const auto k = static_cast<size_t>(set.voice[static_cast<size_t>(n)]);
-                if (run.customShape[k] == 2)
-                    set.set(shape, n, fastmath::tanh(4.0f * set.get(shape, n)) / tanhOfFour);
-                else if (run.customShape[k] == 1)
-                {
-                    Float4 q = run.customPhase[k] + voicePhase + 0.25f;
-                    q -= fastmath::floorBounded(q);
-                    set.set(shape, n, 1.0f - 4.0f * fastmath::abs(q - 0.5f));
-                }
+                const VoiceList& both = runs[0].*list;
+                for (int n = 0; n < both.count; ++n)
+                    body(BothEngines { both.voices[static_cast<size_t>(n)] });
+                return;
             }
+        for (size_t c = 0; c < 2; ++c)
+        {
+            if (! plays(c))
+                continue;
+            const VoiceList& one = runs[c].*list;
+            const auto voice = [&one](int n) __attribute__((always_inline)) { return one.voices[static_cast<size_t>(n)]; };
+            int n = 0;
+            if constexpr (pairVoices)
+                for (; n + 1 < one.count; n += 2)
+                    body(EnginePair { static_cast<int>(c), voice(n), voice(n + 1) });
+            for (; n < one.count; ++n)
+                body(SingleVoice { static_cast<int>(c), voice(n) });
+        }
+    };
+    // Each voice's reads onto its engine's sum, in the order of its list.
+    const auto addVoices = [](EngineValues& sums, const auto& set, auto voices) __attribute__((always_inline)) {
+        using Set = std::decay_t<decltype(set)>;
+        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) { sums[static_cast<size_t>(set.channel(n))] += Set::get(voices, n); });
+    };
 
-            // A position that went non-finite counts as 1, then the range holds.
-            Lanes pos = set.of(run.customPosition);
-            if (run.jitterOn)
-                pos += jitterAmount * fastmath::sinCyclesBounded(set.of(jitterArguments.offset) + set.of(jitterArguments.rate) * set.same(dp) + set.same(sideJitter));
-            pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), Lanes {} + 1.0f);
-            const Lanes target = scale * pos * delayMs + (shape + modulation) * depthMs;
-            addVoices(customSum, read(set, glides, target, set.of(run.customGain)));
+    EngineValues customSum {};
+    forEachVoiceSet(&Run::customVoices, customListsMatch, [&](const auto& set) __attribute__((always_inline)) {
+        using Set = std::decay_t<decltype(set)>;
+        using Lanes = typename Set::Lanes;
+        Lanes modulation, scale;
+        voiceTerms(set, modulation, scale);
+
+        const Lanes sineShape = set.of(t.customSine) * set.same(phaseCosine) + set.of(t.customCosine) * set.same(phaseSine);
+        std::array<Float4, Set::slots> shapes;
+        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+            const auto c = static_cast<size_t>(set.channel(n));
+            const auto k = static_cast<size_t>(set.voice(n));
+            shapes[n] = Set::get(sineShape, n);
+            if (t.customShape[k][c] == 2)
+                shapes[n] = fastmath::tanh(4.0f * shapes[n]) / tanhOfFour;
+            else if (t.customShape[k][c] == 1)
+            {
+                Float4 q = t.customPhase[k][c] + voicePhase[c] + 0.25f;
+                q -= fastmath::floorBounded(q);
+                shapes[n] = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
+            }
         });
-    }
+        const Lanes shape = Set::fromSlots(shapes);
 
-    Float4 patternSum {};
-    if (run.patternOn)
+        // A position that went non-finite counts as 1, then the range holds.
+        Lanes pos = set.of(t.customPosition);
+        if (set.any(jitterOn))
+            pos += set.ofEngine(t.jitterAmount)
+                 * fastmath::sinCyclesBounded(set.of(jitterArguments.offset) + set.of(jitterArguments.rate) * set.same(dp) + set.ofEngine(t.sideJitter));
+        pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), Lanes {} + 1.0f);
+        const Lanes target = scale * pos * set.ofEngine(t.delayMs) + (shape + modulation) * set.ofEngine(t.depthMs);
+        addVoices(customSum, set, read(set, customTapGlides, target, set.of(t.customGain)));
+    });
+
+    EngineValues patternSum {};
+    forEachVoiceSet(&Run::patternVoices, patternListsMatch, [&](const auto& set) __attribute__((always_inline)) {
+        using Lanes = typename std::decay_t<decltype(set)>::Lanes;
+        Lanes modulation, scale;
+        voiceTerms(set, modulation, scale);
+        const Lanes shape = set.of(t.patternSine) * set.same(phaseCosine) + set.of(t.patternCosine) * set.same(phaseSine);
+        // (Without drift the scale is exactly 1, which gives the pattern's base bit for bit.)
+        const Lanes base = set.any(driftOn) ? scale * set.of(ratioLanes) * set.ofEngine(t.delayMs) : set.of(t.patternBase);
+        const Lanes target = base + (shape + modulation) * set.ofEngine(t.depthMs);
+        addVoices(patternSum, set, read(set, patternTapGlides, target, set.of(t.patternGain)));
+    });
+
+    for (size_t c = 0; c < 2; ++c)
     {
-        auto& glides = patternTapGlides[static_cast<size_t>(ch)];
-        const auto& sines = patternPhaseSine[static_cast<size_t>(run.side)];
-        const auto& cosines = patternPhaseCosine[static_cast<size_t>(run.side)];
-        forEachVoiceSet(run.patternVoices, [&](const auto& set) __attribute__((always_inline)) {
-            using Lanes = typename std::decay_t<decltype(set)>::Lanes;
-            Lanes modulation, scale;
-            voiceTerms(set, modulation, scale);
-            const Lanes shape = set.of(sines) * set.same(phaseCosine) + set.of(cosines) * set.same(phaseSine);
-            const Lanes base = run.driftOn ? scale * set.of(ratioLanes) * delayMs : set.of(run.patternBase);
-            const Lanes target = base + (shape + modulation) * depthMs;
-            addVoices(patternSum, read(set, glides, target, set.of(run.patternGain)));
-        });
+        if (! plays(c))
+            continue;
+        const Float4 mix = patternSum[c] + (customSum[c] - patternSum[c]) * t.customBlend[c];
+        Float4 y = mix / t.denseDivisor[c] * t.feedbackBoost[c] * t.feedbackLift[c];
+        y = y / (1.0f + 0.72f * fastmath::abs(y));
+
+        // Taming reduces only what is fed back, not the wet output.
+        Float4 tame = fastmath::broadcast(1.0f);
+        if (runs[c].tameOn)
+        {
+            const Float4 b = fastmath::clamp((fastmath::abs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
+            tame = 1.0f / (1.0f + t.tameScale[c] * b);
+        }
+
+        vc.wet[c] = fastmath::select(fastmath::isFinite(y), fastmath::clamp(y, -1.8f, 1.8f), Float4 {});
+        vc.memory[c] = vc.wet[c] * tame;
     }
-
-    const Float4 mix = patternSum + (customSum - patternSum) * run.customBlend;
-    Float4 y = mix / run.denseDivisor * run.feedbackBoost * run.feedbackLift;
-    y = y / (1.0f + 0.72f * fastmath::abs(y));
-
-    // Taming reduces only what is fed back, not the wet output.
-    Float4 tame = fastmath::broadcast(1.0f);
-    if (run.tameOn)
-    {
-        const Float4 b = fastmath::clamp((fastmath::abs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
-        tame = 1.0f / (1.0f + run.tameScale * b);
-    }
-
-    wet = fastmath::select(fastmath::isFinite(y), fastmath::clamp(y, -1.8f, 1.8f), Float4 {});
-    memory = wet * tame;
 }
 
 float ChannelEngines::processRunSample(int channel, float leftIn, float rightIn, const std::array<float, 2>& feedbackIn,
                                        float chorusPhase, float driftPhase) noexcept
 {
-    const int ch = channel > 0 ? 1 : 0;
+    const auto ch = static_cast<size_t>(channel > 0 ? 1 : 0);
     delayLinesClear = false;
 
     Chunk chunk;
@@ -666,10 +776,13 @@ float ChannelEngines::processRunSample(int channel, float leftIn, float rightIn,
     chunk.right[0] = rightIn;
     writeSamples(chunk, { Float4 { feedbackIn[0], feedbackIn[1], 0.0f, 0.0f } }, 1, 1u << ch);
 
-    Float4 wet, memory;
-    runVoices(ch, fastmath::broadcast(chorusPhase), fastmath::broadcast(driftPhase), 1, 0, wet, memory);
-    feedbackMemory[static_cast<size_t>(ch)] = memory[0];
-    return wet[0];
+    VoiceChunk voices;
+    voices.channels = 1u << ch;
+    voices.chorusPhase[ch] = fastmath::broadcast(chorusPhase);
+    voices.driftPhase = fastmath::broadcast(driftPhase);
+    runVoices(voices);
+    feedbackMemory[ch] = voices.memory[ch][0];
+    return voices.wet[ch][0];
 }
 
 void ChannelEngines::processChunk(Chunk& chunk) noexcept
@@ -681,24 +794,26 @@ void ChannelEngines::processChunk(Chunk& chunk) noexcept
     std::array<Float4, maxChunkLength> feedback {};
     feedback[0] = Float4 { feedbackMemory[0], feedbackMemory[1], 0.0f, 0.0f } * chunk.duck[0];
 
-    if (length == 1)
-    {
-        writeSamples(chunk, feedback, 1, 3u);
-        for (size_t c = 0; c < 2; ++c)
-        {
-            runVoices(static_cast<int>(c), chunk.chorusPhase[c], chunk.driftPhase, 1, 0, chunk.wet[c], chunk.memory[c]);
-            feedbackMemory[c] = chunk.memory[c][0];
-        }
-        return;
-    }
+    VoiceChunk voices;
+    voices.chorusPhase = chunk.chorusPhase;
+    voices.driftPhase = chunk.driftPhase;
+    voices.length = length;
 
-    // The chunk's reads lie behind all of its writes: every voice first, then
-    // the feedback paths and the writes.
-    for (size_t c = 0; c < 2; ++c)
-        runVoices(static_cast<int>(c), chunk.chorusPhase[c], chunk.driftPhase, length, 1, chunk.wet[c], chunk.memory[c]);
-    for (int k = 1; k < length; ++k)
-        feedback[static_cast<size_t>(k)] = Float4 { chunk.memory[0][k - 1], chunk.memory[1][k - 1], 0.0f, 0.0f } * chunk.duck[k];
-    writeSamples(chunk, feedback, length, 3u);
+    // A single sample is written before it is read; in a longer chunk every
+    // read lies behind all of the chunk's writes: every voice first, then the
+    // feedback paths and the writes.
+    if (length == 1)
+        writeSamples(chunk, feedback, 1, 3u);
+    voices.samplesAhead = length == 1 ? 0 : 1;
+    runVoices(voices);
+    chunk.wet = voices.wet;
+    chunk.memory = voices.memory;
+    if (length > 1)
+    {
+        for (int k = 1; k < length; ++k)
+            feedback[static_cast<size_t>(k)] = Float4 { chunk.memory[0][k - 1], chunk.memory[1][k - 1], 0.0f, 0.0f } * chunk.duck[k];
+        writeSamples(chunk, feedback, length, 3u);
+    }
     feedbackMemory = { chunk.memory[0][length - 1], chunk.memory[1][length - 1] };
 }
 

@@ -5,6 +5,7 @@
 #include "plugin/engine/TapTables.h"
 #include "plugin/taps/CustomTapTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -177,6 +178,11 @@ struct VoiceList
 
     void clear() noexcept { count = 0; }
     void add(int voice) noexcept { voices[static_cast<size_t>(count++)] = voice; }
+
+    bool operator==(const VoiceList& other) const noexcept
+    {
+        return count == other.count && std::equal(voices.begin(), voices.begin() + count, other.voices.begin());
+    }
 };
 
 // The lanes from `length` on, as a mask.
@@ -260,7 +266,6 @@ private:
     struct Run
     {
         int side = 0;
-        float delayMs = 0.0f, depthMs = 0.0f, samplesPerMs = 1.0f;
 
         // Feedback path and delay write.
         float crossFeed = 0.0f;    // share of the opposite engine's feedback
@@ -269,30 +274,48 @@ private:
         float kappa = 0.0f;        // share of the opposite input
         float inputGain = 0.0f;
 
-        // Voices.
-        float wobbleAmount = 0.0f;
+        // Voices (their values: VoiceTables).
         bool driftOn = false;
-        float driftWeight = 0.0f;
-        float customBlend = 0.0f;
         bool customOn = false, patternOn = true;
-        VoiceList patternVoices;
-        std::array<fastmath::Float4, numTapsPerSide> patternBase {}; // ratio x delay: the targets' delay part without drift
-        std::array<fastmath::Float4, numTapsPerSide> patternGain {}; // gain x polarity x weight
-
-        // Custom tap map voices.
-        VoiceList customVoices;
-        std::array<float, numTapsPerSide> customPhase {};
-        std::array<fastmath::Float4, numTapsPerSide> customPosition {}, customGain {};
-        std::array<fastmath::Float4, numTapsPerSide> customPhaseSine {}, customPhaseCosine {};
-        std::array<int, numTapsPerSide> customShape {};
         bool jitterOn = false;
-        float jitterAmount = 0.0f;
+        VoiceList patternVoices, customVoices;
 
         // Output.
-        float denseDivisor = 1.0f, feedbackBoost = 1.0f, feedbackLift = 1.0f;
         bool tameOn = false;
-        float tameScale = 0.0f;
     };
+
+    // Values of both engines laid out for the voices: per voice, the two
+    // engines' entries side by side, so that the AVX2 build reads a voice of
+    // both engines as one eight-lane vector. Each entry holds its value in
+    // every lane.
+    template <typename T>
+    using PerVoice = std::array<std::array<T, 2>, numTapsPerSide>;
+    using PerEngine = std::array<fastmath::Float4, 2>;
+
+    struct alignas(32) VoiceTables
+    {
+        // The built-in pattern: ratio x delay (the targets' delay part without
+        // drift), gain x polarity x weight, and sin and cos of the voice's
+        // phase. A voice's shape is its phase's sine turned by the engine's
+        // phase (sin(a + b) expanded), so every voice of a sample shares one
+        // sine and one cosine.
+        PerVoice<fastmath::Float4> patternBase {}, patternGain {}, patternSine {}, patternCosine {};
+
+        // The custom tap map.
+        PerVoice<fastmath::Float4> customPosition {}, customGain {}, customSine {}, customCosine {};
+        PerVoice<float> customPhase {};
+        PerVoice<int> customShape {};
+
+        // Per engine.
+        PerEngine delayMs {}, depthMs {}, samplesPerMs {};
+        PerEngine wobbleAmount {}, wobbleOffset {};
+        PerEngine driftWeight {}, sideDrift {};     // weight 0 where drift is off
+        PerEngine jitterAmount {}, sideJitter {};   // amount 0 where jitter is off
+        PerEngine customBlend {}, denseDivisor {}, feedbackBoost {}, feedbackLift {}, tameScale {};
+    };
+
+    // Whether both engines play the same voices, in the same order (as set by beginRun).
+    bool patternListsMatch = true, customListsMatch = true;
 
     // The feedback paths and delay writes of samples 0 .. length - 1 of a
     // chunk, both engines as lanes 0 and 1; feedback[k] is what each engine
@@ -307,16 +330,24 @@ private:
             writeSamplesBaseline(chunk, feedback, length, channels);
     }
 
-    // The voices of one engine over `length` samples: glides, reads, the wet
-    // output and what is fed back. samplesAhead: how far each sample's write
-    // position lies ahead of the line's (1 when the writes follow, 0 when made).
-    void runVoices(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length, int samplesAhead,
-                   fastmath::Float4& wet, fastmath::Float4& memory) noexcept
+    // The voices of the engines in `channels` over `length` samples: glides,
+    // reads, each engine's wet output and what it feeds back. samplesAhead:
+    // how far each sample's write position lies ahead of the line's (1 when
+    // the writes follow, 0 when made).
+    struct VoiceChunk
+    {
+        PerEngine chorusPhase {};
+        fastmath::Float4 driftPhase {};
+        int length = 1, samplesAhead = 0;
+        unsigned channels = 3u;
+        PerEngine wet {}, memory {};
+    };
+    void runVoices(VoiceChunk& voices) noexcept
     {
         if (wideVectors)
-            runVoicesWide(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+            runVoicesWide(voices);
         else
-            runVoicesBaseline(ch, chorusPhase, driftPhase, length, samplesAhead, wet, memory);
+            runVoicesBaseline(voices);
     }
 
     // writeSamples and runVoices as built for each processor (see FastMath.h).
@@ -324,19 +355,15 @@ private:
     void writeSamplesBaseline(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
     JORV_WIDE_FMA_TARGET void writeSamplesWide(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
     [[gnu::always_inline]] inline void writeSamplesBody(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
-    void runVoicesBaseline(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length, int samplesAhead,
-                           fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
-    JORV_WIDE_FMA_TARGET void runVoicesWide(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length,
-                                            int samplesAhead, fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
+    void runVoicesBaseline(VoiceChunk& voices) noexcept;
+    JORV_WIDE_FMA_TARGET void runVoicesWide(VoiceChunk& voices) noexcept;
     template <bool pairVoices>
-    [[gnu::always_inline]] inline void runVoicesBody(int ch, fastmath::Float4 chorusPhase, fastmath::Float4 driftPhase, int length,
-                                                     int samplesAhead, fastmath::Float4& wet, fastmath::Float4& memory) noexcept;
+    [[gnu::always_inline]] inline void runVoicesBody(VoiceChunk& voices) noexcept;
 
     std::array<Run, 2> runs {};
+    VoiceTables tables {};
 
-    // sin and cos of each built-in voice's phase, per side: a voice's shape is
-    // its phase's sine turned by the engine's phase (sin(a + b) expanded), so
-    // every voice of a sample shares one sine and one cosine.
+    // sin and cos of each built-in voice's phase, per side.
     std::array<std::array<fastmath::Float4, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
     double sampleRate = 44100.0;
     int chunkLimit = 1;

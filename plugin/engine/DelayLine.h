@@ -12,12 +12,12 @@ namespace jorv::qnt
 // The constants of a read, as vectors (see fastmath::opaque).
 struct DelayReadConstants
 {
-    fastmath::Float4 shortestMs, longestMs, one, half, oneAndHalf, two, twoAndHalf;
+    fastmath::LaneConstant shortestMs, longestMs, one, half, oneAndHalf, two, twoAndHalf;
 };
 
-alignas(16) inline constexpr DelayReadConstants delayReadConstants {
-    { 0.22f, 0.22f, 0.22f, 0.22f }, { 78.0f, 78.0f, 78.0f, 78.0f }, { 1.0f, 1.0f, 1.0f, 1.0f }, { 0.5f, 0.5f, 0.5f, 0.5f },
-    { 1.5f, 1.5f, 1.5f, 1.5f },     { 2.0f, 2.0f, 2.0f, 2.0f },     { 2.5f, 2.5f, 2.5f, 2.5f },
+inline constexpr DelayReadConstants delayReadConstants {
+    fastmath::laneConstant(0.22f), fastmath::laneConstant(78.0f), fastmath::laneConstant(1.0f), fastmath::laneConstant(0.5f),
+    fastmath::laneConstant(1.5f),  fastmath::laneConstant(2.0f),  fastmath::laneConstant(2.5f),
 };
 
 // One engine's circular delay line. Sized once per sample rate (the only
@@ -81,10 +81,10 @@ struct DelayLine
     [[gnu::always_inline]] static V interpolate(V xm1, V x0, V x1, V x2, V frac) noexcept
     {
         const auto& k = fastmath::opaque(delayReadConstants);
-        const V half = fastmath::widen<V>(k.half);
+        const V half = k.half.as<V>();
         const auto c1 = half * (x1 - xm1);
-        const auto c2 = xm1 - fastmath::widen<V>(k.twoAndHalf) * x0 + fastmath::widen<V>(k.two) * x1 - half * x2;
-        const auto c3 = half * (x2 - xm1) + fastmath::widen<V>(k.oneAndHalf) * (x0 - x1);
+        const auto c2 = xm1 - k.twoAndHalf.as<V>() * x0 + k.two.as<V>() * x1 - half * x2;
+        const auto c3 = half * (x2 - xm1) + k.oneAndHalf.as<V>() * (x0 - x1);
         return ((c3 * frac + c2) * frac + c1) * frac + x0;
     }
 
@@ -94,7 +94,7 @@ struct DelayLine
     {
         if (buffer.size() < 4)
             return 0.0f;
-        return readFour(fastmath::broadcast(glidedMs), samplesPerMs, fastmath::Int4 {} + writeIndex)[0];
+        return readFour(fastmath::broadcast(glidedMs), fastmath::broadcast(samplesPerMs), fastmath::Int4 {} + writeIndex)[0];
     }
 
     // Where each lane reads, glidedMs behind its own write position: the
@@ -102,13 +102,13 @@ struct DelayLine
     // is kept within 0.22..78 ms and at least one sample, so a voice never
     // reads the sample being written.
     template <typename V, typename M = fastmath::LaneMask<V>>
-    [[gnu::always_inline]] M readPositions(V glidedMs, float samplesPerMs, M writePositions, V& frac) const noexcept
+    [[gnu::always_inline]] M readPositions(V glidedMs, V samplesPerMs, M writePositions, V& frac) const noexcept
     {
         const int size = static_cast<int>(buffer.size());
         const float sizeF = static_cast<float>(size);
         const auto& k = fastmath::opaque(delayReadConstants);
-        const V delaySamples = fastmath::clamp(fastmath::clamp(glidedMs, fastmath::widen<V>(k.shortestMs), fastmath::widen<V>(k.longestMs)) * samplesPerMs,
-                                               fastmath::widen<V>(k.one), V {} + (sizeF - 3.0f));
+        const V delaySamples = fastmath::clamp(fastmath::clamp(glidedMs, k.shortestMs.as<V>(), k.longestMs.as<V>()) * samplesPerMs,
+                                               k.one.as<V>(), V {} + (sizeF - 3.0f));
         V position = __builtin_convertvector(writePositions, V) - delaySamples;
         position += __builtin_bit_cast(V, (position < 0.0f) & __builtin_bit_cast(M, V {} + sizeF));
 
@@ -173,23 +173,25 @@ struct DelayLine
     // measured back from its own write position (each within 0..size - 1):
     // reads of consecutive samples may be made before their writes. Needs at
     // least 4 samples in the line.
-    [[gnu::always_inline]] fastmath::Float4 readFour(fastmath::Float4 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
+    [[gnu::always_inline]] fastmath::Float4 readFour(fastmath::Float4 glidedMs, fastmath::Float4 samplesPerMs, fastmath::Int4 writePositions) const noexcept
     {
         fastmath::Float4 frac, xm1, x0, x1, x2;
         pointsAt(readPositions(glidedMs, samplesPerMs, writePositions, frac), xm1, x0, x1, x2);
         return interpolate(xm1, x0, x1, x2, frac);
     }
 
-    // Two voices' four reads each: lanes 0..3 and 4..7, with the same write positions.
-    [[gnu::always_inline]] fastmath::Float8 readEight(fastmath::Float8 glidedMs, float samplesPerMs, fastmath::Int4 writePositions) const noexcept
+    // Two sets of four reads: lanes 0..3 from line a and 4..7 from line b
+    // (the same line, or two of one size), each with its own write positions.
+    [[gnu::always_inline]] static fastmath::Float8 readEight(const DelayLine& a, const DelayLine& b, fastmath::Float8 glidedMs,
+                                                             fastmath::Float8 samplesPerMs, fastmath::Int8 writePositions) noexcept
     {
         using fastmath::Float4;
         fastmath::Float8 frac;
-        const fastmath::Int8 i0 = readPositions(glidedMs, samplesPerMs, fastmath::join(writePositions, writePositions), frac);
-        Float4 a[4], b[4];
-        pointsAt(fastmath::half(i0, 0), a[0], a[1], a[2], a[3]);
-        pointsAt(fastmath::half(i0, 1), b[0], b[1], b[2], b[3]);
-        return interpolate(fastmath::join(a[0], b[0]), fastmath::join(a[1], b[1]), fastmath::join(a[2], b[2]), fastmath::join(a[3], b[3]), frac);
+        const fastmath::Int8 i0 = a.readPositions(glidedMs, samplesPerMs, writePositions, frac);
+        Float4 pa[4], pb[4];
+        a.pointsAt(fastmath::half(i0, 0), pa[0], pa[1], pa[2], pa[3]);
+        b.pointsAt(fastmath::half(i0, 1), pb[0], pb[1], pb[2], pb[3]);
+        return interpolate(fastmath::join(pa[0], pb[0]), fastmath::join(pa[1], pb[1]), fastmath::join(pa[2], pb[2]), fastmath::join(pa[3], pb[3]), frac);
     }
 };
 } // namespace jorv::qnt

@@ -152,6 +152,23 @@ template <typename V>
 
 [[gnu::always_inline]] inline Float4 broadcast(float x) noexcept { return Float4 { x, x, x, x }; }
 
+// A constant in every lane, stored eight lanes wide: vectors of four and of
+// eight lanes both read it from memory as it is (see opaque).
+struct LaneConstant
+{
+    Float8 lanes;
+
+    template <typename V>
+    [[gnu::always_inline]] V as() const noexcept
+    {
+        V v;
+        std::memcpy(&v, &lanes, sizeof(v));
+        return v;
+    }
+};
+
+constexpr LaneConstant laneConstant(float c) noexcept { return { Float8 { c, c, c, c, c, c, c, c } }; }
+
 [[gnu::always_inline]] inline float sumOfLanes(Float4 x) noexcept { return (x[0] + x[1]) + (x[2] + x[3]); }
 
 template <typename V, typename M = LaneMask<V>>

@@ -283,7 +283,7 @@ TEST(DelayLineRead, FourReadsAtOnceMatchSingleReads)
     const float times[] { -3.0f, 0.1f, 0.22f, 1.0f, 2.5f, 3.99f, 17.25f, 77.9f, 78.0f, 120.0f, 250.0f, 284.6f };
     const auto check = [&](int start, float samplesPerMs, fastmath::Float4 delays) {
         const fastmath::Int4 positions { start, (start + 1) % size, (start + 2) % size, (start + 3) % size };
-        const auto four = line.readFour(delays, samplesPerMs, positions);
+        const auto four = line.readFour(delays, fastmath::broadcast(samplesPerMs), positions);
         for (int k = 0; k < 4; ++k)
         {
             DelayLine single = line;
