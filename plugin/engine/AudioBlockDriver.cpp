@@ -459,12 +459,8 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
 
         // The chunk's input, clamped, non-finite samples as 0; a mono input feeds both sides.
         using fastmath::Float4;
-        Float4 inL {}, inR {};
-        for (int k = 0; k < length; ++k)
-        {
-            inL[k] = block.inputLeft[start + k];
-            inR[k] = block.inputRight[start + k];
-        }
+        Float4 inL = fastmath::loadLanes(block.inputLeft + start, length);
+        Float4 inR = fastmath::loadLanes(block.inputRight + start, length);
         const auto sanitised = [](Float4 x) { return fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -inputLimit, inputLimit), Float4 {}); };
         inL = sanitised(inL);
         inR = block.stereoInput ? sanitised(inR) : inL;
@@ -492,14 +488,11 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
             advanceMotionClock(block);
 
         // The wet source mode and lane placement, then the output stage.
-        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> out;
-        chorus.finishRunChunk(out.data());
-        for (int k = 0; k < length; ++k)
-        {
-            block.outputLeft[start + k] = out[static_cast<size_t>(k)][0];
-            if (block.outputRight != nullptr)
-                block.outputRight[start + k] = out[static_cast<size_t>(k)][1];
-        }
+        Float4 outL, outR;
+        chorus.finishRunChunk(outL, outR);
+        fastmath::storeLanes(block.outputLeft + start, outL, length);
+        if (block.outputRight != nullptr)
+            fastmath::storeLanes(block.outputRight + start, outR, length);
         start += length;
     }
 }

@@ -508,44 +508,76 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
     Float4 high1 = pair(feedbackHighpass[0].state1, feedbackHighpass[1].state1);
     Float4 high2 = pair(feedbackHighpass[0].state2, feedbackHighpass[1].state2);
 
+    // Each step below keeps finite values finite, and the soft clip keeps
+    // them within +-1/0.72, inside its clamp. So with moderate inputs, states
+    // and gains (always, in use) the checks that catch a non-finite value
+    // cannot change anything, and the chunk runs without them.
+    const Float4 moderate = fastmath::broadcast(1.0e6f), moderateGain = fastmath::broadcast(1.0e3f);
+    // (A NaN compares false: it is never moderate.)
+    const Int4 beyond = lanesFrom(length);
+    Int4 small = (fastmath::abs(low) <= moderate) & (fastmath::abs(high1) <= moderate) & (fastmath::abs(high2) <= moderate)
+               & (beyond | ((fastmath::abs(chunk.left) <= moderate) & (fastmath::abs(chunk.right) <= moderate)));
     for (int k = 0; k < length; ++k)
-    {
-        // Each engine's own side of the input, and a little of the opposite one.
-        const float l = chunk.left[k], r = chunk.right[k];
-        const Float4 own = pair(r0.side == 0 ? l : r, r1.side == 0 ? l : r);
-        const Float4 other = pair(r0.side == 0 ? r : l, r1.side == 0 ? r : l);
+        small &= fastmath::abs(feedback[static_cast<size_t>(k)]) <= moderate;
+    for (const Float4 gain : { crossFeed, feedbackGain, kappa, inputDrive, inputGain })
+        small &= fastmath::abs(gain) <= moderateGain;
+    const bool checked = ! fastmath::allLanes(small);
 
-        // Feedback: own engine's previous output plus the opposite engine's,
-        // then low-pass and a two-section high-pass.
-        const Float4 fb = feedback[static_cast<size_t>(k)];
-        const Float4 fbInput = fb + crossFeed * __builtin_shufflevector(fb, fb, 1, 0, 2, 3);
-        Float4 d = low + (fbInput * feedbackGain - low) * lowpassCoefficient;
-        d = fastmath::select(fastmath::isFinite(d), d, Float4 {});
-        low = d;
+    // What each sample writes, engine by engine in lanes 0 and 1.
+    std::array<Float4, maxChunkLength> written {};
+    const auto run = [&](auto checks) __attribute__((always_inline)) {
+        for (int k = 0; k < length; ++k)
+        {
+            // Each engine's own side of the input, and a little of the opposite one.
+            const float l = chunk.left[k], r = chunk.right[k];
+            const Float4 own = pair(r0.side == 0 ? l : r, r1.side == 0 ? l : r);
+            const Float4 other = pair(r0.side == 0 ? r : l, r1.side == 0 ? r : l);
 
-        Float4 s1 = high1 + (d - high1) * highpassCoefficient;
-        const Float4 h = d - s1;
-        Float4 s2 = high2 + (h - high2) * highpassCoefficient;
-        Float4 rest = h - s2;
-        const Int4 finite = fastmath::isFinite(s1) & fastmath::isFinite(s2) & fastmath::isFinite(rest);
-        high1 = s1 = fastmath::select(finite, s1, Float4 {});
-        high2 = s2 = fastmath::select(finite, s2, Float4 {});
-        rest = fastmath::select(finite, rest, Float4 {});
+            // Feedback: own engine's previous output plus the opposite engine's,
+            // then low-pass and a two-section high-pass.
+            const Float4 fb = feedback[static_cast<size_t>(k)];
+            const Float4 fbInput = fb + crossFeed * __builtin_shufflevector(fb, fb, 1, 0, 2, 3);
+            Float4 d = low + (fbInput * feedbackGain - low) * lowpassCoefficient;
+            if constexpr (decltype(checks)::value)
+                d = fastmath::select(fastmath::isFinite(d), d, Float4 {});
+            low = d;
 
-        // Delay write, soft-clipped.
-        Float4 x = inputDrive * ((own + kappa * other) * inputGain + rest);
-        x = x / (1.0f + 0.72f * fastmath::abs(x));
-        x = fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -1.8f, 1.8f), Float4 {});
-        if ((channels & 1u) != 0)
-            delayLines[0].write(x[0]);
-        if ((channels & 2u) != 0)
-            delayLines[1].write(x[1]);
-    }
+            Float4 s1 = high1 + (d - high1) * highpassCoefficient;
+            const Float4 h = d - s1;
+            Float4 s2 = high2 + (h - high2) * highpassCoefficient;
+            Float4 rest = h - s2;
+            if constexpr (decltype(checks)::value)
+            {
+                const Int4 finite = fastmath::isFinite(s1) & fastmath::isFinite(s2) & fastmath::isFinite(rest);
+                s1 = fastmath::select(finite, s1, Float4 {});
+                s2 = fastmath::select(finite, s2, Float4 {});
+                rest = fastmath::select(finite, rest, Float4 {});
+            }
+            high1 = s1;
+            high2 = s2;
 
+            // Delay write, soft-clipped.
+            Float4 x = inputDrive * ((own + kappa * other) * inputGain + rest);
+            x = x / (1.0f + 0.72f * fastmath::abs(x));
+            if constexpr (decltype(checks)::value)
+                x = fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -1.8f, 1.8f), Float4 {});
+            written[static_cast<size_t>(k)] = x;
+        }
+    };
+    if (checked)
+        run(std::true_type {});
+    else
+        run(std::false_type {});
+
+    // The writes, engine by engine: lane k of column c is sample k of engine c.
+    const Float4 early = __builtin_shufflevector(written[0], written[1], 0, 4, 1, 5);
+    const Float4 late = __builtin_shufflevector(written[2], written[3], 0, 4, 1, 5);
+    const std::array<Float4, 2> columns { __builtin_shufflevector(early, late, 0, 1, 4, 5), __builtin_shufflevector(early, late, 2, 3, 6, 7) };
     for (size_t ch = 0; ch < 2; ++ch)
     {
         if ((channels & (1u << ch)) == 0)
             continue;
+        delayLines[ch].writeLanes(columns[ch], length);
         feedbackLowpass[ch].state1 = low[ch];
         feedbackHighpass[ch].state1 = high1[ch];
         feedbackHighpass[ch].state2 = high2[ch];

@@ -427,7 +427,7 @@ std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR
     return { result.left, result.right };
 }
 
-void ChorusEngine::finishRunChunk(std::array<float, 2>* out) noexcept
+void ChorusEngine::finishRunChunk(fastmath::Float4& outL, fastmath::Float4& outR) noexcept
 {
     // The wet source mode and lane placement, lane by lane.
     auto& chunk = pendingOutput;
@@ -438,8 +438,8 @@ void ChorusEngine::finishRunChunk(std::array<float, 2>* out) noexcept
 
     output.processChunk(chunk);
     serveIdleAction(chunk.idle);
-    for (int k = 0; k < chunk.length; ++k)
-        out[k] = { chunk.outL[k], chunk.outR[k] };
+    outL = chunk.outL;
+    outR = chunk.outR;
 }
 
 void ChorusEngine::serveIdleAction(IdleAction action) noexcept

@@ -141,8 +141,8 @@ public:
     std::array<float, 2> finishRunSample(int k, float wetL, float wetR) noexcept;
 
     // The last chunk's wet pairs (from driveRunChunk) placed and through the
-    // output stage; the output pairs go to out.
-    void finishRunChunk(std::array<float, 2>* out) noexcept;
+    // output stage: lane k of outL and outR is sample k's output.
+    void finishRunChunk(fastmath::Float4& outL, fastmath::Float4& outR) noexcept;
 
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
 

@@ -58,6 +58,20 @@ struct DelayLine
             writeIndex = 0;
     }
 
+    // The first n (1..4) lanes of x, written one after another.
+    [[gnu::always_inline]] void writeLanes(fastmath::Float4 x, int n) noexcept
+    {
+        const int size = static_cast<int>(buffer.size());
+        if (writeIndex + n < size)
+        {
+            fastmath::storeLanes(buffer.data() + writeIndex, x, n);
+            writeIndex += n;
+            return;
+        }
+        for (int k = 0; k < n; ++k)
+            write(x[k]);
+    }
+
     // The samples at i0 - 1 .. i0 + 2 (0 <= i0 < size), wrapping at the ends.
     [[gnu::always_inline]] void gatherAt(int i0, float* points) const noexcept
     {

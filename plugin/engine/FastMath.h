@@ -169,6 +169,27 @@ struct LaneConstant
 
 constexpr LaneConstant laneConstant(float c) noexcept { return { Float8 { c, c, c, c, c, c, c, c } }; }
 
+// The first n (1..4) lanes from or to memory; the lanes beyond load as 0.
+[[gnu::always_inline]] inline Float4 loadLanes(const float* p, int n) noexcept
+{
+    Float4 x {};
+    if (n == 4)
+        std::memcpy(&x, p, sizeof(x));
+    else
+        for (int k = 0; k < n; ++k)
+            x[k] = p[k];
+    return x;
+}
+
+[[gnu::always_inline]] inline void storeLanes(float* p, Float4 x, int n) noexcept
+{
+    if (n == 4)
+        std::memcpy(p, &x, sizeof(x));
+    else
+        for (int k = 0; k < n; ++k)
+            p[k] = x[k];
+}
+
 [[gnu::always_inline]] inline float sumOfLanes(Float4 x) noexcept { return (x[0] + x[1]) + (x[2] + x[3]); }
 
 template <typename V, typename M = LaneMask<V>>
