@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace jorv::qnt
 {
@@ -40,16 +41,21 @@ void InputSculptFilter::setParameters(float lowpassHz, float highpassHz) noexcep
 
 namespace
 {
-// One sample through the window, for a float or for lanes of floats.
-template <typename T>
+// One sample through the window, for a float or for lanes of floats. Each
+// section moves its state towards its input (the coefficients lie in 0..1),
+// so from finite inputs and states of moderate size every value stays finite
+// and the checks for a non-finite one can be left out (checks = false).
+template <bool checks = true, typename T>
 T sculpt(T x, T& lowA, T& lowB, T& high1, T& high2, T lowACoefficient, T lowBCoefficient, T highCoefficient) noexcept
 {
     T a = lowA + (x - lowA) * lowACoefficient;
-    a = fastmath::select(fastmath::isFinite(a), a, T {});
+    if constexpr (checks)
+        a = fastmath::select(fastmath::isFinite(a), a, T {});
     lowA = a;
 
     T b = lowB + (a - lowB) * lowBCoefficient;
-    b = fastmath::select(fastmath::isFinite(b), b, T {});
+    if constexpr (checks)
+        b = fastmath::select(fastmath::isFinite(b), b, T {});
     lowB = b;
 
     // The high-pass subtracts two one-pole low-passes in series, so it rolls
@@ -58,6 +64,12 @@ T sculpt(T x, T& lowA, T& lowB, T& high1, T& high2, T lowACoefficient, T lowBCoe
     const T h = b - h1;
     const T h2 = high2 + (h - high2) * highCoefficient;
     const T out = h - h2;
+    if constexpr (! checks)
+    {
+        high1 = h1;
+        high2 = h2;
+        return out;
+    }
     const auto finite = fastmath::isFinite(h1) & fastmath::isFinite(h2) & fastmath::isFinite(out);
     high1 = fastmath::select(finite, h1, T {});
     high2 = fastmath::select(finite, h2, T {});
@@ -83,12 +95,27 @@ void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& 
     const Float4 lowBCoefficient = pair(left.lowB.coefficient, right.lowB.coefficient);
     const Float4 highCoefficient = pair(left.high.coefficient, right.high.coefficient);
 
+    // Inputs and states of moderate size (a NaN never is), coefficients within 0..1.
+    const Float4 moderate = fastmath::broadcast(1.0e6f), one = fastmath::broadcast(1.0f);
+    fastmath::Int4 fine = (fastmath::abs(lowA) <= moderate) & (fastmath::abs(lowB) <= moderate) & (fastmath::abs(high1) <= moderate)
+                        & (fastmath::abs(high2) <= moderate) & (lowACoefficient >= Float4 {}) & (lowACoefficient <= one)
+                        & (lowBCoefficient >= Float4 {}) & (lowBCoefficient <= one) & (highCoefficient >= Float4 {}) & (highCoefficient <= one);
     for (int i = 0; i < n; ++i)
-    {
-        const Float4 y = sculpt(pair(inL[i], inR[i]), lowA, lowB, high1, high2, lowACoefficient, lowBCoefficient, highCoefficient);
-        outL[i] = y[0];
-        outR[i] = y[1];
-    }
+        fine &= fastmath::abs(pair(inL[i], inR[i])) <= moderate;
+
+    const auto run = [&](auto checks) __attribute__((always_inline)) {
+        for (int i = 0; i < n; ++i)
+        {
+            const Float4 y = sculpt<decltype(checks)::value>(pair(inL[i], inR[i]), lowA, lowB, high1, high2, lowACoefficient, lowBCoefficient,
+                                                             highCoefficient);
+            outL[i] = y[0];
+            outR[i] = y[1];
+        }
+    };
+    if (fastmath::allLanes(fine))
+        run(std::false_type {});
+    else
+        run(std::true_type {});
 
     left.lowA.state1 = lowA[0];
     right.lowA.state1 = lowA[1];
