@@ -45,6 +45,17 @@ float advancePhase(float phase, float increment) noexcept
     const float x = phase + increment;
     return x >= 0.0f && x < 1.0f ? x : wrapCycle(x);
 }
+// advancePhase for each lane.
+fastmath::Float4 advancePhases(fastmath::Float4 phases, fastmath::Float4 increments) noexcept
+{
+    const fastmath::Float4 x = phases + increments;
+    if (fastmath::allLanes((x >= 0.0f) & (x < 1.0f)))
+        return x;
+    fastmath::Float4 wrapped = x;
+    for (int lane = 0; lane < 4; ++lane)
+        wrapped[lane] = advancePhase(phases[lane], increments[lane]);
+    return wrapped;
+}
 } // namespace
 
 WetPlacement wetPlacement(float monoMode, float laneLeft, float laneRight) noexcept
@@ -370,15 +381,21 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
             if (audio.transient[k] > 0.0f)
                 chunk.duck[k] = feedbackDuckFactor(duckPower, run.tame, run.superTame, audio.transient[k]);
 
-    // Each sample's phases; they advance after the engines, also while they idle.
-    const auto phasesFrom = [length](float& phase, float increment) {
-        const float p0 = phase, p1 = advancePhase(p0, increment), p2 = advancePhase(p1, increment), p3 = advancePhase(p2, increment);
-        phase = length == 1 ? p1 : length == 2 ? p2 : length == 3 ? p3 : advancePhase(p3, increment);
-        return Float4 { p0, p1, p2, p3 };
-    };
-    chunk.chorusPhase[0] = phasesFrom(chorusPhases[0], run.phaseIncrement[0]);
-    chunk.chorusPhase[1] = phasesFrom(chorusPhases[1], run.phaseIncrement[1]);
-    chunk.driftPhase = phasesFrom(driftPhase, driftIncrement);
+    // Each sample's phases; they advance after the engines, also while they
+    // idle. The three phases (left, right, drift) step together as lanes.
+    const Float4 increments { run.phaseIncrement[0], run.phaseIncrement[1], driftIncrement, 0.0f };
+    std::array<Float4, ChannelEngines::maxChunkLength + 1> phases;
+    phases[0] = Float4 { chorusPhases[0], chorusPhases[1], driftPhase, 0.0f };
+    for (size_t k = 1; k < phases.size(); ++k)
+        phases[k] = advancePhases(phases[k - 1], increments);
+    const Float4 early = __builtin_shufflevector(phases[0], phases[1], 0, 4, 1, 5), late = __builtin_shufflevector(phases[2], phases[3], 0, 4, 1, 5);
+    const Float4 earlyDrift = __builtin_shufflevector(phases[0], phases[1], 2, 6, 3, 7), lateDrift = __builtin_shufflevector(phases[2], phases[3], 2, 6, 3, 7);
+    chunk.chorusPhase[0] = __builtin_shufflevector(early, late, 0, 1, 4, 5);
+    chunk.chorusPhase[1] = __builtin_shufflevector(early, late, 2, 3, 6, 7);
+    chunk.driftPhase = __builtin_shufflevector(earlyDrift, lateDrift, 0, 1, 4, 5);
+    const Float4 after = phases[static_cast<size_t>(length)];
+    chorusPhases = { after[0], after[1] };
+    driftPhase = after[2];
 
     if (idle)
     {

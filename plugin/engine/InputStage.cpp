@@ -5,7 +5,7 @@
 #include "plugin/engine/FastMath.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <type_traits>
 
 namespace jorv::qnt
@@ -82,10 +82,11 @@ float InputSculptFilter::process(float x) noexcept
     return sculpt(x, lowA.state1, lowB.state1, high.state1, high.state2, lowA.coefficient, lowB.coefficient, high.coefficient);
 }
 
-void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR,
-                                    float* outL, float* outR, int n) noexcept
+void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& right, fastmath::Float4 inL, fastmath::Float4 inR,
+                                    fastmath::Float4& outL, fastmath::Float4& outR, int n) noexcept
 {
     using fastmath::Float4;
+    n = std::clamp(n, 0, 4);
     const auto pair = [](float a, float b) { return Float4 { a, b, 0.0f, 0.0f }; };
     Float4 lowA = pair(left.lowA.state1, right.lowA.state1);
     Float4 lowB = pair(left.lowB.state1, right.lowB.state1);
@@ -97,25 +98,29 @@ void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& 
 
     // Inputs and states of moderate size (a NaN never is), coefficients within 0..1.
     const Float4 moderate = fastmath::broadcast(1.0e6f), one = fastmath::broadcast(1.0f);
-    fastmath::Int4 fine = (fastmath::abs(lowA) <= moderate) & (fastmath::abs(lowB) <= moderate) & (fastmath::abs(high1) <= moderate)
-                        & (fastmath::abs(high2) <= moderate) & (lowACoefficient >= Float4 {}) & (lowACoefficient <= one)
-                        & (lowBCoefficient >= Float4 {}) & (lowBCoefficient <= one) & (highCoefficient >= Float4 {}) & (highCoefficient <= one);
-    for (int i = 0; i < n; ++i)
-        fine &= fastmath::abs(pair(inL[i], inR[i])) <= moderate;
+    const fastmath::Int4 fine = (fastmath::abs(lowA) <= moderate) & (fastmath::abs(lowB) <= moderate) & (fastmath::abs(high1) <= moderate)
+                              & (fastmath::abs(high2) <= moderate) & (lowACoefficient >= Float4 {}) & (lowACoefficient <= one)
+                              & (lowBCoefficient >= Float4 {}) & (lowBCoefficient <= one) & (highCoefficient >= Float4 {})
+                              & (highCoefficient <= one)
+                              & ((fastmath::Int4 { 0, 1, 2, 3 } >= n) | ((fastmath::abs(inL) <= moderate) & (fastmath::abs(inR) <= moderate)));
 
+    // Sample k as lanes 0 (left) and 1 (right); lanes 2 and 3 carry what they hold, unused.
+    const Float4 early = __builtin_shufflevector(inL, inR, 0, 4, 1, 5), late = __builtin_shufflevector(inL, inR, 2, 6, 3, 7);
+    const std::array<Float4, 4> in { early, __builtin_shufflevector(early, early, 2, 3, 0, 1), late, __builtin_shufflevector(late, late, 2, 3, 0, 1) };
+    std::array<Float4, 4> out {};
     const auto run = [&](auto checks) __attribute__((always_inline)) {
-        for (int i = 0; i < n; ++i)
-        {
-            const Float4 y = sculpt<decltype(checks)::value>(pair(inL[i], inR[i]), lowA, lowB, high1, high2, lowACoefficient, lowBCoefficient,
-                                                             highCoefficient);
-            outL[i] = y[0];
-            outR[i] = y[1];
-        }
+        for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+            out[k] = sculpt<decltype(checks)::value>(in[k], lowA, lowB, high1, high2, lowACoefficient, lowBCoefficient, highCoefficient);
     };
     if (fastmath::allLanes(fine))
         run(std::false_type {});
     else
         run(std::true_type {});
+
+    // Back to one vector per side; the lanes from n on are 0.
+    const Float4 outEarly = __builtin_shufflevector(out[0], out[1], 0, 4, 1, 5), outLate = __builtin_shufflevector(out[2], out[3], 0, 4, 1, 5);
+    outL = __builtin_shufflevector(outEarly, outLate, 0, 1, 4, 5);
+    outR = __builtin_shufflevector(outEarly, outLate, 2, 3, 6, 7);
 
     left.lowA.state1 = lowA[0];
     right.lowA.state1 = lowA[1];
@@ -198,18 +203,13 @@ void JorvQNTAudioProcessor::setInputStageControls(SampleFrame& frame, BlockConte
 // runs one filter and feeds both engines from it.
 void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::ChorusChunkAudio& audio, const BlockContext& block) noexcept
 {
-    using jorv::qnt::ChannelEngines;
-    alignas(16) std::array<float, ChannelEngines::maxChunkLength> inL {}, inR {}, outL {}, outR {};
-    std::memcpy(inL.data(), &audio.inL, sizeof(inL));
-    std::memcpy(inR.data(), &audio.inR, sizeof(inR));
-
     if (block.stereoInput)
-        jorv::qnt::InputSculptFilter::processPair(engine.inputFilters[0], engine.inputFilters[1], inL.data(), inR.data(), outL.data(),
-                                                  outR.data(), audio.length);
-    else
-        for (size_t k = 0; k < static_cast<size_t>(audio.length); ++k)
-            outL[k] = outR[k] = engine.inputFilters[0].process(inL[k]);
-
-    std::memcpy(&audio.filteredL, outL.data(), sizeof(outL));
-    std::memcpy(&audio.filteredR, outR.data(), sizeof(outR));
+    {
+        jorv::qnt::InputSculptFilter::processPair(engine.inputFilters[0], engine.inputFilters[1], audio.inL, audio.inR, audio.filteredL,
+                                                  audio.filteredR, audio.length);
+        return;
+    }
+    audio.filteredL = audio.filteredR = jorv::qnt::fastmath::Float4 {};
+    for (int k = 0; k < audio.length; ++k)
+        audio.filteredL[k] = audio.filteredR[k] = engine.inputFilters[0].process(audio.inL[k]);
 }

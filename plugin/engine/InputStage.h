@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/engine/FastMath.h"
 #include "plugin/engine/OnePoleSection.h"
 
 #include <cmath>
@@ -22,10 +23,11 @@ struct InputSculptFilter
 
     float process(float x) noexcept;
 
-    // Both channels' filters over n samples at once (left and right as two
-    // vector lanes), each exactly as process() would run it.
-    static void processPair(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR,
-                            float* outL, float* outR, int n) noexcept;
+    // Both channels' filters over a chunk of n (up to 4) samples, lane k
+    // holding sample k: each side exactly as process() would run it (left and
+    // right as two vector lanes). The output lanes from n on are 0.
+    static void processPair(InputSculptFilter& left, InputSculptFilter& right, fastmath::Float4 inL, fastmath::Float4 inR,
+                            fastmath::Float4& outL, fastmath::Float4& outR, int n) noexcept;
 
     void clear() noexcept;
 };

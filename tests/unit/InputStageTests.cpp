@@ -171,7 +171,24 @@ TEST(InputStage, OneSideAloneFiltersExactlyLikeThePair)
         left[static_cast<size_t>(i)] = std::sin(0.03f * static_cast<float>(i)) + (i % 7 == 0 ? 0.3f : 0.0f);
         right[static_cast<size_t>(i)] = i == 1000 ? notANumber : i == 2000 ? infinity : 0.7f * std::cos(0.011f * static_cast<float>(i));
     }
-    InputSculptFilter::processPair(pairLeft, pairRight, left.data(), right.data(), outLeft.data(), outRight.data(), length);
+    // in chunks of 1 to 4 samples
+    for (int i = 0, chunk = 0; i < length; ++chunk)
+    {
+        const int n = std::min(1 + chunk % 4, length - i);
+        fastmath::Float4 inL {}, inR {}, outL, outR;
+        for (int k = 0; k < n; ++k)
+        {
+            inL[k] = left[static_cast<size_t>(i + k)];
+            inR[k] = right[static_cast<size_t>(i + k)];
+        }
+        InputSculptFilter::processPair(pairLeft, pairRight, inL, inR, outL, outR, n);
+        for (int k = 0; k < n; ++k)
+        {
+            outLeft[static_cast<size_t>(i + k)] = outL[k];
+            outRight[static_cast<size_t>(i + k)] = outR[k];
+        }
+        i += n;
+    }
     for (size_t i = 0; i < static_cast<size_t>(length); ++i)
     {
         const float l = aloneLeft.process(left[i]), r = aloneRight.process(right[i]);
