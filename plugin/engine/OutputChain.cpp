@@ -21,20 +21,18 @@ float finiteOr(float value, float fallback) noexcept { return std::isfinite(valu
 
 // Level followers, one per lane: rise towards a higher target, fall towards a
 // lower one. These follow audio, which turns up and down from sample to
-// sample, so both candidates are computed and one is chosen rather than
-// branched to. With a finite target the result lies between the envelope and
-// the target: envelopes that only ever follow finite targets stay finite.
+// sample, so the coefficient is chosen rather than branched to. With a finite
+// target the result lies between the envelope and the target: envelopes that
+// only ever follow finite targets stay finite.
 Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
 {
-    const Float4 difference = target - envelope;
-    return fastmath::select(target > envelope, envelope + difference * rise, envelope + difference * fall);
+    return envelope + (target - envelope) * fastmath::select(target > envelope, rise, fall);
 }
 
 // One follower step as a scalar, the same arithmetic as a lane of follow.
 [[gnu::always_inline]] inline float followOne(float envelope, float target, float rise, float fall) noexcept
 {
-    const float difference = target - envelope;
-    return fastmath::select(target > envelope, envelope + difference * rise, envelope + difference * fall);
+    return envelope + (target - envelope) * (target > envelope ? rise : fall);
 }
 
 // A follower over a chunk's four lanes in turn: every lane is followed (the
