@@ -83,6 +83,39 @@ template <int slots, typename F>
         f(std::integral_constant<int, 1> {});
 }
 
+// The glides of a set of voices (glideOf(n): slot n's): TapGlide::nextChunk
+// for each slot. For two slots the common case of nextChunk (no ramp
+// running, no step large enough to start one) is checked on all eight lanes at once.
+template <typename GlideOf>
+[[gnu::always_inline]] inline Float4 glideSet(const GlideOf& glideOf, Float4 targets, int length, Int4 beyondLength) noexcept
+{
+    return glideOf(0).nextChunk(targets, length, beyondLength);
+}
+
+template <typename GlideOf>
+[[gnu::always_inline]] inline fastmath::Float8 glideSet(const GlideOf& glideOf, fastmath::Float8 targets, int length, Int4 beyondLength) noexcept
+{
+    using fastmath::Float8;
+    using fastmath::Int8;
+    TapGlide& a = glideOf(0);
+    TapGlide& b = glideOf(1);
+    if (a.initialised && b.initialised && a.remaining <= 0 && b.remaining <= 0)
+    {
+        // Each lane's previous target: the last one before the chunk, then the lane before.
+        const Float8 shifted = __builtin_shufflevector(targets, Float8 {}, 8, 0, 1, 2, 8, 4, 5, 6);
+        const Float8 last { a.lastTarget, 0.0f, 0.0f, 0.0f, b.lastTarget, 0.0f, 0.0f, 0.0f };
+        const Float8 previous = __builtin_bit_cast(Float8, __builtin_bit_cast(Int8, last) | __builtin_bit_cast(Int8, shifted));
+        const Int8 steps = fastmath::abs(targets - previous) <= 0.035f;
+        if (fastmath::allLanes(steps | fastmath::join(beyondLength, beyondLength)))
+        {
+            a.current = a.lastTarget = targets[length - 1];
+            b.current = b.lastTarget = targets[4 + length - 1];
+            return targets;
+        }
+    }
+    return fastmath::join(a.nextChunk(fastmath::half(targets, 0), length, beyondLength), b.nextChunk(fastmath::half(targets, 1), length, beyondLength));
+}
+
 // The voices run one at a time, four lanes with one sample each, or (in the
 // AVX2 build) two at a time in eight lanes: two voices of one engine, or one
 // voice of both engines. Slot n holds lanes 4n .. 4n + 3 and is voice
@@ -674,12 +707,10 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         using Set = std::decay_t<decltype(set)>;
         using Lanes = decltype(target);
         const Lanes clamped = clampTargets(target);
-        std::array<Float4, Set::slots> glidedSlots;
-        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
-            auto& glide = glides[static_cast<size_t>(set.channel(n))][static_cast<size_t>(set.voice(n))];
-            glidedSlots[n] = glide.nextChunk(set.get(clamped, n), length, beyondLength);
-        });
-        const Lanes glided = Set::fromSlots(glidedSlots);
+        const auto glideOf = [&](int n) -> TapGlide& __attribute__((always_inline)) {
+            return glides[static_cast<size_t>(set.channel(n))][static_cast<size_t>(set.voice(n))];
+        };
+        const Lanes glided = glideSet(glideOf, clamped, length, beyondLength);
         const auto& first = delayLines[static_cast<size_t>(set.channel(0))];
         if constexpr (Set::slots == 1)
         {

@@ -203,8 +203,26 @@ struct DelayLine
         fastmath::Float8 frac;
         const fastmath::Int8 i0 = a.readPositions(glidedMs, samplesPerMs, writePositions, frac);
         Float4 pa[4], pb[4];
-        a.pointsAt(fastmath::half(i0, 0), pa[0], pa[1], pa[2], pa[3]);
-        b.pointsAt(fastmath::half(i0, 1), pb[0], pb[1], pb[2], pb[3]);
+
+        // Usually each half reads consecutive samples: then each point is one load per half.
+        const int firstA = i0[0], firstB = i0[4];
+        const fastmath::Int4 steps { 0, 1, 2, 3 };
+        const auto inside = [size = static_cast<int>(a.buffer.size())](int first) __attribute__((always_inline)) { return first >= 1 && first + 5 < size; };
+        if (fastmath::allLanes(i0 == fastmath::join(steps + firstA, steps + firstB)) && inside(firstA) && inside(firstB))
+        {
+            const float* dataA = a.buffer.data() + firstA - 1;
+            const float* dataB = b.buffer.data() + firstB - 1;
+            for (int p = 0; p < 4; ++p)
+            {
+                std::memcpy(&pa[p], dataA + p, sizeof(Float4));
+                std::memcpy(&pb[p], dataB + p, sizeof(Float4));
+            }
+        }
+        else
+        {
+            a.pointsAt(fastmath::half(i0, 0), pa[0], pa[1], pa[2], pa[3]);
+            b.pointsAt(fastmath::half(i0, 1), pb[0], pb[1], pb[2], pb[3]);
+        }
         return interpolate(fastmath::join(pa[0], pb[0]), fastmath::join(pa[1], pb[1]), fastmath::join(pa[2], pb[2]), fastmath::join(pa[3], pb[3]), frac);
     }
 };

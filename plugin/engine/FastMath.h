@@ -257,6 +257,9 @@ template <typename T>
 #endif
 }
 
+// The same for eight lanes.
+[[gnu::always_inline]] inline bool allLanes(Int8 mask) noexcept { return allLanes(half(mask, 0) & half(mask, 1)); }
+
 // floorBounded for each lane (|x| < 2^31).
 template <typename V, typename M = LaneMask<V>>
 [[gnu::always_inline]] inline V floorBounded(V x) noexcept
