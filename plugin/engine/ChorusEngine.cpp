@@ -94,11 +94,16 @@ float feedbackDuckOnsetPower(float feedbackFraction) noexcept
     return std::pow(std::clamp(2.0f * (feedbackFraction - 0.43f), 0.0f, 1.0f), 1.18f);
 }
 
-float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept
+fastmath::Float4 feedbackDuckFactors(float onsetPower, float tame, float superTame, fastmath::Float4 transients) noexcept
 {
     const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
-    const float k = onsetPower * tau * std::clamp(1.18f * transient, 0.0f, 1.0f);
-    return k > 0.0001f ? std::clamp(1.0f - 0.72f * k, 0.18f, 1.0f) : 1.0f;
+    const fastmath::Float4 k = onsetPower * tau * fastmath::clamp(1.18f * transients, 0.0f, 1.0f);
+    return fastmath::select(k > 0.0001f, fastmath::clamp(1.0f - 0.72f * k, 0.18f, 1.0f), fastmath::broadcast(1.0f));
+}
+
+float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept
+{
+    return feedbackDuckFactors(onsetPower, tame, superTame, fastmath::broadcast(transient))[0];
 }
 
 void ChorusEngine::prepare(double rate)
@@ -375,11 +380,8 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     chunk.right = silentAfterFlush ? Float4 {} : audio.filteredR;
 
     // Strong, tamed feedback is pulled down while the input has a transient.
-    chunk.duck = fastmath::broadcast(1.0f);
-    if (run.duckOn)
-        for (int k = 0; k < length; ++k)
-            if (audio.transient[k] > 0.0f)
-                chunk.duck[k] = feedbackDuckFactor(duckPower, run.tame, run.superTame, audio.transient[k]);
+    // (Without a transient the factor is 1.)
+    chunk.duck = run.duckOn ? feedbackDuckFactors(duckPower, run.tame, run.superTame, audio.transient) : fastmath::broadcast(1.0f);
 
     // Each sample's phases; they advance after the engines, also while they
     // idle. The three phases (left, right, drift) step together as lanes.

@@ -58,6 +58,8 @@ WetPlacement wetPlacement(float monoMode, float laneLeft, float laneRight) noexc
 // transient: 1 leaves it alone, 0.18 at most. onsetPower is
 // clamp(2 (F - 0.43), 0, 1)^1.18 of the larger side feedback fraction F.
 float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept;
+// The same for four transients, one per lane.
+fastmath::Float4 feedbackDuckFactors(float onsetPower, float tame, float superTame, fastmath::Float4 transients) noexcept;
 float feedbackDuckOnsetPower(float feedbackFraction) noexcept;
 
 // The audio of a chunk of samples as the engines take it, lane k holding sample k.
