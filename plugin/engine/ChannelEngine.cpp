@@ -768,22 +768,30 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         Lanes modulation, scale;
         voiceTerms(set, modulation, scale);
 
-        const Lanes sineShape = set.of(t.customSine) * set.same(phaseCosine) + set.of(t.customCosine) * set.same(phaseSine);
-        std::array<Float4, Set::slots> shapes;
+        // The sine movement, unless a voice moves in another shape.
+        Lanes shape = set.of(t.customSine) * set.same(phaseCosine) + set.of(t.customCosine) * set.same(phaseSine);
+        int otherShapes = 0;
         forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
-            const auto c = static_cast<size_t>(set.channel(n));
-            const auto k = static_cast<size_t>(set.voice(n));
-            shapes[n] = Set::get(sineShape, n);
-            if (t.customShape[k][c] == 2)
-                shapes[n] = fastmath::tanh(4.0f * shapes[n]) / tanhOfFour;
-            else if (t.customShape[k][c] == 1)
-            {
-                Float4 q = t.customPhase[k][c] + voicePhase[c] + 0.25f;
-                q -= fastmath::floorBounded(q);
-                shapes[n] = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
-            }
+            otherShapes |= t.customShape[static_cast<size_t>(set.voice(n))][static_cast<size_t>(set.channel(n))];
         });
-        const Lanes shape = Set::fromSlots(shapes);
+        if (otherShapes != 0)
+        {
+            std::array<Float4, Set::slots> shapes;
+            forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+                const auto c = static_cast<size_t>(set.channel(n));
+                const auto k = static_cast<size_t>(set.voice(n));
+                shapes[n] = Set::get(shape, n);
+                if (t.customShape[k][c] == 2)
+                    shapes[n] = fastmath::tanh(4.0f * shapes[n]) / tanhOfFour;
+                else if (t.customShape[k][c] == 1)
+                {
+                    Float4 q = t.customPhase[k][c] + voicePhase[c] + 0.25f;
+                    q -= fastmath::floorBounded(q);
+                    shapes[n] = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
+                }
+            });
+            shape = Set::fromSlots(shapes);
+        }
 
         // A position that went non-finite counts as 1, then the range holds.
         Lanes pos = set.of(t.customPosition);
