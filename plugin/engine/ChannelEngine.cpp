@@ -96,22 +96,14 @@ template <typename GlideOf>
 [[gnu::always_inline]] inline fastmath::Float8 glideSet(const GlideOf& glideOf, fastmath::Float8 targets, int length, Int4 beyondLength) noexcept
 {
     using fastmath::Float8;
-    using fastmath::Int8;
     TapGlide& a = glideOf(0);
     TapGlide& b = glideOf(1);
-    if (a.initialised && b.initialised && a.remaining <= 0 && b.remaining <= 0)
+    if (a.initialised && b.initialised && a.remaining <= 0 && b.remaining <= 0
+        && smallGlideSteps(targets, Float8 { a.lastTarget, 0.0f, 0.0f, 0.0f, b.lastTarget, 0.0f, 0.0f, 0.0f }, fastmath::join(beyondLength, beyondLength)))
     {
-        // Each lane's previous target: the last one before the chunk, then the lane before.
-        const Float8 shifted = __builtin_shufflevector(targets, Float8 {}, 8, 0, 1, 2, 8, 4, 5, 6);
-        const Float8 last { a.lastTarget, 0.0f, 0.0f, 0.0f, b.lastTarget, 0.0f, 0.0f, 0.0f };
-        const Float8 previous = __builtin_bit_cast(Float8, __builtin_bit_cast(Int8, last) | __builtin_bit_cast(Int8, shifted));
-        const Int8 steps = fastmath::abs(targets - previous) <= 0.035f;
-        if (fastmath::allLanes(steps | fastmath::join(beyondLength, beyondLength)))
-        {
-            a.current = a.lastTarget = targets[length - 1];
-            b.current = b.lastTarget = targets[4 + length - 1];
-            return targets;
-        }
+        a.current = a.lastTarget = targets[length - 1];
+        b.current = b.lastTarget = targets[4 + length - 1];
+        return targets;
     }
     return fastmath::join(a.nextChunk(fastmath::half(targets, 0), length, beyondLength), b.nextChunk(fastmath::half(targets, 1), length, beyondLength));
 }
@@ -196,7 +188,6 @@ constexpr TargetConstants targetConstants { fastmath::laneConstant(3.4028235e38f
 template <typename V>
 [[gnu::always_inline]] inline V clampTargets(V target) noexcept
 {
-    using fastmath::widen;
     const auto& k = fastmath::opaque(targetConstants);
     return fastmath::select(fastmath::abs(target) <= k.largest.as<V>(), fastmath::clamp(target, k.lowest.as<V>(), k.highest.as<V>()),
                             k.fallback.as<V>());
@@ -603,9 +594,7 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
         run(std::false_type {});
 
     // The writes, engine by engine: lane k of column c is sample k of engine c.
-    const Float4 early = __builtin_shufflevector(written[0], written[1], 0, 4, 1, 5);
-    const Float4 late = __builtin_shufflevector(written[2], written[3], 0, 4, 1, 5);
-    const std::array<Float4, 2> columns { __builtin_shufflevector(early, late, 0, 1, 4, 5), __builtin_shufflevector(early, late, 2, 3, 6, 7) };
+    const auto columns = fastmath::transpose(written[0], written[1], written[2], written[3]);
     for (size_t ch = 0; ch < 2; ++ch)
     {
         if ((channels & (1u << ch)) == 0)
@@ -711,20 +700,16 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             return glides[static_cast<size_t>(set.channel(n))][static_cast<size_t>(set.voice(n))];
         };
         const Lanes glided = glideSet(glideOf, clamped, length, beyondLength);
-        const auto& first = delayLines[static_cast<size_t>(set.channel(0))];
+        const auto c0 = static_cast<size_t>(set.channel(0));
+        if (! readable[c0]) // (a set of both engines runs only where both lines read)
+            return Lanes {};
         if constexpr (Set::slots == 1)
-        {
-            if (! readable[static_cast<size_t>(set.channel(0))])
-                return Lanes {};
-            return first.readFour(glided, set.ofEngine(t.samplesPerMs), writePositions[static_cast<size_t>(set.channel(0))]) * gain;
-        }
+            return delayLines[c0].readFour(glided, set.ofEngine(t.samplesPerMs), writePositions[c0]) * gain;
         else
         {
-            if (! readable[static_cast<size_t>(set.channel(0))])
-                return Lanes {};
-            const auto second = static_cast<size_t>(set.channel(1));
-            return DelayLine::readEight(first, delayLines[second], glided, set.ofEngine(t.samplesPerMs),
-                                        fastmath::join(writePositions[static_cast<size_t>(set.channel(0))], writePositions[second]))
+            const auto c1 = static_cast<size_t>(set.channel(1));
+            return DelayLine::readEight(delayLines[c0], delayLines[c1], glided, set.ofEngine(t.samplesPerMs),
+                                        fastmath::join(writePositions[c0], writePositions[c1]))
                  * gain;
         }
     };

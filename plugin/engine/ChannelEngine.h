@@ -82,6 +82,23 @@ private:
     std::array<SideCache, 2> caches {};
 };
 
+// Whether no step of a glide's targets is large enough to start a ramp: from
+// the last target before the chunk to the first lane, and from each lane to
+// the next. V holds one glide's four lanes (last: its last target in lane 0)
+// or two glides' side by side (last in lanes 0 and 4); lanes in `beyond` do not count.
+template <typename V>
+[[gnu::always_inline]] inline bool smallGlideSteps(V targets, V last, fastmath::LaneMask<V> beyond) noexcept
+{
+    using M = fastmath::LaneMask<V>;
+    V shifted; // each lane's previous target, as a lane shift and an OR
+    if constexpr (sizeof(V) == sizeof(fastmath::Float4))
+        shifted = __builtin_shufflevector(targets, V {}, 4, 0, 1, 2);
+    else
+        shifted = __builtin_shufflevector(targets, V {}, 8, 0, 1, 2, 8, 4, 5, 6);
+    const V previous = __builtin_bit_cast(V, __builtin_bit_cast(M, last) | __builtin_bit_cast(M, shifted));
+    return fastmath::allLanes((fastmath::abs(targets - previous) <= 0.035f) | beyond);
+}
+
 // The glide of one voice's delay target: small continuous changes pass
 // straight through, a jump is spread linearly over rampLength samples.
 struct TapGlide
@@ -150,18 +167,10 @@ struct TapGlide
     {
         // The common case: no ramp running and no step, from the last target
         // on through the chunk, large enough to start one.
-        if (initialised && remaining <= 0)
+        if (initialised && remaining <= 0 && smallGlideSteps(targets, fastmath::Float4 { lastTarget, 0.0f, 0.0f, 0.0f }, beyondLength))
         {
-            // {lastTarget, targets[0], targets[1], targets[2]}, as a lane shift and an OR.
-            const fastmath::Float4 shifted = __builtin_shufflevector(targets, fastmath::Float4 {}, 4, 0, 1, 2);
-            const fastmath::Float4 previous = __builtin_bit_cast(
-                fastmath::Float4, __builtin_bit_cast(fastmath::Int4, fastmath::Float4 { lastTarget, 0.0f, 0.0f, 0.0f }) | __builtin_bit_cast(fastmath::Int4, shifted));
-            const fastmath::Int4 steps = fastmath::abs(targets - previous) <= 0.035f;
-            if (fastmath::allLanes(steps | beyondLength))
-            {
-                current = lastTarget = targets[length - 1];
-                return targets;
-            }
+            current = lastTarget = targets[length - 1];
+            return targets;
         }
         return nextEach(targets, length);
     }

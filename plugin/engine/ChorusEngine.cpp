@@ -390,11 +390,9 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     phases[0] = Float4 { chorusPhases[0], chorusPhases[1], driftPhase, 0.0f };
     for (size_t k = 1; k < phases.size(); ++k)
         phases[k] = advancePhases(phases[k - 1], increments);
-    const Float4 early = __builtin_shufflevector(phases[0], phases[1], 0, 4, 1, 5), late = __builtin_shufflevector(phases[2], phases[3], 0, 4, 1, 5);
-    const Float4 earlyDrift = __builtin_shufflevector(phases[0], phases[1], 2, 6, 3, 7), lateDrift = __builtin_shufflevector(phases[2], phases[3], 2, 6, 3, 7);
-    chunk.chorusPhase[0] = __builtin_shufflevector(early, late, 0, 1, 4, 5);
-    chunk.chorusPhase[1] = __builtin_shufflevector(early, late, 2, 3, 6, 7);
-    chunk.driftPhase = __builtin_shufflevector(earlyDrift, lateDrift, 0, 1, 4, 5);
+    const auto perPhase = fastmath::transpose(phases[0], phases[1], phases[2], phases[3]);
+    chunk.chorusPhase = { perPhase[0], perPhase[1] };
+    chunk.driftPhase = perPhase[2];
     const Float4 after = phases[static_cast<size_t>(length)];
     chorusPhases = { after[0], after[1] };
     driftPhase = after[2];

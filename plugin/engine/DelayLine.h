@@ -132,6 +132,10 @@ struct DelayLine
         return i0;
     }
 
+    // Whether four reads of consecutive samples from `first` on find all
+    // their points (first - 1 .. first + 5) without wrapping.
+    [[gnu::always_inline]] bool followOnFrom(int first) const noexcept { return first >= 1 && first + 5 < static_cast<int>(buffer.size()); }
+
     // The points x-1, x0, x1, x2 of four reads whose whole samples are i0.
     [[gnu::always_inline]] void pointsAt(fastmath::Int4 i0, fastmath::Float4& xm1, fastmath::Float4& x0, fastmath::Float4& x1,
                                          fastmath::Float4& x2) const noexcept
@@ -144,7 +148,7 @@ struct DelayLine
         // Usually the four reads are of consecutive samples: then each point
         // of the four reads is one load, with nothing to rearrange.
         const int first = i0[0];
-        if (fastmath::allLanes(i0 == Int4 { 0, 1, 2, 3 } + first) && first >= 1 && first + 5 < size)
+        if (fastmath::allLanes(i0 == Int4 { 0, 1, 2, 3 } + first) && followOnFrom(first))
         {
             std::memcpy(&xm1, data + first - 1, sizeof(xm1));
             std::memcpy(&x0, data + first, sizeof(x0));
@@ -173,14 +177,11 @@ struct DelayLine
         }
 
         // Rows of four points per read into one vector per point.
-        const Float4 t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
-        const Float4 t1 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
-        const Float4 t2 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
-        const Float4 t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
-        xm1 = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
-        x0 = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
-        x1 = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
-        x2 = __builtin_shufflevector(t2, t3, 2, 3, 6, 7);
+        const auto points = fastmath::transpose(p0, p1, p2, p3);
+        xm1 = points[0];
+        x0 = points[1];
+        x1 = points[2];
+        x2 = points[3];
     }
 
     // Four interpolated reads at once (see readPositions). Each read is
@@ -207,8 +208,7 @@ struct DelayLine
         // Usually each half reads consecutive samples: then each point is one load per half.
         const int firstA = i0[0], firstB = i0[4];
         const fastmath::Int4 steps { 0, 1, 2, 3 };
-        const auto inside = [size = static_cast<int>(a.buffer.size())](int first) __attribute__((always_inline)) { return first >= 1 && first + 5 < size; };
-        if (fastmath::allLanes(i0 == fastmath::join(steps + firstA, steps + firstB)) && inside(firstA) && inside(firstB))
+        if (fastmath::allLanes(i0 == fastmath::join(steps + firstA, steps + firstB)) && a.followOnFrom(firstA) && b.followOnFrom(firstB))
         {
             const float* dataA = a.buffer.data() + firstA - 1;
             const float* dataB = b.buffer.data() + firstB - 1;

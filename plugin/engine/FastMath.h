@@ -6,6 +6,7 @@
     #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,8 +107,8 @@ template <typename T>
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 
-// Eight lanes: two voices' four samples side by side, for the AVX2 build of
-// the voices (on the baseline processor the compiler splits them in two).
+// Eight lanes: two sets of four samples side by side (two voices, or one voice
+// of both engines), for the AVX2 build of the voices.
 using Float8 = float __attribute__((vector_size(32)));
 using Int8 = std::int32_t __attribute__((vector_size(32)));
 
@@ -188,6 +189,16 @@ constexpr LaneConstant laneConstant(float c) noexcept { return { Float8 { c, c, 
     else
         for (int k = 0; k < n; ++k)
             p[k] = x[k];
+}
+
+// Four vectors as rows of a 4 x 4 matrix, turned into its columns: lane j of
+// column k is lane k of row j.
+[[gnu::always_inline]] inline std::array<Float4, 4> transpose(Float4 r0, Float4 r1, Float4 r2, Float4 r3) noexcept
+{
+    const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const Float4 t2 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    return { __builtin_shufflevector(t0, t1, 0, 1, 4, 5), __builtin_shufflevector(t0, t1, 2, 3, 6, 7), __builtin_shufflevector(t2, t3, 0, 1, 4, 5),
+             __builtin_shufflevector(t2, t3, 2, 3, 6, 7) };
 }
 
 [[gnu::always_inline]] inline float sumOfLanes(Float4 x) noexcept { return (x[0] + x[1]) + (x[2] + x[3]); }

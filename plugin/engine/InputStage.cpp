@@ -118,9 +118,9 @@ void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& 
         run(std::true_type {});
 
     // Back to one vector per side; the lanes from n on are 0.
-    const Float4 outEarly = __builtin_shufflevector(out[0], out[1], 0, 4, 1, 5), outLate = __builtin_shufflevector(out[2], out[3], 0, 4, 1, 5);
-    outL = __builtin_shufflevector(outEarly, outLate, 0, 1, 4, 5);
-    outR = __builtin_shufflevector(outEarly, outLate, 2, 3, 6, 7);
+    const auto sides = fastmath::transpose(out[0], out[1], out[2], out[3]);
+    outL = sides[0];
+    outR = sides[1];
 
     left.lowA.state1 = lowA[0];
     right.lowA.state1 = lowA[1];
