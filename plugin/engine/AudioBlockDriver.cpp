@@ -453,10 +453,21 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
     int analysed = 1;
     const float firstTransient = chorus.output.getTransient();
 
+    // Chunks wait for the output stage in a short queue (queueRunChunk).
+    int queueStart = frame.index;
+    const auto finishQueue = [&](int end) {
+        chorus.finishQueuedChunks(block.outputLeft + queueStart, block.outputRight != nullptr ? block.outputRight + queueStart : nullptr);
+        queueStart = end;
+    };
+
     for (int start = frame.index; start < runEnd;)
     {
-        const int length = chorus.chunkLength(runEnd - start);
-
+        int length = chorus.chunkLength(runEnd - start);
+        if (length == 1 && chorus.hasQueuedChunks())
+        {
+            finishQueue(start);
+            length = chorus.chunkLength(runEnd - start);
+        }
         // The chunk's input, clamped, non-finite samples as 0; a mono input feeds both sides.
         using fastmath::Float4;
         Float4 inL = fastmath::loadLanes(block.inputLeft + start, length);
@@ -487,12 +498,9 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
         for (int k = 0; k < length; ++k)
             advanceMotionClock(block);
 
-        // The wet source mode and lane placement, then the output stage.
-        Float4 outL, outR;
-        chorus.finishRunChunk(outL, outR);
-        fastmath::storeLanes(block.outputLeft + start, outL, length);
-        if (block.outputRight != nullptr)
-            fastmath::storeLanes(block.outputRight + start, outR, length);
+        chorus.queueRunChunk();
         start += length;
+        if (length == 1 || chorus.isChunkQueueFull() || start >= runEnd)
+            finishQueue(start);
     }
 }

@@ -338,8 +338,10 @@ int ChorusEngine::chunkLength(int remaining) const noexcept
         return 1;
     if (run.feedbackFraction <= feedbackOff || ! output.isInputActive() || output.isWetPathFlushed())
         return 1;
-    // The idle rule needs both quiet counts at their holds.
-    if (output.getInputQuietCount() + limit >= output.getQuietHoldInput() && output.getTailQuietCount() + limit >= output.getQuietHoldTail())
+    // The idle rule needs both quiet counts at their holds; the queued samples
+    // may each add one to a count.
+    const int ahead = queuedSamples + limit;
+    if (output.getInputQuietCount() + ahead >= output.getQuietHoldInput() && output.getTailQuietCount() + ahead >= output.getQuietHoldTail())
         return 1;
     return limit;
 }
@@ -457,6 +459,36 @@ void ChorusEngine::finishRunChunk(fastmath::Float4& outL, fastmath::Float4& outR
     serveIdleAction(chunk.idle);
     outL = chunk.outL;
     outR = chunk.outR;
+}
+
+void ChorusEngine::queueRunChunk() noexcept
+{
+    auto& chunk = chunkQueue[static_cast<size_t>(std::min(queuedChunks, maxQueuedChunks - 1))];
+    chunk = pendingOutput;
+    const auto& placement = run.placement;
+    chunk.wetL = pendingOutput.wetL * placement.leftFromLeft + pendingOutput.wetR * placement.leftFromRight;
+    chunk.wetR = pendingOutput.wetL * placement.rightFromLeft + pendingOutput.wetR * placement.rightFromRight;
+    queuedChunks = std::min(queuedChunks + 1, maxQueuedChunks);
+    queuedSamples += pendingOutput.length;
+}
+
+void ChorusEngine::finishQueuedChunks(float* left, float* right) noexcept
+{
+    output.processChunks(chunkQueue.data(), queuedChunks);
+    for (int i = 0; i < queuedChunks; ++i)
+    {
+        const auto& chunk = chunkQueue[static_cast<size_t>(i)];
+        serveIdleAction(chunk.idle);
+        fastmath::storeLanes(left, chunk.outL, chunk.length);
+        left += chunk.length;
+        if (right != nullptr)
+        {
+            fastmath::storeLanes(right, chunk.outR, chunk.length);
+            right += chunk.length;
+        }
+    }
+    queuedChunks = 0;
+    queuedSamples = 0;
 }
 
 void ChorusEngine::serveIdleAction(IdleAction action) noexcept

@@ -124,7 +124,9 @@ public:
     // How many of the next `remaining` samples of a run the engines may take
     // as one chunk: several only while nothing can happen between them that a
     // sample-by-sample order would see (a flush, a cleared feedback path, idle
-    // engines), else 1.
+    // engines), else 1. With chunks queued for the output stage it answers for
+    // the moment after them: a chunk of one sample then needs the queue
+    // finished first (finishQueuedChunks).
     int chunkLength(int remaining) const noexcept;
 
     // True when the tap map has finished gliding towards target and the custom
@@ -145,6 +147,20 @@ public:
     // The last chunk's wet pairs (from driveRunChunk) placed and through the
     // output stage: lane k of outL and outR is sample k's output.
     void finishRunChunk(fastmath::Float4& outL, fastmath::Float4& outR) noexcept;
+
+    // The same, deferred: the last chunk's placed wet pairs wait in a queue,
+    // so that the output stage can take several chunks in a row (its work on
+    // one chunk is a long chain of dependent steps, which the processor then
+    // overlaps with the next chunk's). Only chunks of several samples may wait
+    // behind others: the engines' part of such a chunk cannot depend on what
+    // the output stage does with the ones before it (chunkLength).
+    void queueRunChunk() noexcept;
+    bool hasQueuedChunks() const noexcept { return queuedChunks > 0; }
+    bool isChunkQueueFull() const noexcept { return queuedChunks == maxQueuedChunks; }
+
+    // The queued chunks through the output stage, in order, their outputs
+    // written sample after sample from left and right (right may be null).
+    void finishQueuedChunks(float* left, float* right) noexcept;
 
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
 
@@ -211,6 +227,10 @@ private:
     // What the output stage needs of the last chunk (the engines' wet outputs
     // before their placement).
     OutputChunk pendingOutput {};
+
+    static constexpr int maxQueuedChunks = OutputChain::maxChunks;
+    std::array<OutputChunk, maxQueuedChunks> chunkQueue {};
+    int queuedChunks = 0, queuedSamples = 0;
 
     float duckFeedback = -1.0f, duckPower = 0.0f;
 };

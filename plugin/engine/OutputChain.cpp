@@ -32,7 +32,7 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
 // One follower step as a scalar, the same arithmetic as a lane of follow.
 [[gnu::always_inline]] inline float followOne(float envelope, float target, float rise, float fall) noexcept
 {
-    return envelope + (target - envelope) * (target > envelope ? rise : fall);
+    return envelope + (target - envelope) * fastmath::select(target > envelope, rise, fall);
 }
 
 // A follower over a chunk's four lanes in turn: every lane is followed (the
@@ -46,7 +46,7 @@ template <typename Step>
     const float e2 = step(e1, target[2]);
     const float e3 = step(e2, target[3]);
     const Float4 lanes { e0, e1, e2, e3 };
-    state = lanes[last];
+    state = last == 3 ? e3 : lanes[last]; // full chunks keep the state off memory
     return lanes;
 }
 
@@ -438,105 +438,149 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
     return result;
 }
 
-// The chunk runs as passes over its samples, lane k holding sample k of one
-// side: vector passes for everything that is not a recurrence, and short
-// serial loops for the followers and the makeup gain. Every lane does the
-// same arithmetic processSample does, so the results agree bit for bit; the
-// lanes from the length on carry whatever they hold and are masked off
-// wherever state or sums could see them.
-void OutputChain::processChunkBaseline(OutputChunk& chunk) noexcept
+// The chunks run as stages over their samples, lane k of a chunk holding its
+// sample k of one side: vector stages for everything that is not a
+// recurrence, and short serial loops for the followers and the makeup gain.
+// A sample's output hangs on a long chain of dependent steps (wet peak
+// follower, trim, limit, loudness, loudness follower, target, makeup, clip),
+// so the stages run as a pipeline: while one chunk is at its makeup gain the
+// next is at its loudness and the one after at its wet peak, and the three
+// followers' recurrences overlap instead of waiting for each other. Every
+// stage takes the chunks in their order and keeps its own state, and every
+// lane does the same arithmetic processSample does, so the results agree bit
+// for bit; the lanes from a chunk's length on carry whatever they hold and are
+// masked off wherever state or sums could see them.
+void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
 {
-    processChunkBody(chunk);
+    processChunksBody(chunks, count);
 }
 
-void OutputChain::processChunkWide(OutputChunk& chunk) noexcept
+void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
-    processChunkBody(chunk);
+    processChunksBody(chunks, count);
 }
 
-void OutputChain::processChunkBody(OutputChunk& c) noexcept
+void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 {
     using namespace fastmath;
     if (controlsStale)
         setControls(controls);
     const auto& t = terms;
-    const int n = std::clamp(c.length, 1, 4);
-    const int last = n - 1;
-    const Int4 valid = Int4 { 0, 1, 2, 3 } < n;
+    count = std::clamp(count, 0, maxChunks);
+    const auto lengthOf = [chunks](int j) __attribute__((always_inline)) { return std::clamp(chunks[j].length, 1, 4); };
+
+    // What passes from stage to stage, per chunk.
+    std::array<Float4, maxChunks> wetPeak, k, gL, gR, nowDry, nowWet, targetGain, dryConf, wetConf;
 
     // wet peak envelope (see processSample for the NaN rules of the maxima).
-    Float4 peak {};
-    if (t.compensating)
-        peak = minOf(broadcast(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
-    const Float4 wetPeak = followLanes(wetPeakEnvelope, peak, last, [rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0]](float e, float x) __attribute__((always_inline)) {
-        return followOne(e, x, rise, fall);
-    });
-
-    // trim, then the wet soft limit and grit.
-    const Float4 b = broadcast(t.comp) * maxOf(wetPeak - 0.25f, Float4 {});
-    Float4 k = broadcast(t.flatTrim);
-    if (! (t.flatTrimValid && laneBits((b == 0.0f) | ~valid) == 15))
-    {
-        const Float4 divided = broadcast(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
-        const Float4 trimmed = clamp(select(isFinite(divided), divided, broadcast(1.0f)), 0.2f, 1.0f);
-        k = t.flatTrimValid ? select(b == 0.0f, k, trimmed) : trimmed;
-    }
-    const auto limit = [&k](Float4 wet) __attribute__((always_inline)) {
-        const Float4 y = wet * k * 1.05f;
-        return clamp(y / (abs(y) * 0.72f + 1.0f), -1.8f, 1.8f);
+    const auto followWetPeak = [&](int j) __attribute__((always_inline)) {
+        const auto& c = chunks[j];
+        Float4 peak {};
+        if (t.compensating)
+            peak = minOf(broadcast(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
+        wetPeak[j] = followLanes(wetPeakEnvelope, peak, lengthOf(j) - 1, [rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0]](float e, float x) __attribute__((always_inline)) {
+            return followOne(e, x, rise, fall);
+        });
     };
-    Float4 gL = limit(c.wetL), gR = limit(c.wetR);
-    grit.processLimitedChunk(gL, gR, n);
 
-    // dry and wet loudness, their followers, and the makeup target.
-    Float4 targetGain = broadcast(1.0f), dryConf {}, wetConf {};
-    {
-        Float4 nowDry {}, nowWet {};
+    // trim, then the wet soft limit and grit; the dry and wet loudness.
+    const auto limitAndMeasure = [&](int j) __attribute__((always_inline)) {
+        const auto& c = chunks[j];
+        const Float4 b = broadcast(t.comp) * maxOf(wetPeak[j] - 0.25f, Float4 {});
+        k[j] = broadcast(t.flatTrim);
+        if (! (t.flatTrimValid && laneBits((b == 0.0f) | ~(Int4 { 0, 1, 2, 3 } < lengthOf(j))) == 15))
+        {
+            const Float4 divided = broadcast(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
+            const Float4 trimmed = clamp(select(isFinite(divided), divided, broadcast(1.0f)), 0.2f, 1.0f);
+            k[j] = t.flatTrimValid ? select(b == 0.0f, k[j], trimmed) : trimmed;
+        }
+        const auto limit = [trim = k[j]](Float4 wet) __attribute__((always_inline)) {
+            const Float4 y = wet * trim * 1.05f;
+            return clamp(y / (abs(y) * 0.72f + 1.0f), -1.8f, 1.8f);
+        };
+        gL[j] = limit(c.wetL);
+        gR[j] = limit(c.wetR);
+        grit.processLimitedChunk(gL[j], gR[j], lengthOf(j));
+
+        nowDry[j] = nowWet[j] = Float4 {};
         if (t.compensating)
         {
             const auto loudness = [](Float4 l, Float4 r) __attribute__((always_inline)) {
                 const Float4 m = fastmath::sqrt((l * l + r * r) * 0.5f);
                 return keep(m < __builtin_huge_valf(), m);
             };
-            nowDry = loudness(c.dryL, c.dryR);
-            nowWet = loudness(gL, gR);
+            nowDry[j] = loudness(c.dryL, c.dryR);
+            nowWet[j] = loudness(gL[j], gR[j]);
         }
-        const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) __attribute__((always_inline)) { return followOne(e, x, rise, fall); };
-        float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
-        const Float4 dryEnvelope = followLanes(dry, nowDry, last, step);
-        const Float4 wetEnvelope = followLanes(wet, nowWet, last, step);
-        rmsEnvelopes = Float4 { dry, wet, 0.0f, 0.0f };
+    };
 
+    // the loudness followers, then the makeup target.
+    float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
+    const auto followLoudness = [&](int j) __attribute__((always_inline)) {
+        const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) __attribute__((always_inline)) { return followOne(e, x, rise, fall); };
+        const Float4 dryEnvelope = followLanes(dry, nowDry[j], lengthOf(j) - 1, step);
+        const Float4 wetEnvelope = followLanes(wet, nowWet[j], lengthOf(j) - 1, step);
+
+        targetGain[j] = broadcast(1.0f);
+        dryConf[j] = wetConf[j] = Float4 {};
         if (! t.unityTarget)
         {
-            dryConf = clamp((dryEnvelope - 0.00035f) / 0.01f, 0.0f, 1.0f);
-            wetConf = clamp((wetEnvelope - 0.0007f) / 0.014f, 0.0f, 1.0f);
+            dryConf[j] = clamp((dryEnvelope - 0.00035f) / 0.01f, 0.0f, 1.0f);
+            wetConf[j] = clamp((wetEnvelope - 0.0007f) / 0.014f, 0.0f, 1.0f);
             const Int4 trusted = (dryEnvelope > 0.00035f) & (wetEnvelope > 0.0007f);
             const Float4 ratio = select(trusted, dryEnvelope / maxOf(wetEnvelope, broadcast(0.0007f)), broadcast(1.0f));
             const Float4 boost = keep(ratio >= 1.0f, minOf(broadcast(t.maxBoost), ratio) - 1.0f);
-            targetGain = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf * wetConf;
+            targetGain[j] = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf[j] * wetConf[j];
         }
-    }
+    };
 
-    // makeup gain. Without a pending request only the hold's end can happen,
-    // and then at the first sample; a request arriving meanwhile is served
-    // from the next chunk on.
-    Float4 makeup;
-    if (! makeupResetRequest.load(std::memory_order_relaxed) && ! makeupMatchRequest.load(std::memory_order_relaxed))
-    {
-        if (t.endsHold && makeupHeldAudio)
-            endMakeupHold();
-        const bool held = makeupHeldAudio;
-        makeup = followLanes(makeupGain, held ? broadcast(t.heldCeiling) : targetGain, last,
-                             [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) __attribute__((always_inline)) { return makeupStep(gain, target, ceiling); });
-    }
-    else
-        for (int i = 0; i < n; ++i)
+    // makeup gain, then the rest of the chunk. Without a pending request only
+    // the hold's end can happen, and then at a chunk's first sample; a request
+    // arriving meanwhile is served from the next chunk on.
+    const auto followMakeupAndFinish = [&](int j) __attribute__((always_inline)) {
+        const int n = lengthOf(j);
+        Float4 makeup;
+        if (! makeupResetRequest.load(std::memory_order_relaxed) && ! makeupMatchRequest.load(std::memory_order_relaxed))
         {
-            serveMakeupRequests(dryConf[i], wetConf[i], k[i]);
-            followMakeup(targetGain[i]);
-            makeup[i] = makeupGain;
+            if (t.endsHold && makeupHeldAudio)
+                endMakeupHold();
+            const bool held = makeupHeldAudio;
+            makeup = followLanes(makeupGain, held ? broadcast(t.heldCeiling) : targetGain[j], n - 1,
+                                 [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) __attribute__((always_inline)) { return makeupStep(gain, target, ceiling); });
         }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                serveMakeupRequests(dryConf[j][i], wetConf[j][i], k[j][i]);
+                followMakeup(targetGain[j][i]);
+                makeup[i] = makeupGain;
+            }
+        finishChunk(chunks[j], gL[j], gR[j], makeup);
+    };
+
+    // Stage s takes chunk step - s.
+    for (int step = 0; step < count + 3; ++step)
+    {
+        if (step < count)
+            followWetPeak(step);
+        if (step >= 1 && step - 1 < count)
+            limitAndMeasure(step - 1);
+        if (step >= 2 && step - 2 < count)
+            followLoudness(step - 2);
+        if (step >= 3)
+            followMakeupAndFinish(step - 3);
+    }
+    rmsEnvelopes = Float4 { dry, wet, 0.0f, 0.0f };
+}
+
+// The rest of a chunk after its makeup gain (see processChunksBody).
+[[gnu::always_inline]] inline void OutputChain::finishChunk(OutputChunk& c, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept
+{
+    using namespace fastmath;
+    const auto& t = terms;
+    const int n = std::clamp(c.length, 1, 4);
+    const int last = n - 1;
+    const Int4 valid = Int4 { 0, 1, 2, 3 } < n;
 
     // soft clip, mix and output gain.
     const auto clip = [&t, &makeup](Float4 g) __attribute__((always_inline)) {

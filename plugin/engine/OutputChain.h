@@ -117,12 +117,19 @@ public:
     // processSample would give sample after sample. The caller guarantees that
     // only the last sample can ask for an idle action; lanes from length on are
     // ignored (they may hold anything, NaN included).
-    void processChunk(OutputChunk& chunk) noexcept
+    void processChunk(OutputChunk& chunk) noexcept { processChunks(&chunk, 1); }
+
+    // processChunk for count (at most maxChunks) consecutive chunks in turn,
+    // faster than one after the other. Each chunk gets its own idle action, but
+    // the caller serves them only after all the chunks: it guarantees that the
+    // chunks before the last ask for none.
+    static constexpr int maxChunks = 8;
+    void processChunks(OutputChunk* chunks, int count) noexcept
     {
         if (wideVectors)
-            processChunkWide(chunk);
+            processChunksWide(chunks, count);
         else
-            processChunkBaseline(chunk);
+            processChunksBaseline(chunks, count);
     }
 
     // Whether processChunk runs its AVX2 build (see FastMath.h): set by
@@ -167,11 +174,12 @@ public:
     OutputGrit grit;
 
 private:
-    // processChunk as built for each processor. Neither uses fused
+    // processChunks as built for each processor. Neither uses fused
     // multiply-add, so both round exactly like processSample.
-    void processChunkBaseline(OutputChunk& chunk) noexcept;
-    JORV_WIDE_TARGET void processChunkWide(OutputChunk& chunk) noexcept;
-    [[gnu::always_inline]] inline void processChunkBody(OutputChunk& chunk) noexcept;
+    void processChunksBaseline(OutputChunk* chunks, int count) noexcept;
+    JORV_WIDE_TARGET void processChunksWide(OutputChunk* chunks, int count) noexcept;
+    [[gnu::always_inline]] inline void processChunksBody(OutputChunk* chunks, int count) noexcept;
+    [[gnu::always_inline]] inline void finishChunk(OutputChunk& chunk, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept;
     bool wideVectors = false;
 
     struct Coefficients

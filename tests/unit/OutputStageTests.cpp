@@ -682,8 +682,9 @@ bool sameBits(float a, float b)
 }
 } // namespace
 
-// Chunks of 1..4 samples give, bit for bit, what the samples one by one give:
-// outputs, idle actions, makeup, counters, grit, meters and the activity.
+// Chunks of 1..4 samples, taken alone or several in a row, give bit for bit
+// what the samples one by one give: outputs, idle actions, makeup, counters,
+// grit, meters and the activity.
 TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
 {
     const std::vector<OutputControls> settings {
@@ -712,7 +713,48 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
             perSample.prepare(rate);
             chunked.prepare(rate);
             chunked.useWideVectors(wide);
-            int n = 0, chunkNumber = 0;
+            int n = 0, chunkNumber = 0, groupNumber = 0;
+
+            // A group of chunks waits and then runs in one call, as the
+            // engine driver queues them.
+            std::array<OutputChunk, OutputChain::maxChunks> group;
+            std::array<std::array<OutputSample, 4>, OutputChain::maxChunks> expected;
+            int queued = 0, queuedSamples = 0, groupSize = 1;
+            const auto runGroup = [&] {
+                if (queued == 0)
+                    return;
+                chunked.processChunks(group.data(), queued);
+                for (int g = 0; g < queued; ++g)
+                {
+                    const auto& chunk = group[static_cast<size_t>(g)];
+                    const auto& wanted = expected[static_cast<size_t>(g)];
+                    for (int k = 0; k < chunk.length; ++k)
+                    {
+                        ASSERT_TRUE(sameBits(chunk.outL[k], wanted[k].left)) << s << " before " << n;
+                        ASSERT_TRUE(sameBits(chunk.outR[k], wanted[k].right)) << s << " before " << n;
+                    }
+                    ASSERT_EQ(chunk.idle, wanted[chunk.length - 1].idle) << s << " before " << n;
+                }
+                const IdleAction idle = group[static_cast<size_t>(queued - 1)].idle;
+                queued = queuedSamples = 0;
+                groupSize = 1 + groupNumber++ % OutputChain::maxChunks;
+                ASSERT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << s << " at " << n;
+                ASSERT_EQ(chunked.isMakeupHeld(), perSample.isMakeupHeld()) << s << " at " << n;
+                ASSERT_EQ(chunked.getInputQuietCount(), perSample.getInputQuietCount()) << s << " at " << n;
+                ASSERT_EQ(chunked.getTailQuietCount(), perSample.getTailQuietCount()) << s << " at " << n;
+                ASSERT_EQ(chunked.isWetPathFlushed(), perSample.isWetPathFlushed()) << s << " at " << n;
+                for (int side = 0; side < 2; ++side)
+                {
+                    ASSERT_TRUE(sameBits(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << s << " at " << n;
+                    ASSERT_TRUE(sameBits(chunked.grit.state(side).holdPhase, perSample.grit.state(side).holdPhase)) << s << " at " << n;
+                }
+                if (idle == IdleAction::flushWetPath)
+                {
+                    perSample.markWetPathFlushed();
+                    chunked.markWetPathFlushed();
+                }
+            };
+
             while (n < total)
             {
                 perSample.beginBlock(true);
@@ -723,26 +765,33 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                 const int blockStart = n;
                 while (n < blockEnd)
                 {
-                    // Multi-sample chunks only where no idle action can come inside.
+                    // Multi-sample chunks only where no idle action can come
+                    // inside, and only those queue behind others.
                     int length = std::min(1 + chunkNumber++ % 4, blockEnd - n);
+                    const int ahead = queuedSamples + length;
                     if (controls.feedbackN <= 0.00001f || chunked.isWetPathFlushed()
-                        || (chunked.getInputQuietCount() + length >= chunked.getQuietHoldInput()
-                            && chunked.getTailQuietCount() + length >= chunked.getQuietHoldTail()))
+                        || (chunked.getInputQuietCount() + ahead >= chunked.getQuietHoldInput()
+                            && chunked.getTailQuietCount() + ahead >= chunked.getQuietHoldTail()))
                         length = 1;
-                    if (n / 3000 != (n + length) / 3000 || n == 0) // requests now and then, taken mid-chunk
+                    const bool request = n / 3000 != (n + length) / 3000 || n == 0;
+                    if (length == 1 || request)
+                        runGroup();
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                    if (request) // requests now and then, taken mid-chunk
                     {
                         const bool match = (n / 3000) % 2 == 0;
                         for (auto* chain : { &perSample, &chunked })
                             match ? chain->requestMakeupMatch() : chain->requestMakeupReset();
                     }
 
-                    OutputChunk chunk;
+                    auto& chunk = group[static_cast<size_t>(queued)];
+                    chunk = OutputChunk {};
                     chunk.length = length;
                     // Unused lanes hold garbage.
                     for (auto* lanes : { &chunk.wetL, &chunk.dryR, &chunk.fbMemL, &chunk.rawPeak })
                         *lanes = fastmath::broadcast(std::numeric_limits<float>::quiet_NaN());
                     chunk.wetR = fastmath::broadcast(std::numeric_limits<float>::infinity());
-                    OutputSample expected[4];
                     for (int k = 0; k < length; ++k, ++n)
                     {
                         // Loud stretches and long silences, so the quiet counters reach their holds.
@@ -754,35 +803,19 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                         chunk.fbMemL[k] = audio.fbMemL;
                         chunk.fbMemR[k] = audio.fbMemR;
                         chunk.rawPeak[k] = audio.rawPeak;
-                        expected[k] = perSample.processSample(audio);
-                        if (k + 1 < length)
+                        auto& wanted = expected[static_cast<size_t>(queued)][static_cast<size_t>(k)];
+                        wanted = perSample.processSample(audio);
+                        if (k + 1 < length || (wanted.idle != IdleAction::none && length > 1))
                         {
-                            ASSERT_EQ(expected[k].idle, IdleAction::none) << s << " at " << n;
+                            ASSERT_EQ(wanted.idle, IdleAction::none) << s << " at " << n;
                         }
                     }
-                    chunked.processChunk(chunk);
-
-                    for (int k = 0; k < length; ++k)
-                    {
-                        ASSERT_TRUE(sameBits(chunk.outL[k], expected[k].left)) << s << " at " << n - length + k;
-                        ASSERT_TRUE(sameBits(chunk.outR[k], expected[k].right)) << s << " at " << n - length + k;
-                    }
-                    ASSERT_EQ(chunk.idle, expected[length - 1].idle) << s << " at " << n;
-                    ASSERT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << s << " at " << n;
-                    ASSERT_EQ(chunked.isMakeupHeld(), perSample.isMakeupHeld()) << s << " at " << n;
-                    ASSERT_EQ(chunked.getInputQuietCount(), perSample.getInputQuietCount()) << s << " at " << n;
-                    ASSERT_EQ(chunked.getTailQuietCount(), perSample.getTailQuietCount()) << s << " at " << n;
-                    ASSERT_EQ(chunked.isWetPathFlushed(), perSample.isWetPathFlushed()) << s << " at " << n;
-                    for (int side = 0; side < 2; ++side)
-                    {
-                        ASSERT_TRUE(sameBits(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << s << " at " << n;
-                        ASSERT_TRUE(sameBits(chunked.grit.state(side).holdPhase, perSample.grit.state(side).holdPhase)) << s << " at " << n;
-                    }
-                    if (chunk.idle == IdleAction::flushWetPath)
-                    {
-                        perSample.markWetPathFlushed();
-                        chunked.markWetPathFlushed();
-                    }
+                    ++queued;
+                    queuedSamples += length;
+                    if (length == 1 || queued == groupSize || n == blockEnd)
+                        runGroup();
+                    if (::testing::Test::HasFatalFailure())
+                        return;
                 }
                 perSample.publish(n - blockStart, true);
                 chunked.publish(n - blockStart, true);
