@@ -29,10 +29,15 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
     return envelope + (target - envelope) * fastmath::select(target > envelope, rise, fall);
 }
 
-// One follower step as a scalar, the same arithmetic as a lane of follow.
+// One follower step as a scalar, with exactly the result of a lane of follow,
+// for a follower that rises at least as fast as it falls (rise >= fall > 0)
+// and a target that is not NaN. The step the direction asks for is then the
+// larger of the two products (rounding keeps their order; a zero difference
+// gives equal ones), so a maximum replaces the comparison and the choice.
 [[gnu::always_inline]] inline float followOne(float envelope, float target, float rise, float fall) noexcept
 {
-    return envelope + (target - envelope) * fastmath::select(target > envelope, rise, fall);
+    const float difference = target - envelope;
+    return envelope + std::max(difference * fall, difference * rise);
 }
 
 // A follower over a chunk's four lanes in turn: every lane is followed (the
@@ -450,16 +455,36 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 // lane does the same arithmetic processSample does, so the results agree bit
 // for bit; the lanes from a chunk's length on carry whatever they hold and are
 // masked off wherever state or sums could see them.
+// Full chunks of four samples, the usual case, take a build of their own in
+// which every chunk length is a constant.
+namespace
+{
+bool allFull(const OutputChunk* chunks, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        if (chunks[j].length != 4)
+            return false;
+    return true;
+}
+} // namespace
+
 void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
 {
-    processChunksBody(chunks, count);
+    if (allFull(chunks, count))
+        processChunksBody<true>(chunks, count);
+    else
+        processChunksBody<false>(chunks, count);
 }
 
 void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
-    processChunksBody(chunks, count);
+    if (allFull(chunks, count))
+        processChunksBody<true>(chunks, count);
+    else
+        processChunksBody<false>(chunks, count);
 }
 
+template <bool fullChunks>
 void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 {
     using namespace fastmath;
@@ -467,7 +492,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
         setControls(controls);
     const auto& t = terms;
     count = std::clamp(count, 0, maxChunks);
-    const auto lengthOf = [chunks](int j) __attribute__((always_inline)) { return std::clamp(chunks[j].length, 1, 4); };
+    const auto lengthOf = [chunks](int j) __attribute__((always_inline)) { return fullChunks ? 4 : std::clamp(chunks[j].length, 1, 4); };
 
     // What passes from stage to stage, per chunk.
     std::array<Float4, maxChunks> wetPeak, k, gL, gR, nowDry, nowWet, targetGain, dryConf, wetConf;
@@ -555,7 +580,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
                 followMakeup(targetGain[j][i]);
                 makeup[i] = makeupGain;
             }
-        finishChunk(chunks[j], gL[j], gR[j], makeup);
+        finishChunk(chunks[j], n, gL[j], gR[j], makeup);
     };
 
     // Stage s takes chunk step - s.
@@ -574,11 +599,10 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 }
 
 // The rest of a chunk after its makeup gain (see processChunksBody).
-[[gnu::always_inline]] inline void OutputChain::finishChunk(OutputChunk& c, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept
+[[gnu::always_inline]] inline void OutputChain::finishChunk(OutputChunk& c, int n, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept
 {
     using namespace fastmath;
     const auto& t = terms;
-    const int n = std::clamp(c.length, 1, 4);
     const int last = n - 1;
     const Int4 valid = Int4 { 0, 1, 2, 3 } < n;
 

@@ -178,8 +178,10 @@ private:
     // multiply-add, so both round exactly like processSample.
     void processChunksBaseline(OutputChunk* chunks, int count) noexcept;
     JORV_WIDE_TARGET void processChunksWide(OutputChunk* chunks, int count) noexcept;
+    template <bool fullChunks>
     [[gnu::always_inline]] inline void processChunksBody(OutputChunk* chunks, int count) noexcept;
-    [[gnu::always_inline]] inline void finishChunk(OutputChunk& chunk, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept;
+    // The rest of a chunk of n samples after its makeup gain.
+    [[gnu::always_inline]] inline void finishChunk(OutputChunk& chunk, int n, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept;
     bool wideVectors = false;
 
     struct Coefficients

@@ -125,6 +125,15 @@ TEST(EnginePreparation, ComputesTheSmoothingCoefficientTable)
         EXPECT_NEAR(coefficients.inputFastPole, c.inputFastPole4_5ms, 2e-7f);
     }
 
+    // The output stage's level followers take the larger of their rise and
+    // fall steps, which needs them to rise at least as fast as they fall.
+    for (const double rate : { 1.0, 8000.0, 22050.0, 44100.0, 192000.0, 768000.0, 1.0e7 })
+    {
+        const auto coefficients = SmoothingCoefficients::forSampleRate(rate);
+        EXPECT_GE(coefficients.wetPeakAttack, coefficients.wetPeakRelease) << rate;
+        EXPECT_GE(coefficients.rmsAttack, coefficients.rmsRelease) << rate;
+    }
+
     // Before the first preparation every coefficient is 1.
     const SmoothingCoefficients unprepared;
     EXPECT_EQ(unprepared.levelDezipper, 1.0f);
