@@ -408,14 +408,15 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     else
         engines.processChunk(chunk);
 
-    pendingOutput.length = length;
-    pendingOutput.dryL = dryL;
-    pendingOutput.dryR = dryR;
-    pendingOutput.rawPeak = audio.rawPeak;
-    pendingOutput.wetL = chunk.wet[0];
-    pendingOutput.wetR = chunk.wet[1];
-    pendingOutput.fbMemL = chunk.memory[0];
-    pendingOutput.fbMemR = chunk.memory[1];
+    auto& pending = pendingChunk();
+    pending.length = length;
+    pending.dryL = dryL;
+    pending.dryR = dryR;
+    pending.rawPeak = audio.rawPeak;
+    pending.wetL = chunk.wet[0];
+    pending.wetR = chunk.wet[1];
+    pending.fbMemL = chunk.memory[0];
+    pending.fbMemR = chunk.memory[1];
 }
 
 ChorusChunkAudio ChorusEngine::singleSampleAudio(const ChorusSampleInputs& in) const noexcept
@@ -434,42 +435,28 @@ std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) no
 {
     beginRun(in, 1.0f);
     driveRunChunk(singleSampleAudio(in));
-    return { pendingOutput.wetL[0], pendingOutput.wetR[0] };
+    return { pendingChunk().wetL[0], pendingChunk().wetR[0] };
 }
 
 std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR) noexcept
 {
     const int lane = std::clamp(k, 0, ChannelEngines::maxChunkLength - 1);
-    const auto& p = pendingOutput;
+    const auto& p = pendingChunk();
     const auto result = output.processSample({ wetL, wetR, p.dryL[lane], p.dryR[lane], p.fbMemL[lane], p.fbMemR[lane], p.rawPeak[lane] });
     serveIdleAction(result.idle);
     return { result.left, result.right };
 }
 
-void ChorusEngine::finishRunChunk(fastmath::Float4& outL, fastmath::Float4& outR) noexcept
+void ChorusEngine::queueRunChunk() noexcept
 {
     // The wet source mode and lane placement, lane by lane.
-    auto& chunk = pendingOutput;
+    auto& chunk = pendingChunk();
     const auto& placement = run.placement;
     const fastmath::Float4 left = chunk.wetL, right = chunk.wetR;
     chunk.wetL = left * placement.leftFromLeft + right * placement.leftFromRight;
     chunk.wetR = left * placement.rightFromLeft + right * placement.rightFromRight;
-
-    output.processChunk(chunk);
-    serveIdleAction(chunk.idle);
-    outL = chunk.outL;
-    outR = chunk.outR;
-}
-
-void ChorusEngine::queueRunChunk() noexcept
-{
-    auto& chunk = chunkQueue[static_cast<size_t>(std::min(queuedChunks, maxQueuedChunks - 1))];
-    chunk = pendingOutput;
-    const auto& placement = run.placement;
-    chunk.wetL = pendingOutput.wetL * placement.leftFromLeft + pendingOutput.wetR * placement.leftFromRight;
-    chunk.wetR = pendingOutput.wetL * placement.rightFromLeft + pendingOutput.wetR * placement.rightFromRight;
     queuedChunks = std::min(queuedChunks + 1, maxQueuedChunks);
-    queuedSamples += pendingOutput.length;
+    queuedSamples += chunk.length;
 }
 
 void ChorusEngine::finishQueuedChunks(float* left, float* right) noexcept
@@ -513,7 +500,7 @@ std::array<float, 2> ChorusEngine::processSample(const ChorusSampleInputs& in) n
 {
     beginRun(in, in.dryGate);
     driveRunChunk(singleSampleAudio(in));
-    const auto placed = placeRunWet(pendingOutput.wetL[0], pendingOutput.wetR[0]);
+    const auto placed = placeRunWet(pendingChunk().wetL[0], pendingChunk().wetR[0]);
     return finishRunSample(0, placed[0], placed[1]);
 }
 } // namespace jorv::qnt

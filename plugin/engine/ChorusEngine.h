@@ -144,14 +144,10 @@ public:
     // (beginRun's dryGate).
     std::array<float, 2> finishRunSample(int k, float wetL, float wetR) noexcept;
 
-    // The last chunk's wet pairs (from driveRunChunk) placed and through the
-    // output stage: lane k of outL and outR is sample k's output.
-    void finishRunChunk(fastmath::Float4& outL, fastmath::Float4& outR) noexcept;
-
-    // The same, deferred: the last chunk's placed wet pairs wait in a queue,
-    // so that the output stage can take several chunks in a row (its work on
-    // one chunk is a long chain of dependent steps, which the processor then
-    // overlaps with the next chunk's). Only chunks of several samples may wait
+    // The last chunk's wet pairs (from driveRunChunk) placed, waiting in a
+    // queue for the output stage, so that the output stage can take several
+    // chunks in a row (its work on one chunk is a long chain of dependent
+    // steps, which the processor then overlaps with the next chunk's). Only chunks of several samples may wait
     // behind others: the engines' part of such a chunk cannot depend on what
     // the output stage does with the ones before it (chunkLength).
     void queueRunChunk() noexcept;
@@ -224,13 +220,13 @@ private:
         OutputControls output {};
     };
     Run run {};
-    // What the output stage needs of the last chunk (the engines' wet outputs
-    // before their placement).
-    OutputChunk pendingOutput {};
-
+    // The chunks waiting for the output stage, and after them what the output
+    // stage needs of the last chunk driven (the engines' wet outputs before
+    // their placement until it is queued).
     static constexpr int maxQueuedChunks = OutputChain::maxChunks;
-    std::array<OutputChunk, maxQueuedChunks> chunkQueue {};
+    std::array<OutputChunk, maxQueuedChunks + 1> chunkQueue {};
     int queuedChunks = 0, queuedSamples = 0;
+    OutputChunk& pendingChunk() noexcept { return chunkQueue[static_cast<size_t>(queuedChunks)]; }
 
     float duckFeedback = -1.0f, duckPower = 0.0f;
 };
