@@ -146,39 +146,48 @@ float OutputChain::analyseInput(float inL, float inR, bool stereoInput) noexcept
 void OutputChain::analyseInputChunk(Float4 inL, Float4 inR, int first, int length, bool stereoInput, Float4& peaks,
                                     Float4& transients) noexcept
 {
+    // A whole chunk, the usual case, runs with its bounds known.
+    if (first == 0 && length == 4)
+        analyseInputLanes(inL, inR, 0, 4, stereoInput, peaks, transients);
+    else
+        analyseInputLanes(inL, inR, first, length, stereoInput, peaks, transients);
+}
+
+[[gnu::always_inline]] inline void OutputChain::analyseInputLanes(Float4 inL, Float4 inR, int first, int length, bool stereoInput,
+                                                                  Float4& peaks, Float4& transients) noexcept
+{
     Float4 followers = fastSlow;
     float transientNow = transient, lowNow = low;
-    bool active = inputActive;
     Double2 energy = inputEnergy, bands = bandEnergy;
+
+    // min(1, max(|l|, |r|)) and the mid signal of every lane at once.
+    const Float4 p = fastmath::minOf(fastmath::broadcast(1.0f), fastmath::maxOf(fastmath::abs(inL), fastmath::abs(inR)));
+    const Float4 mid = (inL + inR) * 0.5f;
+    const Int4 analysed = (Int4 { 0, 1, 2, 3 } >= first) & (Int4 { 0, 1, 2, 3 } < length);
+    inputActive = inputActive || fastmath::laneBits((p > activeLevel) & analysed) != 0;
 
     for (int k = first; k < length; ++k)
     {
-        const float l = inL[k], r = inR[k];
-        const float p = std::min(1.0f, std::max(std::fabs(l), std::fabs(r)));
-        active = active || p > activeLevel;
-
         // fast and slow followers as two lanes: p + (follower - p) x pole.
-        const Float4 peak = fastmath::broadcast(p);
+        const Float4 peak = fastmath::broadcast(p[k]);
         followers = peak + (followers - peak) * coefficients.fastSlowPoles;
         transientNow = std::max(std::clamp((followers[0] - followers[1]) * 2.8f, 0.0f, 1.0f), transientNow * coefficients.transientPole);
 
-        const float mid = (l + r) * 0.5f;
-        lowNow += (mid - lowNow) * coefficients.lowSplit;
-        const float high = mid - lowNow;
+        lowNow += (mid[k] - lowNow) * coefficients.lowSplit;
+        const float high = mid[k] - lowNow;
 
-        const Double2 in { l, stereoInput ? r : 0.0f };
+        const Double2 in { inL[k], stereoInput ? inR[k] : 0.0f };
         energy += in * in;
         const Double2 band { high, lowNow };
         bands += band * band;
 
-        peaks[k] = p;
+        peaks[k] = p[k];
         transients[k] = transientNow;
     }
 
     fastSlow = followers;
     transient = transientNow;
     low = lowNow;
-    inputActive = active;
     inputEnergy = energy;
     bandEnergy = bands;
 }
@@ -297,11 +306,16 @@ inline void OutputChain::serveMakeupRequests(float dryConf, float wetConf, float
 
 [[gnu::always_inline]] inline float OutputChain::makeupStep(float gain, float target, float ceiling) const noexcept
 {
-    // The gain moves one way for long stretches: a branch predicts well here
-    // and keeps the comparison off the chain.
-    const float followed = gain + (target - gain) * (target > gain ? coefficients.makeupRise : coefficients.makeupFall);
-    // With finite targets the gain stays finite.
-    return std::clamp(terms.finiteMakeup ? followed : finiteOr(followed, 1.0f), 1.0f, ceiling);
+    // gain + (target - gain) x (rise or fall, as the target lies above or
+    // below), without a comparison: the gain falls faster than it rises
+    // (fall >= rise > 0), so the step the direction asks for is the smaller
+    // of the two products (see followOne).
+    const float difference = target - gain;
+    const float followed = gain + std::min(difference * coefficients.makeupFall, difference * coefficients.makeupRise);
+    // With finite targets the gain stays finite; the clamp to 1 .. ceiling
+    // then needs no branch either.
+    const float value = terms.finiteMakeup ? followed : finiteOr(followed, 1.0f);
+    return std::min(std::max(value, 1.0f), ceiling);
 }
 
 inline void OutputChain::followMakeup(float targetGain) noexcept

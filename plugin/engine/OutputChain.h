@@ -212,6 +212,8 @@ private:
         fastmath::Float4 mixEff {}, dryShare {}, gain {};
     };
 
+    [[gnu::always_inline]] inline void analyseInputLanes(fastmath::Float4 inL, fastmath::Float4 inR, int first, int length, bool stereoInput,
+                                                         fastmath::Float4& peaks, fastmath::Float4& transients) noexcept;
     float outputGainFor(float value) noexcept;
     // The makeup requests and hold rules at one sample, then one step of the
     // makeup gain towards its target.

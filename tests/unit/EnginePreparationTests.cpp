@@ -126,12 +126,14 @@ TEST(EnginePreparation, ComputesTheSmoothingCoefficientTable)
     }
 
     // The output stage's level followers take the larger of their rise and
-    // fall steps, which needs them to rise at least as fast as they fall.
+    // fall steps, which needs them to rise at least as fast as they fall; the
+    // makeup gain takes the smaller, and falls at least as fast as it rises.
     for (const double rate : { 1.0, 8000.0, 22050.0, 44100.0, 192000.0, 768000.0, 1.0e7 })
     {
         const auto coefficients = SmoothingCoefficients::forSampleRate(rate);
         EXPECT_GE(coefficients.wetPeakAttack, coefficients.wetPeakRelease) << rate;
         EXPECT_GE(coefficients.rmsAttack, coefficients.rmsRelease) << rate;
+        EXPECT_GE(coefficients.makeupFall, coefficients.makeupRise) << rate;
     }
 
     // Before the first preparation every coefficient is 1.
