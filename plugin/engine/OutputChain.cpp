@@ -462,9 +462,11 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 // recurrence, and short serial loops for the followers and the makeup gain.
 // A sample's output hangs on a long chain of dependent steps (wet peak
 // follower, trim, limit, loudness, loudness follower, target, makeup, clip),
-// so the stages run as a pipeline: while one chunk is at its makeup gain the
-// next is at its loudness and the one after at its wet peak, and the three
-// followers' recurrences overlap instead of waiting for each other. Every
+// so the stages run as a pipeline of six: while one chunk is at its soft clip
+// and mix, the next is at its makeup gain, the next at its target, and so on
+// back to the wet peak of the newest; within a step of the pipeline the
+// stages are independent, and the three followers' recurrences overlap
+// instead of waiting for each other. Every
 // stage takes the chunks in their order and keeps its own state, and every
 // lane does the same arithmetic processSample does, so the results agree bit
 // for bit; the lanes from a chunk's length on carry whatever they hold and are
@@ -553,13 +555,18 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
         }
     };
 
-    // the loudness followers, then the makeup target.
+    // the loudness followers.
+    std::array<Float4, maxChunks> dryEnvelopes, wetEnvelopes;
     float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
     const auto followLoudness = [&](int j) __attribute__((always_inline)) {
         const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) __attribute__((always_inline)) { return followOne(e, x, rise, fall); };
-        const Float4 dryEnvelope = followLanes(dry, nowDry[j], lengthOf(j) - 1, step);
-        const Float4 wetEnvelope = followLanes(wet, nowWet[j], lengthOf(j) - 1, step);
+        dryEnvelopes[j] = followLanes(dry, nowDry[j], lengthOf(j) - 1, step);
+        wetEnvelopes[j] = followLanes(wet, nowWet[j], lengthOf(j) - 1, step);
+    };
 
+    // the makeup target.
+    const auto findTarget = [&](int j) __attribute__((always_inline)) {
+        const Float4 dryEnvelope = dryEnvelopes[j], wetEnvelope = wetEnvelopes[j];
         targetGain[j] = broadcast(1.0f);
         dryConf[j] = wetConf[j] = Float4 {};
         if (! t.unityTarget)
@@ -573,12 +580,13 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
         }
     };
 
-    // makeup gain, then the rest of the chunk. Without a pending request only
-    // the hold's end can happen, and then at a chunk's first sample; a request
-    // arriving meanwhile is served from the next chunk on.
-    const auto followMakeupAndFinish = [&](int j) __attribute__((always_inline)) {
+    // makeup gain. Without a pending request only the hold's end can happen,
+    // and then at a chunk's first sample; a request arriving meanwhile is
+    // served from the next chunk on.
+    std::array<Float4, maxChunks> makeupGains;
+    const auto followMakeupGain = [&](int j) __attribute__((always_inline)) {
         const int n = lengthOf(j);
-        Float4 makeup;
+        Float4& makeup = makeupGains[j];
         if (! makeupResetRequest.load(std::memory_order_relaxed) && ! makeupMatchRequest.load(std::memory_order_relaxed))
         {
             if (t.endsHold && makeupHeldAudio)
@@ -594,11 +602,10 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
                 followMakeup(targetGain[j][i]);
                 makeup[i] = makeupGain;
             }
-        finishChunk(chunks[j], n, gL[j], gR[j], makeup);
     };
 
     // Stage s takes chunk step - s.
-    for (int step = 0; step < count + 3; ++step)
+    for (int step = 0; step < count + 5; ++step)
     {
         if (step < count)
             followWetPeak(step);
@@ -606,8 +613,12 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
             limitAndMeasure(step - 1);
         if (step >= 2 && step - 2 < count)
             followLoudness(step - 2);
-        if (step >= 3)
-            followMakeupAndFinish(step - 3);
+        if (step >= 3 && step - 3 < count)
+            findTarget(step - 3);
+        if (step >= 4 && step - 4 < count)
+            followMakeupGain(step - 4);
+        if (step >= 5)
+            finishChunk(chunks[step - 5], lengthOf(step - 5), gL[step - 5], gR[step - 5], makeupGains[step - 5]);
     }
     rmsEnvelopes = Float4 { dry, wet, 0.0f, 0.0f };
 }
