@@ -80,6 +80,20 @@ bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
            && a.slewGuard == b.slewGuard;
 }
 
+// The largest magnitude among the lanes of left and of right where `lanes`
+// is set, in lanes 0 and 1. A NaN lane counts as 0, as a meter's running
+// maximum passes it over; maxima of magnitudes are exact in any order.
+[[gnu::always_inline]] inline Float4 largestMagnitudes(Float4 left, Float4 right, Int4 lanes) noexcept
+{
+    using namespace fastmath;
+    const auto largest = [lanes](Float4 x) __attribute__((always_inline)) {
+        x = keep(lanes & (x == x), abs(x));
+        const Float4 half = maxOf(x, __builtin_shufflevector(x, x, 2, 3, 2, 3));
+        return maxOf(half, __builtin_shufflevector(half, half, 1, 1, 1, 1))[0];
+    };
+    return Float4 { largest(left), largest(right), 0.0f, 0.0f };
+}
+
 constexpr float clipLevel = 0.985f;
 constexpr float activeLevel = 0.0001f;
 constexpr float tailLevel = 0.00035f;
@@ -199,8 +213,7 @@ void OutputChain::meterInput(float dryL, float dryR) noexcept
 
 void OutputChain::meterInputChunk(Float4 dryL, Float4 dryR, int length) noexcept
 {
-    for (int k = 0; k < length; ++k)
-        meterInput(dryL[k], dryR[k]);
+    inputPeak = fastmath::maxOf(inputPeak, largestMagnitudes(dryL, dryR, Int4 { 0, 1, 2, 3 } < length));
 }
 
 float OutputChain::outputGainFor(float value) noexcept
@@ -657,11 +670,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // meters and energies. The maxima are of magnitudes, exact in any order;
     // the sums go sample after sample, with the unused lanes adding exact zeros.
     {
-        const auto largest = [](Float4 x) __attribute__((always_inline)) {
-            const Float4 half = maxOf(x, __builtin_shufflevector(x, x, 2, 3, 2, 3));
-            return maxOf(half, __builtin_shufflevector(half, half, 1, 1, 1, 1))[0];
-        };
-        outputPeak = maxOf(outputPeak, Float4 { largest(keep(valid, abs(outL))), largest(keep(valid, abs(outR))), 0.0f, 0.0f });
+        outputPeak = maxOf(outputPeak, largestMagnitudes(outL, outR, valid));
         const auto accumulate = [&valid](Double2& sum, Float4 l, Float4 r) __attribute__((always_inline)) {
             l = keep(valid, l);
             r = keep(valid, r);

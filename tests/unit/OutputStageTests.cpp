@@ -682,6 +682,67 @@ bool sameBits(float a, float b)
 }
 } // namespace
 
+// The input side in chunks (analysis from any first lane, meter) gives bit for
+// bit what it gives sample after sample: peaks, transients, input activity,
+// the input meter and the activity sums. Lanes beyond a chunk hold garbage; a
+// NaN inside one is passed over by the meter.
+TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
+{
+    OutputChain perSample, chunked;
+    perSample.prepare(rate);
+    chunked.prepare(rate);
+    for (auto* chain : { &perSample, &chunked })
+        chain->beginBlock(true);
+
+    const auto input = [](int n) {
+        const double t = n / rate;
+        // a burst every 2000 samples for the transient, silence before the first
+        const float burst = n > 300 && n % 2000 < 40 ? 0.9f : 0.0f;
+        return std::pair { n < 300 ? 0.0f : 0.3f * static_cast<float>(std::sin(2.0 * pi * 180.0 * t)) + burst,
+                           n < 300 ? 0.0f : 0.2f * static_cast<float>(std::sin(2.0 * pi * 2500.0 * t)) - burst };
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int n = 0;
+    for (int chunkNumber = 0; n < 12000; ++chunkNumber)
+    {
+        const int length = 1 + chunkNumber % 4;
+        const int first = chunkNumber % 5 == 0 ? 1 : 0; // a run's first sample is analysed on its own
+        fastmath::Float4 inL = fastmath::broadcast(nan), inR = fastmath::broadcast(7.0f);
+        fastmath::Float4 expectedPeaks {}, expectedTransients {};
+        for (int k = 0; k < length; ++k)
+        {
+            const auto [l, r] = input(n + k);
+            inL[k] = l;
+            inR[k] = r;
+            expectedPeaks[k] = perSample.analyseInput(l, r, true);
+            expectedTransients[k] = perSample.getTransient();
+            perSample.meterInput(l * 2.0f, k == 1 ? nan : r * 2.0f);
+        }
+        if (first == 1)
+            chunked.analyseInput(inL[0], inR[0], true);
+        fastmath::Float4 peaks {}, transients {};
+        chunked.analyseInputChunk(inL, inR, first, length, true, peaks, transients);
+        fastmath::Float4 meteredR = inR * 2.0f;
+        meteredR[1] = nan;
+        chunked.meterInputChunk(inL * 2.0f, meteredR, length);
+        for (int k = first; k < length; ++k)
+        {
+            ASSERT_TRUE(sameBits(peaks[k], expectedPeaks[k])) << n + k;
+            ASSERT_TRUE(sameBits(transients[k], expectedTransients[k])) << n + k;
+        }
+        ASSERT_EQ(chunked.isInputActive(), perSample.isInputActive()) << n;
+        n += length;
+    }
+    for (auto* chain : { &perSample, &chunked })
+        chain->publish(n, true);
+    const auto a = perSample.readInputLevelMeter(), b = chunked.readInputLevelMeter();
+    EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right));
+    EXPECT_GT(a.left, 0.7f); // the bursts reached the meter
+    const auto x = perSample.readAudioActivity(), y = chunked.readAudioActivity();
+    for (auto [p, q] : { std::pair { x.inputRms, y.inputRms }, { x.transient, y.transient }, { x.lowRms, y.lowRms }, { x.highRms, y.highRms }, { x.tilt, y.tilt } })
+        EXPECT_TRUE(sameBits(p, q));
+}
+
 // Chunks of 1..4 samples, taken alone or several in a row, give bit for bit
 // what the samples one by one give: outputs, idle actions, makeup, counters,
 // grit, meters and the activity.
