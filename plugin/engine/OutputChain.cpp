@@ -524,7 +524,8 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     const auto lengthOf = [chunks](int j) __attribute__((always_inline)) { return fullChunks ? 4 : std::clamp(chunks[j].length, 1, 4); };
 
     // What passes from stage to stage, per chunk.
-    std::array<Float4, maxChunks> wetPeak, k, gL, gR, nowDry, nowWet, targetGain, dryConf, wetConf;
+    Float4 wetPeak[maxChunks], k[maxChunks], gL[maxChunks], gR[maxChunks], nowDry[maxChunks], nowWet[maxChunks];
+    Float4 targetGain[maxChunks], dryConf[maxChunks], wetConf[maxChunks];
 
     // wet peak envelope (see processSample for the NaN rules of the maxima).
     const auto followWetPeak = [&](int j) __attribute__((always_inline)) {
@@ -569,7 +570,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     };
 
     // the loudness followers.
-    std::array<Float4, maxChunks> dryEnvelopes, wetEnvelopes;
+    Float4 dryEnvelopes[maxChunks], wetEnvelopes[maxChunks];
     float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
     const auto followLoudness = [&](int j) __attribute__((always_inline)) {
         const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) __attribute__((always_inline)) { return followOne(e, x, rise, fall); };
@@ -596,7 +597,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // makeup gain. Without a pending request only the hold's end can happen,
     // and then at a chunk's first sample; a request arriving meanwhile is
     // served from the next chunk on.
-    std::array<Float4, maxChunks> makeupGains;
+    Float4 makeupGains[maxChunks];
     const auto followMakeupGain = [&](int j) __attribute__((always_inline)) {
         const int n = lengthOf(j);
         Float4& makeup = makeupGains[j];

@@ -791,10 +791,10 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                     const auto& wanted = expected[static_cast<size_t>(g)];
                     for (int k = 0; k < chunk.length; ++k)
                     {
-                        ASSERT_TRUE(sameBits(chunk.outL[k], wanted[k].left)) << s << " before " << n;
-                        ASSERT_TRUE(sameBits(chunk.outR[k], wanted[k].right)) << s << " before " << n;
+                        ASSERT_TRUE(sameBits(chunk.outL[k], wanted[static_cast<size_t>(k)].left)) << s << " before " << n;
+                        ASSERT_TRUE(sameBits(chunk.outR[k], wanted[static_cast<size_t>(k)].right)) << s << " before " << n;
                     }
-                    ASSERT_EQ(chunk.idle, wanted[chunk.length - 1].idle) << s << " before " << n;
+                    ASSERT_EQ(chunk.idle, wanted[static_cast<size_t>(chunk.length - 1)].idle) << s << " before " << n;
                 }
                 const IdleAction idle = group[static_cast<size_t>(queued - 1)].idle;
                 queued = queuedSamples = 0;
