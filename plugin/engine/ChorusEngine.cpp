@@ -336,12 +336,15 @@ int ChorusEngine::chunkLength(int remaining) const noexcept
         return 1;
     if (block.flushLevel != 0 && block.inputSilent)
         return 1;
-    if (run.feedbackFraction <= feedbackOff || ! output.isInputActive() || output.isWetPathFlushed())
+    if (! output.isInputActive() || output.isWetPathFlushed())
         return 1;
-    // The idle rule needs both quiet counts at their holds; the queued samples
-    // may each add one to a count.
+    // The idle rule flushes only with both quiet counts at their holds; the
+    // queued samples may each add one to a count. (With feedback off it never
+    // flushes: it clears the feedback path after every sample, which a chunk
+    // does between its samples too, see driveRunChunk.)
     const int ahead = queuedSamples + limit;
-    if (output.getInputQuietCount() + ahead >= output.getQuietHoldInput() && output.getTailQuietCount() + ahead >= output.getQuietHoldTail())
+    if (run.feedbackFraction > feedbackOff && output.getInputQuietCount() + ahead >= output.getQuietHoldInput()
+        && output.getTailQuietCount() + ahead >= output.getQuietHoldTail())
         return 1;
     return limit;
 }
@@ -356,12 +359,14 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     const Float4 dryR = audio.inR * run.inputGain;
     output.meterInputChunk(dryL, dryR, length);
 
-    // What follows can only happen in a chunk of one sample (chunkLength).
-    // With feedback off nothing may ring on in the feedback path.
+    // With feedback off nothing may ring on in the feedback path: it starts
+    // every sample cleared (see the duck below for the samples of a chunk).
     const float feedbackFraction = run.feedbackFraction;
-    if (feedbackFraction <= feedbackOff)
+    const bool feedbackIsOff = feedbackFraction <= feedbackOff;
+    if (feedbackIsOff)
         engines.clearFeedbackPath();
 
+    // What follows can only happen in a chunk of one sample (chunkLength).
     // A pending flush is served at the first moment it cannot be heard.
     if (block.flushLevel != 0 && block.inputSilent && flushConditionsHold(feedbackFraction))
     {
@@ -384,6 +389,10 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     // Strong, tamed feedback is pulled down while the input has a transient.
     // (Without a transient the factor is 1.)
     chunk.duck = run.duckOn ? feedbackDuckFactors(duckPower, run.tame, run.superTame, audio.transient) : fastmath::broadcast(1.0f);
+    // With feedback off every sample of the chunk feeds back nothing, as after
+    // a clear: the feedback filters, cleared above, then stay exactly at rest.
+    if (feedbackIsOff)
+        chunk.duck = Float4 {};
 
     // Each sample's phases; they advance after the engines, also while they
     // idle. The three phases (left, right, drift) step together as lanes.

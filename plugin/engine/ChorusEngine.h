@@ -117,14 +117,15 @@ public:
     void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
 
     // The per-sample part of driveEngines under the run's controls, for a
-    // chunk of audio.length samples (1..chunkLength()); finishRunChunk takes
+    // chunk of audio.length samples (1..chunkLength()); queueRunChunk takes
     // the engines' wet outputs on.
     void driveRunChunk(const ChorusChunkAudio& audio) noexcept;
 
     // How many of the next `remaining` samples of a run the engines may take
     // as one chunk: several only while nothing can happen between them that a
-    // sample-by-sample order would see (a flush, a cleared feedback path, idle
-    // engines), else 1. With chunks queued for the output stage it answers for
+    // sample-by-sample order would see (a flush, idle engines; with feedback
+    // off the chunk clears the feedback path between its samples itself),
+    // else 1. With chunks queued for the output stage it answers for
     // the moment after them: a chunk of one sample then needs the queue
     // finished first (finishQueuedChunks).
     int chunkLength(int remaining) const noexcept;

@@ -115,14 +115,17 @@ public:
 
     // The chunk's samples under the current controls, with exactly the results
     // processSample would give sample after sample. The caller guarantees that
-    // only the last sample can ask for an idle action; lanes from length on are
-    // ignored (they may hold anything, NaN included).
+    // only the last sample can ask for an idle action, or, with feedback off,
+    // that the feedback path is cleared after every sample (every sample asks
+    // for that, and the chunk's idle action is the same); lanes from length
+    // on are ignored (they may hold anything, NaN included).
     void processChunk(OutputChunk& chunk) noexcept { processChunks(&chunk, 1); }
 
     // processChunk for count (at most maxChunks) consecutive chunks in turn,
     // faster than one after the other. Each chunk gets its own idle action, but
     // the caller serves them only after all the chunks: it guarantees that the
-    // chunks before the last ask for none.
+    // chunks before the last ask for none, or only to clear a feedback path
+    // that is cleared between them anyway (feedback off).
     static constexpr int maxChunks = 8;
     void processChunks(OutputChunk* chunks, int count) noexcept
     {

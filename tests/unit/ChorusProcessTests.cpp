@@ -77,6 +77,7 @@ const std::vector<Configuration>& configurations()
         { "default", [](JorvQNTAudioProcessor&) {} },
         { "dense", applyDense },
         { "custom", [](JorvQNTAudioProcessor& p) { applyDense(p); activateCustomTapMap(p); } },
+        { "feedback off", [](JorvQNTAudioProcessor& p) { setPlainParameter(p, "feedback", 0.001f); } }, // below the off threshold, not 0
         { "loud", [](JorvQNTAudioProcessor& p) {
               setPlainParameter(p, "input", 127.0f);
               setPlainParameter(p, "outputGain", 127.0f);
@@ -381,6 +382,7 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
         { "default", [](JorvQNTAudioProcessor&) {} },
         { "dense", applyDense },
         { "custom", [](JorvQNTAudioProcessor& p) { applyDense(p); activateCustomTapMap(p); } },
+        { "feedback off", [](JorvQNTAudioProcessor& p) { setPlainParameter(p, "feedback", 0.001f); } }, // below the off threshold, not 0
         { "shaped custom taps", [](JorvQNTAudioProcessor& p) {
               activateCustomTapMap(p);
               p.setCustomTapMovementShape(0, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -230,6 +231,52 @@ TEST_F(DriverFixture, FeedbackOffClearsTheFeedbackPathEverySample)
         ASSERT_EQ(chorus.engines.feedbackMemory[1], 0.0f);
     }
     EXPECT_FALSE(chorus.engines.delayLinesClear); // the lines keep their contents
+}
+
+// Feedback below the off threshold but not 0 (a ramp on its way down): chunks
+// of samples clear the feedback path between their samples as sample-by-sample
+// processing does, so both give the same output bit for bit.
+TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
+{
+    ChorusEngine chunked;
+    chunked.prepare(rate);
+    chunked.beginBlock(block);
+
+    const auto at = [this](int n) {
+        auto in = sample(0.5f * static_cast<float>(std::sin(0.0576 * n)) + 0.2f * static_cast<float>(std::sin(0.31 * n)));
+        in.sides[0].feedback = in.sides[1].feedback = 0.001f; // of 127: off, but feeding back a little
+        return in;
+    };
+    chunked.beginRun(at(0), 1.0f);
+
+    int n = 0, multiSampleChunks = 0;
+    while (n < 9600)
+    {
+        const int length = chunked.chunkLength(4);
+        multiSampleChunks += length > 1 ? 1 : 0;
+        ChorusChunkAudio audio;
+        audio.length = length;
+        std::array<float, 2> expected[4];
+        for (int k = 0; k < length; ++k)
+        {
+            const auto in = at(n + k);
+            audio.inL[k] = audio.filteredL[k] = in.inL;
+            audio.inR[k] = audio.filteredR[k] = in.inR;
+            expected[k] = play(in);
+        }
+        chunked.output.analyseInputChunk(audio.inL, audio.inR, 0, length, true, audio.rawPeak, audio.transient);
+        chunked.driveRunChunk(audio);
+        chunked.queueRunChunk();
+        float left[4], right[4];
+        chunked.finishQueuedChunks(left, right);
+        for (int k = 0; k < length; ++k)
+        {
+            ASSERT_EQ(std::memcmp(&left[k], &expected[k][0], sizeof(float)), 0) << n + k;
+            ASSERT_EQ(std::memcmp(&right[k], &expected[k][1], sizeof(float)), 0) << n + k;
+        }
+        n += length;
+    }
+    EXPECT_GT(multiSampleChunks, 2000);
 }
 
 TEST_F(DriverFixture, FlushRequestWaitsUntilItCannotBeHeard)

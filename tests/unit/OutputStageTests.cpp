@@ -756,7 +756,7 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
         varied([](OutputControls& c) { c.comp = 0.5f; c.gate = 0.25f; c.twelveN = 1.0f; c.crossN = 0.7f; }),
         varied([](OutputControls& c) { c.mixN = 0.0f; }),
         varied([](OutputControls& c) { c.mixN = 1.0f; c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGainValue = 127.0f; }),
-        varied([](OutputControls& c) { c.feedbackN = 0.0f; }), // every chunk a single sample
+        varied([](OutputControls& c) { c.feedbackN = 0.0f; }), // every sample clears the feedback path
         varied([](OutputControls& c) { c.outputGainValue = std::numeric_limits<float>::quiet_NaN(); }),
     };
     constexpr int total = 48000, blockLength = 512;
@@ -826,12 +826,15 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                 const int blockStart = n;
                 while (n < blockEnd)
                 {
-                    // Multi-sample chunks only where no idle action can come
-                    // inside, and only those queue behind others.
+                    // Multi-sample chunks only where no flush can come inside
+                    // (with feedback off every sample clears the feedback
+                    // path, and no flush comes), and only those queue behind
+                    // others.
+                    const bool feedbackOff = controls.feedbackN <= 0.00001f;
                     int length = std::min(1 + chunkNumber++ % 4, blockEnd - n);
                     const int ahead = queuedSamples + length;
-                    if (controls.feedbackN <= 0.00001f || chunked.isWetPathFlushed()
-                        || (chunked.getInputQuietCount() + ahead >= chunked.getQuietHoldInput()
+                    if (chunked.isWetPathFlushed()
+                        || (! feedbackOff && chunked.getInputQuietCount() + ahead >= chunked.getQuietHoldInput()
                             && chunked.getTailQuietCount() + ahead >= chunked.getQuietHoldTail()))
                         length = 1;
                     const bool request = n / 3000 != (n + length) / 3000 || n == 0;
@@ -866,9 +869,9 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                         chunk.rawPeak[k] = audio.rawPeak;
                         auto& wanted = expected[static_cast<size_t>(queued)][static_cast<size_t>(k)];
                         wanted = perSample.processSample(audio);
-                        if (k + 1 < length || (wanted.idle != IdleAction::none && length > 1))
+                        if (k + 1 < length || length > 1)
                         {
-                            ASSERT_EQ(wanted.idle, IdleAction::none) << s << " at " << n;
+                            ASSERT_EQ(wanted.idle, feedbackOff ? IdleAction::clearFeedbackPath : IdleAction::none) << s << " at " << n;
                         }
                     }
                     ++queued;
