@@ -388,11 +388,12 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
 
     // Strong, tamed feedback is pulled down while the input has a transient.
     // (Without a transient the factor is 1.)
-    chunk.duck = run.duckOn ? feedbackDuckFactors(duckPower, run.tame, run.superTame, audio.transient) : fastmath::broadcast(1.0f);
     // With feedback off every sample of the chunk feeds back nothing, as after
     // a clear: the feedback filters, cleared above, then stay exactly at rest.
     if (feedbackIsOff)
         chunk.duck = Float4 {};
+    else
+        chunk.duck = run.duckOn ? feedbackDuckFactors(duckPower, run.tame, run.superTame, audio.transient) : fastmath::broadcast(1.0f);
 
     // Each sample's phases; they advance after the engines, also while they
     // idle. The three phases (left, right, drift) step together as lanes.

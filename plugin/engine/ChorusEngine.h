@@ -125,9 +125,9 @@ public:
     // as one chunk: several only while nothing can happen between them that a
     // sample-by-sample order would see (a flush, idle engines; with feedback
     // off the chunk clears the feedback path between its samples itself),
-    // else 1. With chunks queued for the output stage it answers for
-    // the moment after them: a chunk of one sample then needs the queue
-    // finished first (finishQueuedChunks).
+    // else 1. With chunks queued for the output stage it answers for the
+    // moment after them: a chunk of one sample then needs the queue finished
+    // first (finishQueuedChunks).
     int chunkLength(int remaining) const noexcept;
 
     // True when the tap map has finished gliding towards target and the custom
@@ -148,9 +148,10 @@ public:
     // The last chunk's wet pairs (from driveRunChunk) placed, waiting in a
     // queue for the output stage, so that the output stage can take several
     // chunks in a row (its work on one chunk is a long chain of dependent
-    // steps, which the processor then overlaps with the next chunk's). Only chunks of several samples may wait
-    // behind others: the engines' part of such a chunk cannot depend on what
-    // the output stage does with the ones before it (chunkLength).
+    // steps, which the processor then overlaps with the next chunk's). Only
+    // chunks of several samples may wait behind others: the engines' part of
+    // such a chunk cannot depend on what the output stage does with the ones
+    // before it (chunkLength).
     void queueRunChunk() noexcept;
     bool hasQueuedChunks() const noexcept { return queuedChunks > 0; }
     bool isChunkQueueFull() const noexcept { return queuedChunks == maxQueuedChunks; }

@@ -479,35 +479,28 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 // and mix, the next is at its makeup gain, the next at its target, and so on
 // back to the wet peak of the newest; within a step of the pipeline the
 // stages are independent, and the three followers' recurrences overlap
-// instead of waiting for each other. Every
-// stage takes the chunks in their order and keeps its own state, and every
-// lane does the same arithmetic processSample does, so the results agree bit
-// for bit; the lanes from a chunk's length on carry whatever they hold and are
-// masked off wherever state or sums could see them.
-// Full chunks of four samples, the usual case, take a build of their own in
-// which every chunk length is a constant.
-namespace
-{
-bool allFull(const OutputChunk* chunks, int count) noexcept
-{
-    for (int j = 0; j < count; ++j)
-        if (chunks[j].length != 4)
-            return false;
-    return true;
-}
-} // namespace
-
+// instead of waiting for each other. Every stage takes the chunks in their
+// order and keeps its own state, and every lane does the same arithmetic
+// processSample does, so the results agree bit for bit; the lanes from a
+// chunk's length on carry whatever they hold and are masked off wherever state
+// or sums could see them. Full chunks of four samples, the usual case, take a
+// build of their own in which every chunk length is a constant.
 void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
 {
-    if (allFull(chunks, count))
-        processChunksBody<true>(chunks, count);
-    else
-        processChunksBody<false>(chunks, count);
+    processChunksOfAnyLength(chunks, count);
 }
 
 void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
-    if (allFull(chunks, count))
+    processChunksOfAnyLength(chunks, count);
+}
+
+void OutputChain::processChunksOfAnyLength(OutputChunk* chunks, int count) noexcept
+{
+    bool full = true;
+    for (int j = 0; j < count; ++j)
+        full = full && chunks[j].length == 4;
+    if (full)
         processChunksBody<true>(chunks, count);
     else
         processChunksBody<false>(chunks, count);

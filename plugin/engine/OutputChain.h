@@ -181,6 +181,7 @@ private:
     // multiply-add, so both round exactly like processSample.
     void processChunksBaseline(OutputChunk* chunks, int count) noexcept;
     JORV_WIDE_TARGET void processChunksWide(OutputChunk* chunks, int count) noexcept;
+    [[gnu::always_inline]] inline void processChunksOfAnyLength(OutputChunk* chunks, int count) noexcept;
     template <bool fullChunks>
     [[gnu::always_inline]] inline void processChunksBody(OutputChunk* chunks, int count) noexcept;
     // The rest of a chunk of n samples after its makeup gain.
