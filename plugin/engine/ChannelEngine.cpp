@@ -79,13 +79,18 @@ template <int slots, typename F>
 [[gnu::always_inline]] inline void forEachSlot(F&& f) noexcept
 {
     f(std::integral_constant<int, 0> {});
-    if constexpr (slots == 2)
+    if constexpr (slots >= 2)
         f(std::integral_constant<int, 1> {});
+    if constexpr (slots == 4)
+    {
+        f(std::integral_constant<int, 2> {});
+        f(std::integral_constant<int, 3> {});
+    }
 }
 
 // The glides of a set of voices (glideOf(n): slot n's): TapGlide::nextChunk
-// for each slot. For two slots the common case of nextChunk (no ramp
-// running, no step large enough to start one) is checked on all eight lanes at once.
+// for each slot. For two or four slots the common case of nextChunk (no ramp
+// running, no step large enough to start one) is checked on all lanes at once.
 template <typename GlideOf>
 [[gnu::always_inline]] inline Float4 glideSet(const GlideOf& glideOf, Float4 targets, int length, Int4 beyondLength) noexcept
 {
@@ -108,9 +113,34 @@ template <typename GlideOf>
     return fastmath::join(a.nextChunk(fastmath::half(targets, 0), length, beyondLength), b.nextChunk(fastmath::half(targets, 1), length, beyondLength));
 }
 
+template <typename GlideOf>
+[[gnu::always_inline]] inline fastmath::Float16 glideSet(const GlideOf& glideOf, fastmath::Float16 targets, int length, Int4 beyondLength) noexcept
+{
+    std::array<TapGlide*, 4> glides { &glideOf(0), &glideOf(1), &glideOf(2), &glideOf(3) };
+    bool resting = true;
+    fastmath::Float16 last {};
+    for (size_t n = 0; n < 4; ++n)
+    {
+        resting = resting && glides[n]->initialised && glides[n]->remaining <= 0;
+        last[4 * n] = glides[n]->lastTarget;
+    }
+    const fastmath::Int8 beyond8 = fastmath::join(beyondLength, beyondLength);
+    if (resting && smallGlideSteps(targets, last, fastmath::join(beyond8, beyond8)))
+    {
+        for (size_t n = 0; n < 4; ++n)
+            glides[n]->current = glides[n]->lastTarget = targets[static_cast<int>(4 * n) + length - 1];
+        return targets;
+    }
+    std::array<Float4, 4> glided;
+    for (size_t n = 0; n < 4; ++n)
+        glided[n] = glides[n]->nextChunk(fastmath::quarter(targets, static_cast<int>(n)), length, beyondLength);
+    return fastmath::join(fastmath::join(glided[0], glided[1]), fastmath::join(glided[2], glided[3]));
+}
+
 // The voices run one at a time, four lanes with one sample each, or (in the
 // AVX2 build) two at a time in eight lanes: two voices of one engine, or one
-// voice of both engines. Slot n holds lanes 4n .. 4n + 3 and is voice
+// voice of both engines; or (in the AVX-512 build) four at a time in sixteen
+// lanes: two voices of both engines. Slot n holds lanes 4n .. 4n + 3 and is voice
 // voice(n) of engine channel(n). Each set reads the tables (of), values per
 // engine from memory (ofEngine) and the sample terms shared by an engine's
 // voices (same) as vectors of its width.
@@ -163,6 +193,36 @@ struct BothEngines
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[0] || flags[1]; }
     [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept { return EnginePair::get(x, n); }
     [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 2>& x) noexcept { return EnginePair::fromSlots(x); }
+};
+
+struct BothEnginesPair
+{
+    using Lanes = fastmath::Float16;
+    static constexpr int slots = 4;
+    int v0, v1;
+
+    int channel(int n) const noexcept { return n % 2; }
+    int voice(int n) const noexcept { return n < 2 ? v0 : v1; }
+    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept
+    {
+        return fastmath::join(loadBoth(table[static_cast<size_t>(v0)]), loadBoth(table[static_cast<size_t>(v1)]));
+    }
+    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept
+    {
+        const fastmath::Float8 both = loadBoth(x);
+        return fastmath::join(both, both);
+    }
+    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept
+    {
+        const fastmath::Float8 both = fastmath::join(x[0], x[1]);
+        return fastmath::join(both, both);
+    }
+    bool any(const std::array<bool, 2>& flags) const noexcept { return flags[0] || flags[1]; }
+    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept { return fastmath::quarter(x, n); }
+    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 4>& x) noexcept
+    {
+        return fastmath::join(fastmath::join(x[0], x[1]), fastmath::join(x[2], x[3]));
+    }
 };
 
 constexpr auto driftArguments = voiceArguments(0.113f, 0.19f, 0.73f);
@@ -332,6 +392,7 @@ void ChannelEngines::prepare(double rate)
 {
     sampleRate = rate;
     wideVectors = fastmath::hasAvx2Fma();
+    widestVectors = fastmath::hasAvx512();
     for (auto& line : delayLines)
         line.prepare(rate);
 
@@ -608,17 +669,24 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
 
 void ChannelEngines::runVoicesBaseline(VoiceChunk& voices) noexcept
 {
-    runVoicesBody<false>(voices);
+    runVoicesBody<4>(voices);
 }
 
 void ChannelEngines::runVoicesWide(VoiceChunk& voices) noexcept
 {
-    runVoicesBody<true>(voices);
+    runVoicesBody<8>(voices);
 }
 
-template <bool pairVoices>
+void ChannelEngines::runVoicesWidest(VoiceChunk& voices) noexcept
+{
+    runVoicesBody<16>(voices);
+}
+
+// lanes: the widest vectors of the build (4, 8 or 16).
+template <int lanes>
 void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
 {
+    constexpr bool pairVoices = lanes >= 8;
     const auto& t = tables;
     const unsigned channels = vc.channels & 3u;
     const int length = vc.length;
@@ -705,6 +773,12 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             return Lanes {};
         if constexpr (Set::slots == 1)
             return delayLines[c0].readFour(glided, set.ofEngine(t.samplesPerMs), writePositions[c0]) * gain;
+        else if constexpr (Set::slots == 4)
+        {
+            const fastmath::Int8 both = fastmath::join(writePositions[0], writePositions[1]);
+            return DelayLine::readSixteen(delayLines[0], delayLines[1], glided, set.ofEngine(t.samplesPerMs), fastmath::join(both, both))
+                 * gain;
+        }
         else
         {
             const auto c1 = static_cast<size_t>(set.channel(1));
@@ -715,15 +789,21 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     };
 
     // body(set) for the voices of both engines' lists: in the AVX2 build a
-    // voice of both engines at once where they play the same voices, else
-    // pairs of one engine's voices; the rest one by one.
+    // voice of both engines at once where they play the same voices (in the
+    // AVX-512 build two such voices at once), else pairs of one engine's
+    // voices; the rest one by one.
     const auto forEachVoiceSet = [&](VoiceList Run::*list, bool listsMatch, const auto& body) __attribute__((always_inline)) {
         if constexpr (pairVoices)
             if (bothReadable && listsMatch)
             {
                 const VoiceList& both = runs[0].*list;
-                for (int n = 0; n < both.count; ++n)
-                    body(BothEngines { both.voices[static_cast<size_t>(n)] });
+                const auto voice = [&both](int n) __attribute__((always_inline)) { return both.voices[static_cast<size_t>(n)]; };
+                int n = 0;
+                if constexpr (lanes == 16)
+                    for (; n + 1 < both.count; n += 2)
+                        body(BothEnginesPair { voice(n), voice(n + 1) });
+                for (; n < both.count; ++n)
+                    body(BothEngines { voice(n) });
                 return;
             }
         for (size_t c = 0; c < 2; ++c)

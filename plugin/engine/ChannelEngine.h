@@ -85,7 +85,8 @@ private:
 // Whether no step of a glide's targets is large enough to start a ramp: from
 // the last target before the chunk to the first lane, and from each lane to
 // the next. V holds one glide's four lanes (last: its last target in lane 0)
-// or two glides' side by side (last in lanes 0 and 4); lanes in `beyond` do not count.
+// or two or four glides' side by side (last in lanes 0, 4, ...); lanes in
+// `beyond` do not count.
 template <typename V>
 [[gnu::always_inline]] inline bool smallGlideSteps(V targets, V last, fastmath::LaneMask<V> beyond) noexcept
 {
@@ -93,8 +94,10 @@ template <typename V>
     V shifted; // each lane's previous target, as a lane shift and an OR
     if constexpr (sizeof(V) == sizeof(fastmath::Float4))
         shifted = __builtin_shufflevector(targets, V {}, 4, 0, 1, 2);
-    else
+    else if constexpr (sizeof(V) == sizeof(fastmath::Float8))
         shifted = __builtin_shufflevector(targets, V {}, 8, 0, 1, 2, 8, 4, 5, 6);
+    else
+        shifted = __builtin_shufflevector(targets, V {}, 16, 0, 1, 2, 16, 4, 5, 6, 16, 8, 9, 10, 16, 12, 13, 14);
     const V previous = __builtin_bit_cast(V, __builtin_bit_cast(M, last) | __builtin_bit_cast(M, shifted));
     return fastmath::allLanes((fastmath::abs(targets - previous) <= 0.035f) | beyond);
 }
@@ -216,9 +219,12 @@ struct ChannelEngines
     std::array<float, 2> feedbackMemory {};
     bool delayLinesClear = true;
 
-    // Whether the chunk loops run their AVX2 build: set by prepare from the
-    // processor's features (a test may turn it off to check the baseline build).
+    // Whether the chunk loops run their AVX2 build, and the voices their
+    // AVX-512 build: set by prepare from the processor's features (a test may
+    // turn them off to check the other builds; widestVectors counts only
+    // with wideVectors).
     bool wideVectors = false;
+    bool widestVectors = false;
 
     // Sizes the lines and tunes glides and filters for a rate (allocates).
     void prepare(double sampleRate);
@@ -301,7 +307,7 @@ private:
     using PerVoice = std::array<std::array<T, 2>, numTapsPerSide>;
     using PerEngine = std::array<fastmath::Float4, 2>;
 
-    struct alignas(32) VoiceTables
+    struct alignas(64) VoiceTables
     {
         // The built-in pattern: ratio x delay (the targets' delay part without
         // drift), gain x polarity x weight, and sin and cos of the voice's
@@ -353,7 +359,9 @@ private:
     };
     void runVoices(VoiceChunk& voices) noexcept
     {
-        if (wideVectors)
+        if (wideVectors && widestVectors)
+            runVoicesWidest(voices);
+        else if (wideVectors)
             runVoicesWide(voices);
         else
             runVoicesBaseline(voices);
@@ -366,7 +374,8 @@ private:
     [[gnu::always_inline]] inline void writeSamplesBody(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
     void runVoicesBaseline(VoiceChunk& voices) noexcept;
     JORV_WIDE_FMA_TARGET void runVoicesWide(VoiceChunk& voices) noexcept;
-    template <bool pairVoices>
+    JORV_WIDEST_FMA_TARGET void runVoicesWidest(VoiceChunk& voices) noexcept;
+    template <int lanes>
     [[gnu::always_inline]] inline void runVoicesBody(VoiceChunk& voices) noexcept;
 
     std::array<Run, 2> runs {};

@@ -225,5 +225,39 @@ struct DelayLine
         }
         return interpolate(fastmath::join(pa[0], pb[0]), fastmath::join(pa[1], pb[1]), fastmath::join(pa[2], pb[2]), fastmath::join(pa[3], pb[3]), frac);
     }
+
+    // Four sets of four reads: lanes 0..3 and 8..11 from line a, 4..7 and
+    // 12..15 from line b (as readEight, twice).
+    [[gnu::always_inline]] static fastmath::Float16 readSixteen(const DelayLine& a, const DelayLine& b, fastmath::Float16 glidedMs,
+                                                                fastmath::Float16 samplesPerMs, fastmath::Int16 writePositions) noexcept
+    {
+        using fastmath::Float4;
+        fastmath::Float16 frac;
+        const fastmath::Int16 i0 = a.readPositions(glidedMs, samplesPerMs, writePositions, frac);
+        Float4 p[4][4]; // [set][point]
+
+        const int first[4] { i0[0], i0[4], i0[8], i0[12] };
+        const fastmath::Int4 steps { 0, 1, 2, 3 };
+        const fastmath::Int16 consecutive = fastmath::join(fastmath::join(steps + first[0], steps + first[1]), fastmath::join(steps + first[2], steps + first[3]));
+        if (fastmath::allLanes(i0 == consecutive) && a.followOnFrom(first[0]) && b.followOnFrom(first[1]) && a.followOnFrom(first[2])
+            && b.followOnFrom(first[3]))
+        {
+            for (int set = 0; set < 4; ++set)
+            {
+                const float* data = (set % 2 == 0 ? a : b).buffer.data() + first[set] - 1;
+                for (int point = 0; point < 4; ++point)
+                    std::memcpy(&p[set][point], data + point, sizeof(Float4));
+            }
+        }
+        else
+        {
+            for (int set = 0; set < 4; ++set)
+                (set % 2 == 0 ? a : b).pointsAt(fastmath::half(fastmath::half(i0, set / 2), set % 2), p[set][0], p[set][1], p[set][2], p[set][3]);
+        }
+        const auto point = [&p](int n) __attribute__((always_inline)) {
+            return fastmath::join(fastmath::join(p[0][n], p[1][n]), fastmath::join(p[2][n], p[3][n]));
+        };
+        return interpolate(point(0), point(1), point(2), point(3), frac);
+    }
 };
 } // namespace jorv::qnt

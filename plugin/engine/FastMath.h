@@ -24,15 +24,23 @@
 // is built for the same processor. A build with fused multiply-add exists
 // once (never inlined or specialised): a copy that fused differently would
 // round differently from the same call elsewhere.
+//
+// The voices have a third build, for processors with AVX-512
+// (JORV_WIDEST_FMA_TARGET, hasAvx512): the same loop in sixteen lanes,
+// written with the same expressions as the AVX2 build, so it fuses and
+// rounds alike.
 #if defined(__clang__) && defined(__x86_64__)
     #define JORV_WIDE_TARGET __attribute__((target("avx2")))
     #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma"), noinline))
+    #define JORV_WIDEST_FMA_TARGET __attribute__((target("avx512f,avx512vl,avx512dq,avx2,fma"), noinline))
 #elif defined(__GNUC__) && defined(__x86_64__)
     #define JORV_WIDE_TARGET __attribute__((target("avx2")))
     #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma"), noinline, noclone))
+    #define JORV_WIDEST_FMA_TARGET __attribute__((target("avx512f,avx512vl,avx512dq,avx2,fma"), noinline, noclone))
 #else
     #define JORV_WIDE_TARGET
     #define JORV_WIDE_FMA_TARGET
+    #define JORV_WIDEST_FMA_TARGET
 #endif
 
 namespace jorv::qnt::fastmath
@@ -52,6 +60,16 @@ inline bool hasAvx2Fma() noexcept
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     return hasAvx2() && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+// Whether this processor (and its operating system) runs the AVX-512 build.
+inline bool hasAvx512() noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    return hasAvx2Fma() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 #else
     return false;
 #endif
@@ -112,8 +130,13 @@ using Int4 = std::int32_t __attribute__((vector_size(16)));
 using Float8 = float __attribute__((vector_size(32)));
 using Int8 = std::int32_t __attribute__((vector_size(32)));
 
+// Sixteen lanes: four sets of four samples (two voices of both engines), for
+// the AVX-512 build of the voices.
+using Float16 = float __attribute__((vector_size(64)));
+using Int16 = std::int32_t __attribute__((vector_size(64)));
+
 // The lane mask type of a float vector; the helpers below that take any
-// vector accept only these two.
+// vector accept only these.
 template <typename V>
 struct LaneMaskOf;
 template <>
@@ -125,6 +148,11 @@ template <>
 struct LaneMaskOf<Float8>
 {
     using type = Int8;
+};
+template <>
+struct LaneMaskOf<Float16>
+{
+    using type = Int16;
 };
 template <typename V>
 using LaneMask = typename LaneMaskOf<V>::type;
@@ -141,23 +169,45 @@ using LaneMask = typename LaneMaskOf<V>::type;
     return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3) : __builtin_shufflevector(x, x, 4, 5, 6, 7);
 }
 
+// The same for sixteen lanes: a in lanes 0..7, b in 8..15; the eight lanes
+// from lane 8h on; the four lanes from lane 4q on.
+[[gnu::always_inline]] inline Float16 join(Float8 a, Float8 b) noexcept
+{
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+[[gnu::always_inline]] inline Int16 join(Int8 a, Int8 b) noexcept
+{
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+[[gnu::always_inline]] inline Float8 half(Float16 x, int h) noexcept
+{
+    return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7) : __builtin_shufflevector(x, x, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+[[gnu::always_inline]] inline Int8 half(Int16 x, int h) noexcept
+{
+    return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7) : __builtin_shufflevector(x, x, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+[[gnu::always_inline]] inline Float4 quarter(Float16 x, int q) noexcept { return half(half(x, q / 2), q % 2); }
+
 // A Float4 as a vector of V's width: itself, or twice side by side.
 template <typename V>
 [[gnu::always_inline]] inline V widen(Float4 x) noexcept
 {
     if constexpr (sizeof(V) == sizeof(Float4))
         return x;
-    else
+    else if constexpr (sizeof(V) == sizeof(Float8))
         return join(x, x);
+    else
+        return join(join(x, x), join(x, x));
 }
 
 [[gnu::always_inline]] inline Float4 broadcast(float x) noexcept { return Float4 { x, x, x, x }; }
 
-// A constant in every lane, stored eight lanes wide: vectors of four and of
-// eight lanes both read it from memory as it is (see opaque).
+// A constant in every lane, stored sixteen lanes wide: vectors of four,
+// eight and sixteen lanes all read it from memory as it is (see opaque).
 struct LaneConstant
 {
-    Float8 lanes;
+    Float16 lanes;
 
     template <typename V>
     [[gnu::always_inline]] V as() const noexcept
@@ -168,7 +218,7 @@ struct LaneConstant
     }
 };
 
-constexpr LaneConstant laneConstant(float c) noexcept { return { Float8 { c, c, c, c, c, c, c, c } }; }
+constexpr LaneConstant laneConstant(float c) noexcept { return { Float16 { c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c } }; }
 
 // The first n (1..4) lanes from or to memory; the lanes beyond load as 0.
 [[gnu::always_inline]] inline Float4 loadLanes(const float* p, int n) noexcept
@@ -270,6 +320,7 @@ template <typename T>
 
 // The same for eight lanes.
 [[gnu::always_inline]] inline bool allLanes(Int8 mask) noexcept { return allLanes(half(mask, 0) & half(mask, 1)); }
+[[gnu::always_inline]] inline bool allLanes(Int16 mask) noexcept { return allLanes(half(mask, 0) & half(mask, 1)); }
 
 // floorBounded for each lane (|x| < 2^31).
 template <typename V, typename M = LaneMask<V>>

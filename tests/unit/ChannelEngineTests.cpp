@@ -703,8 +703,10 @@ TEST_F(EngineFixture, ResetAndFlushClearTheWetState)
 }
 
 // The chunk loops are built for the baseline processor and, where the
-// processor has them, for AVX2 with fused multiply-add. Each build must sound
-// the same whatever the chunk lengths, and the two builds agree but for rounding.
+// processor has them, for AVX2 with fused multiply-add, the voices also for
+// AVX-512. Each build must sound the same whatever the chunk lengths; the
+// baseline and AVX2 builds agree but for rounding, and the AVX-512 build
+// (the same expressions in wider vectors) gives the AVX2 build's result bit for bit.
 TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
 {
     struct Case
@@ -737,10 +739,12 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
             taps.taps[static_cast<size_t>(c.mutedTap)].muted = true;
 
         constexpr int total = 9600;
-        const auto render = [&](bool wide, bool chunked) {
+        enum Build { baseline, avx2, avx512 };
+        const auto render = [&](Build build, bool chunked) {
             ChannelEngines engines;
             engines.prepare(rate);
-            engines.wideVectors = wide;
+            engines.wideVectors = build != baseline;
+            engines.widestVectors = build == avx512;
             engines.beginRun(0, builder.make(0, in), taps, false);
             engines.beginRun(1, builder.make(1, in), taps, true);
             std::vector<float> out;
@@ -770,12 +774,12 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
         };
 
         std::vector<std::vector<float>> builds;
-        for (const bool wide : { false, true })
+        for (const Build build : { baseline, avx2, avx512 })
         {
-            if (wide && ! fastmath::hasAvx2Fma())
+            if ((build == avx2 && ! fastmath::hasAvx2Fma()) || (build == avx512 && ! fastmath::hasAvx512()))
                 continue;
-            SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
-            const auto single = render(wide, false), chunked = render(wide, true);
+            SCOPED_TRACE(build == baseline ? "baseline build" : build == avx2 ? "AVX2 build" : "AVX-512 build");
+            const auto single = render(build, false), chunked = render(build, true);
             ASSERT_EQ(single.size(), chunked.size());
             for (size_t i = 0; i < single.size(); ++i)
                 ASSERT_EQ(single[i], chunked[i]) << "sample " << i / 2 << " side " << i % 2;
@@ -786,10 +790,15 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
         for (const float x : builds[0])
             energy += x * x;
         EXPECT_GT(energy, 1.0);
-        if (builds.size() == 2)
+        if (builds.size() >= 2)
         {
             for (size_t i = 0; i < builds[0].size(); ++i)
                 ASSERT_NEAR(builds[0][i], builds[1][i], 1e-4f) << "sample " << i / 2 << " side " << i % 2;
+        }
+        if (builds.size() == 3)
+        {
+            for (size_t i = 0; i < builds[1].size(); ++i)
+                ASSERT_EQ(builds[1][i], builds[2][i]) << "sample " << i / 2 << " side " << i % 2;
         }
     }
 }
