@@ -91,50 +91,36 @@ template <int slots, typename F>
 // The glides of a set of voices (glideOf(n): slot n's): TapGlide::nextChunk
 // for each slot. For two or four slots the common case of nextChunk (no ramp
 // running, no step large enough to start one) is checked on all lanes at once.
-template <typename GlideOf>
-[[gnu::always_inline]] inline Float4 glideSet(const GlideOf& glideOf, Float4 targets, int length, Int4 beyondLength) noexcept
+template <typename GlideOf, typename V>
+[[gnu::always_inline]] inline V glideSet(const GlideOf& glideOf, V targets, int length, Int4 beyondLength) noexcept
 {
-    return glideOf(0).nextChunk(targets, length, beyondLength);
-}
-
-template <typename GlideOf>
-[[gnu::always_inline]] inline fastmath::Float8 glideSet(const GlideOf& glideOf, fastmath::Float8 targets, int length, Int4 beyondLength) noexcept
-{
-    using fastmath::Float8;
-    TapGlide& a = glideOf(0);
-    TapGlide& b = glideOf(1);
-    if (a.initialised && b.initialised && a.remaining <= 0 && b.remaining <= 0
-        && smallGlideSteps(targets, Float8 { a.lastTarget, 0.0f, 0.0f, 0.0f, b.lastTarget, 0.0f, 0.0f, 0.0f }, fastmath::join(beyondLength, beyondLength)))
+    constexpr size_t slots = sizeof(V) / sizeof(Float4);
+    if constexpr (slots == 1)
+        return glideOf(0).nextChunk(targets, length, beyondLength);
+    else
     {
-        a.current = a.lastTarget = targets[length - 1];
-        b.current = b.lastTarget = targets[4 + length - 1];
-        return targets;
+        std::array<TapGlide*, slots> glides;
+        std::array<Float4, slots> last {};
+        std::array<Int4, slots> beyond;
+        bool resting = true;
+        for (size_t n = 0; n < slots; ++n)
+        {
+            glides[n] = &glideOf(static_cast<int>(n));
+            resting = resting && glides[n]->initialised && glides[n]->remaining <= 0;
+            last[n][0] = glides[n]->lastTarget;
+            beyond[n] = beyondLength;
+        }
+        if (resting && smallGlideSteps(targets, fastmath::fromQuarters(last), fastmath::fromQuarters(beyond)))
+        {
+            for (size_t n = 0; n < slots; ++n)
+                glides[n]->current = glides[n]->lastTarget = targets[static_cast<int>(4 * n) + length - 1];
+            return targets;
+        }
+        std::array<Float4, slots> glided;
+        for (size_t n = 0; n < slots; ++n)
+            glided[n] = glides[n]->nextChunk(fastmath::quarter(targets, static_cast<int>(n)), length, beyondLength);
+        return fastmath::fromQuarters(glided);
     }
-    return fastmath::join(a.nextChunk(fastmath::half(targets, 0), length, beyondLength), b.nextChunk(fastmath::half(targets, 1), length, beyondLength));
-}
-
-template <typename GlideOf>
-[[gnu::always_inline]] inline fastmath::Float16 glideSet(const GlideOf& glideOf, fastmath::Float16 targets, int length, Int4 beyondLength) noexcept
-{
-    std::array<TapGlide*, 4> glides { &glideOf(0), &glideOf(1), &glideOf(2), &glideOf(3) };
-    bool resting = true;
-    fastmath::Float16 last {};
-    for (size_t n = 0; n < 4; ++n)
-    {
-        resting = resting && glides[n]->initialised && glides[n]->remaining <= 0;
-        last[4 * n] = glides[n]->lastTarget;
-    }
-    const fastmath::Int8 beyond8 = fastmath::join(beyondLength, beyondLength);
-    if (resting && smallGlideSteps(targets, last, fastmath::join(beyond8, beyond8)))
-    {
-        for (size_t n = 0; n < 4; ++n)
-            glides[n]->current = glides[n]->lastTarget = targets[static_cast<int>(4 * n) + length - 1];
-        return targets;
-    }
-    std::array<Float4, 4> glided;
-    for (size_t n = 0; n < 4; ++n)
-        glided[n] = glides[n]->nextChunk(fastmath::quarter(targets, static_cast<int>(n)), length, beyondLength);
-    return fastmath::join(fastmath::join(glided[0], glided[1]), fastmath::join(glided[2], glided[3]));
 }
 
 // The voices run one at a time, four lanes with one sample each, or (in the
@@ -143,7 +129,8 @@ template <typename GlideOf>
 // lanes: two voices of both engines. Slot n holds lanes 4n .. 4n + 3 and is voice
 // voice(n) of engine channel(n). Each set reads the tables (of), values per
 // engine from memory (ofEngine) and the sample terms shared by an engine's
-// voices (same) as vectors of its width.
+// voices (same) as vectors of its width; fastmath::quarter(lanes, n) is slot
+// n's part of a vector of its width.
 struct SingleVoice
 {
     using Lanes = Float4;
@@ -156,8 +143,6 @@ struct SingleVoice
     [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return x[static_cast<size_t>(ch)]; }
     [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return x[static_cast<size_t>(ch)]; }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[static_cast<size_t>(ch)]; }
-    [[gnu::always_inline]] static Float4 get(Lanes x, int) noexcept { return x; }
-    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 1>& x) noexcept { return x[0]; }
 };
 
 struct EnginePair
@@ -175,8 +160,6 @@ struct EnginePair
     [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return fastmath::widen<Lanes>(x[static_cast<size_t>(ch)]); }
     [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return fastmath::widen<Lanes>(x[static_cast<size_t>(ch)]); }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[static_cast<size_t>(ch)]; }
-    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept { return fastmath::half(x, n); }
-    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 2>& x) noexcept { return fastmath::join(x[0], x[1]); }
 };
 
 struct BothEngines
@@ -191,8 +174,6 @@ struct BothEngines
     [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return loadBoth(x); }
     [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return fastmath::join(x[0], x[1]); }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[0] || flags[1]; }
-    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept { return EnginePair::get(x, n); }
-    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 2>& x) noexcept { return EnginePair::fromSlots(x); }
 };
 
 struct BothEnginesPair
@@ -218,11 +199,6 @@ struct BothEnginesPair
         return fastmath::join(both, both);
     }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[0] || flags[1]; }
-    [[gnu::always_inline]] static Float4 get(Lanes x, int n) noexcept { return fastmath::quarter(x, n); }
-    [[gnu::always_inline]] static Lanes fromSlots(const std::array<Float4, 4>& x) noexcept
-    {
-        return fastmath::join(fastmath::join(x[0], x[1]), fastmath::join(x[2], x[3]));
-    }
 };
 
 constexpr auto driftArguments = voiceArguments(0.113f, 0.19f, 0.73f);
@@ -773,18 +749,15 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             return Lanes {};
         if constexpr (Set::slots == 1)
             return delayLines[c0].readFour(glided, set.ofEngine(t.samplesPerMs), writePositions[c0]) * gain;
-        else if constexpr (Set::slots == 4)
-        {
-            const fastmath::Int8 both = fastmath::join(writePositions[0], writePositions[1]);
-            return DelayLine::readSixteen(delayLines[0], delayLines[1], glided, set.ofEngine(t.samplesPerMs), fastmath::join(both, both))
-                 * gain;
-        }
         else
         {
-            const auto c1 = static_cast<size_t>(set.channel(1));
-            return DelayLine::readEight(delayLines[c0], delayLines[c1], glided, set.ofEngine(t.samplesPerMs),
-                                        fastmath::join(writePositions[c0], writePositions[c1]))
-                 * gain;
+            std::array<const DelayLine*, Set::slots> lines;
+            std::array<Int4, Set::slots> positions;
+            forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+                lines[n] = &delayLines[static_cast<size_t>(set.channel(n))];
+                positions[n] = writePositions[static_cast<size_t>(set.channel(n))];
+            });
+            return DelayLine::readSets(lines, glided, set.ofEngine(t.samplesPerMs), fastmath::fromQuarters(positions)) * gain;
         }
     };
 
@@ -823,7 +796,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     // Each voice's reads onto its engine's sum, in the order of its list.
     const auto addVoices = [](EngineValues& sums, const auto& set, auto voices) __attribute__((always_inline)) {
         using Set = std::decay_t<decltype(set)>;
-        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) { sums[static_cast<size_t>(set.channel(n))] += Set::get(voices, n); });
+        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) { sums[static_cast<size_t>(set.channel(n))] += fastmath::quarter(voices, n); });
     };
 
     EngineValues customSum {};
@@ -845,7 +818,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
                 const auto c = static_cast<size_t>(set.channel(n));
                 const auto k = static_cast<size_t>(set.voice(n));
-                shapes[n] = Set::get(shape, n);
+                shapes[n] = fastmath::quarter(shape, n);
                 if (t.customShape[k][c] == 2)
                     shapes[n] = fastmath::tanh(4.0f * shapes[n]) / tanhOfFour;
                 else if (t.customShape[k][c] == 1)
@@ -855,7 +828,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
                     shapes[n] = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
                 }
             });
-            shape = Set::fromSlots(shapes);
+            shape = fastmath::fromQuarters(shapes);
         }
 
         // A position that went non-finite counts as 1, then the range holds.

@@ -3,6 +3,7 @@
 #include "plugin/engine/FastMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -195,69 +196,45 @@ struct DelayLine
         return interpolate(xm1, x0, x1, x2, frac);
     }
 
-    // Two sets of four reads: lanes 0..3 from line a and 4..7 from line b
-    // (the same line, or two of one size), each with its own write positions.
-    [[gnu::always_inline]] static fastmath::Float8 readEight(const DelayLine& a, const DelayLine& b, fastmath::Float8 glidedMs,
-                                                             fastmath::Float8 samplesPerMs, fastmath::Int8 writePositions) noexcept
+    // Two or four sets of four reads (V of eight or sixteen lanes): the lanes
+    // from 4s on read from lines[s] (the same line, or lines of one size),
+    // each with its own write positions.
+    template <typename V, typename M = fastmath::LaneMask<V>>
+    [[gnu::always_inline]] static V readSets(const std::array<const DelayLine*, sizeof(V) / sizeof(fastmath::Float4)>& lines, V glidedMs,
+                                             V samplesPerMs, M writePositions) noexcept
     {
         using fastmath::Float4;
-        fastmath::Float8 frac;
-        const fastmath::Int8 i0 = a.readPositions(glidedMs, samplesPerMs, writePositions, frac);
-        Float4 pa[4], pb[4];
+        constexpr size_t sets = sizeof(V) / sizeof(Float4);
+        V frac;
+        const M i0 = lines[0]->readPositions(glidedMs, samplesPerMs, writePositions, frac);
+        std::array<std::array<Float4, sets>, 4> points; // [point][set]
 
-        // Usually each half reads consecutive samples: then each point is one load per half.
-        const int firstA = i0[0], firstB = i0[4];
-        const fastmath::Int4 steps { 0, 1, 2, 3 };
-        if (fastmath::allLanes(i0 == fastmath::join(steps + firstA, steps + firstB)) && a.followOnFrom(firstA) && b.followOnFrom(firstB))
+        // Usually each set reads consecutive samples: then each point is one load per set.
+        std::array<int, sets> first;
+        std::array<fastmath::Int4, sets> consecutive;
+        bool followOn = true;
+        for (size_t s = 0; s < sets; ++s)
         {
-            const float* dataA = a.buffer.data() + firstA - 1;
-            const float* dataB = b.buffer.data() + firstB - 1;
-            for (int p = 0; p < 4; ++p)
+            first[s] = i0[static_cast<int>(4 * s)];
+            consecutive[s] = fastmath::Int4 { 0, 1, 2, 3 } + first[s];
+            followOn = followOn && lines[s]->followOnFrom(first[s]);
+        }
+        if (fastmath::allLanes(i0 == fastmath::fromQuarters(consecutive)) && followOn)
+        {
+            for (size_t s = 0; s < sets; ++s)
             {
-                std::memcpy(&pa[p], dataA + p, sizeof(Float4));
-                std::memcpy(&pb[p], dataB + p, sizeof(Float4));
+                const float* data = lines[s]->buffer.data() + first[s] - 1;
+                for (size_t p = 0; p < 4; ++p)
+                    std::memcpy(&points[p][s], data + p, sizeof(Float4));
             }
         }
         else
         {
-            a.pointsAt(fastmath::half(i0, 0), pa[0], pa[1], pa[2], pa[3]);
-            b.pointsAt(fastmath::half(i0, 1), pb[0], pb[1], pb[2], pb[3]);
+            for (size_t s = 0; s < sets; ++s)
+                lines[s]->pointsAt(fastmath::quarter(i0, static_cast<int>(s)), points[0][s], points[1][s], points[2][s], points[3][s]);
         }
-        return interpolate(fastmath::join(pa[0], pb[0]), fastmath::join(pa[1], pb[1]), fastmath::join(pa[2], pb[2]), fastmath::join(pa[3], pb[3]), frac);
-    }
-
-    // Four sets of four reads: lanes 0..3 and 8..11 from line a, 4..7 and
-    // 12..15 from line b (as readEight, twice).
-    [[gnu::always_inline]] static fastmath::Float16 readSixteen(const DelayLine& a, const DelayLine& b, fastmath::Float16 glidedMs,
-                                                                fastmath::Float16 samplesPerMs, fastmath::Int16 writePositions) noexcept
-    {
-        using fastmath::Float4;
-        fastmath::Float16 frac;
-        const fastmath::Int16 i0 = a.readPositions(glidedMs, samplesPerMs, writePositions, frac);
-        Float4 p[4][4]; // [set][point]
-
-        const int first[4] { i0[0], i0[4], i0[8], i0[12] };
-        const fastmath::Int4 steps { 0, 1, 2, 3 };
-        const fastmath::Int16 consecutive = fastmath::join(fastmath::join(steps + first[0], steps + first[1]), fastmath::join(steps + first[2], steps + first[3]));
-        if (fastmath::allLanes(i0 == consecutive) && a.followOnFrom(first[0]) && b.followOnFrom(first[1]) && a.followOnFrom(first[2])
-            && b.followOnFrom(first[3]))
-        {
-            for (int set = 0; set < 4; ++set)
-            {
-                const float* data = (set % 2 == 0 ? a : b).buffer.data() + first[set] - 1;
-                for (int point = 0; point < 4; ++point)
-                    std::memcpy(&p[set][point], data + point, sizeof(Float4));
-            }
-        }
-        else
-        {
-            for (int set = 0; set < 4; ++set)
-                (set % 2 == 0 ? a : b).pointsAt(fastmath::half(fastmath::half(i0, set / 2), set % 2), p[set][0], p[set][1], p[set][2], p[set][3]);
-        }
-        const auto point = [&p](int n) __attribute__((always_inline)) {
-            return fastmath::join(fastmath::join(p[0][n], p[1][n]), fastmath::join(p[2][n], p[3][n]));
-        };
-        return interpolate(point(0), point(1), point(2), point(3), frac);
+        return interpolate(fastmath::fromQuarters(points[0]), fastmath::fromQuarters(points[1]), fastmath::fromQuarters(points[2]),
+                           fastmath::fromQuarters(points[3]), frac);
     }
 };
 } // namespace jorv::qnt

@@ -187,7 +187,21 @@ using LaneMask = typename LaneMaskOf<V>::type;
 {
     return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7) : __builtin_shufflevector(x, x, 8, 9, 10, 11, 12, 13, 14, 15);
 }
+
+// The four lanes from lane 4q on of a vector of four, eight or sixteen lanes,
+// and such a vector from its sets of four lanes.
+[[gnu::always_inline]] inline Float4 quarter(Float4 x, int) noexcept { return x; }
+[[gnu::always_inline]] inline Float4 quarter(Float8 x, int q) noexcept { return half(x, q); }
+[[gnu::always_inline]] inline Int4 quarter(Int8 x, int q) noexcept { return half(x, q); }
 [[gnu::always_inline]] inline Float4 quarter(Float16 x, int q) noexcept { return half(half(x, q / 2), q % 2); }
+[[gnu::always_inline]] inline Int4 quarter(Int16 x, int q) noexcept { return half(half(x, q / 2), q % 2); }
+
+template <typename T>
+[[gnu::always_inline]] inline auto fromQuarters(const std::array<T, 1>& x) noexcept { return x[0]; }
+template <typename T>
+[[gnu::always_inline]] inline auto fromQuarters(const std::array<T, 2>& x) noexcept { return join(x[0], x[1]); }
+template <typename T>
+[[gnu::always_inline]] inline auto fromQuarters(const std::array<T, 4>& x) noexcept { return join(join(x[0], x[1]), join(x[2], x[3])); }
 
 // A Float4 as a vector of V's width: itself, or twice side by side.
 template <typename V>
@@ -318,7 +332,7 @@ template <typename T>
 #endif
 }
 
-// The same for eight lanes.
+// The same for eight and sixteen lanes.
 [[gnu::always_inline]] inline bool allLanes(Int8 mask) noexcept { return allLanes(half(mask, 0) & half(mask, 1)); }
 [[gnu::always_inline]] inline bool allLanes(Int16 mask) noexcept { return allLanes(half(mask, 0) & half(mask, 1)); }
 
