@@ -207,7 +207,6 @@ struct DelayLine
         constexpr size_t sets = sizeof(V) / sizeof(Float4);
         V frac;
         const M i0 = lines[0]->readPositions(glidedMs, samplesPerMs, writePositions, frac);
-        std::array<std::array<Float4, sets>, 4> points; // [point][set]
 
         // Usually each set reads consecutive samples: then each point is one load per set.
         std::array<int, sets> first;
@@ -221,18 +220,16 @@ struct DelayLine
         }
         if (fastmath::allLanes(i0 == fastmath::fromQuarters(consecutive)) && followOn)
         {
+            // Each point straight from the lines into its lanes.
+            std::array<const float*, sets> from;
             for (size_t s = 0; s < sets; ++s)
-            {
-                const float* data = lines[s]->buffer.data() + first[s] - 1;
-                for (size_t p = 0; p < 4; ++p)
-                    std::memcpy(&points[p][s], data + p, sizeof(Float4));
-            }
+                from[s] = lines[s]->buffer.data() + first[s] - 1;
+            return interpolate(fastmath::loadQuarters(from, 0), fastmath::loadQuarters(from, 1), fastmath::loadQuarters(from, 2),
+                               fastmath::loadQuarters(from, 3), frac);
         }
-        else
-        {
-            for (size_t s = 0; s < sets; ++s)
-                lines[s]->pointsAt(fastmath::quarter(i0, static_cast<int>(s)), points[0][s], points[1][s], points[2][s], points[3][s]);
-        }
+        std::array<std::array<Float4, sets>, 4> points; // [point][set]
+        for (size_t s = 0; s < sets; ++s)
+            lines[s]->pointsAt(fastmath::quarter(i0, static_cast<int>(s)), points[0][s], points[1][s], points[2][s], points[3][s]);
         return interpolate(fastmath::fromQuarters(points[0]), fastmath::fromQuarters(points[1]), fastmath::fromQuarters(points[2]),
                            fastmath::fromQuarters(points[3]), frac);
     }

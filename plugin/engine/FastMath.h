@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 // Per-voice sine and per-sample tanh dominate the engine's cost, so these run
 // on short polynomials instead of the library calls (whose rounding helpers
@@ -233,6 +234,26 @@ struct LaneConstant
 };
 
 constexpr LaneConstant laneConstant(float c) noexcept { return { Float16 { c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c } }; }
+
+// Four lanes from memory, unaligned.
+[[gnu::always_inline]] inline Float4 loadFour(const float* p) noexcept
+{
+    Float4 x;
+    std::memcpy(&x, p, sizeof(x));
+    return x;
+}
+
+// Quarter q of the result: four lanes from from[q] + offset.
+template <size_t quarters, size_t... q>
+[[gnu::always_inline]] inline auto loadQuarters(const std::array<const float*, quarters>& from, int offset, std::index_sequence<q...>) noexcept
+{
+    return fromQuarters(std::array<Float4, quarters> { loadFour(from[q] + offset)... });
+}
+template <size_t quarters>
+[[gnu::always_inline]] inline auto loadQuarters(const std::array<const float*, quarters>& from, int offset) noexcept
+{
+    return loadQuarters(from, offset, std::make_index_sequence<quarters> {});
+}
 
 // The first n (1..4) lanes from or to memory; the lanes beyond load as 0.
 [[gnu::always_inline]] inline Float4 loadLanes(const float* p, int n) noexcept
