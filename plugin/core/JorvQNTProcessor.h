@@ -327,7 +327,7 @@ private:
     // Input stage (engine/InputStage.cpp).
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
     void setInputStageControls(SampleFrame& frame, BlockContext& block) noexcept;
-    void filterEngineInputs(jorv::qnt::ChorusChunkAudio& audio, const BlockContext& block) noexcept;
+    void filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept;
 
     // Wet path flush (engine/WetPathFlush.cpp).
     void flushWetPath() noexcept;

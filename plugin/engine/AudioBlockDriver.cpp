@@ -31,6 +31,23 @@ float sanitisedInput(float sample) noexcept
     return std::isfinite(sample) ? std::clamp(sample, -inputLimit, inputLimit) : 0.0f;
 }
 
+// Samples start .. start + n - 1 of the block's input, clamped, non-finite
+// samples as 0; a mono input feeds both sides.
+void readRunInput(RunInput& input, const BlockContext& block, int start, int n) noexcept
+{
+    using fastmath::Float4;
+    const auto sanitised = [](Float4 x) { return fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -inputLimit, inputLimit), Float4 {}); };
+    input.length = std::clamp(n, 0, RunInput::capacity);
+    for (int k = 0; k < input.length; k += 4)
+    {
+        const int count = std::min(4, input.length - k);
+        const Float4 left = sanitised(fastmath::loadLanes(block.inputLeft + start + k, count));
+        const Float4 right = block.stereoInput ? sanitised(fastmath::loadLanes(block.inputRight + start + k, count)) : left;
+        fastmath::storeLanes(input.inL.data() + k, left, count);
+        fastmath::storeLanes(input.inR.data() + k, right, count);
+    }
+}
+
 // True when some finite sample's magnitude exceeds the threshold: whether the
 // sanitised input's peak does.
 bool anyFiniteAbove(const float* samples, int n, float threshold) noexcept
@@ -445,12 +462,13 @@ void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockConte
 }
 
 // The audio stages of the samples from frame.index (whose input is read and
-// analysed already) up to runEnd, under the controls computed for the run, in
-// the chunks the engines can take at once.
+// analysed already) up to runEnd, under the controls computed for the run:
+// the input's stages over stretches of the run, then the engines in the
+// chunks they can take at once.
 void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
 {
     // The run's first sample: read and analysed before its controls.
-    int analysed = 1;
+    const int runStart = frame.index;
     const float firstTransient = chorus.output.getTransient();
 
     // Chunks wait for the output stage in a short queue (queueRunChunk).
@@ -460,47 +478,41 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
         queueStart = end;
     };
 
-    for (int start = frame.index; start < runEnd;)
+    RunInput input;
+    for (int stretchStart = runStart; stretchStart < runEnd; stretchStart += RunInput::capacity)
     {
-        int length = chorus.chunkLength(runEnd - start);
-        if (length == 1 && chorus.hasQueuedChunks())
+        const int stretchEnd = std::min(runEnd, stretchStart + RunInput::capacity);
+        readRunInput(input, block, stretchStart, stretchEnd - stretchStart);
+        const int skip = stretchStart == runStart ? 1 : 0;
+        chorus.output.analyseInputRun(input.inL.data() + skip, input.inR.data() + skip, input.length - skip, block.stereoInput,
+                                      input.rawPeak.data() + skip, input.transient.data() + skip);
+        if (skip > 0)
         {
-            finishQueue(start);
-            length = chorus.chunkLength(runEnd - start);
+            input.rawPeak[0] = frame.rawPeak;
+            input.transient[0] = firstTransient;
         }
-        // The chunk's input, clamped, non-finite samples as 0; a mono input feeds both sides.
-        using fastmath::Float4;
-        Float4 inL = fastmath::loadLanes(block.inputLeft + start, length);
-        Float4 inR = fastmath::loadLanes(block.inputRight + start, length);
-        const auto sanitised = [](Float4 x) { return fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -inputLimit, inputLimit), Float4 {}); };
-        inL = sanitised(inL);
-        inR = block.stereoInput ? sanitised(inR) : inL;
+        filterEngineInputs(input, block);
 
-        Float4 peaks {}, transients {};
-        chorus.output.analyseInputChunk(inL, inR, analysed, length, block.stereoInput, peaks, transients);
-        if (analysed > 0)
+        for (int start = stretchStart; start < stretchEnd;)
         {
-            peaks[0] = frame.rawPeak;
-            transients[0] = firstTransient;
-            analysed = 0;
+            int length = chorus.chunkLength(stretchEnd - start);
+            if (length == 1 && chorus.hasQueuedChunks())
+            {
+                finishQueue(start);
+                length = chorus.chunkLength(stretchEnd - start);
+            }
+            const ChorusChunkAudio audio = input.chunk(start - stretchStart, length);
+            chorus.output.noteInputPeaks(audio.rawPeak, start == runStart ? 1 : 0, length);
+
+            chorus.driveRunChunk(audio);
+            block.flushLevel = chorus.getFlushLevel();
+            for (int k = 0; k < length; ++k)
+                advanceMotionClock(block);
+
+            chorus.queueRunChunk();
+            start += length;
+            if (length == 1 || chorus.isChunkQueueFull() || start >= runEnd)
+                finishQueue(start);
         }
-
-        ChorusChunkAudio audio;
-        audio.length = length;
-        audio.inL = inL;
-        audio.inR = inR;
-        audio.rawPeak = peaks;
-        audio.transient = transients;
-        filterEngineInputs(audio, block);
-
-        chorus.driveRunChunk(audio);
-        block.flushLevel = chorus.getFlushLevel();
-        for (int k = 0; k < length; ++k)
-            advanceMotionClock(block);
-
-        chorus.queueRunChunk();
-        start += length;
-        if (length == 1 || chorus.isChunkQueueFull() || start >= runEnd)
-            finishQueue(start);
     }
 }

@@ -72,6 +72,31 @@ struct ChorusChunkAudio
     fastmath::Float4 transient {};               // the input analysis's transient after each sample
 };
 
+// A stretch of a run's input, read, analysed and filtered ahead of the chunks
+// that play it, sample k of the stretch at index k: the input's stages carry
+// their state from sample to sample without a stop at every chunk.
+struct RunInput
+{
+    static constexpr int capacity = 32;
+    int length = 0;
+    std::array<float, capacity> inL {}, inR {}, rawPeak {}, transient {}, filteredL {}, filteredR {};
+
+    // The chunk of n samples from offset on.
+    ChorusChunkAudio chunk(int offset, int n) const noexcept
+    {
+        ChorusChunkAudio audio;
+        audio.length = n;
+        const auto lanes = [offset, n](const std::array<float, capacity>& x) { return fastmath::loadLanes(x.data() + offset, n); };
+        audio.inL = lanes(inL);
+        audio.inR = lanes(inR);
+        audio.rawPeak = lanes(rawPeak);
+        audio.transient = lanes(transient);
+        audio.filteredL = lanes(filteredL);
+        audio.filteredR = lanes(filteredR);
+        return audio;
+    }
+};
+
 // What the block driver decided once for the block.
 struct ChorusBlockContext
 {

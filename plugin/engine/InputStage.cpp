@@ -82,11 +82,11 @@ float InputSculptFilter::process(float x) noexcept
     return sculpt(x, lowA.state1, lowB.state1, high.state1, high.state2, lowA.coefficient, lowB.coefficient, high.coefficient);
 }
 
-void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& right, fastmath::Float4 inL, fastmath::Float4 inR,
-                                    fastmath::Float4& outL, fastmath::Float4& outR, int n) noexcept
+void InputSculptFilter::processPairRun(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR,
+                                       float* outL, float* outR, int n) noexcept
 {
     using fastmath::Float4;
-    n = std::clamp(n, 0, 4);
+    using fastmath::Int4;
     const auto pair = [](float a, float b) { return Float4 { a, b, 0.0f, 0.0f }; };
     Float4 lowA = pair(left.lowA.state1, right.lowA.state1);
     Float4 lowB = pair(left.lowB.state1, right.lowB.state1);
@@ -96,31 +96,34 @@ void InputSculptFilter::processPair(InputSculptFilter& left, InputSculptFilter& 
     const Float4 lowBCoefficient = pair(left.lowB.coefficient, right.lowB.coefficient);
     const Float4 highCoefficient = pair(left.high.coefficient, right.high.coefficient);
 
-    // Inputs and states of moderate size (a NaN never is), coefficients within 0..1.
+    // Inputs and states of moderate size (a NaN never is), coefficients
+    // within 0..1. Every section then only moves its state towards its input,
+    // so over any number of samples every value stays within a few times the
+    // largest of them, far from overflowing, and the checks are left out.
     const Float4 moderate = fastmath::broadcast(1.0e6f), one = fastmath::broadcast(1.0f);
-    const fastmath::Int4 fine = (fastmath::abs(lowA) <= moderate) & (fastmath::abs(lowB) <= moderate) & (fastmath::abs(high1) <= moderate)
-                              & (fastmath::abs(high2) <= moderate) & (lowACoefficient >= Float4 {}) & (lowACoefficient <= one)
-                              & (lowBCoefficient >= Float4 {}) & (lowBCoefficient <= one) & (highCoefficient >= Float4 {})
-                              & (highCoefficient <= one)
-                              & ((fastmath::Int4 { 0, 1, 2, 3 } >= n) | ((fastmath::abs(inL) <= moderate) & (fastmath::abs(inR) <= moderate)));
+    Int4 fine = (fastmath::abs(lowA) <= moderate) & (fastmath::abs(lowB) <= moderate) & (fastmath::abs(high1) <= moderate)
+              & (fastmath::abs(high2) <= moderate) & (lowACoefficient >= Float4 {}) & (lowACoefficient <= one)
+              & (lowBCoefficient >= Float4 {}) & (lowBCoefficient <= one) & (highCoefficient >= Float4 {}) & (highCoefficient <= one);
+    for (int start = 0; start < n; start += 4)
+    {
+        const int count = std::min(4, n - start);
+        fine &= (fastmath::abs(fastmath::loadLanes(inL + start, count)) <= moderate) & (fastmath::abs(fastmath::loadLanes(inR + start, count)) <= moderate);
+    }
 
-    // Sample k as lanes 0 (left) and 1 (right); lanes 2 and 3 carry what they hold, unused.
-    const Float4 early = __builtin_shufflevector(inL, inR, 0, 4, 1, 5), late = __builtin_shufflevector(inL, inR, 2, 6, 3, 7);
-    const std::array<Float4, 4> in { early, __builtin_shufflevector(early, early, 2, 3, 0, 1), late, __builtin_shufflevector(late, late, 2, 3, 0, 1) };
-    std::array<Float4, 4> out {};
+    // Sample k as lanes 0 (left) and 1 (right).
     const auto run = [&](auto checks) __attribute__((always_inline)) {
-        for (size_t k = 0; k < static_cast<size_t>(n); ++k)
-            out[k] = sculpt<decltype(checks)::value>(in[k], lowA, lowB, high1, high2, lowACoefficient, lowBCoefficient, highCoefficient);
+        for (int k = 0; k < n; ++k)
+        {
+            const Float4 out = sculpt<decltype(checks)::value>(pair(inL[k], inR[k]), lowA, lowB, high1, high2, lowACoefficient,
+                                                               lowBCoefficient, highCoefficient);
+            outL[k] = out[0];
+            outR[k] = out[1];
+        }
     };
     if (fastmath::allLanes(fine))
         run(std::false_type {});
     else
         run(std::true_type {});
-
-    // Back to one vector per side; the lanes from n on are 0.
-    const auto sides = fastmath::transpose(out[0], out[1], out[2], out[3]);
-    outL = sides[0];
-    outR = sides[1];
 
     left.lowA.state1 = lowA[0];
     right.lowA.state1 = lowA[1];
@@ -201,15 +204,14 @@ void JorvQNTAudioProcessor::setInputStageControls(SampleFrame& frame, BlockConte
 
 // The engines hear the raw input through the modulated window; a mono input
 // runs one filter and feeds both engines from it.
-void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::ChorusChunkAudio& audio, const BlockContext& block) noexcept
+void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept
 {
     if (block.stereoInput)
     {
-        jorv::qnt::InputSculptFilter::processPair(engine.inputFilters[0], engine.inputFilters[1], audio.inL, audio.inR, audio.filteredL,
-                                                  audio.filteredR, audio.length);
+        jorv::qnt::InputSculptFilter::processPairRun(engine.inputFilters[0], engine.inputFilters[1], input.inL.data(), input.inR.data(),
+                                                     input.filteredL.data(), input.filteredR.data(), input.length);
         return;
     }
-    audio.filteredL = audio.filteredR = jorv::qnt::fastmath::Float4 {};
-    for (int k = 0; k < audio.length; ++k)
-        audio.filteredL[k] = audio.filteredR[k] = engine.inputFilters[0].process(audio.inL[k]);
+    for (size_t k = 0; k < static_cast<size_t>(input.length); ++k)
+        input.filteredL[k] = input.filteredR[k] = engine.inputFilters[0].process(input.inL[k]);
 }

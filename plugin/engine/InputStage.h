@@ -23,11 +23,10 @@ struct InputSculptFilter
 
     float process(float x) noexcept;
 
-    // Both channels' filters over a chunk of n (up to 4) samples, lane k
-    // holding sample k: each side exactly as process() would run it (left and
-    // right as two vector lanes). The output lanes from n on are 0.
-    static void processPair(InputSculptFilter& left, InputSculptFilter& right, fastmath::Float4 inL, fastmath::Float4 inR,
-                            fastmath::Float4& outL, fastmath::Float4& outR, int n) noexcept;
+    // Both channels' filters over n samples in turn: each side exactly as
+    // process() would run it (left and right as two vector lanes).
+    static void processPairRun(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR, float* outL,
+                               float* outR, int n) noexcept;
 
     void clear() noexcept;
 };

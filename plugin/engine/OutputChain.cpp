@@ -152,51 +152,44 @@ void OutputChain::beginBlock(bool hasRightOutput) noexcept
 
 float OutputChain::analyseInput(float inL, float inR, bool stereoInput) noexcept
 {
-    Float4 peaks {}, transients {};
-    analyseInputChunk(fastmath::broadcast(inL), fastmath::broadcast(inR), 0, 1, stereoInput, peaks, transients);
-    return peaks[0];
+    float peak = 0.0f, transientAfter = 0.0f;
+    analyseInputRun(&inL, &inR, 1, stereoInput, &peak, &transientAfter);
+    noteInputPeaks(fastmath::broadcast(peak), 0, 1);
+    return peak;
 }
 
-void OutputChain::analyseInputChunk(Float4 inL, Float4 inR, int first, int length, bool stereoInput, Float4& peaks,
-                                    Float4& transients) noexcept
-{
-    // A whole chunk, the usual case, runs with its bounds known.
-    if (first == 0 && length == 4)
-        analyseInputLanes(inL, inR, 0, 4, stereoInput, peaks, transients);
-    else
-        analyseInputLanes(inL, inR, first, length, stereoInput, peaks, transients);
-}
-
-[[gnu::always_inline]] inline void OutputChain::analyseInputLanes(Float4 inL, Float4 inR, int first, int length, bool stereoInput,
-                                                                  Float4& peaks, Float4& transients) noexcept
+void OutputChain::analyseInputRun(const float* inL, const float* inR, int n, bool stereoInput, float* peaks, float* transients) noexcept
 {
     Float4 followers = fastSlow;
     float transientNow = transient, lowNow = low;
     Double2 energy = inputEnergy, bands = bandEnergy;
 
-    // min(1, max(|l|, |r|)) and the mid signal of every lane at once.
-    const Float4 p = fastmath::minOf(fastmath::broadcast(1.0f), fastmath::maxOf(fastmath::abs(inL), fastmath::abs(inR)));
-    const Float4 mid = (inL + inR) * 0.5f;
-    const Int4 analysed = (Int4 { 0, 1, 2, 3 } >= first) & (Int4 { 0, 1, 2, 3 } < length);
-    inputActive = inputActive || fastmath::laneBits((p > activeLevel) & analysed) != 0;
-
-    for (int k = first; k < length; ++k)
+    for (int start = 0; start < n; start += 4)
     {
-        // fast and slow followers as two lanes: p + (follower - p) x pole.
-        const Float4 peak = fastmath::broadcast(p[k]);
-        followers = peak + (followers - peak) * coefficients.fastSlowPoles;
-        transientNow = std::max(std::clamp((followers[0] - followers[1]) * 2.8f, 0.0f, 1.0f), transientNow * coefficients.transientPole);
+        // min(1, max(|l|, |r|)) and the mid signal of four samples at once.
+        const int count = std::min(4, n - start);
+        const Float4 l = fastmath::loadLanes(inL + start, count), r = fastmath::loadLanes(inR + start, count);
+        const Float4 p = fastmath::minOf(fastmath::broadcast(1.0f), fastmath::maxOf(fastmath::abs(l), fastmath::abs(r)));
+        const Float4 mid = (l + r) * 0.5f;
 
-        lowNow += (mid[k] - lowNow) * coefficients.lowSplit;
-        const float high = mid[k] - lowNow;
+        for (int k = 0; k < count; ++k)
+        {
+            // fast and slow followers as two lanes: p + (follower - p) x pole.
+            const Float4 peak = fastmath::broadcast(p[k]);
+            followers = peak + (followers - peak) * coefficients.fastSlowPoles;
+            transientNow = std::max(std::clamp((followers[0] - followers[1]) * 2.8f, 0.0f, 1.0f), transientNow * coefficients.transientPole);
 
-        const Double2 in { inL[k], stereoInput ? inR[k] : 0.0f };
-        energy += in * in;
-        const Double2 band { high, lowNow };
-        bands += band * band;
+            lowNow += (mid[k] - lowNow) * coefficients.lowSplit;
+            const float high = mid[k] - lowNow;
 
-        peaks[k] = p[k];
-        transients[k] = transientNow;
+            const Double2 in { l[k], stereoInput ? r[k] : 0.0f };
+            energy += in * in;
+            const Double2 band { high, lowNow };
+            bands += band * band;
+
+            peaks[start + k] = p[k];
+            transients[start + k] = transientNow;
+        }
     }
 
     fastSlow = followers;
@@ -204,6 +197,12 @@ void OutputChain::analyseInputChunk(Float4 inL, Float4 inR, int first, int lengt
     low = lowNow;
     inputEnergy = energy;
     bandEnergy = bands;
+}
+
+void OutputChain::noteInputPeaks(Float4 peaks, int first, int length) noexcept
+{
+    const Int4 lanes = (Int4 { 0, 1, 2, 3 } >= first) & (Int4 { 0, 1, 2, 3 } < length);
+    inputActive = inputActive || fastmath::laneBits((peaks > activeLevel) & lanes) != 0;
 }
 
 void OutputChain::meterInput(float dryL, float dryR) noexcept

@@ -92,12 +92,15 @@ public:
     // the sample's raw peak.
     float analyseInput(float inL, float inR, bool stereoInput) noexcept;
 
-    // The same for lanes first .. length - 1 of a chunk of samples (lane k
-    // holds sample k), with the state kept in registers between them; each
-    // analysed lane's raw peak and the transient after it go to peaks and
-    // transients.
-    void analyseInputChunk(fastmath::Float4 inL, fastmath::Float4 inR, int first, int length, bool stereoInput,
-                           fastmath::Float4& peaks, fastmath::Float4& transients) noexcept;
+    // The same for n samples in turn, with the state kept in registers
+    // between them: each sample's raw peak and the transient after it go to
+    // peaks and transients. The input-active flag is left to noteInputPeaks,
+    // so that a run's input can be analysed ahead of the chunks that play it.
+    void analyseInputRun(const float* inL, const float* inR, int n, bool stereoInput, float* peaks, float* transients) noexcept;
+
+    // The input becomes active when the raw peak of one of lanes first ..
+    // length - 1 of a chunk (lane k holds sample k) sounds.
+    void noteInputPeaks(fastmath::Float4 peaks, int first, int length) noexcept;
 
     // The gained input pair feeds the input meter.
     void meterInput(float dryL, float dryR) noexcept;
@@ -216,8 +219,6 @@ private:
         fastmath::Float4 mixEff {}, dryShare {}, gain {};
     };
 
-    [[gnu::always_inline]] inline void analyseInputLanes(fastmath::Float4 inL, fastmath::Float4 inR, int first, int length, bool stereoInput,
-                                                         fastmath::Float4& peaks, fastmath::Float4& transients) noexcept;
     float outputGainFor(float value) noexcept;
     // The makeup requests and hold rules at one sample, then one step of the
     // makeup gain towards its target.

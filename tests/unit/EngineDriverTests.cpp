@@ -257,14 +257,18 @@ TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
         ChorusChunkAudio audio;
         audio.length = length;
         std::array<float, 2> expected[4];
+        float inL[4] {}, inR[4] {}, peaks[4] {}, transients[4] {};
         for (int k = 0; k < length; ++k)
         {
             const auto in = at(n + k);
-            audio.inL[k] = audio.filteredL[k] = in.inL;
-            audio.inR[k] = audio.filteredR[k] = in.inR;
+            audio.inL[k] = audio.filteredL[k] = inL[k] = in.inL;
+            audio.inR[k] = audio.filteredR[k] = inR[k] = in.inR;
             expected[k] = play(in);
         }
-        chunked.output.analyseInputChunk(audio.inL, audio.inR, 0, length, true, audio.rawPeak, audio.transient);
+        chunked.output.analyseInputRun(inL, inR, length, true, peaks, transients);
+        audio.rawPeak = fastmath::loadLanes(peaks, length);
+        audio.transient = fastmath::loadLanes(transients, length);
+        chunked.output.noteInputPeaks(audio.rawPeak, 0, length);
         chunked.driveRunChunk(audio);
         chunked.queueRunChunk();
         float left[4], right[4];

@@ -168,25 +168,15 @@ TEST(InputStage, OneSideAloneFiltersExactlyLikeThePair)
     std::vector<float> left(length), right(length), outLeft(length), outRight(length);
     for (int i = 0; i < length; ++i)
     {
-        left[static_cast<size_t>(i)] = std::sin(0.03f * static_cast<float>(i)) + (i % 7 == 0 ? 0.3f : 0.0f);
+        // (with now and then a sample far beyond any audio, still finite)
+        left[static_cast<size_t>(i)] = std::sin(0.03f * static_cast<float>(i)) + (i % 7 == 0 ? 0.3f : 0.0f) + (i % 997 == 0 ? 9.0e5f : 0.0f);
         right[static_cast<size_t>(i)] = i == 1000 ? notANumber : i == 2000 ? infinity : 0.7f * std::cos(0.011f * static_cast<float>(i));
     }
-    // in chunks of 1 to 4 samples
-    for (int i = 0, chunk = 0; i < length; ++chunk)
+    // in runs of 1 to 40 samples
+    for (int i = 0, run = 0; i < length; ++run)
     {
-        const int n = std::min(1 + chunk % 4, length - i);
-        fastmath::Float4 inL {}, inR {}, outL, outR;
-        for (int k = 0; k < n; ++k)
-        {
-            inL[k] = left[static_cast<size_t>(i + k)];
-            inR[k] = right[static_cast<size_t>(i + k)];
-        }
-        InputSculptFilter::processPair(pairLeft, pairRight, inL, inR, outL, outR, n);
-        for (int k = 0; k < n; ++k)
-        {
-            outLeft[static_cast<size_t>(i + k)] = outL[k];
-            outRight[static_cast<size_t>(i + k)] = outR[k];
-        }
+        const int n = std::min(1 + (7 * run) % 40, length - i);
+        InputSculptFilter::processPairRun(pairLeft, pairRight, left.data() + i, right.data() + i, outLeft.data() + i, outRight.data() + i, n);
         i += n;
     }
     for (size_t i = 0; i < static_cast<size_t>(length); ++i)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -682,10 +683,10 @@ bool sameBits(float a, float b)
 }
 } // namespace
 
-// The input side in chunks (analysis from any first lane, meter) gives bit for
-// bit what it gives sample after sample: peaks, transients, input activity,
-// the input meter and the activity sums. Lanes beyond a chunk hold garbage; a
-// NaN inside one is passed over by the meter.
+// The input side in runs analysed ahead, then played in chunks (activity,
+// meter), gives bit for bit what it gives sample after sample: peaks,
+// transients, input activity, the input meter and the activity sums. Lanes
+// beyond a chunk hold garbage; a NaN inside one is passed over by the meter.
 TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
 {
     OutputChain perSample, chunked;
@@ -703,35 +704,44 @@ TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     int n = 0;
-    for (int chunkNumber = 0; n < 12000; ++chunkNumber)
+    for (int runNumber = 0; n < 12000; ++runNumber)
     {
-        const int length = 1 + chunkNumber % 4;
-        const int first = chunkNumber % 5 == 0 ? 1 : 0; // a run's first sample is analysed on its own
-        fastmath::Float4 inL = fastmath::broadcast(nan), inR = fastmath::broadcast(7.0f);
-        fastmath::Float4 expectedPeaks {}, expectedTransients {};
-        for (int k = 0; k < length; ++k)
-        {
-            const auto [l, r] = input(n + k);
-            inL[k] = l;
-            inR[k] = r;
-            expectedPeaks[k] = perSample.analyseInput(l, r, true);
-            expectedTransients[k] = perSample.getTransient();
-            perSample.meterInput(l * 2.0f, k == 1 ? nan : r * 2.0f);
-        }
+        // A run is analysed ahead of its chunks, its first sample sometimes on its own.
+        const int runLength = 1 + (7 * runNumber) % 40;
+        const int first = runNumber % 5 == 0 ? 1 : 0;
+        std::vector<float> inL(static_cast<size_t>(runLength)), inR(inL.size()), peaks(inL.size(), nan), transients(inL.size(), nan);
+        for (size_t k = 0; k < inL.size(); ++k)
+            std::tie(inL[k], inR[k]) = input(n + static_cast<int>(k));
         if (first == 1)
-            chunked.analyseInput(inL[0], inR[0], true);
-        fastmath::Float4 peaks {}, transients {};
-        chunked.analyseInputChunk(inL, inR, first, length, true, peaks, transients);
-        fastmath::Float4 meteredR = inR * 2.0f;
-        meteredR[1] = nan;
-        chunked.meterInputChunk(inL * 2.0f, meteredR, length);
-        for (int k = first; k < length; ++k)
         {
-            ASSERT_TRUE(sameBits(peaks[k], expectedPeaks[k])) << n + k;
-            ASSERT_TRUE(sameBits(transients[k], expectedTransients[k])) << n + k;
+            peaks[0] = chunked.analyseInput(inL[0], inR[0], true);
+            transients[0] = chunked.getTransient();
         }
-        ASSERT_EQ(chunked.isInputActive(), perSample.isInputActive()) << n;
-        n += length;
+        chunked.analyseInputRun(inL.data() + first, inR.data() + first, runLength - first, true, peaks.data() + first, transients.data() + first);
+
+        for (int start = 0, chunkNumber = 0; start < runLength; ++chunkNumber)
+        {
+            const int length = std::min(1 + chunkNumber % 4, runLength - start);
+            for (int k = start; k < start + length; ++k)
+            {
+                const auto i = static_cast<size_t>(k);
+                ASSERT_TRUE(sameBits(peaks[i], perSample.analyseInput(inL[i], inR[i], true))) << n + k;
+                ASSERT_TRUE(sameBits(transients[i], perSample.getTransient())) << n + k;
+                perSample.meterInput(inL[i] * 2.0f, k == start + 1 ? nan : inR[i] * 2.0f);
+            }
+            chunked.noteInputPeaks(fastmath::loadLanes(peaks.data() + start, length), start == 0 ? first : 0, length);
+            // lanes beyond the chunk hold garbage
+            fastmath::Float4 meteredL = fastmath::broadcast(nan), meteredR = fastmath::broadcast(7.0f);
+            for (int k = 0; k < length; ++k)
+            {
+                meteredL[k] = inL[static_cast<size_t>(start + k)] * 2.0f;
+                meteredR[k] = k == 1 ? nan : inR[static_cast<size_t>(start + k)] * 2.0f;
+            }
+            chunked.meterInputChunk(meteredL, meteredR, length);
+            ASSERT_EQ(chunked.isInputActive(), perSample.isInputActive()) << n + start;
+            start += length;
+        }
+        n += runLength;
     }
     for (auto* chain : { &perSample, &chunked })
         chain->publish(n, true);
