@@ -133,9 +133,24 @@ struct DelayLine
         return i0;
     }
 
-    // Whether four reads of consecutive samples from `first` on find all
-    // their points (first - 1 .. first + 5) without wrapping.
-    [[gnu::always_inline]] bool followOnFrom(int first) const noexcept { return first >= 1 && first + 5 < static_cast<int>(buffer.size()); }
+    // Whether each set of four reads (lanes 4s .. 4s + 3 of whole samples i0)
+    // reads consecutive samples, first .. first + 3, and finds all their
+    // points (first - 1 .. first + 5) in the line without wrapping.
+    template <typename M>
+    [[gnu::always_inline]] bool consecutiveReads(M i0) const noexcept
+    {
+        constexpr size_t sets = sizeof(M) / sizeof(fastmath::Int4);
+        std::array<fastmath::Int4, sets> steps;
+        steps.fill(fastmath::Int4 { 0, 1, 2, 3 });
+        const M first = i0 - fastmath::fromQuarters(steps); // in every lane of a set that reads consecutive samples
+        if (! fastmath::allLanes(first == fastmath::firstOfQuarters(first)))
+            return false;
+        const int size = static_cast<int>(buffer.size());
+        bool inside = true;
+        for (size_t s = 0; s < sets; ++s)
+            inside = inside & (first[static_cast<int>(4 * s)] >= 1) & (first[static_cast<int>(4 * s)] < size - 5);
+        return inside;
+    }
 
     // The points x-1, x0, x1, x2 of four reads whose whole samples are i0.
     [[gnu::always_inline]] void pointsAt(fastmath::Int4 i0, fastmath::Float4& xm1, fastmath::Float4& x0, fastmath::Float4& x1,
@@ -148,9 +163,9 @@ struct DelayLine
 
         // Usually the four reads are of consecutive samples: then each point
         // of the four reads is one load, with nothing to rearrange.
-        const int first = i0[0];
-        if (fastmath::allLanes(i0 == Int4 { 0, 1, 2, 3 } + first) && followOnFrom(first))
+        if (consecutiveReads(i0))
         {
+            const int first = i0[0];
             std::memcpy(&xm1, data + first - 1, sizeof(xm1));
             std::memcpy(&x0, data + first, sizeof(x0));
             std::memcpy(&x1, data + first + 1, sizeof(x1));
@@ -208,22 +223,13 @@ struct DelayLine
         V frac;
         const M i0 = lines[0]->readPositions(glidedMs, samplesPerMs, writePositions, frac);
 
-        // Usually each set reads consecutive samples: then each point is one load per set.
-        std::array<int, sets> first;
-        std::array<fastmath::Int4, sets> consecutive;
-        bool followOn = true;
-        for (size_t s = 0; s < sets; ++s)
+        // Usually each set reads consecutive samples: then each point is one
+        // load per set, straight from the lines into its lanes.
+        if (lines[0]->consecutiveReads(i0))
         {
-            first[s] = i0[static_cast<int>(4 * s)];
-            consecutive[s] = fastmath::Int4 { 0, 1, 2, 3 } + first[s];
-            followOn = followOn && lines[s]->followOnFrom(first[s]);
-        }
-        if (fastmath::allLanes(i0 == fastmath::fromQuarters(consecutive)) && followOn)
-        {
-            // Each point straight from the lines into its lanes.
             std::array<const float*, sets> from;
             for (size_t s = 0; s < sets; ++s)
-                from[s] = lines[s]->buffer.data() + first[s] - 1;
+                from[s] = lines[s]->buffer.data() + i0[static_cast<int>(4 * s)] - 1;
             return interpolate(fastmath::loadQuarters(from, 0), fastmath::loadQuarters(from, 1), fastmath::loadQuarters(from, 2),
                                fastmath::loadQuarters(from, 3), frac);
         }

@@ -204,6 +204,14 @@ template <typename T>
 template <typename T>
 [[gnu::always_inline]] inline auto fromQuarters(const std::array<T, 4>& x) noexcept { return join(join(x[0], x[1]), join(x[2], x[3])); }
 
+// Lane 0 of each set of four lanes, in all four lanes of its set.
+[[gnu::always_inline]] inline Int4 firstOfQuarters(Int4 x) noexcept { return __builtin_shufflevector(x, x, 0, 0, 0, 0); }
+[[gnu::always_inline]] inline Int8 firstOfQuarters(Int8 x) noexcept { return __builtin_shufflevector(x, x, 0, 0, 0, 0, 4, 4, 4, 4); }
+[[gnu::always_inline]] inline Int16 firstOfQuarters(Int16 x) noexcept
+{
+    return __builtin_shufflevector(x, x, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+}
+
 // A Float4 as a vector of V's width: itself, or twice side by side.
 template <typename V>
 [[gnu::always_inline]] inline V widen(Float4 x) noexcept
