@@ -377,9 +377,11 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
     {
         const char* name;
         std::function<void(JorvQNTAudioProcessor&)> setUp;
+        bool pause = false; // the input falls silent long enough for the wet path to flush, then plays again
     };
     const Case cases[] {
         { "default", [](JorvQNTAudioProcessor&) {} },
+        { "a pause", [](JorvQNTAudioProcessor&) {}, true },
         { "dense", applyDense },
         { "custom", [](JorvQNTAudioProcessor& p) { applyDense(p); activateCustomTapMap(p); } },
         { "feedback off", [](JorvQNTAudioProcessor& p) { setPlainParameter(p, "feedback", 0.001f); } }, // below the off threshold, not 0
@@ -392,7 +394,8 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
           } },
     };
 
-    constexpr int total = 24000;
+    constexpr int total = 24000, pauseEnd = 22500;
+    bool flushedInPause = false;
     const auto render = [&](const Case& c, const std::vector<int>& sizes, bool midiInside, double sampleRate = rate) {
         JorvQNTAudioProcessor processor;
         processor.setPlayConfigDetails(2, 2, sampleRate, 512);
@@ -402,6 +405,8 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
         Signal signal;
         juce::AudioBuffer<float> input(2, total);
         signal.fill(input, total);
+        if (c.pause)
+            input.clear(1000, pauseEnd - 1000);
 
         std::vector<float> out;
         int position = 0;
@@ -415,6 +420,7 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
             if (midiInside && n > 2)
                 midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 64), n / 2 + 1);
             processor.processBlock(buffer, midi);
+            flushedInPause = flushedInPause || (c.pause && position + n < pauseEnd && processor.getChorusEngine().engines.delayLinesClear);
             for (int i = 0; i < n; ++i)
             {
                 out.push_back(buffer.getSample(0, i));
@@ -433,6 +439,7 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
             EXPECT_EQ(render(c, sizes, false), reference) << "block sizes starting " << sizes.front();
         EXPECT_EQ(render(c, { 128 }, true), reference) << "with a MIDI event inside each block";
     }
+    EXPECT_TRUE(flushedInPause);
 
     // The shortest voice delay (0.22 ms) is fewer samples at low rates.
     const Case shortest { "shortest delays", [](JorvQNTAudioProcessor& p) {
