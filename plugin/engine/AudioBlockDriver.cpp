@@ -31,18 +31,23 @@ float sanitisedInput(float sample) noexcept
     return std::isfinite(sample) ? std::clamp(sample, -inputLimit, inputLimit) : 0.0f;
 }
 
+// The same for each lane.
+fastmath::Float4 sanitisedInputs(fastmath::Float4 samples) noexcept
+{
+    return fastmath::select(fastmath::isFinite(samples), fastmath::clamp(samples, -inputLimit, inputLimit), fastmath::Float4 {});
+}
+
 // Samples start .. start + n - 1 of the block's input, clamped, non-finite
 // samples as 0; a mono input feeds both sides.
 void readRunInput(RunInput& input, const BlockContext& block, int start, int n) noexcept
 {
     using fastmath::Float4;
-    const auto sanitised = [](Float4 x) { return fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -inputLimit, inputLimit), Float4 {}); };
     input.length = std::clamp(n, 0, RunInput::capacity);
     for (int k = 0; k < input.length; k += 4)
     {
         const int count = std::min(4, input.length - k);
-        const Float4 left = sanitised(fastmath::loadLanes(block.inputLeft + start + k, count));
-        const Float4 right = block.stereoInput ? sanitised(fastmath::loadLanes(block.inputRight + start + k, count)) : left;
+        const Float4 left = sanitisedInputs(fastmath::loadLanes(block.inputLeft + start + k, count));
+        const Float4 right = block.stereoInput ? sanitisedInputs(fastmath::loadLanes(block.inputRight + start + k, count)) : left;
         fastmath::storeLanes(input.inL.data() + k, left, count);
         fastmath::storeLanes(input.inR.data() + k, right, count);
     }

@@ -79,7 +79,9 @@ struct RunInput
 {
     static constexpr int capacity = 32;
     int length = 0;
-    std::array<float, capacity> inL {}, inR {}, rawPeak {}, transient {}, filteredL {}, filteredR {};
+    // Only samples 0 .. length - 1 are read, each after it was written, so the
+    // arrays are left uninitialised: a run may be a single sample.
+    std::array<float, capacity> inL, inR, rawPeak, transient, filteredL, filteredR;
 
     // The chunk of n samples from offset on.
     ChorusChunkAudio chunk(int offset, int n) const noexcept
