@@ -26,14 +26,16 @@ constexpr SideConstants sideConstants[2] {
 };
 
 using fastmath::Float4;
+using fastmath::Float8;
 using fastmath::Int4;
 
 constexpr float voiceWeightFloor = 0.0001f;
 
 // A per-voice table of both engines (see ChannelEngines::VoiceTables), and
-// one of its entries of each engine.
-using VoiceTable = std::array<std::array<Float4, 2>, numTapsPerSide>;
-using EngineValues = std::array<Float4, 2>;
+// the values of each engine's samples, in a part of S's width.
+using VoiceTable = std::array<std::array<Float8, 2>, numTapsPerSide>;
+template <typename S>
+using EngineValues = std::array<S, 2>;
 
 // A table with value(i) for voice i, the same for both engines.
 template <typename Value>
@@ -43,7 +45,7 @@ constexpr VoiceTable sameForBothEngines(Value value) noexcept
     for (size_t i = 0; i < numTapsPerSide; ++i)
     {
         const float v = value(i);
-        table[i] = { Float4 { v, v, v, v }, Float4 { v, v, v, v } };
+        table[i] = { Float8 { v, v, v, v, v, v, v, v }, Float8 { v, v, v, v, v, v, v, v } };
     }
     return table;
 }
@@ -65,13 +67,28 @@ constexpr VoiceArguments voiceArguments(float offsetStep, float rateStep, float 
              sameForBothEngines([rateStep, rateBase](size_t i) { return static_cast<float>(i) * rateStep + rateBase; }) };
 }
 
-// An eight-lane vector from 32 bytes in memory: a voice's entries of both
-// engines, or one value of both engines.
-[[gnu::always_inline]] inline fastmath::Float8 loadBoth(const EngineValues& x) noexcept
+// A table entry (its value in every lane) as a part of S's width.
+template <typename S>
+[[gnu::always_inline]] inline S entry(const Float8& x) noexcept
 {
-    fastmath::Float8 both;
-    std::memcpy(&both, x.data(), sizeof(both));
-    return both;
+    S part;
+    std::memcpy(&part, &x, sizeof(part));
+    return part;
+}
+
+// Both engines' entries (a voice's, or one value's) side by side, each as a
+// part of S's width: for parts of eight lanes one load of 64 bytes.
+template <typename S>
+[[gnu::always_inline]] inline fastmath::Twice<S> entriesOfBoth(const std::array<Float8, 2>& x) noexcept
+{
+    if constexpr (sizeof(S) == sizeof(Float8))
+    {
+        fastmath::Float16 both;
+        std::memcpy(&both, x.data(), sizeof(both));
+        return both;
+    }
+    else
+        return fastmath::join(entry<S>(x[0]), entry<S>(x[1]));
 }
 
 // f(n) for each slot n of a set, n as a constant.
@@ -88,20 +105,22 @@ template <int slots, typename F>
     }
 }
 
-// The glides of a set of voices (glideOf(n): slot n's): TapGlide::nextChunk
-// for each slot. For two or four slots the common case of nextChunk (no ramp
-// running, no step large enough to start one) is checked on all lanes at once.
-template <typename GlideOf, typename V>
-[[gnu::always_inline]] inline V glideSet(const GlideOf& glideOf, V targets, int length, Int4 beyondLength) noexcept
+// The glides of a set of voices (glideOf(n): slot n's, a part of S's width
+// of targets): TapGlide::nextChunk for each slot. For two or four slots the
+// common case of nextChunk (no ramp running, no step large enough to start
+// one) is checked on all lanes at once.
+template <typename S, typename GlideOf, typename V>
+[[gnu::always_inline]] inline V glideSet(const GlideOf& glideOf, V targets, int length, fastmath::LaneMask<S> beyondLength) noexcept
 {
-    constexpr size_t slots = sizeof(V) / sizeof(Float4);
+    constexpr size_t slots = sizeof(V) / sizeof(S);
+    constexpr int width = static_cast<int>(sizeof(S) / sizeof(float));
     if constexpr (slots == 1)
         return glideOf(0).nextChunk(targets, length, beyondLength);
     else
     {
         std::array<TapGlide*, slots> glides;
-        std::array<Float4, slots> last {};
-        std::array<Int4, slots> beyond;
+        std::array<S, slots> last {};
+        std::array<fastmath::LaneMask<S>, slots> beyond;
         bool resting = true;
         for (size_t n = 0; n < slots; ++n)
         {
@@ -110,44 +129,45 @@ template <typename GlideOf, typename V>
             last[n][0] = glides[n]->lastTarget;
             beyond[n] = beyondLength;
         }
-        if (resting && smallGlideSteps(targets, fastmath::fromQuarters(last), fastmath::fromQuarters(beyond)))
+        if (resting && smallGlideSteps<S>(targets, fastmath::fromParts(last), fastmath::fromParts(beyond)))
         {
             for (size_t n = 0; n < slots; ++n)
-                glides[n]->current = glides[n]->lastTarget = targets[static_cast<int>(4 * n) + length - 1];
+                glides[n]->current = glides[n]->lastTarget = targets[width * static_cast<int>(n) + length - 1];
             return targets;
         }
-        std::array<Float4, slots> glided;
+        std::array<S, slots> glided;
         for (size_t n = 0; n < slots; ++n)
-            glided[n] = glides[n]->nextChunk(fastmath::quarter(targets, static_cast<int>(n)), length, beyondLength);
-        return fastmath::fromQuarters(glided);
+            glided[n] = glides[n]->nextChunk(fastmath::part<S>(targets, static_cast<int>(n)), length, beyondLength);
+        return fastmath::fromParts(glided);
     }
 }
 
-// The voices run one at a time, four lanes with one sample each, or (in the
-// AVX2 build) two at a time in eight lanes: two voices of one engine, or one
-// voice of both engines; or (in the AVX-512 build) four at a time in sixteen
-// lanes: two voices of both engines. Slot n holds lanes 4n .. 4n + 3 and is voice
-// voice(n) of engine channel(n). Each set reads the tables (of), values per
-// engine from memory (ofEngine) and the sample terms shared by an engine's
-// voices (same) as vectors of its width; fastmath::quarter(lanes, n) is slot
-// n's part of a vector of its width.
+// A set of voices runs as one vector: slot n holds a part of S's width (one
+// lane per sample of the chunk) and is voice voice(n) of engine channel(n).
+// One voice at a time (SingleVoice), two in twice S's width (two voices of one
+// engine, or one voice of both engines), or four in four times its width (two
+// voices of both engines). Each set reads the tables (of), values per engine
+// (ofEngine) and the sample terms shared by an engine's voices (same) as
+// vectors of its width; fastmath::part<S>(lanes, n) is slot n's part.
+template <typename S>
 struct SingleVoice
 {
-    using Lanes = Float4;
+    using Lanes = S;
     static constexpr int slots = 1;
     int ch, v;
 
     int channel(int) const noexcept { return ch; }
     int voice(int) const noexcept { return v; }
-    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept { return table[static_cast<size_t>(v)][static_cast<size_t>(ch)]; }
-    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return x[static_cast<size_t>(ch)]; }
-    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return x[static_cast<size_t>(ch)]; }
+    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept { return entry<S>(table[static_cast<size_t>(v)][static_cast<size_t>(ch)]); }
+    [[gnu::always_inline]] Lanes ofEngine(const std::array<Float8, 2>& x) const noexcept { return entry<S>(x[static_cast<size_t>(ch)]); }
+    [[gnu::always_inline]] Lanes same(const EngineValues<S>& x) const noexcept { return x[static_cast<size_t>(ch)]; }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[static_cast<size_t>(ch)]; }
 };
 
+template <typename S>
 struct EnginePair
 {
-    using Lanes = fastmath::Float8;
+    using Lanes = fastmath::Twice<S>;
     static constexpr int slots = 2;
     int ch, v0, v1;
 
@@ -155,30 +175,32 @@ struct EnginePair
     int voice(int n) const noexcept { return n == 0 ? v0 : v1; }
     [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept
     {
-        return fastmath::join(table[static_cast<size_t>(v0)][static_cast<size_t>(ch)], table[static_cast<size_t>(v1)][static_cast<size_t>(ch)]);
+        return fastmath::join(entry<S>(table[static_cast<size_t>(v0)][static_cast<size_t>(ch)]), entry<S>(table[static_cast<size_t>(v1)][static_cast<size_t>(ch)]));
     }
-    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return fastmath::widen<Lanes>(x[static_cast<size_t>(ch)]); }
-    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return fastmath::widen<Lanes>(x[static_cast<size_t>(ch)]); }
+    [[gnu::always_inline]] Lanes ofEngine(const std::array<Float8, 2>& x) const noexcept { return fastmath::widen<Lanes>(entry<S>(x[static_cast<size_t>(ch)])); }
+    [[gnu::always_inline]] Lanes same(const EngineValues<S>& x) const noexcept { return fastmath::widen<Lanes>(x[static_cast<size_t>(ch)]); }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[static_cast<size_t>(ch)]; }
 };
 
+template <typename S>
 struct BothEngines
 {
-    using Lanes = fastmath::Float8;
+    using Lanes = fastmath::Twice<S>;
     static constexpr int slots = 2;
     int v;
 
     int channel(int n) const noexcept { return n; }
     int voice(int) const noexcept { return v; }
-    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept { return loadBoth(table[static_cast<size_t>(v)]); }
-    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept { return loadBoth(x); }
-    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept { return fastmath::join(x[0], x[1]); }
+    [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept { return entriesOfBoth<S>(table[static_cast<size_t>(v)]); }
+    [[gnu::always_inline]] Lanes ofEngine(const std::array<Float8, 2>& x) const noexcept { return entriesOfBoth<S>(x); }
+    [[gnu::always_inline]] Lanes same(const EngineValues<S>& x) const noexcept { return fastmath::join(x[0], x[1]); }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[0] || flags[1]; }
 };
 
+template <typename S>
 struct BothEnginesPair
 {
-    using Lanes = fastmath::Float16;
+    using Lanes = fastmath::Twice<fastmath::Twice<S>>;
     static constexpr int slots = 4;
     int v0, v1;
 
@@ -186,16 +208,16 @@ struct BothEnginesPair
     int voice(int n) const noexcept { return n < 2 ? v0 : v1; }
     [[gnu::always_inline]] Lanes of(const VoiceTable& table) const noexcept
     {
-        return fastmath::join(loadBoth(table[static_cast<size_t>(v0)]), loadBoth(table[static_cast<size_t>(v1)]));
+        return fastmath::join(entriesOfBoth<S>(table[static_cast<size_t>(v0)]), entriesOfBoth<S>(table[static_cast<size_t>(v1)]));
     }
-    [[gnu::always_inline]] Lanes ofEngine(const EngineValues& x) const noexcept
+    [[gnu::always_inline]] Lanes ofEngine(const std::array<Float8, 2>& x) const noexcept
     {
-        const fastmath::Float8 both = loadBoth(x);
+        const auto both = entriesOfBoth<S>(x);
         return fastmath::join(both, both);
     }
-    [[gnu::always_inline]] Lanes same(const EngineValues& x) const noexcept
+    [[gnu::always_inline]] Lanes same(const EngineValues<S>& x) const noexcept
     {
-        const fastmath::Float8 both = fastmath::join(x[0], x[1]);
+        const auto both = fastmath::join(x[0], x[1]);
         return fastmath::join(both, both);
     }
     bool any(const std::array<bool, 2>& flags) const noexcept { return flags[0] || flags[1]; }
@@ -205,8 +227,8 @@ constexpr auto driftArguments = voiceArguments(0.113f, 0.19f, 0.73f);
 constexpr auto jitterArguments = voiceArguments(0.173f, 0.071f, 0.29f);
 
 // sin(2 pi phase) and cos(2 pi phase), each rounded once from double.
-Float4 sineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::sin(6.283185307179586 * phase))); }
-Float4 cosineOfCycles(double phase) noexcept { return fastmath::broadcast(static_cast<float>(std::cos(6.283185307179586 * phase))); }
+Float8 sineOfCycles(double phase) noexcept { return Float8 {} + static_cast<float>(std::sin(6.283185307179586 * phase)); }
+Float8 cosineOfCycles(double phase) noexcept { return Float8 {} + static_cast<float>(std::cos(6.283185307179586 * phase)); }
 
 // tanh(4): the rounded square is normalised to peaks of +-1.
 constexpr float tanhOfFour = 0.99932929973906704f;
@@ -355,12 +377,10 @@ int TapGlide::rampLengthFor(double sampleRate) noexcept
     return std::max(1, static_cast<int>(nearestEven(sampleRate * static_cast<double>(0.0045f))));
 }
 
-Float4 TapGlide::nextEach(Float4 targets, int length) noexcept
+void TapGlide::nextEach(float* targets, int length) noexcept
 {
-    Float4 glided = targets;
     for (int k = 0; k < length; ++k)
-        glided[k] = next(targets[k]);
-    return glided;
+        targets[k] = next(targets[k]);
 }
 
 //==============================================================================
@@ -372,10 +392,14 @@ void ChannelEngines::prepare(double rate)
     for (auto& line : delayLines)
         line.prepare(rate);
 
-    // The nearest read lies 0.22 ms behind its write, and its interpolation
-    // reaches two samples past it: chunk reads stay behind the chunk's writes.
-    const int nearestRead = static_cast<int>(std::floor(0.22 * rate * 0.001));
-    chunkLimit = std::clamp(nearestRead - 3, 1, maxChunkLength);
+    // The nearest read lies 0.22 ms (d samples) behind its write: sample k of
+    // a chunk (written at w + k) reads around w + k + 1 - d, from the sample
+    // below that to two samples above it. All of a chunk's reads stay behind
+    // its first write while k + 3 - d < 0 for its last sample: a chunk may
+    // hold every length below d - 2. (The margin covers the rounding of the
+    // read positions.)
+    const float nearestRead = 0.22f * static_cast<float>(rate * 0.001);
+    chunkLimit = std::clamp(static_cast<int>(std::ceil(nearestRead - 2.0f - 0.01f)) - 1, 1, maxChunkLength);
 
     for (size_t i = 0; i < numTapsPerSide; ++i)
         for (size_t side = 0; side < 2; ++side)
@@ -452,7 +476,7 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
 
     const auto c = static_cast<size_t>(ch);
     auto& t = tables;
-    using fastmath::broadcast;
+    const auto broadcast = [](float x) { return Float8 {} + x; };
 
     run.side = side;
     t.delayMs[c] = broadcast(values.delayMs);
@@ -575,14 +599,15 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
     // cannot change anything, and the chunk runs without them.
     const Float4 moderate = fastmath::broadcast(1.0e6f), moderateGain = fastmath::broadcast(1.0e3f);
     // (A NaN compares false: it is never moderate.)
-    const Int4 beyond = lanesFrom(length);
-    Int4 small = (fastmath::abs(low) <= moderate) & (fastmath::abs(high1) <= moderate) & (fastmath::abs(high2) <= moderate)
-               & (beyond | ((fastmath::abs(chunk.left) <= moderate) & (fastmath::abs(chunk.right) <= moderate)));
+    const Float8 moderateInput = Float8 {} + 1.0e6f;
+    const bool inputsModerate = fastmath::allLanes(lanesFrom<fastmath::Int8>(length)
+                                                   | ((fastmath::abs(chunk.left) <= moderateInput) & (fastmath::abs(chunk.right) <= moderateInput)));
+    Int4 small = (fastmath::abs(low) <= moderate) & (fastmath::abs(high1) <= moderate) & (fastmath::abs(high2) <= moderate);
     for (int k = 0; k < length; ++k)
         small &= fastmath::abs(feedback[static_cast<size_t>(k)]) <= moderate;
     for (const Float4 gain : { crossFeed, feedbackGain, kappa, inputDrive, inputGain })
         small &= fastmath::abs(gain) <= moderateGain;
-    const bool checked = ! fastmath::allLanes(small);
+    const bool checked = ! (inputsModerate && fastmath::allLanes(small));
 
     // What each sample writes, engine by engine in lanes 0 and 1.
     std::array<Float4, maxChunkLength> written {};
@@ -632,37 +657,64 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
 
     // The writes, engine by engine: lane k of column c is sample k of engine c.
     const auto columns = fastmath::transpose(written[0], written[1], written[2], written[3]);
+    std::array<Float4, 4> later {};
+    if (length > 4)
+        later = fastmath::transpose(written[4], written[5], written[6], written[7]);
     for (size_t ch = 0; ch < 2; ++ch)
     {
         if ((channels & (1u << ch)) == 0)
             continue;
-        delayLines[ch].writeLanes(columns[ch], length);
+        if (length > 4)
+            delayLines[ch].writeLanes(fastmath::join(columns[ch], later[ch]), length);
+        else
+            delayLines[ch].writeLanes(columns[ch], length);
         feedbackLowpass[ch].state1 = low[ch];
         feedbackHighpass[ch].state1 = high1[ch];
         feedbackHighpass[ch].state2 = high2[ch];
     }
 }
 
+template <typename S>
 void ChannelEngines::runVoicesBaseline(VoiceChunk& voices) noexcept
 {
-    runVoicesBody<4>(voices);
+    runVoicesBody<4, S>(voices);
 }
 
+template <typename S>
 void ChannelEngines::runVoicesWide(VoiceChunk& voices) noexcept
 {
-    runVoicesBody<8>(voices);
+    runVoicesBody<8, S>(voices);
 }
 
+template <typename S>
 void ChannelEngines::runVoicesWidest(VoiceChunk& voices) noexcept
 {
-    runVoicesBody<16>(voices);
+    runVoicesBody<16, S>(voices);
 }
 
-// lanes: the widest vectors of the build (4, 8 or 16).
-template <int lanes>
+namespace
+{
+// tanh for each lane of a part of four or eight lanes.
+[[gnu::always_inline]] inline Float4 tanhOfLanes(Float4 x) noexcept { return fastmath::tanh(x); }
+[[gnu::always_inline]] inline Float8 tanhOfLanes(Float8 x) noexcept
+{
+    return fastmath::join(fastmath::tanh(fastmath::half(x, 0)), fastmath::tanh(fastmath::half(x, 1)));
+}
+
+// A part of four or eight lanes as the lanes of a chunk (the rest 0).
+[[gnu::always_inline]] inline Float8 chunkLanes(Float4 x) noexcept { return fastmath::join(x, Float4 {}); }
+[[gnu::always_inline]] inline Float8 chunkLanes(Float8 x) noexcept { return x; }
+} // namespace
+
+// lanes: the widest vectors of the build (4, 8 or 16); S: a voice's part,
+// four or eight lanes (a chunk of up to four samples, or longer).
+template <int lanes, typename S>
 void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
 {
-    constexpr bool pairVoices = lanes >= 8;
+    using SM = fastmath::LaneMask<S>;
+    constexpr int width = static_cast<int>(sizeof(S) / sizeof(float));
+    constexpr bool pairVoices = lanes >= 2 * width;
+    constexpr bool quadVoices = lanes >= 4 * width;
     const auto& t = tables;
     const unsigned channels = vc.channels & 3u;
     const int length = vc.length;
@@ -670,13 +722,13 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
 
     // Each sample's write position, as each line will have it when the sample is read.
     std::array<bool, 2> readable {};
-    std::array<Int4, 2> writePositions {};
+    std::array<SM, 2> writePositions {};
     for (size_t c = 0; c < 2; ++c)
     {
         const auto& line = delayLines[c];
         const int size = static_cast<int>(line.buffer.size());
         readable[c] = size >= 4;
-        writePositions[c] = Int4 { 0, 1, 2, 3 } + (line.writeIndex + vc.samplesAhead);
+        writePositions[c] = fastmath::laneNumbers<SM>() + (line.writeIndex + vc.samplesAhead);
         writePositions[c] -= (writePositions[c] >= size) & size;
     }
     // Both engines' voices share vectors only where both lines read alike.
@@ -693,12 +745,13 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         const V voicePhase = fastmath::select(fastmath::abs(m) < 8388608.0f, m - fastmath::floorBounded(m), V {});
         return std::array<V, 4> { wobble, voicePhase, fastmath::sinCyclesBounded(voicePhase), fastmath::sinCyclesBounded(voicePhase + 0.25f) };
     };
-    std::array<EngineValues, 4> terms {};
+    const auto phaseOf = [&vc](size_t c) __attribute__((always_inline)) { return fastmath::part<S>(vc.chorusPhase[c], 0); };
+    std::array<EngineValues<S>, 4> terms {};
     bool termsDone = false;
     if constexpr (pairVoices)
         if (channels == 3u)
         {
-            const auto both = sampleTerms(fastmath::join(vc.chorusPhase[0], vc.chorusPhase[1]), loadBoth(t.wobbleOffset), loadBoth(t.wobbleAmount));
+            const auto both = sampleTerms(fastmath::join(phaseOf(0), phaseOf(1)), entriesOfBoth<S>(t.wobbleOffset), entriesOfBoth<S>(t.wobbleAmount));
             for (size_t j = 0; j < terms.size(); ++j)
                 terms[j] = { fastmath::half(both[j], 0), fastmath::half(both[j], 1) };
             termsDone = true;
@@ -707,16 +760,17 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         for (size_t c = 0; c < 2; ++c)
             if (plays(c))
             {
-                const auto one = sampleTerms(vc.chorusPhase[c], t.wobbleOffset[c], t.wobbleAmount[c]);
+                const auto one = sampleTerms(phaseOf(c), entry<S>(t.wobbleOffset[c]), entry<S>(t.wobbleAmount[c]));
                 for (size_t j = 0; j < terms.size(); ++j)
                     terms[j][c] = one[j];
             }
-    const EngineValues& wobble = terms[0];
-    const EngineValues& voicePhase = terms[1];
-    const EngineValues& phaseSine = terms[2];
-    const EngineValues& phaseCosine = terms[3];
-    const Float4 dpOne = fastmath::select(fastmath::abs(vc.driftPhase) < 1.0e6f, vc.driftPhase, Float4 {});
-    const EngineValues dp { dpOne, dpOne };
+    const EngineValues<S>& wobble = terms[0];
+    const EngineValues<S>& voicePhase = terms[1];
+    const EngineValues<S>& phaseSine = terms[2];
+    const EngineValues<S>& phaseCosine = terms[3];
+    const S driftPhase = fastmath::part<S>(vc.driftPhase, 0);
+    const S dpOne = fastmath::select(fastmath::abs(driftPhase) < 1.0e6f, driftPhase, S {});
+    const EngineValues<S> dp { dpOne, dpOne };
     const std::array<bool, 2> driftOn { runs[0].driftOn, runs[1].driftOn };
     const std::array<bool, 2> jitterOn { runs[0].jitterOn, runs[1].jitterOn };
 
@@ -735,7 +789,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     };
 
     // Each voice's glide, then the reads, times the gains.
-    const Int4 beyondLength = lanesFrom(length);
+    const SM beyondLength = lanesFrom<SM>(length);
     const auto read = [&](const auto& set, auto& glides, auto target, auto gain) __attribute__((always_inline)) {
         using Set = std::decay_t<decltype(set)>;
         using Lanes = decltype(target);
@@ -743,28 +797,23 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         const auto glideOf = [&](int n) -> TapGlide& __attribute__((always_inline)) {
             return glides[static_cast<size_t>(set.channel(n))][static_cast<size_t>(set.voice(n))];
         };
-        const Lanes glided = glideSet(glideOf, clamped, length, beyondLength);
+        const Lanes glided = glideSet<S>(glideOf, clamped, length, beyondLength);
         const auto c0 = static_cast<size_t>(set.channel(0));
         if (! readable[c0]) // (a set of both engines runs only where both lines read)
             return Lanes {};
-        if constexpr (Set::slots == 1)
-            return delayLines[c0].readFour(glided, set.ofEngine(t.samplesPerMs), writePositions[c0]) * gain;
-        else
-        {
-            std::array<const DelayLine*, Set::slots> lines;
-            std::array<Int4, Set::slots> positions;
-            forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
-                lines[n] = &delayLines[static_cast<size_t>(set.channel(n))];
-                positions[n] = writePositions[static_cast<size_t>(set.channel(n))];
-            });
-            return DelayLine::readSets(lines, glided, set.ofEngine(t.samplesPerMs), fastmath::fromQuarters(positions)) * gain;
-        }
+        std::array<const DelayLine*, Set::slots> lines;
+        std::array<SM, Set::slots> positions;
+        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+            lines[n] = &delayLines[static_cast<size_t>(set.channel(n))];
+            positions[n] = writePositions[static_cast<size_t>(set.channel(n))];
+        });
+        return DelayLine::readSets<S>(lines, glided, set.ofEngine(t.samplesPerMs), fastmath::fromParts(positions)) * gain;
     };
 
-    // body(set) for the voices of both engines' lists: in the AVX2 build a
-    // voice of both engines at once where they play the same voices (in the
-    // AVX-512 build two such voices at once), else pairs of one engine's
-    // voices; the rest one by one.
+    // body(set) for the voices of both engines' lists: where the build's
+    // vectors hold two voices' parts, a voice of both engines at once where
+    // they play the same voices (where they hold four, two such voices at
+    // once), else pairs of one engine's voices; the rest one by one.
     const auto forEachVoiceSet = [&](VoiceList Run::*list, bool listsMatch, const auto& body) __attribute__((always_inline)) {
         if constexpr (pairVoices)
             if (bothReadable && listsMatch)
@@ -772,11 +821,11 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
                 const VoiceList& both = runs[0].*list;
                 const auto voice = [&both](int n) __attribute__((always_inline)) { return both.voices[static_cast<size_t>(n)]; };
                 int n = 0;
-                if constexpr (lanes == 16)
+                if constexpr (quadVoices)
                     for (; n + 1 < both.count; n += 2)
-                        body(BothEnginesPair { voice(n), voice(n + 1) });
+                        body(BothEnginesPair<S> { voice(n), voice(n + 1) });
                 for (; n < both.count; ++n)
-                    body(BothEngines { voice(n) });
+                    body(BothEngines<S> { voice(n) });
                 return;
             }
         for (size_t c = 0; c < 2; ++c)
@@ -788,18 +837,18 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             int n = 0;
             if constexpr (pairVoices)
                 for (; n + 1 < one.count; n += 2)
-                    body(EnginePair { static_cast<int>(c), voice(n), voice(n + 1) });
+                    body(EnginePair<S> { static_cast<int>(c), voice(n), voice(n + 1) });
             for (; n < one.count; ++n)
-                body(SingleVoice { static_cast<int>(c), voice(n) });
+                body(SingleVoice<S> { static_cast<int>(c), voice(n) });
         }
     };
     // Each voice's reads onto its engine's sum, in the order of its list.
-    const auto addVoices = [](EngineValues& sums, const auto& set, auto voices) __attribute__((always_inline)) {
+    const auto addVoices = [](EngineValues<S>& sums, const auto& set, auto voices) __attribute__((always_inline)) {
         using Set = std::decay_t<decltype(set)>;
-        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) { sums[static_cast<size_t>(set.channel(n))] += fastmath::quarter(voices, n); });
+        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) { sums[static_cast<size_t>(set.channel(n))] += fastmath::part<S>(voices, n); });
     };
 
-    EngineValues customSum {};
+    EngineValues<S> customSum {};
     forEachVoiceSet(&Run::customVoices, customListsMatch, [&](const auto& set) __attribute__((always_inline)) {
         using Set = std::decay_t<decltype(set)>;
         using Lanes = typename Set::Lanes;
@@ -814,21 +863,21 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         });
         if (otherShapes != 0)
         {
-            std::array<Float4, Set::slots> shapes;
+            std::array<S, Set::slots> shapes;
             forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
                 const auto c = static_cast<size_t>(set.channel(n));
                 const auto k = static_cast<size_t>(set.voice(n));
-                shapes[n] = fastmath::quarter(shape, n);
+                shapes[n] = fastmath::part<S>(shape, n);
                 if (t.customShape[k][c] == 2)
-                    shapes[n] = fastmath::tanh(4.0f * shapes[n]) / tanhOfFour;
+                    shapes[n] = tanhOfLanes(4.0f * shapes[n]) / tanhOfFour;
                 else if (t.customShape[k][c] == 1)
                 {
-                    Float4 q = t.customPhase[k][c] + voicePhase[c] + 0.25f;
+                    S q = t.customPhase[k][c] + voicePhase[c] + 0.25f;
                     q -= fastmath::floorBounded(q);
                     shapes[n] = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
                 }
             });
-            shape = fastmath::fromQuarters(shapes);
+            shape = fastmath::fromParts(shapes);
         }
 
         // A position that went non-finite counts as 1, then the range holds.
@@ -841,7 +890,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         addVoices(customSum, set, read(set, customTapGlides, target, set.of(t.customGain)));
     });
 
-    EngineValues patternSum {};
+    EngineValues<S> patternSum {};
     forEachVoiceSet(&Run::patternVoices, patternListsMatch, [&](const auto& set) __attribute__((always_inline)) {
         using Lanes = typename std::decay_t<decltype(set)>::Lanes;
         Lanes modulation, scale;
@@ -857,20 +906,21 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     {
         if (! plays(c))
             continue;
-        const Float4 mix = patternSum[c] + (customSum[c] - patternSum[c]) * t.customBlend[c];
-        Float4 y = mix / t.denseDivisor[c] * t.feedbackBoost[c] * t.feedbackLift[c];
+        const S mix = patternSum[c] + (customSum[c] - patternSum[c]) * entry<S>(t.customBlend[c]);
+        S y = mix / entry<S>(t.denseDivisor[c]) * entry<S>(t.feedbackBoost[c]) * entry<S>(t.feedbackLift[c]);
         y = y / (1.0f + 0.72f * fastmath::abs(y));
 
         // Taming reduces only what is fed back, not the wet output.
-        Float4 tame = fastmath::broadcast(1.0f);
+        S tame = S {} + 1.0f;
         if (runs[c].tameOn)
         {
-            const Float4 b = fastmath::clamp((fastmath::abs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
-            tame = 1.0f / (1.0f + t.tameScale[c] * b);
+            const S b = fastmath::clamp((fastmath::abs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
+            tame = 1.0f / (1.0f + entry<S>(t.tameScale[c]) * b);
         }
 
-        vc.wet[c] = fastmath::select(fastmath::isFinite(y), fastmath::clamp(y, -1.8f, 1.8f), Float4 {});
-        vc.memory[c] = vc.wet[c] * tame;
+        const S wet = fastmath::select(fastmath::isFinite(y), fastmath::clamp(y, -1.8f, 1.8f), S {});
+        vc.wet[c] = chunkLanes(wet);
+        vc.memory[c] = chunkLanes(wet * tame);
     }
 }
 
@@ -887,8 +937,8 @@ float ChannelEngines::processRunSample(int channel, float leftIn, float rightIn,
 
     VoiceChunk voices;
     voices.channels = 1u << ch;
-    voices.chorusPhase[ch] = fastmath::broadcast(chorusPhase);
-    voices.driftPhase = fastmath::broadcast(driftPhase);
+    voices.chorusPhase[ch] = Float8 {} + chorusPhase;
+    voices.driftPhase = Float8 {} + driftPhase;
     runVoices(voices);
     feedbackMemory[ch] = voices.memory[ch][0];
     return voices.wet[ch][0];

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace jorv::qnt
 {
@@ -84,20 +85,27 @@ private:
 
 // Whether no step of a glide's targets is large enough to start a ramp: from
 // the last target before the chunk to the first lane, and from each lane to
-// the next. V holds one glide's four lanes (last: its last target in lane 0)
-// or two or four glides' side by side (last in lanes 0, 4, ...); lanes in
-// `beyond` do not count.
-template <typename V>
+// the next. V holds one glide's lanes (a part of S's width, four or eight
+// lanes; last: its last target in lane 0) or several glides' parts side by
+// side (last in the first lane of each); lanes in `beyond` do not count.
+template <typename S, typename V>
 [[gnu::always_inline]] inline bool smallGlideSteps(V targets, V last, fastmath::LaneMask<V> beyond) noexcept
 {
     using M = fastmath::LaneMask<V>;
     V shifted; // each lane's previous target, as a lane shift and an OR
-    if constexpr (sizeof(V) == sizeof(fastmath::Float4))
-        shifted = __builtin_shufflevector(targets, V {}, 4, 0, 1, 2);
+    if constexpr (sizeof(S) == sizeof(fastmath::Float4))
+    {
+        if constexpr (sizeof(V) == sizeof(fastmath::Float4))
+            shifted = __builtin_shufflevector(targets, V {}, 4, 0, 1, 2);
+        else if constexpr (sizeof(V) == sizeof(fastmath::Float8))
+            shifted = __builtin_shufflevector(targets, V {}, 8, 0, 1, 2, 8, 4, 5, 6);
+        else
+            shifted = __builtin_shufflevector(targets, V {}, 16, 0, 1, 2, 16, 4, 5, 6, 16, 8, 9, 10, 16, 12, 13, 14);
+    }
     else if constexpr (sizeof(V) == sizeof(fastmath::Float8))
-        shifted = __builtin_shufflevector(targets, V {}, 8, 0, 1, 2, 8, 4, 5, 6);
+        shifted = __builtin_shufflevector(targets, V {}, 8, 0, 1, 2, 3, 4, 5, 6);
     else
-        shifted = __builtin_shufflevector(targets, V {}, 16, 0, 1, 2, 16, 4, 5, 6, 16, 8, 9, 10, 16, 12, 13, 14);
+        shifted = __builtin_shufflevector(targets, V {}, 16, 0, 1, 2, 3, 4, 5, 6, 16, 8, 9, 10, 11, 12, 13, 14);
     const V previous = __builtin_bit_cast(V, __builtin_bit_cast(M, last) | __builtin_bit_cast(M, shifted));
     return fastmath::allLanes((fastmath::abs(targets - previous) <= 0.035f) | beyond);
 }
@@ -163,23 +171,34 @@ struct TapGlide
         return current;
     }
 
-    // next() over the first `length` lanes of targets (one sample per lane),
-    // in order; the lanes beyond keep their targets. beyondLength: the lanes
-    // from `length` on (lanesFrom(length)).
-    [[gnu::always_inline]] fastmath::Float4 nextChunk(fastmath::Float4 targets, int length, fastmath::Int4 beyondLength) noexcept
+    // next() over the first `length` lanes of targets (one sample per lane;
+    // S is Float4 or Float8), in order; the lanes beyond keep their targets.
+    // beyondLength: the lanes from `length` on (lanesFrom(length)).
+    template <typename S>
+    [[gnu::always_inline]] S nextChunk(S targets, int length, fastmath::LaneMask<S> beyondLength) noexcept
     {
         // The common case: no ramp running and no step, from the last target
         // on through the chunk, large enough to start one.
-        if (initialised && remaining <= 0 && smallGlideSteps(targets, fastmath::Float4 { lastTarget, 0.0f, 0.0f, 0.0f }, beyondLength))
+        S last {};
+        last[0] = lastTarget;
+        if (initialised && remaining <= 0 && smallGlideSteps<S>(targets, last, beyondLength))
         {
             current = lastTarget = targets[length - 1];
             return targets;
         }
-        return nextEach(targets, length);
+        float lanes[sizeof(S) / sizeof(float)];
+        std::memcpy(lanes, &targets, sizeof(S));
+        nextEach(lanes, length);
+        S glided;
+        std::memcpy(&glided, lanes, sizeof(S));
+        return glided;
     }
 
 private:
-    fastmath::Float4 nextEach(fastmath::Float4 targets, int length) noexcept;
+    // next() for the first `length` targets, each replaced by its result. (By
+    // pointer: this is built for the baseline processor and called from the
+    // AVX2 and AVX-512 builds, which pass eight-lane vectors differently.)
+    void nextEach(float* targets, int length) noexcept;
 };
 
 // The voices that play, in order: worked out once per run, not per chunk.
@@ -197,19 +216,23 @@ struct VoiceList
     }
 };
 
-// The lanes from `length` on, as a mask.
-[[gnu::always_inline]] inline fastmath::Int4 lanesFrom(int length) noexcept { return fastmath::Int4 { 0, 1, 2, 3 } >= length; }
+// The lanes from `length` on, as a mask (of four lanes unless M says otherwise).
+template <typename M = fastmath::Int4>
+[[gnu::always_inline]] inline M lanesFrom(int length) noexcept
+{
+    return fastmath::laneNumbers<M>() >= length;
+}
 
 // The two chorus engines: delay lines, voice glides, feedback filters and the
 // feedback memory, one set per side.
 //
 // The work splits into what follows from the controls (beginRun, once for as
 // long as they hold still) and the audio: one sample at a time
-// (processRunSample), or a chunk of up to four samples at once (processChunk),
+// (processRunSample), or a chunk of up to eight samples at once (processChunk),
 // one vector lane per sample.
 struct ChannelEngines
 {
-    static constexpr int maxChunkLength = 4;
+    static constexpr int maxChunkLength = 8;
 
     std::array<DelayLine, 2> delayLines {};
     std::array<std::array<TapGlide, numTapsPerSide>, 2> customTapGlides {};
@@ -258,22 +281,23 @@ struct ChannelEngines
     struct Chunk
     {
         int length = 1;                          // 1..getChunkLimit()
-        fastmath::Float4 left {}, right {};      // what the engines hear
-        fastmath::Float4 duck {};                // factor on what is fed back into each sample
-        std::array<fastmath::Float4, 2> chorusPhase {};
-        fastmath::Float4 driftPhase {};
+        fastmath::Float8 left {}, right {};      // what the engines hear
+        fastmath::Float8 duck {};                // factor on what is fed back into each sample
+        std::array<fastmath::Float8, 2> chorusPhase {};
+        fastmath::Float8 driftPhase {};
 
         // Results: each engine's wet output and its feedback memory after each sample.
-        std::array<fastmath::Float4, 2> wet {};
-        std::array<fastmath::Float4, 2> memory {};
+        std::array<fastmath::Float8, 2> wet {};
+        std::array<fastmath::Float8, 2> memory {};
     };
 
     // Same result as processRunSample for both engines, sample after sample,
     // feeding back each sample's memory times its duck.
     void processChunk(Chunk& chunk) noexcept;
 
-    // How many samples a chunk may hold at this rate: the voices read at least
-    // 0.22 ms behind, and a chunk's reads must not reach its own writes.
+    // How many samples a chunk may hold at this rate (at most maxChunkLength):
+    // the voices read at least 0.22 ms behind, and a chunk's reads must not
+    // reach its own writes.
     int getChunkLimit() const noexcept { return chunkLimit; }
 
 private:
@@ -300,12 +324,12 @@ private:
     };
 
     // Values of both engines laid out for the voices: per voice, the two
-    // engines' entries side by side, so that the AVX2 build reads a voice of
-    // both engines as one eight-lane vector. Each entry holds its value in
-    // every lane.
+    // engines' entries side by side, so that a voice of both engines reads as
+    // one vector. Each entry holds its value in all eight lanes (a voice's
+    // samples of the longest chunk).
     template <typename T>
     using PerVoice = std::array<std::array<T, 2>, numTapsPerSide>;
-    using PerEngine = std::array<fastmath::Float4, 2>;
+    using PerEngine = std::array<fastmath::Float8, 2>;
 
     struct alignas(64) VoiceTables
     {
@@ -314,10 +338,10 @@ private:
         // phase. A voice's shape is its phase's sine turned by the engine's
         // phase (sin(a + b) expanded), so every voice of a sample shares one
         // sine and one cosine.
-        PerVoice<fastmath::Float4> patternBase {}, patternGain {}, patternSine {}, patternCosine {};
+        PerVoice<fastmath::Float8> patternBase {}, patternGain {}, patternSine {}, patternCosine {};
 
         // The custom tap map.
-        PerVoice<fastmath::Float4> customPosition {}, customGain {}, customSine {}, customCosine {};
+        PerVoice<fastmath::Float8> customPosition {}, customGain {}, customSine {}, customCosine {};
         PerVoice<float> customPhase {};
         PerVoice<int> customShape {};
 
@@ -352,19 +376,30 @@ private:
     struct VoiceChunk
     {
         PerEngine chorusPhase {};
-        fastmath::Float4 driftPhase {};
+        fastmath::Float8 driftPhase {};
         int length = 1, samplesAhead = 0;
         unsigned channels = 3u;
         PerEngine wet {}, memory {};
     };
+
+    // A chunk of up to four samples runs its voices in parts of four lanes,
+    // a longer one in parts of eight.
     void runVoices(VoiceChunk& voices) noexcept
     {
-        if (wideVectors && widestVectors)
-            runVoicesWidest(voices);
-        else if (wideVectors)
-            runVoicesWide(voices);
+        if (voices.length > 4)
+            runVoicesIn<fastmath::Float8>(voices);
         else
-            runVoicesBaseline(voices);
+            runVoicesIn<fastmath::Float4>(voices);
+    }
+    template <typename S>
+    void runVoicesIn(VoiceChunk& voices) noexcept
+    {
+        if (wideVectors && widestVectors)
+            runVoicesWidest<S>(voices);
+        else if (wideVectors)
+            runVoicesWide<S>(voices);
+        else
+            runVoicesBaseline<S>(voices);
     }
 
     // writeSamples and runVoices as built for each processor (see FastMath.h).
@@ -372,17 +407,20 @@ private:
     void writeSamplesBaseline(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
     JORV_WIDE_FMA_TARGET void writeSamplesWide(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
     [[gnu::always_inline]] inline void writeSamplesBody(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
+    template <typename S>
     void runVoicesBaseline(VoiceChunk& voices) noexcept;
+    template <typename S>
     JORV_WIDE_FMA_TARGET void runVoicesWide(VoiceChunk& voices) noexcept;
+    template <typename S>
     JORV_WIDEST_FMA_TARGET void runVoicesWidest(VoiceChunk& voices) noexcept;
-    template <int lanes>
+    template <int lanes, typename S>
     [[gnu::always_inline]] inline void runVoicesBody(VoiceChunk& voices) noexcept;
 
     std::array<Run, 2> runs {};
     VoiceTables tables {};
 
     // sin and cos of each built-in voice's phase, per side.
-    std::array<std::array<fastmath::Float4, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
+    std::array<std::array<fastmath::Float8, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
     double sampleRate = 44100.0;
     int chunkLimit = 1;
 };

@@ -66,10 +66,10 @@ float feedbackDuckOnsetPower(float feedbackFraction) noexcept;
 struct ChorusChunkAudio
 {
     int length = 1;
-    fastmath::Float4 inL {}, inR {};             // raw input pair, clamped, non-finite already 0
-    fastmath::Float4 rawPeak {};
-    fastmath::Float4 filteredL {}, filteredR {}; // what the engines hear
-    fastmath::Float4 transient {};               // the input analysis's transient after each sample
+    fastmath::Float8 inL {}, inR {};             // raw input pair, clamped, non-finite already 0
+    fastmath::Float8 rawPeak {};
+    fastmath::Float8 filteredL {}, filteredR {}; // what the engines hear
+    fastmath::Float8 transient {};               // the input analysis's transient after each sample
 };
 
 // A stretch of a run's input, read, analysed and filtered ahead of the chunks
@@ -88,7 +88,7 @@ struct RunInput
     {
         ChorusChunkAudio audio;
         audio.length = n;
-        const auto lanes = [offset, n](const std::array<float, capacity>& x) { return fastmath::loadLanes(x.data() + offset, n); };
+        const auto lanes = [offset, n](const std::array<float, capacity>& x) { return fastmath::loadLanes<fastmath::Float8>(x.data() + offset, n); };
         audio.inL = lanes(inL);
         audio.inR = lanes(inR);
         audio.rawPeak = lanes(rawPeak);
@@ -178,10 +178,11 @@ public:
     // steps, which the processor then overlaps with the next chunk's). Only
     // chunks of several samples may wait behind others: the engines' part of
     // such a chunk cannot depend on what the output stage does with the ones
-    // before it (chunkLength).
+    // before it (chunkLength). The output stage takes up to four samples at
+    // once: a longer chunk waits as two.
     void queueRunChunk() noexcept;
     bool hasQueuedChunks() const noexcept { return queuedChunks > 0; }
-    bool isChunkQueueFull() const noexcept { return queuedChunks == maxQueuedChunks; }
+    bool isChunkQueueFull() const noexcept { return queuedChunks + 2 > maxQueuedChunks; }
 
     // The queued chunks through the output stage, in order, their outputs
     // written sample after sample from left and right (right may be null).
@@ -250,12 +251,14 @@ private:
     };
     Run run {};
     // The chunks waiting for the output stage, and after them what the output
-    // stage needs of the last chunk driven (the engines' wet outputs before
-    // their placement until it is queued).
+    // stage needs of the last chunk driven, in one or two parts of up to four
+    // samples (the engines' wet outputs before their placement until it is
+    // queued).
     static constexpr int maxQueuedChunks = OutputChain::maxChunks;
-    std::array<OutputChunk, maxQueuedChunks + 1> chunkQueue {};
+    std::array<OutputChunk, maxQueuedChunks + 2> chunkQueue {};
     int queuedChunks = 0, queuedSamples = 0;
-    OutputChunk& pendingChunk() noexcept { return chunkQueue[static_cast<size_t>(queuedChunks)]; }
+    int pendingParts = 1;
+    OutputChunk& pendingChunk(int part = 0) noexcept { return chunkQueue[static_cast<size_t>(queuedChunks + part)]; }
 
     float duckFeedback = -1.0f, duckPower = 0.0f;
 };

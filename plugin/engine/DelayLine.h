@@ -59,8 +59,9 @@ struct DelayLine
             writeIndex = 0;
     }
 
-    // The first n (1..4) lanes of x, written one after another.
-    [[gnu::always_inline]] void writeLanes(fastmath::Float4 x, int n) noexcept
+    // The first n lanes of x (1 up to x's width), written one after another.
+    template <typename V>
+    [[gnu::always_inline]] void writeLanes(V x, int n) noexcept
     {
         const int size = static_cast<int>(buffer.size());
         if (writeIndex + n < size)
@@ -133,22 +134,24 @@ struct DelayLine
         return i0;
     }
 
-    // Whether each set of four reads (lanes 4s .. 4s + 3 of whole samples i0)
-    // reads consecutive samples, first .. first + 3, and finds all their
-    // points (first - 1 .. first + 5) in the line without wrapping.
-    template <typename M>
+    // Whether each set of reads (a part of S's width of whole samples i0: w
+    // lanes) reads consecutive samples, first .. first + w - 1, and finds all
+    // their points (first - 1 .. first + w + 1) in the line without wrapping.
+    template <typename S = fastmath::Float4, typename M>
     [[gnu::always_inline]] bool consecutiveReads(M i0) const noexcept
     {
-        constexpr size_t sets = sizeof(M) / sizeof(fastmath::Int4);
-        std::array<fastmath::Int4, sets> steps;
-        steps.fill(fastmath::Int4 { 0, 1, 2, 3 });
-        const M first = i0 - fastmath::fromQuarters(steps); // in every lane of a set that reads consecutive samples
-        if (! fastmath::allLanes(first == fastmath::firstOfQuarters(first)))
+        using SM = fastmath::LaneMask<S>;
+        constexpr int width = static_cast<int>(sizeof(S) / sizeof(float));
+        constexpr size_t sets = sizeof(M) / sizeof(S);
+        std::array<SM, sets> steps;
+        steps.fill(fastmath::laneNumbers<SM>());
+        const M first = i0 - fastmath::fromParts(steps); // in every lane of a set that reads consecutive samples
+        if (! fastmath::allLanes(first == fastmath::firstOfParts<S>(first)))
             return false;
         const int size = static_cast<int>(buffer.size());
         bool inside = true;
         for (size_t s = 0; s < sets; ++s)
-            inside = inside & (first[static_cast<int>(4 * s)] >= 1) & (first[static_cast<int>(4 * s)] < size - 5);
+            inside = inside & (first[static_cast<int>(width * s)] >= 1) & (first[static_cast<int>(width * s)] < size - width - 1);
         return inside;
     }
 
@@ -211,33 +214,36 @@ struct DelayLine
         return interpolate(xm1, x0, x1, x2, frac);
     }
 
-    // Two or four sets of four reads (V of eight or sixteen lanes): the lanes
-    // from 4s on read from lines[s] (the same line, or lines of one size),
-    // each with its own write positions.
-    template <typename V, typename M = fastmath::LaneMask<V>>
-    [[gnu::always_inline]] static V readSets(const std::array<const DelayLine*, sizeof(V) / sizeof(fastmath::Float4)>& lines, V glidedMs,
-                                             V samplesPerMs, M writePositions) noexcept
+    // Sets of reads side by side, each a part of S's width (four or eight
+    // lanes): the lanes of set s read from lines[s] (the same line, or lines
+    // of one size), each with its own write positions.
+    template <typename S, typename V, typename M = fastmath::LaneMask<V>>
+    [[gnu::always_inline]] static V readSets(const std::array<const DelayLine*, sizeof(V) / sizeof(S)>& lines, V glidedMs, V samplesPerMs,
+                                             M writePositions) noexcept
     {
         using fastmath::Float4;
-        constexpr size_t sets = sizeof(V) / sizeof(Float4);
+        constexpr size_t sets = sizeof(V) / sizeof(S);
         V frac;
         const M i0 = lines[0]->readPositions(glidedMs, samplesPerMs, writePositions, frac);
 
         // Usually each set reads consecutive samples: then each point is one
         // load per set, straight from the lines into its lanes.
-        if (lines[0]->consecutiveReads(i0))
+        if (lines[0]->template consecutiveReads<S>(i0))
         {
+            constexpr int width = static_cast<int>(sizeof(S) / sizeof(float));
             std::array<const float*, sets> from;
             for (size_t s = 0; s < sets; ++s)
-                from[s] = lines[s]->buffer.data() + i0[static_cast<int>(4 * s)] - 1;
-            return interpolate(fastmath::loadQuarters(from, 0), fastmath::loadQuarters(from, 1), fastmath::loadQuarters(from, 2),
-                               fastmath::loadQuarters(from, 3), frac);
+                from[s] = lines[s]->buffer.data() + i0[static_cast<int>(width * s)] - 1;
+            return interpolate(fastmath::loadParts<S>(from, 0), fastmath::loadParts<S>(from, 1), fastmath::loadParts<S>(from, 2),
+                               fastmath::loadParts<S>(from, 3), frac);
         }
-        std::array<std::array<Float4, sets>, 4> points; // [point][set]
-        for (size_t s = 0; s < sets; ++s)
-            lines[s]->pointsAt(fastmath::quarter(i0, static_cast<int>(s)), points[0][s], points[1][s], points[2][s], points[3][s]);
-        return interpolate(fastmath::fromQuarters(points[0]), fastmath::fromQuarters(points[1]), fastmath::fromQuarters(points[2]),
-                           fastmath::fromQuarters(points[3]), frac);
+        constexpr size_t quarters = sizeof(V) / sizeof(Float4);
+        std::array<std::array<Float4, quarters>, 4> points; // [point][quarter]
+        for (size_t q = 0; q < quarters; ++q)
+            lines[q * sets / quarters]->pointsAt(fastmath::part<fastmath::Int4>(i0, static_cast<int>(q)), points[0][q], points[1][q],
+                                                 points[2][q], points[3][q]);
+        return interpolate(fastmath::fromParts(points[0]), fastmath::fromParts(points[1]), fastmath::fromParts(points[2]),
+                           fastmath::fromParts(points[3]), frac);
     }
 };
 } // namespace jorv::qnt

@@ -127,12 +127,12 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 
 // Eight lanes: two sets of four samples side by side (two voices, or one voice
-// of both engines), for the AVX2 build of the voices.
+// of both engines), or one voice over eight samples.
 using Float8 = float __attribute__((vector_size(32)));
 using Int8 = std::int32_t __attribute__((vector_size(32)));
 
-// Sixteen lanes: four sets of four samples (two voices of both engines), for
-// the AVX-512 build of the voices.
+// Sixteen lanes: four sets of four samples (two voices of both engines), or
+// two sets of eight, for the AVX-512 build of the voices.
 using Float16 = float __attribute__((vector_size(64)));
 using Int16 = std::int32_t __attribute__((vector_size(64)));
 
@@ -189,36 +189,69 @@ using LaneMask = typename LaneMaskOf<V>::type;
     return h == 0 ? __builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7) : __builtin_shufflevector(x, x, 8, 9, 10, 11, 12, 13, 14, 15);
 }
 
-// The four lanes from lane 4q on of a vector of four, eight or sixteen lanes,
-// and such a vector from its sets of four lanes.
-[[gnu::always_inline]] inline Float4 quarter(Float4 x, int) noexcept { return x; }
-[[gnu::always_inline]] inline Float4 quarter(Float8 x, int q) noexcept { return half(x, q); }
-[[gnu::always_inline]] inline Int4 quarter(Int8 x, int q) noexcept { return half(x, q); }
-[[gnu::always_inline]] inline Float4 quarter(Float16 x, int q) noexcept { return half(half(x, q / 2), q % 2); }
-[[gnu::always_inline]] inline Int4 quarter(Int16 x, int q) noexcept { return half(half(x, q / 2), q % 2); }
-
-template <typename T>
-[[gnu::always_inline]] inline auto fromQuarters(const std::array<T, 1>& x) noexcept { return x[0]; }
-template <typename T>
-[[gnu::always_inline]] inline auto fromQuarters(const std::array<T, 2>& x) noexcept { return join(x[0], x[1]); }
-template <typename T>
-[[gnu::always_inline]] inline auto fromQuarters(const std::array<T, 4>& x) noexcept { return join(join(x[0], x[1]), join(x[2], x[3])); }
-
-// Lane 0 of each set of four lanes, in all four lanes of its set.
-[[gnu::always_inline]] inline Int4 firstOfQuarters(Int4 x) noexcept { return __builtin_shufflevector(x, x, 0, 0, 0, 0); }
-[[gnu::always_inline]] inline Int8 firstOfQuarters(Int8 x) noexcept { return __builtin_shufflevector(x, x, 0, 0, 0, 0, 4, 4, 4, 4); }
-[[gnu::always_inline]] inline Int16 firstOfQuarters(Int16 x) noexcept
+// A vector made of parts of S's width (S: Float4 or Float8, or their masks),
+// a voice's lanes side by side: part n (lanes n x width on), and such a vector
+// from its parts.
+template <typename S, typename V>
+[[gnu::always_inline]] inline S part(V x, int n) noexcept
 {
-    return __builtin_shufflevector(x, x, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    if constexpr (sizeof(V) == sizeof(S))
+        return x;
+    else if constexpr (sizeof(V) == 2 * sizeof(S))
+        return half(x, n);
+    else
+        return half(half(x, n / 2), n % 2);
 }
 
-// A Float4 as a vector of V's width: itself, or twice side by side.
-template <typename V>
-[[gnu::always_inline]] inline V widen(Float4 x) noexcept
+template <typename T>
+[[gnu::always_inline]] inline auto fromParts(const std::array<T, 1>& x) noexcept { return x[0]; }
+template <typename T>
+[[gnu::always_inline]] inline auto fromParts(const std::array<T, 2>& x) noexcept { return join(x[0], x[1]); }
+template <typename T>
+[[gnu::always_inline]] inline auto fromParts(const std::array<T, 4>& x) noexcept { return join(join(x[0], x[1]), join(x[2], x[3])); }
+
+// Two vectors of S side by side.
+template <typename S>
+using Twice = decltype(join(S {}, S {}));
+
+// 0, 1, 2, ... in the lanes of a mask.
+template <typename M>
+[[gnu::always_inline]] inline M laneNumbers() noexcept
 {
-    if constexpr (sizeof(V) == sizeof(Float4))
+    if constexpr (sizeof(M) == sizeof(Int4))
+        return M { 0, 1, 2, 3 };
+    else if constexpr (sizeof(M) == sizeof(Int8))
+        return M { 0, 1, 2, 3, 4, 5, 6, 7 };
+    else
+        return M { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+}
+
+// Lane 0 of each part of S's width, in all lanes of its part.
+template <typename S, typename M>
+[[gnu::always_inline]] inline M firstOfParts(M x) noexcept
+{
+    if constexpr (sizeof(S) == sizeof(Float4))
+    {
+        if constexpr (sizeof(M) == sizeof(Int4))
+            return __builtin_shufflevector(x, x, 0, 0, 0, 0);
+        else if constexpr (sizeof(M) == sizeof(Int8))
+            return __builtin_shufflevector(x, x, 0, 0, 0, 0, 4, 4, 4, 4);
+        else
+            return __builtin_shufflevector(x, x, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    }
+    else if constexpr (sizeof(M) == sizeof(Int8))
+        return __builtin_shufflevector(x, x, 0, 0, 0, 0, 0, 0, 0, 0);
+    else
+        return __builtin_shufflevector(x, x, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
+}
+
+// x as a vector of V's width: itself, or two or four times side by side.
+template <typename V, typename S>
+[[gnu::always_inline]] inline V widen(S x) noexcept
+{
+    if constexpr (sizeof(V) == sizeof(S))
         return x;
-    else if constexpr (sizeof(V) == sizeof(Float8))
+    else if constexpr (sizeof(V) == 2 * sizeof(S))
         return join(x, x);
     else
         return join(join(x, x), join(x, x));
@@ -243,31 +276,34 @@ struct LaneConstant
 
 constexpr LaneConstant laneConstant(float c) noexcept { return { Float16 { c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c } }; }
 
-// Four lanes from memory, unaligned.
-[[gnu::always_inline]] inline Float4 loadFour(const float* p) noexcept
+// A vector from memory, unaligned (four lanes unless V says otherwise).
+template <typename V = Float4>
+[[gnu::always_inline]] inline V load(const float* p) noexcept
 {
-    Float4 x;
+    V x;
     std::memcpy(&x, p, sizeof(x));
     return x;
 }
 
-// Quarter q of the result: four lanes from from[q] + offset.
-template <size_t quarters, size_t... q>
-[[gnu::always_inline]] inline auto loadQuarters(const std::array<const float*, quarters>& from, int offset, std::index_sequence<q...>) noexcept
+// Part q of the result: S's width of lanes from from[q] + offset.
+template <typename S, size_t parts, size_t... q>
+[[gnu::always_inline]] inline auto loadParts(const std::array<const float*, parts>& from, int offset, std::index_sequence<q...>) noexcept
 {
-    return fromQuarters(std::array<Float4, quarters> { loadFour(from[q] + offset)... });
+    return fromParts(std::array<S, parts> { load<S>(from[q] + offset)... });
 }
-template <size_t quarters>
-[[gnu::always_inline]] inline auto loadQuarters(const std::array<const float*, quarters>& from, int offset) noexcept
+template <typename S, size_t parts>
+[[gnu::always_inline]] inline auto loadParts(const std::array<const float*, parts>& from, int offset) noexcept
 {
-    return loadQuarters(from, offset, std::make_index_sequence<quarters> {});
+    return loadParts<S>(from, offset, std::make_index_sequence<parts> {});
 }
 
-// The first n (1..4) lanes from or to memory; the lanes beyond load as 0.
-[[gnu::always_inline]] inline Float4 loadLanes(const float* p, int n) noexcept
+// The first n lanes from or to memory (n from 1 to V's width); the lanes
+// beyond load as 0.
+template <typename V = Float4>
+[[gnu::always_inline]] inline V loadLanes(const float* p, int n) noexcept
 {
-    Float4 x {};
-    if (n == 4)
+    V x {};
+    if (n == static_cast<int>(sizeof(V) / sizeof(float)))
         std::memcpy(&x, p, sizeof(x));
     else
         for (int k = 0; k < n; ++k)
@@ -275,9 +311,10 @@ template <size_t quarters>
     return x;
 }
 
-[[gnu::always_inline]] inline void storeLanes(float* p, Float4 x, int n) noexcept
+template <typename V>
+[[gnu::always_inline]] inline void storeLanes(float* p, V x, int n) noexcept
 {
-    if (n == 4)
+    if (n == static_cast<int>(sizeof(V) / sizeof(float)))
         std::memcpy(p, &x, sizeof(x));
     else
         for (int k = 0; k < n; ++k)

@@ -5,6 +5,7 @@
 #include "plugin/engine/OutputGrit.h"
 #include "plugin/engine/OutputMeters.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -101,6 +102,12 @@ public:
     // The input becomes active when the raw peak of one of lanes first ..
     // length - 1 of a chunk (lane k holds sample k) sounds.
     void noteInputPeaks(fastmath::Float4 peaks, int first, int length) noexcept;
+    void noteInputPeaks(fastmath::Float8 peaks, int first, int length) noexcept
+    {
+        noteInputPeaks(fastmath::half(peaks, 0), first, std::min(length, 4));
+        if (length > 4)
+            noteInputPeaks(fastmath::half(peaks, 1), std::max(first - 4, 0), length - 4);
+    }
 
     // The gained input pair feeds the input meter.
     void meterInput(float dryL, float dryR) noexcept;

@@ -441,12 +441,14 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
     }
     EXPECT_TRUE(flushedInPause);
 
-    // The shortest voice delay (0.22 ms) is fewer samples at low rates.
+    // The shortest voice delay (0.22 ms) is fewer samples at low rates; it
+    // also bounds how long a chunk may be (at 45545 Hz it is a hair over ten
+    // samples, which allows eight).
     const Case shortest { "shortest delays", [](JorvQNTAudioProcessor& p) {
                              applyDense(p);
                              setPlainParameter(p, "delay", 0.0f);
                              setPlainParameter(p, "depth", 127.0f);
                          } };
-    for (const double sampleRate : { 22050.0, 32000.0, 44100.0, 96000.0 })
+    for (const double sampleRate : { 22050.0, 32000.0, 44100.0, 45545.0, 48000.0, 96000.0 })
         EXPECT_EQ(render(shortest, { 1 }, false, sampleRate), render(shortest, { 128 }, false, sampleRate)) << sampleRate;
 }

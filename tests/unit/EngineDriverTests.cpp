@@ -249,15 +249,16 @@ TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
     };
     chunked.beginRun(at(0), 1.0f);
 
-    int n = 0, multiSampleChunks = 0;
+    int n = 0, inMultiSampleChunks = 0;
     while (n < 9600)
     {
-        const int length = chunked.chunkLength(4);
-        multiSampleChunks += length > 1 ? 1 : 0;
+        const int length = chunked.chunkLength(ChannelEngines::maxChunkLength);
+        inMultiSampleChunks += length > 1 ? length : 0;
         ChorusChunkAudio audio;
         audio.length = length;
-        std::array<float, 2> expected[4];
-        float inL[4] {}, inR[4] {}, peaks[4] {}, transients[4] {};
+        std::array<float, 2> expected[ChannelEngines::maxChunkLength];
+        float inL[ChannelEngines::maxChunkLength] {}, inR[ChannelEngines::maxChunkLength] {}, peaks[ChannelEngines::maxChunkLength] {},
+              transients[ChannelEngines::maxChunkLength] {};
         for (int k = 0; k < length; ++k)
         {
             const auto in = at(n + k);
@@ -266,12 +267,12 @@ TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
             expected[k] = play(in);
         }
         chunked.output.analyseInputRun(inL, inR, length, true, peaks, transients);
-        audio.rawPeak = fastmath::loadLanes(peaks, length);
-        audio.transient = fastmath::loadLanes(transients, length);
+        audio.rawPeak = fastmath::loadLanes<fastmath::Float8>(peaks, length);
+        audio.transient = fastmath::loadLanes<fastmath::Float8>(transients, length);
         chunked.output.noteInputPeaks(audio.rawPeak, 0, length);
         chunked.driveRunChunk(audio);
         chunked.queueRunChunk();
-        float left[4], right[4];
+        float left[ChannelEngines::maxChunkLength], right[ChannelEngines::maxChunkLength];
         chunked.finishQueuedChunks(left, right);
         for (int k = 0; k < length; ++k)
         {
@@ -280,7 +281,7 @@ TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
         }
         n += length;
     }
-    EXPECT_GT(multiSampleChunks, 2000);
+    EXPECT_GT(inMultiSampleChunks, 9000);
 }
 
 TEST_F(DriverFixture, FlushRequestWaitsUntilItCannotBeHeard)
