@@ -694,13 +694,6 @@ void ChannelEngines::runVoicesWidest(VoiceChunk& voices) noexcept
 
 namespace
 {
-// tanh for each lane of a part of four or eight lanes.
-[[gnu::always_inline]] inline Float4 tanhOfLanes(Float4 x) noexcept { return fastmath::tanh(x); }
-[[gnu::always_inline]] inline Float8 tanhOfLanes(Float8 x) noexcept
-{
-    return fastmath::join(fastmath::tanh(fastmath::half(x, 0)), fastmath::tanh(fastmath::half(x, 1)));
-}
-
 // A part of four or eight lanes as the lanes of a chunk (the rest 0).
 [[gnu::always_inline]] inline Float8 chunkLanes(Float4 x) noexcept { return fastmath::join(x, Float4 {}); }
 [[gnu::always_inline]] inline Float8 chunkLanes(Float8 x) noexcept { return x; }
@@ -869,7 +862,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
                 const auto k = static_cast<size_t>(set.voice(n));
                 shapes[n] = fastmath::part<S>(shape, n);
                 if (t.customShape[k][c] == 2)
-                    shapes[n] = tanhOfLanes(4.0f * shapes[n]) / tanhOfFour;
+                    shapes[n] = fastmath::tanh(4.0f * shapes[n]) / tanhOfFour;
                 else if (t.customShape[k][c] == 1)
                 {
                     S q = t.customPhase[k][c] + voicePhase[c] + 0.25f;

@@ -355,15 +355,12 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     using fastmath::Float8;
     using fastmath::half;
     const int length = std::clamp(audio.length, 1, ChannelEngines::maxChunkLength);
-    // The output stage takes the chunk in parts of up to four samples.
-    const int parts = length > 4 ? 2 : 1;
-    const std::array<int, 2> partLength { std::min(length, 4), length - 4 };
+    const bool longChunk = length > 4;
 
     // The gained input is the dry signal and the input meter's signal.
     const Float8 dryL = audio.inL * run.inputGain;
     const Float8 dryR = audio.inR * run.inputGain;
-    for (int p = 0; p < parts; ++p)
-        output.meterInputChunk(half(dryL, p), half(dryR, p), partLength[static_cast<size_t>(p)]);
+    output.meterInputChunk(dryL, dryR, length);
 
     // With feedback off nothing may ring on in the feedback path: it starts
     // every sample cleared (see the duck below for the samples of a chunk).
@@ -402,19 +399,19 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
         chunk.duck = Float8 {} + 1.0f;
     else
         chunk.duck = fastmath::join(feedbackDuckFactors(duckPower, run.tame, run.superTame, half(audio.transient, 0)),
-                                    parts == 2 ? feedbackDuckFactors(duckPower, run.tame, run.superTame, half(audio.transient, 1)) : Float4 {});
+                                    longChunk ? feedbackDuckFactors(duckPower, run.tame, run.superTame, half(audio.transient, 1)) : Float4 {});
 
     // Each sample's phases; they advance after the engines, also while they
     // idle. The three phases (left, right, drift) step together as lanes.
     const Float4 increments { run.phaseIncrement[0], run.phaseIncrement[1], driftIncrement, 0.0f };
     std::array<Float4, ChannelEngines::maxChunkLength + 1> phases;
     phases[0] = Float4 { chorusPhases[0], chorusPhases[1], driftPhase, 0.0f };
-    const size_t stepped = parts == 2 ? phases.size() : 5;
+    const size_t stepped = longChunk ? phases.size() : 5;
     for (size_t k = 1; k < stepped; ++k)
         phases[k] = advancePhases(phases[k - 1], increments);
     const auto perPhase = fastmath::transpose(phases[0], phases[1], phases[2], phases[3]);
     std::array<Float4, 4> laterPhase {};
-    if (parts == 2)
+    if (longChunk)
         laterPhase = fastmath::transpose(phases[4], phases[5], phases[6], phases[7]);
     chunk.chorusPhase = { fastmath::join(perPhase[0], laterPhase[0]), fastmath::join(perPhase[1], laterPhase[1]) };
     chunk.driftPhase = fastmath::join(perPhase[2], laterPhase[2]);
@@ -431,19 +428,15 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     else
         engines.processChunk(chunk);
 
-    pendingParts = parts;
-    for (int p = 0; p < parts; ++p)
-    {
-        auto& pending = pendingChunk(p);
-        pending.length = partLength[static_cast<size_t>(p)];
-        pending.dryL = half(dryL, p);
-        pending.dryR = half(dryR, p);
-        pending.rawPeak = half(audio.rawPeak, p);
-        pending.wetL = half(chunk.wet[0], p);
-        pending.wetR = half(chunk.wet[1], p);
-        pending.fbMemL = half(chunk.memory[0], p);
-        pending.fbMemR = half(chunk.memory[1], p);
-    }
+    auto& pending = pendingChunk();
+    pending.length = length;
+    pending.dryL = dryL;
+    pending.dryR = dryR;
+    pending.rawPeak = audio.rawPeak;
+    pending.wetL = chunk.wet[0];
+    pending.wetR = chunk.wet[1];
+    pending.fbMemL = chunk.memory[0];
+    pending.fbMemR = chunk.memory[1];
 }
 
 ChorusChunkAudio ChorusEngine::singleSampleAudio(const ChorusSampleInputs& in) const noexcept
@@ -467,9 +460,8 @@ std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) no
 
 std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR) noexcept
 {
-    const int sample = std::clamp(k, 0, ChannelEngines::maxChunkLength - 1);
-    const int lane = sample % 4;
-    const auto& p = pendingChunk(sample / 4);
+    const int lane = std::clamp(k, 0, ChannelEngines::maxChunkLength - 1);
+    const auto& p = pendingChunk();
     const auto result = output.processSample({ wetL, wetR, p.dryL[lane], p.dryR[lane], p.fbMemL[lane], p.fbMemR[lane], p.rawPeak[lane] });
     serveIdleAction(result.idle);
     return { result.left, result.right };
@@ -478,16 +470,13 @@ std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR
 void ChorusEngine::queueRunChunk() noexcept
 {
     // The wet source mode and lane placement, lane by lane.
+    auto& chunk = pendingChunk();
     const auto& placement = run.placement;
-    for (int p = 0; p < pendingParts; ++p)
-    {
-        auto& chunk = pendingChunk(p);
-        const fastmath::Float4 left = chunk.wetL, right = chunk.wetR;
-        chunk.wetL = left * placement.leftFromLeft + right * placement.leftFromRight;
-        chunk.wetR = left * placement.rightFromLeft + right * placement.rightFromRight;
-        queuedSamples += chunk.length;
-    }
-    queuedChunks = std::min(queuedChunks + pendingParts, maxQueuedChunks);
+    const fastmath::Float8 left = chunk.wetL, right = chunk.wetR;
+    chunk.wetL = left * placement.leftFromLeft + right * placement.leftFromRight;
+    chunk.wetR = left * placement.rightFromLeft + right * placement.rightFromRight;
+    queuedChunks = std::min(queuedChunks + 1, maxQueuedChunks);
+    queuedSamples += chunk.length;
 }
 
 void ChorusEngine::finishQueuedChunks(float* left, float* right) noexcept

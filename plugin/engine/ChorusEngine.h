@@ -178,11 +178,10 @@ public:
     // steps, which the processor then overlaps with the next chunk's). Only
     // chunks of several samples may wait behind others: the engines' part of
     // such a chunk cannot depend on what the output stage does with the ones
-    // before it (chunkLength). The output stage takes up to four samples at
-    // once: a longer chunk waits as two.
+    // before it (chunkLength).
     void queueRunChunk() noexcept;
     bool hasQueuedChunks() const noexcept { return queuedChunks > 0; }
-    bool isChunkQueueFull() const noexcept { return queuedChunks + 2 > maxQueuedChunks; }
+    bool isChunkQueueFull() const noexcept { return queuedChunks == maxQueuedChunks; }
 
     // The queued chunks through the output stage, in order, their outputs
     // written sample after sample from left and right (right may be null).
@@ -251,14 +250,12 @@ private:
     };
     Run run {};
     // The chunks waiting for the output stage, and after them what the output
-    // stage needs of the last chunk driven, in one or two parts of up to four
-    // samples (the engines' wet outputs before their placement until it is
-    // queued).
+    // stage needs of the last chunk driven (the engines' wet outputs before
+    // their placement until it is queued).
     static constexpr int maxQueuedChunks = OutputChain::maxChunks;
-    std::array<OutputChunk, maxQueuedChunks + 2> chunkQueue {};
+    std::array<OutputChunk, maxQueuedChunks + 1> chunkQueue {};
     int queuedChunks = 0, queuedSamples = 0;
-    int pendingParts = 1;
-    OutputChunk& pendingChunk(int part = 0) noexcept { return chunkQueue[static_cast<size_t>(queuedChunks + part)]; }
+    OutputChunk& pendingChunk() noexcept { return chunkQueue[static_cast<size_t>(queuedChunks)]; }
 
     float duckFeedback = -1.0f, duckPower = 0.0f;
 };

@@ -517,27 +517,37 @@ template <typename V>
 }
 
 // x where mask, else 0 (one AND rather than a select).
-[[gnu::always_inline]] inline Float4 keep(Int4 mask, Float4 x) noexcept { return __builtin_bit_cast(Float4, mask & __builtin_bit_cast(Int4, x)); }
+template <typename V>
+[[gnu::always_inline]] inline V keep(LaneMask<V> mask, V x) noexcept
+{
+    return __builtin_bit_cast(V, mask & __builtin_bit_cast(LaneMask<V>, x));
+}
 
 // std::max(a, b) for each lane, NaN included: b only where a < b.
+template <typename V>
+[[gnu::always_inline]] inline V maxOf(V a, V b) noexcept
+{
+    return select(a < b, b, a);
+}
+#if defined(__SSE__)
 [[gnu::always_inline]] inline Float4 maxOf(Float4 a, Float4 b) noexcept
 {
-#if defined(__SSE__)
     return __builtin_ia32_maxps(b, a); // b > a ? b : a, exactly std::max's rule
-#else
-    return select(a < b, b, a);
-#endif
 }
+#endif
 
 // std::min(a, b) for each lane, NaN included: b only where b < a.
+template <typename V>
+[[gnu::always_inline]] inline V minOf(V a, V b) noexcept
+{
+    return select(b < a, b, a);
+}
+#if defined(__SSE__)
 [[gnu::always_inline]] inline Float4 minOf(Float4 a, Float4 b) noexcept
 {
-#if defined(__SSE__)
     return __builtin_ia32_minps(b, a); // b < a ? b : a, exactly std::min's rule
-#else
-    return select(b < a, b, a);
-#endif
 }
+#endif
 
 // Lanes that hold neither an infinity nor a NaN (and the scalar form, so
 // code written for both reads the same).
@@ -554,6 +564,7 @@ template <typename V, typename M = LaneMask<V>>
     return Float4 { std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3]) };
 #endif
 }
+[[gnu::always_inline]] inline Float8 sqrt(Float8 x) noexcept { return join(sqrt(half(x, 0)), sqrt(half(x, 1))); }
 
 // Lane bits of a vector compare: bit i set when lane i is true.
 [[gnu::always_inline]] inline int laneBits(Int4 mask) noexcept
@@ -564,6 +575,7 @@ template <typename V, typename M = LaneMask<V>>
     return (mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8);
 #endif
 }
+[[gnu::always_inline]] inline int laneBits(Int8 mask) noexcept { return laneBits(half(mask, 0)) | laneBits(half(mask, 1)) << 4; }
 
 // tanh for each lane whose |x| is below 9 (other lanes come back unspecified),
 // bit for bit the scalar tanh, without branches: both of its ranges are
@@ -572,40 +584,46 @@ template <typename V, typename M = LaneMask<V>>
 // one product with 2 log2(e) (scaling by 2 is exact), and floor(t + 0.5) as a
 // truncation (t + 0.5 is positive here). pairOnly: only lanes 0 and 1 matter
 // (the others come back unspecified), which lets the constants load cheaper.
-template <bool pairOnly = false>
-[[gnu::always_inline]] inline Float4 tanhBounded(Float4 x) noexcept
+template <bool pairOnly = false, typename V = Float4, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V tanhBounded(V x) noexcept
 {
-    constexpr auto k = [](float c) { return pairOnly ? pairConstant(c) : Float4 { c, c, c, c }; };
-    const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
-    const Float4 ax = abs(x);
+    constexpr auto k = [](float c) {
+        if constexpr (pairOnly)
+            return pairConstant(c);
+        else
+            return V {} + c;
+    };
+    const M signBit = M {} + static_cast<std::int32_t>(0x80000000u);
+    const V ax = abs(x);
 
-    const Float4 x2 = x * x;
-    const Float4 series = x + x * x2 * (k(-0.33333333333333333f) + x2 * (k(0.13333333333333333f) - x2 * k(0.053968253968253968f)));
+    const V x2 = x * x;
+    const V series = x + x * x2 * (k(-0.33333333333333333f) + x2 * (k(0.13333333333333333f) - x2 * k(0.053968253968253968f)));
 
-    const Float4 t = ax * k(2.0f * 1.44269504088896341f);
-    const Int4 whole = __builtin_convertvector(t + k(0.5f), Int4);
-    const Float4 f = (t - __builtin_convertvector(whole, Float4)) * k(0.69314718055994531f);
-    Float4 p = k(1.3888888888888889e-3f);
+    const V t = ax * k(2.0f * 1.44269504088896341f);
+    const M whole = __builtin_convertvector(t + k(0.5f), M);
+    const V f = (t - __builtin_convertvector(whole, V)) * k(0.69314718055994531f);
+    V p = k(1.3888888888888889e-3f);
     p = p * f + k(8.3333333333333333e-3f);
     p = p * f + k(4.1666666666666667e-2f);
     p = p * f + k(1.6666666666666667e-1f);
     p = p * f + k(0.5f);
     p = p * f + k(1.0f);
     p = p * f + k(1.0f);
-    const Float4 e = p * __builtin_bit_cast(Float4, (whole + 127) << 23);
-    const Float4 magnitude = k(1.0f) - k(2.0f) / (e + k(1.0f));
-    const Float4 withSign = __builtin_bit_cast(Float4, __builtin_bit_cast(Int4, magnitude) | (__builtin_bit_cast(Int4, x) & signBit));
+    const V e = p * __builtin_bit_cast(V, (whole + 127) << 23);
+    const V magnitude = k(1.0f) - k(2.0f) / (e + k(1.0f));
+    const V withSign = __builtin_bit_cast(V, __builtin_bit_cast(M, magnitude) | (__builtin_bit_cast(M, x) & signBit));
     return select(ax < k(0.0625f), series, withSign);
 }
 
 // tanh for each lane, any value, bit for bit the scalar tanh.
-[[gnu::always_inline]] inline Float4 tanh(Float4 x) noexcept
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V tanh(V x) noexcept
 {
-    const Int4 signBit = Int4 {} + static_cast<std::int32_t>(0x80000000u);
-    const Int4 inRange = abs(x) < 9.0f; // false for NaN too
+    const M signBit = M {} + static_cast<std::int32_t>(0x80000000u);
+    const M inRange = abs(x) < 9.0f; // false for NaN too
     // Out of range: +-1, or 0 for NaN.
-    const Float4 saturated = __builtin_bit_cast(Float4, (x == x) & (__builtin_bit_cast(Int4, broadcast(1.0f)) | (__builtin_bit_cast(Int4, x) & signBit)));
-    return select(inRange, tanhBounded(select(inRange, x, Float4 {})), saturated);
+    const V saturated = __builtin_bit_cast(V, (x == x) & (__builtin_bit_cast(M, V {} + 1.0f) | (__builtin_bit_cast(M, x) & signBit)));
+    return select(inRange, tanhBounded<false, V>(select(inRange, x, V {})), saturated);
 }
 
 // std::round (halves away from zero) for |x| < 2^31, bit for bit, zero signs included.

@@ -15,7 +15,9 @@ namespace
 {
 using fastmath::Double2;
 using fastmath::Float4;
+using fastmath::Float8;
 using fastmath::Int4;
+using fastmath::Int8;
 
 float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
@@ -40,18 +42,22 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
     return envelope + std::max(difference * fall, difference * rise);
 }
 
-// A follower over a chunk's four lanes in turn: every lane is followed (the
+// A follower over a chunk's eight lanes in turn: every lane is followed (the
 // unused ones harmlessly), and the state becomes the lane of the last sample.
-// Four fixed steps keep the lanes in registers.
+// Fixed steps keep the lanes in registers.
 template <typename Step>
-[[gnu::always_inline]] inline Float4 followLanes(float& state, Float4 target, int last, Step step) noexcept
+[[gnu::always_inline]] inline Float8 followLanes(float& state, Float8 target, int last, Step step) noexcept
 {
     const float e0 = step(state, target[0]);
     const float e1 = step(e0, target[1]);
     const float e2 = step(e1, target[2]);
     const float e3 = step(e2, target[3]);
-    const Float4 lanes { e0, e1, e2, e3 };
-    state = last == 3 ? e3 : lanes[last]; // full chunks keep the state off memory
+    const float e4 = step(e3, target[4]);
+    const float e5 = step(e4, target[5]);
+    const float e6 = step(e5, target[6]);
+    const float e7 = step(e6, target[7]);
+    const Float8 lanes { e0, e1, e2, e3, e4, e5, e6, e7 };
+    state = last == 7 ? e7 : lanes[last]; // full chunks keep the state off memory
     return lanes;
 }
 
@@ -83,16 +89,20 @@ bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
 // The largest magnitude among the lanes of left and of right where `lanes`
 // is set, in lanes 0 and 1. A NaN lane counts as 0, as a meter's running
 // maximum passes it over; maxima of magnitudes are exact in any order.
-[[gnu::always_inline]] inline Float4 largestMagnitudes(Float4 left, Float4 right, Int4 lanes) noexcept
+[[gnu::always_inline]] inline Float4 largestMagnitudes(Float8 left, Float8 right, Int8 lanes) noexcept
 {
     using namespace fastmath;
-    const auto largest = [lanes](Float4 x) __attribute__((always_inline)) {
+    const auto largest = [lanes](Float8 x) __attribute__((always_inline)) {
         x = keep(lanes & (x == x), abs(x));
-        const Float4 half = maxOf(x, __builtin_shufflevector(x, x, 2, 3, 2, 3));
-        return maxOf(half, __builtin_shufflevector(half, half, 1, 1, 1, 1))[0];
+        const Float4 four = maxOf(half(x, 0), half(x, 1));
+        const Float4 two = maxOf(four, __builtin_shufflevector(four, four, 2, 3, 2, 3));
+        return maxOf(two, __builtin_shufflevector(two, two, 1, 1, 1, 1))[0];
     };
     return Float4 { largest(left), largest(right), 0.0f, 0.0f };
 }
+
+// The lanes below n.
+[[gnu::always_inline]] inline Int8 lanesBelow(int n) noexcept { return fastmath::laneNumbers<Int8>() < n; }
 
 constexpr float clipLevel = 0.985f;
 constexpr float activeLevel = 0.0001f;
@@ -154,7 +164,7 @@ float OutputChain::analyseInput(float inL, float inR, bool stereoInput) noexcept
 {
     float peak = 0.0f, transientAfter = 0.0f;
     analyseInputRun(&inL, &inR, 1, stereoInput, &peak, &transientAfter);
-    noteInputPeaks(fastmath::broadcast(peak), 0, 1);
+    noteInputPeaks(Float8 {} + peak, 0, 1);
     return peak;
 }
 
@@ -199,9 +209,9 @@ void OutputChain::analyseInputRun(const float* inL, const float* inR, int n, boo
     bandEnergy = bands;
 }
 
-void OutputChain::noteInputPeaks(Float4 peaks, int first, int length) noexcept
+void OutputChain::noteInputPeaks(Float8 peaks, int first, int length) noexcept
 {
-    const Int4 lanes = (Int4 { 0, 1, 2, 3 } >= first) & (Int4 { 0, 1, 2, 3 } < length);
+    const Int8 lanes = ~lanesBelow(first) & lanesBelow(length);
     inputActive = inputActive || fastmath::laneBits((peaks > activeLevel) & lanes) != 0;
 }
 
@@ -210,9 +220,9 @@ void OutputChain::meterInput(float dryL, float dryR) noexcept
     inputPeak = fastmath::maxOf(inputPeak, fastmath::abs(Float4 { dryL, dryR, 0.0f, 0.0f }));
 }
 
-void OutputChain::meterInputChunk(Float4 dryL, Float4 dryR, int length) noexcept
+void OutputChain::meterInputChunk(Float8 dryL, Float8 dryR, int length) noexcept
 {
-    inputPeak = fastmath::maxOf(inputPeak, largestMagnitudes(dryL, dryR, Int4 { 0, 1, 2, 3 } < length));
+    inputPeak = fastmath::maxOf(inputPeak, largestMagnitudes(dryL, dryR, lanesBelow(length)));
 }
 
 float OutputChain::outputGainFor(float value) noexcept
@@ -498,7 +508,7 @@ void OutputChain::processChunksOfAnyLength(OutputChunk* chunks, int count) noexc
 {
     bool full = true;
     for (int j = 0; j < count; ++j)
-        full = full && chunks[j].length == 4;
+        full = full && chunks[j].length == OutputChunk::maxLength;
     if (full)
         processChunksBody<true>(chunks, count);
     else
@@ -513,18 +523,21 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
         setControls(controls);
     const auto& t = terms;
     count = std::clamp(count, 0, maxChunks);
-    const auto lengthOf = [chunks](int j) __attribute__((always_inline)) { return fullChunks ? 4 : std::clamp(chunks[j].length, 1, 4); };
+    const auto lengthOf = [chunks](int j) __attribute__((always_inline)) {
+        return fullChunks ? OutputChunk::maxLength : std::clamp(chunks[j].length, 1, OutputChunk::maxLength);
+    };
+    const auto all = [](float x) __attribute__((always_inline)) { return Float8 {} + x; };
 
     // What passes from stage to stage, per chunk.
-    Float4 wetPeak[maxChunks], k[maxChunks], gL[maxChunks], gR[maxChunks], nowDry[maxChunks], nowWet[maxChunks];
-    Float4 targetGain[maxChunks], dryConf[maxChunks], wetConf[maxChunks];
+    Float8 wetPeak[maxChunks], k[maxChunks], gL[maxChunks], gR[maxChunks], nowDry[maxChunks], nowWet[maxChunks];
+    Float8 targetGain[maxChunks], dryConf[maxChunks], wetConf[maxChunks];
 
     // wet peak envelope (see processSample for the NaN rules of the maxima).
     const auto followWetPeak = [&](int j) __attribute__((always_inline)) {
         const auto& c = chunks[j];
-        Float4 peak {};
+        Float8 peak {};
         if (t.compensating)
-            peak = minOf(broadcast(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
+            peak = minOf(all(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
         wetPeak[j] = followLanes(wetPeakEnvelope, peak, lengthOf(j) - 1, [rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0]](float e, float x) __attribute__((always_inline)) {
             return followOne(e, x, rise, fall);
         });
@@ -533,27 +546,27 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // trim, then the wet soft limit and grit; the dry and wet loudness.
     const auto limitAndMeasure = [&](int j) __attribute__((always_inline)) {
         const auto& c = chunks[j];
-        const Float4 b = broadcast(t.comp) * maxOf(wetPeak[j] - 0.25f, Float4 {});
-        k[j] = broadcast(t.flatTrim);
-        if (! (t.flatTrimValid && laneBits((b == 0.0f) | ~(Int4 { 0, 1, 2, 3 } < lengthOf(j))) == 15))
+        const Float8 b = all(t.comp) * maxOf(wetPeak[j] - 0.25f, Float8 {});
+        k[j] = all(t.flatTrim);
+        if (! (t.flatTrimValid && allLanes((b == 0.0f) | ~lanesBelow(lengthOf(j)))))
         {
-            const Float4 divided = broadcast(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
-            const Float4 trimmed = clamp(select(isFinite(divided), divided, broadcast(1.0f)), 0.2f, 1.0f);
+            const Float8 divided = all(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
+            const Float8 trimmed = clamp(select(isFinite(divided), divided, all(1.0f)), all(0.2f), all(1.0f));
             k[j] = t.flatTrimValid ? select(b == 0.0f, k[j], trimmed) : trimmed;
         }
-        const auto limit = [trim = k[j]](Float4 wet) __attribute__((always_inline)) {
-            const Float4 y = wet * trim * 1.05f;
-            return clamp(y / (abs(y) * 0.72f + 1.0f), -1.8f, 1.8f);
+        const auto limit = [trim = k[j], &all](Float8 wet) __attribute__((always_inline)) {
+            const Float8 y = wet * trim * 1.05f;
+            return clamp(y / (abs(y) * 0.72f + 1.0f), all(-1.8f), all(1.8f));
         };
         gL[j] = limit(c.wetL);
         gR[j] = limit(c.wetR);
         grit.processLimitedChunk(gL[j], gR[j], lengthOf(j));
 
-        nowDry[j] = nowWet[j] = Float4 {};
+        nowDry[j] = nowWet[j] = Float8 {};
         if (t.compensating)
         {
-            const auto loudness = [](Float4 l, Float4 r) __attribute__((always_inline)) {
-                const Float4 m = fastmath::sqrt((l * l + r * r) * 0.5f);
+            const auto loudness = [](Float8 l, Float8 r) __attribute__((always_inline)) {
+                const Float8 m = fastmath::sqrt((l * l + r * r) * 0.5f);
                 return keep(m < __builtin_huge_valf(), m);
             };
             nowDry[j] = loudness(c.dryL, c.dryR);
@@ -562,7 +575,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     };
 
     // the loudness followers.
-    Float4 dryEnvelopes[maxChunks], wetEnvelopes[maxChunks];
+    Float8 dryEnvelopes[maxChunks], wetEnvelopes[maxChunks];
     float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
     const auto followLoudness = [&](int j) __attribute__((always_inline)) {
         const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) __attribute__((always_inline)) { return followOne(e, x, rise, fall); };
@@ -572,16 +585,16 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 
     // the makeup target.
     const auto findTarget = [&](int j) __attribute__((always_inline)) {
-        const Float4 dryEnvelope = dryEnvelopes[j], wetEnvelope = wetEnvelopes[j];
-        targetGain[j] = broadcast(1.0f);
-        dryConf[j] = wetConf[j] = Float4 {};
+        const Float8 dryEnvelope = dryEnvelopes[j], wetEnvelope = wetEnvelopes[j];
+        targetGain[j] = all(1.0f);
+        dryConf[j] = wetConf[j] = Float8 {};
         if (! t.unityTarget)
         {
-            dryConf[j] = clamp((dryEnvelope - 0.00035f) / 0.01f, 0.0f, 1.0f);
-            wetConf[j] = clamp((wetEnvelope - 0.0007f) / 0.014f, 0.0f, 1.0f);
-            const Int4 trusted = (dryEnvelope > 0.00035f) & (wetEnvelope > 0.0007f);
-            const Float4 ratio = select(trusted, dryEnvelope / maxOf(wetEnvelope, broadcast(0.0007f)), broadcast(1.0f));
-            const Float4 boost = keep(ratio >= 1.0f, minOf(broadcast(t.maxBoost), ratio) - 1.0f);
+            dryConf[j] = clamp((dryEnvelope - 0.00035f) / 0.01f, all(0.0f), all(1.0f));
+            wetConf[j] = clamp((wetEnvelope - 0.0007f) / 0.014f, all(0.0f), all(1.0f));
+            const Int8 trusted = (dryEnvelope > 0.00035f) & (wetEnvelope > 0.0007f);
+            const Float8 ratio = select(trusted, dryEnvelope / maxOf(wetEnvelope, all(0.0007f)), all(1.0f));
+            const Float8 boost = keep(ratio >= 1.0f, minOf(all(t.maxBoost), ratio) - 1.0f);
             targetGain[j] = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf[j] * wetConf[j];
         }
     };
@@ -589,16 +602,16 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // makeup gain. Without a pending request only the hold's end can happen,
     // and then at a chunk's first sample; a request arriving meanwhile is
     // served from the next chunk on.
-    Float4 makeupGains[maxChunks];
+    Float8 makeupGains[maxChunks];
     const auto followMakeupGain = [&](int j) __attribute__((always_inline)) {
         const int n = lengthOf(j);
-        Float4& makeup = makeupGains[j];
+        Float8& makeup = makeupGains[j];
         if (! makeupResetRequest.load(std::memory_order_relaxed) && ! makeupMatchRequest.load(std::memory_order_relaxed))
         {
             if (t.endsHold && makeupHeldAudio)
                 endMakeupHold();
             const bool held = makeupHeldAudio;
-            makeup = followLanes(makeupGain, held ? broadcast(t.heldCeiling) : targetGain[j], n - 1,
+            makeup = followLanes(makeupGain, held ? all(t.heldCeiling) : targetGain[j], n - 1,
                                  [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) __attribute__((always_inline)) { return makeupStep(gain, target, ceiling); });
         }
         else
@@ -630,26 +643,27 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 }
 
 // The rest of a chunk after its makeup gain (see processChunksBody).
-[[gnu::always_inline]] inline void OutputChain::finishChunk(OutputChunk& c, int n, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept
+[[gnu::always_inline]] inline void OutputChain::finishChunk(OutputChunk& c, int n, Float8 gL, Float8 gR, Float8 makeup) noexcept
 {
     using namespace fastmath;
     const auto& t = terms;
     const int last = n - 1;
-    const Int4 valid = Int4 { 0, 1, 2, 3 } < n;
+    const Int8 valid = lanesBelow(n);
+    const auto all = [](float x) __attribute__((always_inline)) { return Float8 {} + x; };
 
     // soft clip, mix and output gain.
-    const auto clip = [&t, &makeup](Float4 g) __attribute__((always_inline)) {
-        const Float4 x = g * makeup;
+    const auto clip = [&t, &makeup, &all](Float8 g) __attribute__((always_inline)) {
+        const Float8 x = g * makeup;
         if (t.finiteMakeup)
-            return tanhBounded(0.92f * clamp(x, -4.0f, 4.0f));
-        return keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, -4.0f, 4.0f)));
+            return tanhBounded(0.92f * clamp(x, all(-4.0f), all(4.0f)));
+        return keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, all(-4.0f), all(4.0f))));
     };
-    const Float4 clippedL = clip(gL), clippedR = clip(gR);
-    const auto mix = [&t](Float4 dry, Float4 clipped) __attribute__((always_inline)) {
-        const Float4 out = clamp((dry * t.dryShare + clipped * t.mixEff) * t.gain, -8.0f, 8.0f);
+    const Float8 clippedL = clip(gL), clippedR = clip(gR);
+    const auto mix = [&t, &all](Float8 dry, Float8 clipped) __attribute__((always_inline)) {
+        const Float8 out = clamp((dry * widen<Float8>(t.dryShare) + clipped * widen<Float8>(t.mixEff)) * widen<Float8>(t.gain), all(-8.0f), all(8.0f));
         return keep(out == out, out);
     };
-    const Float4 outL = mix(c.dryL, clippedL), outR = mix(c.dryR, clippedR);
+    const Float8 outL = mix(c.dryL, clippedL), outR = mix(c.dryR, clippedR);
     c.outL = outL;
     c.outR = outR;
 
@@ -664,14 +678,18 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // the sums go sample after sample, with the unused lanes adding exact zeros.
     {
         outputPeak = maxOf(outputPeak, largestMagnitudes(outL, outR, valid));
-        const auto accumulate = [&valid](Double2& sum, Float4 l, Float4 r) __attribute__((always_inline)) {
-            l = keep(valid, l);
-            r = keep(valid, r);
-            const Float4 early = __builtin_shufflevector(l, r, 0, 4, 1, 5), late = __builtin_shufflevector(l, r, 2, 6, 3, 7);
-            const Double2 pairs[] { lowPairToDouble(early), lowPairToDouble(__builtin_shufflevector(early, early, 2, 3, 2, 3)),
-                                    lowPairToDouble(late), lowPairToDouble(__builtin_shufflevector(late, late, 2, 3, 2, 3)) };
-            for (const Double2 p : pairs)
-                sum += p * p;
+        const auto accumulate = [&valid](Double2& sum, Float8 left, Float8 right) __attribute__((always_inline)) {
+            left = keep(valid, left);
+            right = keep(valid, right);
+            for (int h = 0; h < 2; ++h)
+            {
+                const Float4 l = half(left, h), r = half(right, h);
+                const Float4 early = __builtin_shufflevector(l, r, 0, 4, 1, 5), late = __builtin_shufflevector(l, r, 2, 6, 3, 7);
+                const Double2 pairs[] { lowPairToDouble(early), lowPairToDouble(__builtin_shufflevector(early, early, 2, 3, 2, 3)),
+                                        lowPairToDouble(late), lowPairToDouble(__builtin_shufflevector(late, late, 2, 3, 2, 3)) };
+                for (const Double2 p : pairs)
+                    sum += p * p;
+            }
         };
         accumulate(outputEnergy, outL, outR);
         accumulate(wetEnergy, clippedL, clippedR);
@@ -679,8 +697,8 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 
     // quiet counters and the idle rule (see processSample). Only the last
     // sample can reach a hold, so only its rule is evaluated.
-    const Float4 tail = broadcast(tailLevel);
-    const Int4 memorySounds = (c.fbMemL == c.fbMemL) & ((abs(c.fbMemL) > tail) | (abs(c.fbMemR) > tail));
+    const Float8 tail = all(tailLevel);
+    const Int8 memorySounds = (c.fbMemL == c.fbMemL) & ((abs(c.fbMemL) > tail) | (abs(c.fbMemR) > tail));
     const int lanes = (1 << n) - 1;
     const int tailBits = laneBits((abs(clippedL) > tail) | (abs(clippedR) > tail) | memorySounds) & lanes;
     const int inputBits = laneBits(c.rawPeak > activeLevel) & lanes;

@@ -59,13 +59,14 @@ struct OutputSample
     IdleAction idle = IdleAction::none;
 };
 
-// A chunk of 1..4 consecutive samples for the output path, lane k holding sample k.
+// A chunk of 1..8 consecutive samples for the output path, lane k holding sample k.
 struct OutputChunk
 {
+    static constexpr int maxLength = 8;
     int length = 1;
-    fastmath::Float4 wetL {}, wetR {}, dryL {}, dryR {}, fbMemL {}, fbMemR {}, rawPeak {};
+    fastmath::Float8 wetL {}, wetR {}, dryL {}, dryR {}, fbMemL {}, fbMemR {}, rawPeak {};
     // Results.
-    fastmath::Float4 outL {}, outR {};
+    fastmath::Float8 outL {}, outR {};
     IdleAction idle = IdleAction::none; // what the last sample asks for
 };
 
@@ -101,19 +102,13 @@ public:
 
     // The input becomes active when the raw peak of one of lanes first ..
     // length - 1 of a chunk (lane k holds sample k) sounds.
-    void noteInputPeaks(fastmath::Float4 peaks, int first, int length) noexcept;
-    void noteInputPeaks(fastmath::Float8 peaks, int first, int length) noexcept
-    {
-        noteInputPeaks(fastmath::half(peaks, 0), first, std::min(length, 4));
-        if (length > 4)
-            noteInputPeaks(fastmath::half(peaks, 1), std::max(first - 4, 0), length - 4);
-    }
+    void noteInputPeaks(fastmath::Float8 peaks, int first, int length) noexcept;
 
     // The gained input pair feeds the input meter.
     void meterInput(float dryL, float dryR) noexcept;
 
     // The same for lanes 0 .. length - 1 of a chunk.
-    void meterInputChunk(fastmath::Float4 dryL, fastmath::Float4 dryR, int length) noexcept;
+    void meterInputChunk(fastmath::Float8 dryL, fastmath::Float8 dryR, int length) noexcept;
 
     // The controls of the samples that follow, until the next call. Derives
     // every term that depends on the controls alone; returns at once when
@@ -195,7 +190,7 @@ private:
     template <bool fullChunks>
     [[gnu::always_inline]] inline void processChunksBody(OutputChunk* chunks, int count) noexcept;
     // The rest of a chunk of n samples after its makeup gain.
-    [[gnu::always_inline]] inline void finishChunk(OutputChunk& chunk, int n, fastmath::Float4 gL, fastmath::Float4 gR, fastmath::Float4 makeup) noexcept;
+    [[gnu::always_inline]] inline void finishChunk(OutputChunk& chunk, int n, fastmath::Float8 gL, fastmath::Float8 gR, fastmath::Float8 makeup) noexcept;
     bool wideVectors = false;
 
     struct Coefficients

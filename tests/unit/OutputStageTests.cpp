@@ -721,7 +721,7 @@ TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
 
         for (int start = 0, chunkNumber = 0; start < runLength; ++chunkNumber)
         {
-            const int length = std::min(1 + chunkNumber % 4, runLength - start);
+            const int length = std::min(1 + chunkNumber % OutputChunk::maxLength, runLength - start);
             for (int k = start; k < start + length; ++k)
             {
                 const auto i = static_cast<size_t>(k);
@@ -729,9 +729,9 @@ TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
                 ASSERT_TRUE(sameBits(transients[i], perSample.getTransient())) << n + k;
                 perSample.meterInput(inL[i] * 2.0f, k == start + 1 ? nan : inR[i] * 2.0f);
             }
-            chunked.noteInputPeaks(fastmath::loadLanes(peaks.data() + start, length), start == 0 ? first : 0, length);
+            chunked.noteInputPeaks(fastmath::loadLanes<fastmath::Float8>(peaks.data() + start, length), start == 0 ? first : 0, length);
             // lanes beyond the chunk hold garbage
-            fastmath::Float4 meteredL = fastmath::broadcast(nan), meteredR = fastmath::broadcast(7.0f);
+            fastmath::Float8 meteredL = fastmath::Float8 {} + nan, meteredR = fastmath::Float8 {} + 7.0f;
             for (int k = 0; k < length; ++k)
             {
                 meteredL[k] = inL[static_cast<size_t>(start + k)] * 2.0f;
@@ -753,7 +753,7 @@ TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
         EXPECT_TRUE(sameBits(p, q));
 }
 
-// Chunks of 1..4 samples, taken alone or several in a row, give bit for bit
+// Chunks of 1..8 samples, taken alone or several in a row, give bit for bit
 // what the samples one by one give: outputs, idle actions, makeup, counters,
 // grit, meters and the activity.
 TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
@@ -789,7 +789,7 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
             // A group of chunks waits and then runs in one call, as the
             // engine driver queues them.
             std::array<OutputChunk, OutputChain::maxChunks> group;
-            std::array<std::array<OutputSample, 4>, OutputChain::maxChunks> expected;
+            std::array<std::array<OutputSample, OutputChunk::maxLength>, OutputChain::maxChunks> expected;
             int queued = 0, queuedSamples = 0, groupSize = 1;
             const auto runGroup = [&] {
                 if (queued == 0)
@@ -841,7 +841,7 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                     // path, and no flush comes), and only those queue behind
                     // others.
                     const bool feedbackOff = controls.feedbackN <= 0.00001f;
-                    int length = std::min(1 + chunkNumber++ % 4, blockEnd - n);
+                    int length = std::min(1 + chunkNumber++ % OutputChunk::maxLength, blockEnd - n);
                     const int ahead = queuedSamples + length;
                     if (chunked.isWetPathFlushed()
                         || (! feedbackOff && chunked.getInputQuietCount() + ahead >= chunked.getQuietHoldInput()
@@ -864,8 +864,8 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                     chunk.length = length;
                     // Unused lanes hold garbage.
                     for (auto* lanes : { &chunk.wetL, &chunk.dryR, &chunk.fbMemL, &chunk.rawPeak })
-                        *lanes = fastmath::broadcast(std::numeric_limits<float>::quiet_NaN());
-                    chunk.wetR = fastmath::broadcast(std::numeric_limits<float>::infinity());
+                        *lanes = fastmath::Float8 {} + std::numeric_limits<float>::quiet_NaN();
+                    chunk.wetR = fastmath::Float8 {} + std::numeric_limits<float>::infinity();
                     for (int k = 0; k < length; ++k, ++n)
                     {
                         // Loud stretches and long silences, so the quiet counters reach their holds.
