@@ -587,7 +587,7 @@ template <typename V, typename M = LaneMask<V>>
 template <bool pairOnly = false, typename V = Float4, typename M = LaneMask<V>>
 [[gnu::always_inline]] inline V tanhBounded(V x) noexcept
 {
-    constexpr auto k = [](float c) {
+    constexpr auto k = [](float c) __attribute__((always_inline)) {
         if constexpr (pairOnly)
             return pairConstant(c);
         else
