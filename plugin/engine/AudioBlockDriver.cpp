@@ -506,7 +506,8 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
                 finishQueue(start);
                 length = chorus.chunkLength(stretchEnd - start);
             }
-            const ChorusChunkAudio audio = input.chunk(start - stretchStart, length);
+            ChorusChunkAudio audio;
+            input.chunk(audio, start - stretchStart, length);
             chorus.output.noteInputPeaks(audio.rawPeak, start == runStart ? 1 : 0, length);
 
             chorus.driveRunChunk(audio);

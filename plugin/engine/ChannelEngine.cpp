@@ -227,8 +227,8 @@ constexpr auto driftArguments = voiceArguments(0.113f, 0.19f, 0.73f);
 constexpr auto jitterArguments = voiceArguments(0.173f, 0.071f, 0.29f);
 
 // sin(2 pi phase) and cos(2 pi phase), each rounded once from double.
-Float8 sineOfCycles(double phase) noexcept { return Float8 {} + static_cast<float>(std::sin(6.283185307179586 * phase)); }
-Float8 cosineOfCycles(double phase) noexcept { return Float8 {} + static_cast<float>(std::cos(6.283185307179586 * phase)); }
+float sineOfCycles(double phase) noexcept { return static_cast<float>(std::sin(6.283185307179586 * phase)); }
+float cosineOfCycles(double phase) noexcept { return static_cast<float>(std::cos(6.283185307179586 * phase)); }
 
 // tanh(4): the rounded square is normalised to peaks of +-1.
 constexpr float tanhOfFour = 0.99932929973906704f;
@@ -405,8 +405,8 @@ void ChannelEngines::prepare(double rate)
         for (size_t side = 0; side < 2; ++side)
         {
             const float phase = (side == 0 ? leftTapPhases : rightTapPhases)[i];
-            patternPhaseSine[side][i] = sineOfCycles(phase);
-            patternPhaseCosine[side][i] = cosineOfCycles(phase);
+            fastmath::fill(patternPhaseSine[side][i], sineOfCycles(phase));
+            fastmath::fill(patternPhaseCosine[side][i], cosineOfCycles(phase));
         }
 
     const int ramp = TapGlide::rampLengthFor(rate);
@@ -476,12 +476,11 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
 
     const auto c = static_cast<size_t>(ch);
     auto& t = tables;
-    const auto broadcast = [](float x) { return Float8 {} + x; };
 
     run.side = side;
-    t.delayMs[c] = broadcast(values.delayMs);
-    t.depthMs[c] = broadcast(values.depthMs);
-    t.samplesPerMs[c] = broadcast(values.samplesPerMs);
+    fastmath::fill(t.delayMs[c], values.delayMs);
+    fastmath::fill(t.depthMs[c], values.depthMs);
+    fastmath::fill(t.samplesPerMs[c], values.samplesPerMs);
 
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
@@ -498,17 +497,17 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     run.inputGain = values.inputGain;
 
     // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
-    t.wobbleAmount[c] = broadcast(0.11f * values.speedAmount);
-    t.wobbleOffset[c] = broadcast(constants.wobble);
+    fastmath::fill(t.wobbleAmount[c], 0.11f * values.speedAmount);
+    fastmath::fill(t.wobbleOffset[c], constants.wobble);
     const float dense = values.denseBlend;
     const float classic = 1.0f - 0.08f * dense;
     const std::array<float, numTapsPerSide> weight { classic, classic, classic, dense, dense, dense };
     run.driftOn = values.driftAmount > 0.0001f;
-    t.driftWeight[c] = broadcast(run.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
-    t.sideDrift[c] = broadcast(constants.drift);
+    fastmath::fill(t.driftWeight[c], run.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
+    fastmath::fill(t.sideDrift[c], constants.drift);
 
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
-    t.customBlend[c] = broadcast(u);
+    fastmath::fill(t.customBlend[c], u);
     run.customOn = u > 0.0001f;
     run.patternOn = u < 0.9999f;
 
@@ -518,8 +517,8 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     {
         if (run.patternOn && weight[i] > voiceWeightFloor)
             run.patternVoices.add(static_cast<int>(i));
-        t.patternBase[i][c] = broadcast(1.0f * tapRatios[i] * values.delayMs);
-        t.patternGain[i][c] = broadcast(tapGains[i] * polarities[i] * weight[i]);
+        fastmath::fill(t.patternBase[i][c], 1.0f * tapRatios[i] * values.delayMs);
+        fastmath::fill(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
         t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
         t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
     }
@@ -541,27 +540,27 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
             const float p = tap.phase;
             const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
             t.customPhase[i][c] = phase;
-            t.customSine[i][c] = sineOfCycles(phase);
-            t.customCosine[i][c] = cosineOfCycles(phase);
-            t.customPosition[i][c] = broadcast((tap.position - 1.0f) * spreadFactor + skewShift);
+            fastmath::fill(t.customSine[i][c], sineOfCycles(phase));
+            fastmath::fill(t.customCosine[i][c], cosineOfCycles(phase));
+            fastmath::fill(t.customPosition[i][c], (tap.position - 1.0f) * spreadFactor + skewShift);
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
-            t.customGain[i][c] = broadcast(tap.level * polarity * weight[i]);
+            fastmath::fill(t.customGain[i][c], tap.level * polarity * weight[i]);
             t.customShape[i][c] = std::clamp(tap.movementShape, 0, 2);
             if (weight[i] > voiceWeightFloor && ! tap.muted)
                 run.customVoices.add(static_cast<int>(i));
         }
         run.jitterOn = taps.jitter > 0.0001f;
     }
-    t.jitterAmount[c] = broadcast(run.jitterOn ? 0.035f * taps.jitter : 0.0f);
-    t.sideJitter[c] = broadcast(constants.jitter);
+    fastmath::fill(t.jitterAmount[c], run.jitterOn ? 0.035f * taps.jitter : 0.0f);
+    fastmath::fill(t.sideJitter[c], constants.jitter);
 
     // Output of the engine.
-    t.denseDivisor[c] = broadcast(1.0f + 0.25f * dense);
-    t.feedbackBoost[c] = broadcast(1.0f + 0.55f * f);
-    t.feedbackLift[c] = broadcast(std::max(1.0f + 0.8f * f, 0.01f));
+    fastmath::fill(t.denseDivisor[c], 1.0f + 0.25f * dense);
+    fastmath::fill(t.feedbackBoost[c], 1.0f + 0.55f * f);
+    fastmath::fill(t.feedbackLift[c], std::max(1.0f + 0.8f * f, 0.01f));
     run.tameOn = values.tameDrive > 0.0001f;
-    t.tameScale[c] = broadcast((0.34f + 0.48f * f) * values.tameDrive);
+    fastmath::fill(t.tameScale[c], (0.34f + 0.48f * f) * values.tameDrive);
 
     patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
     customListsMatch = runs[0].customVoices == runs[1].customVoices;
@@ -930,8 +929,8 @@ float ChannelEngines::processRunSample(int channel, float leftIn, float rightIn,
 
     VoiceChunk voices;
     voices.channels = 1u << ch;
-    voices.chorusPhase[ch] = Float8 {} + chorusPhase;
-    voices.driftPhase = Float8 {} + driftPhase;
+    fastmath::fill(voices.chorusPhase[ch], chorusPhase);
+    fastmath::fill(voices.driftPhase, driftPhase);
     runVoices(voices);
     feedbackMemory[ch] = voices.memory[ch][0];
     return voices.wet[ch][0];

@@ -351,16 +351,19 @@ int ChorusEngine::chunkLength(int remaining) const noexcept
 
 void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
 {
+    // (Eight-lane values only in memory here, see fastmath::halfOf.)
     using fastmath::Float4;
-    using fastmath::Float8;
-    using fastmath::half;
+    using fastmath::halfOf;
+    using fastmath::setHalves;
     const int length = std::clamp(audio.length, 1, ChannelEngines::maxChunkLength);
     const bool longChunk = length > 4;
+    auto& pending = pendingChunk();
 
     // The gained input is the dry signal and the input meter's signal.
-    const Float8 dryL = audio.inL * run.inputGain;
-    const Float8 dryR = audio.inR * run.inputGain;
-    output.meterInputChunk(dryL, dryR, length);
+    const Float4 inputGain = fastmath::broadcast(run.inputGain);
+    setHalves(pending.dryL, halfOf(audio.inL, 0) * inputGain, halfOf(audio.inL, 1) * inputGain);
+    setHalves(pending.dryR, halfOf(audio.inR, 0) * inputGain, halfOf(audio.inR, 1) * inputGain);
+    output.meterInputChunk(pending.dryL, pending.dryR, length);
 
     // With feedback off nothing may ring on in the feedback path: it starts
     // every sample cleared (see the duck below for the samples of a chunk).
@@ -386,20 +389,28 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
 
     ChannelEngines::Chunk chunk;
     chunk.length = length;
-    chunk.left = silentAfterFlush ? Float8 {} : audio.filteredL;
-    chunk.right = silentAfterFlush ? Float8 {} : audio.filteredR;
+    if (silentAfterFlush)
+    {
+        setHalves(chunk.left, Float4 {}, Float4 {});
+        setHalves(chunk.right, Float4 {}, Float4 {});
+    }
+    else
+    {
+        chunk.left = audio.filteredL;
+        chunk.right = audio.filteredR;
+    }
 
     // Strong, tamed feedback is pulled down while the input has a transient.
     // (Without a transient the factor is 1.)
     // With feedback off every sample of the chunk feeds back nothing, as after
     // a clear: the feedback filters, cleared above, then stay exactly at rest.
     if (feedbackIsOff)
-        chunk.duck = Float8 {};
+        setHalves(chunk.duck, Float4 {}, Float4 {});
     else if (! run.duckOn)
-        chunk.duck = Float8 {} + 1.0f;
+        fastmath::fill(chunk.duck, 1.0f);
     else
-        chunk.duck = fastmath::join(feedbackDuckFactors(duckPower, run.tame, run.superTame, half(audio.transient, 0)),
-                                    longChunk ? feedbackDuckFactors(duckPower, run.tame, run.superTame, half(audio.transient, 1)) : Float4 {});
+        setHalves(chunk.duck, feedbackDuckFactors(duckPower, run.tame, run.superTame, halfOf(audio.transient, 0)),
+                  longChunk ? feedbackDuckFactors(duckPower, run.tame, run.superTame, halfOf(audio.transient, 1)) : Float4 {});
 
     // Each sample's phases; they advance after the engines, also while they
     // idle. The three phases (left, right, drift) step together as lanes.
@@ -413,8 +424,9 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     std::array<Float4, 4> laterPhase {};
     if (longChunk)
         laterPhase = fastmath::transpose(phases[4], phases[5], phases[6], phases[7]);
-    chunk.chorusPhase = { fastmath::join(perPhase[0], laterPhase[0]), fastmath::join(perPhase[1], laterPhase[1]) };
-    chunk.driftPhase = fastmath::join(perPhase[2], laterPhase[2]);
+    setHalves(chunk.chorusPhase[0], perPhase[0], laterPhase[0]);
+    setHalves(chunk.chorusPhase[1], perPhase[1], laterPhase[1]);
+    setHalves(chunk.driftPhase, perPhase[2], laterPhase[2]);
     const Float4 after = phases[static_cast<size_t>(length)];
     chorusPhases = { after[0], after[1] };
     driftPhase = after[2];
@@ -428,10 +440,7 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     else
         engines.processChunk(chunk);
 
-    auto& pending = pendingChunk();
     pending.length = length;
-    pending.dryL = dryL;
-    pending.dryR = dryR;
     pending.rawPeak = audio.rawPeak;
     pending.wetL = chunk.wet[0];
     pending.wetR = chunk.wet[1];
@@ -470,11 +479,18 @@ std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR
 void ChorusEngine::queueRunChunk() noexcept
 {
     // The wet source mode and lane placement, lane by lane.
+    // (Eight-lane values only in memory here, see fastmath::halfOf.)
     auto& chunk = pendingChunk();
     const auto& placement = run.placement;
-    const fastmath::Float8 left = chunk.wetL, right = chunk.wetR;
-    chunk.wetL = left * placement.leftFromLeft + right * placement.leftFromRight;
-    chunk.wetR = left * placement.rightFromLeft + right * placement.rightFromRight;
+    std::array<fastmath::Float4, 2> left, right;
+    for (int h = 0; h < 2; ++h)
+    {
+        const fastmath::Float4 l = fastmath::halfOf(chunk.wetL, h), r = fastmath::halfOf(chunk.wetR, h);
+        left[static_cast<size_t>(h)] = l * placement.leftFromLeft + r * placement.leftFromRight;
+        right[static_cast<size_t>(h)] = l * placement.rightFromLeft + r * placement.rightFromRight;
+    }
+    fastmath::setHalves(chunk.wetL, left[0], left[1]);
+    fastmath::setHalves(chunk.wetR, right[0], right[1]);
     queuedChunks = std::min(queuedChunks + 1, maxQueuedChunks);
     queuedSamples += chunk.length;
 }
@@ -486,11 +502,11 @@ void ChorusEngine::finishQueuedChunks(float* left, float* right) noexcept
     {
         const auto& chunk = chunkQueue[static_cast<size_t>(i)];
         serveIdleAction(chunk.idle);
-        fastmath::storeLanes(left, chunk.outL, chunk.length);
+        fastmath::storeLanesOf(left, chunk.outL, chunk.length);
         left += chunk.length;
         if (right != nullptr)
         {
-            fastmath::storeLanes(right, chunk.outR, chunk.length);
+            fastmath::storeLanesOf(right, chunk.outR, chunk.length);
             right += chunk.length;
         }
     }

@@ -84,18 +84,18 @@ struct RunInput
     std::array<float, capacity> inL, inR, rawPeak, transient, filteredL, filteredR;
 
     // The chunk of n samples from offset on.
-    ChorusChunkAudio chunk(int offset, int n) const noexcept
+    void chunk(ChorusChunkAudio& audio, int offset, int n) const noexcept
     {
-        ChorusChunkAudio audio;
         audio.length = n;
-        const auto lanes = [offset, n](const std::array<float, capacity>& x) { return fastmath::loadLanes<fastmath::Float8>(x.data() + offset, n); };
-        audio.inL = lanes(inL);
-        audio.inR = lanes(inR);
-        audio.rawPeak = lanes(rawPeak);
-        audio.transient = lanes(transient);
-        audio.filteredL = lanes(filteredL);
-        audio.filteredR = lanes(filteredR);
-        return audio;
+        const auto lanes = [offset, n](fastmath::Float8& to, const std::array<float, capacity>& x) {
+            fastmath::loadLanesInto(to, x.data() + offset, n);
+        };
+        lanes(audio.inL, inL);
+        lanes(audio.inR, inR);
+        lanes(audio.rawPeak, rawPeak);
+        lanes(audio.transient, transient);
+        lanes(audio.filteredL, filteredL);
+        lanes(audio.filteredR, filteredR);
     }
 };
 

@@ -259,6 +259,49 @@ template <typename V, typename S>
 
 [[gnu::always_inline]] inline Float4 broadcast(float x) noexcept { return Float4 { x, x, x, x }; }
 
+// Eight-lane vectors in memory, for code built for processors without
+// eight-lane registers: GCC takes an eight-lane value apart lane by lane
+// there, through memory, which stalls. Such code only copies them and reads
+// and writes their four-lane halves.
+[[gnu::always_inline]] inline Float4 halfOf(const Float8& x, int h) noexcept
+{
+    Float4 part;
+    std::memcpy(&part, reinterpret_cast<const float*>(&x) + 4 * h, sizeof(part));
+    return part;
+}
+
+[[gnu::always_inline]] inline void setHalves(Float8& x, Float4 low, Float4 high) noexcept
+{
+    std::memcpy(&x, &low, sizeof(low));
+    std::memcpy(reinterpret_cast<float*>(&x) + 4, &high, sizeof(high));
+}
+
+[[gnu::always_inline]] inline void fill(Float8& x, float value) noexcept { setHalves(x, broadcast(value), broadcast(value)); }
+
+// The first n lanes (1..8) of x to memory.
+[[gnu::always_inline]] inline void storeLanesOf(float* p, const Float8& x, int n) noexcept
+{
+    if (n == 8)
+        std::memcpy(p, &x, sizeof(x));
+    else
+        for (int k = 0; k < n; ++k)
+            p[k] = x[k];
+}
+
+// The first n lanes (1..8) from memory; the lanes beyond load as 0.
+[[gnu::always_inline]] inline void loadLanesInto(Float8& x, const float* p, int n) noexcept
+{
+    if (n == 8)
+    {
+        std::memcpy(&x, p, sizeof(x));
+        return;
+    }
+    alignas(32) float lanes[8] {};
+    for (int k = 0; k < n; ++k)
+        lanes[k] = p[k];
+    std::memcpy(&x, lanes, sizeof(x));
+}
+
 // A constant in every lane, stored sixteen lanes wide: vectors of four,
 // eight and sixteen lanes all read it from memory as it is (see opaque).
 struct LaneConstant

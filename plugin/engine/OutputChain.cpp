@@ -86,23 +86,28 @@ bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
            && a.slewGuard == b.slewGuard;
 }
 
-// The largest magnitude among the lanes of left and of right where `lanes`
-// is set, in lanes 0 and 1. A NaN lane counts as 0, as a meter's running
-// maximum passes it over; maxima of magnitudes are exact in any order.
-[[gnu::always_inline]] inline Float4 largestMagnitudes(Float8 left, Float8 right, Int8 lanes) noexcept
+// The lanes below n, of the first and the second half of eight lanes.
+[[gnu::always_inline]] inline Int4 lanesBelow(int n, int h) noexcept { return Int4 { 0, 1, 2, 3 } + 4 * h < n; }
+[[gnu::always_inline]] inline Int8 lanesBelow(int n) noexcept { return fastmath::join(lanesBelow(n, 0), lanesBelow(n, 1)); }
+
+// The largest magnitude among the first n lanes of left and of right, in
+// lanes 0 and 1. A NaN lane counts as 0, as a meter's running maximum passes
+// it over; maxima of magnitudes are exact in any order. (In halves, see
+// fastmath::halfOf.)
+[[gnu::always_inline]] inline Float4 largestMagnitudes(const Float8& left, const Float8& right, int n) noexcept
 {
     using namespace fastmath;
-    const auto largest = [lanes](Float8 x) __attribute__((always_inline)) {
-        x = keep(lanes & (x == x), abs(x));
-        const Float4 four = maxOf(half(x, 0), half(x, 1));
+    const auto largest = [n](const Float8& x) __attribute__((always_inline)) {
+        const auto magnitudes = [&x, n](int h) __attribute__((always_inline)) {
+            const Float4 y = halfOf(x, h);
+            return keep(lanesBelow(n, h) & (y == y), abs(y));
+        };
+        const Float4 four = maxOf(magnitudes(0), magnitudes(1));
         const Float4 two = maxOf(four, __builtin_shufflevector(four, four, 2, 3, 2, 3));
         return maxOf(two, __builtin_shufflevector(two, two, 1, 1, 1, 1))[0];
     };
     return Float4 { largest(left), largest(right), 0.0f, 0.0f };
 }
-
-// The lanes below n.
-[[gnu::always_inline]] inline Int8 lanesBelow(int n) noexcept { return fastmath::laneNumbers<Int8>() < n; }
 
 constexpr float clipLevel = 0.985f;
 constexpr float activeLevel = 0.0001f;
@@ -164,7 +169,9 @@ float OutputChain::analyseInput(float inL, float inR, bool stereoInput) noexcept
 {
     float peak = 0.0f, transientAfter = 0.0f;
     analyseInputRun(&inL, &inR, 1, stereoInput, &peak, &transientAfter);
-    noteInputPeaks(Float8 {} + peak, 0, 1);
+    Float8 peaks;
+    fastmath::fill(peaks, peak);
+    noteInputPeaks(peaks, 0, 1);
     return peak;
 }
 
@@ -209,10 +216,14 @@ void OutputChain::analyseInputRun(const float* inL, const float* inR, int n, boo
     bandEnergy = bands;
 }
 
-void OutputChain::noteInputPeaks(Float8 peaks, int first, int length) noexcept
+void OutputChain::noteInputPeaks(const Float8& peaks, int first, int length) noexcept
 {
-    const Int8 lanes = ~lanesBelow(first) & lanesBelow(length);
-    inputActive = inputActive || fastmath::laneBits((peaks > activeLevel) & lanes) != 0;
+    // (In halves, see fastmath::halfOf.)
+    const Float4 level = fastmath::broadcast(activeLevel);
+    int sounding = 0;
+    for (int h = 0; h < 2; ++h)
+        sounding |= fastmath::laneBits((fastmath::halfOf(peaks, h) > level) & ~lanesBelow(first, h) & lanesBelow(length, h)) << (4 * h);
+    inputActive = inputActive || sounding != 0;
 }
 
 void OutputChain::meterInput(float dryL, float dryR) noexcept
@@ -220,9 +231,9 @@ void OutputChain::meterInput(float dryL, float dryR) noexcept
     inputPeak = fastmath::maxOf(inputPeak, fastmath::abs(Float4 { dryL, dryR, 0.0f, 0.0f }));
 }
 
-void OutputChain::meterInputChunk(Float8 dryL, Float8 dryR, int length) noexcept
+void OutputChain::meterInputChunk(const Float8& dryL, const Float8& dryR, int length) noexcept
 {
-    inputPeak = fastmath::maxOf(inputPeak, largestMagnitudes(dryL, dryR, lanesBelow(length)));
+    inputPeak = fastmath::maxOf(inputPeak, largestMagnitudes(dryL, dryR, length));
 }
 
 float OutputChain::outputGainFor(float value) noexcept
@@ -677,7 +688,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // meters and energies. The maxima are of magnitudes, exact in any order;
     // the sums go sample after sample, with the unused lanes adding exact zeros.
     {
-        outputPeak = maxOf(outputPeak, largestMagnitudes(outL, outR, valid));
+        outputPeak = maxOf(outputPeak, largestMagnitudes(outL, outR, n));
         const auto accumulate = [&valid](Double2& sum, Float8 left, Float8 right) __attribute__((always_inline)) {
             left = keep(valid, left);
             right = keep(valid, right);

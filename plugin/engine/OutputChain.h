@@ -102,13 +102,13 @@ public:
 
     // The input becomes active when the raw peak of one of lanes first ..
     // length - 1 of a chunk (lane k holds sample k) sounds.
-    void noteInputPeaks(fastmath::Float8 peaks, int first, int length) noexcept;
+    void noteInputPeaks(const fastmath::Float8& peaks, int first, int length) noexcept;
 
     // The gained input pair feeds the input meter.
     void meterInput(float dryL, float dryR) noexcept;
 
     // The same for lanes 0 .. length - 1 of a chunk.
-    void meterInputChunk(fastmath::Float8 dryL, fastmath::Float8 dryR, int length) noexcept;
+    void meterInputChunk(const fastmath::Float8& dryL, const fastmath::Float8& dryR, int length) noexcept;
 
     // The controls of the samples that follow, until the next call. Derives
     // every term that depends on the controls alone; returns at once when
