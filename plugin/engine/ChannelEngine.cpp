@@ -598,9 +598,12 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
     // cannot change anything, and the chunk runs without them.
     const Float4 moderate = fastmath::broadcast(1.0e6f), moderateGain = fastmath::broadcast(1.0e3f);
     // (A NaN compares false: it is never moderate.)
-    const Float8 moderateInput = Float8 {} + 1.0e6f;
-    const bool inputsModerate = fastmath::allLanes(lanesFrom<fastmath::Int8>(length)
-                                                   | ((fastmath::abs(chunk.left) <= moderateInput) & (fastmath::abs(chunk.right) <= moderateInput)));
+    // (The chunk's eight-lane inputs in halves, see fastmath::halfOf.)
+    bool inputsModerate = true;
+    for (int h = 0; h < 2; ++h)
+        inputsModerate = inputsModerate
+                      && fastmath::allLanes(lanesFrom(length - 4 * h) | ((fastmath::abs(fastmath::halfOf(chunk.left, h)) <= moderate)
+                                                                          & (fastmath::abs(fastmath::halfOf(chunk.right, h)) <= moderate)));
     Int4 small = (fastmath::abs(low) <= moderate) & (fastmath::abs(high1) <= moderate) & (fastmath::abs(high2) <= moderate);
     for (int k = 0; k < length; ++k)
         small &= fastmath::abs(feedback[static_cast<size_t>(k)]) <= moderate;
@@ -663,10 +666,9 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
     {
         if ((channels & (1u << ch)) == 0)
             continue;
+        delayLines[ch].writeLanes(columns[ch], std::min(length, 4));
         if (length > 4)
-            delayLines[ch].writeLanes(fastmath::join(columns[ch], later[ch]), length);
-        else
-            delayLines[ch].writeLanes(columns[ch], length);
+            delayLines[ch].writeLanes(later[ch], length - 4);
         feedbackLowpass[ch].state1 = low[ch];
         feedbackHighpass[ch].state1 = high1[ch];
         feedbackHighpass[ch].state2 = high2[ch];
@@ -677,6 +679,31 @@ template <typename S>
 void ChannelEngines::runVoicesBaseline(VoiceChunk& voices) noexcept
 {
     runVoicesBody<4, S>(voices);
+}
+
+void ChannelEngines::runVoicesInHalves(VoiceChunk& voices) noexcept
+{
+    // Samples 0..3, then the rest: the glides step on from where the first
+    // half left them, and every read still comes before the chunk's writes.
+    // (Eight-lane values only in memory here, see fastmath::halfOf.)
+    using fastmath::halfOf;
+    std::array<VoiceChunk, 2> halves;
+    for (int h = 0; h < 2; ++h)
+    {
+        auto& half = halves[static_cast<size_t>(h)];
+        half.length = h == 0 ? 4 : voices.length - 4;
+        half.samplesAhead = voices.samplesAhead + 4 * h;
+        half.channels = voices.channels;
+        for (size_t c = 0; c < 2; ++c)
+            fastmath::setHalves(half.chorusPhase[c], halfOf(voices.chorusPhase[c], h), Float4 {});
+        fastmath::setHalves(half.driftPhase, halfOf(voices.driftPhase, h), Float4 {});
+        runVoicesBaseline<Float4>(half);
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        fastmath::setHalves(voices.wet[c], halfOf(halves[0].wet[c], 0), halfOf(halves[1].wet[c], 0));
+        fastmath::setHalves(voices.memory[c], halfOf(halves[0].memory[c], 0), halfOf(halves[1].memory[c], 0));
+    }
 }
 
 template <typename S>
@@ -694,8 +721,10 @@ void ChannelEngines::runVoicesWidest(VoiceChunk& voices) noexcept
 namespace
 {
 // A part of four or eight lanes as the lanes of a chunk (the rest 0).
-[[gnu::always_inline]] inline Float8 chunkLanes(Float4 x) noexcept { return fastmath::join(x, Float4 {}); }
-[[gnu::always_inline]] inline Float8 chunkLanes(Float8 x) noexcept { return x; }
+// (Through memory: the baseline build has no eight-lane registers, see
+// fastmath::halfOf.)
+[[gnu::always_inline]] inline void setChunkLanes(Float8& lanes, Float4 x) noexcept { fastmath::setHalves(lanes, x, Float4 {}); }
+[[gnu::always_inline]] inline void setChunkLanes(Float8& lanes, Float8 x) noexcept { lanes = x; }
 } // namespace
 
 // lanes: the widest vectors of the build (4, 8 or 16); S: a voice's part,
@@ -737,7 +766,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         const V voicePhase = fastmath::select(fastmath::abs(m) < 8388608.0f, m - fastmath::floorBounded(m), V {});
         return std::array<V, 4> { wobble, voicePhase, fastmath::sinCyclesBounded(voicePhase), fastmath::sinCyclesBounded(voicePhase + 0.25f) };
     };
-    const auto phaseOf = [&vc](size_t c) __attribute__((always_inline)) { return fastmath::part<S>(vc.chorusPhase[c], 0); };
+    const auto phaseOf = [&vc](size_t c) __attribute__((always_inline)) { return entry<S>(vc.chorusPhase[c]); };
     std::array<EngineValues<S>, 4> terms {};
     bool termsDone = false;
     if constexpr (pairVoices)
@@ -760,7 +789,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     const EngineValues<S>& voicePhase = terms[1];
     const EngineValues<S>& phaseSine = terms[2];
     const EngineValues<S>& phaseCosine = terms[3];
-    const S driftPhase = fastmath::part<S>(vc.driftPhase, 0);
+    const S driftPhase = entry<S>(vc.driftPhase);
     const S dpOne = fastmath::select(fastmath::abs(driftPhase) < 1.0e6f, driftPhase, S {});
     const EngineValues<S> dp { dpOne, dpOne };
     const std::array<bool, 2> driftOn { runs[0].driftOn, runs[1].driftOn };
@@ -911,8 +940,8 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         }
 
         const S wet = fastmath::select(fastmath::isFinite(y), fastmath::clamp(y, -1.8f, 1.8f), S {});
-        vc.wet[c] = chunkLanes(wet);
-        vc.memory[c] = chunkLanes(wet * tame);
+        setChunkLanes(vc.wet[c], wet);
+        setChunkLanes(vc.memory[c], wet * tame);
     }
 }
 

@@ -383,24 +383,27 @@ private:
     };
 
     // A chunk of up to four samples runs its voices in parts of four lanes,
-    // a longer one in parts of eight.
+    // a longer one in parts of eight, or without eight-lane registers as two
+    // chunks of up to four.
     void runVoices(VoiceChunk& voices) noexcept
     {
-        if (voices.length > 4)
-            runVoicesIn<fastmath::Float8>(voices);
-        else
-            runVoicesIn<fastmath::Float4>(voices);
-    }
-    template <typename S>
-    void runVoicesIn(VoiceChunk& voices) noexcept
-    {
-        if (wideVectors && widestVectors)
-            runVoicesWidest<S>(voices);
+        if (voices.length <= 4)
+        {
+            if (wideVectors && widestVectors)
+                runVoicesWidest<fastmath::Float4>(voices);
+            else if (wideVectors)
+                runVoicesWide<fastmath::Float4>(voices);
+            else
+                runVoicesBaseline<fastmath::Float4>(voices);
+        }
+        else if (wideVectors && widestVectors)
+            runVoicesWidest<fastmath::Float8>(voices);
         else if (wideVectors)
-            runVoicesWide<S>(voices);
+            runVoicesWide<fastmath::Float8>(voices);
         else
-            runVoicesBaseline<S>(voices);
+            runVoicesInHalves(voices);
     }
+    void runVoicesInHalves(VoiceChunk& voices) noexcept;
 
     // writeSamples and runVoices as built for each processor (see FastMath.h).
     using Feedback = std::array<fastmath::Float4, maxChunkLength>;
