@@ -42,9 +42,21 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
     return envelope + std::max(difference * fall, difference * rise);
 }
 
-// A follower over a chunk's eight lanes in turn: every lane is followed (the
+// A follower over a chunk's lanes in turn: every lane is followed (the
 // unused ones harmlessly), and the state becomes the lane of the last sample.
 // Fixed steps keep the lanes in registers.
+template <typename Step>
+[[gnu::always_inline]] inline Float4 followLanes(float& state, Float4 target, int last, Step step) noexcept
+{
+    const float e0 = step(state, target[0]);
+    const float e1 = step(e0, target[1]);
+    const float e2 = step(e1, target[2]);
+    const float e3 = step(e2, target[3]);
+    const Float4 lanes { e0, e1, e2, e3 };
+    state = last == 3 ? e3 : lanes[last]; // full chunks keep the state off memory
+    return lanes;
+}
+
 template <typename Step>
 [[gnu::always_inline]] inline Float8 followLanes(float& state, Float8 target, int last, Step step) noexcept
 {
@@ -88,21 +100,30 @@ bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
 
 // The lanes below n, of the first and the second half of eight lanes.
 [[gnu::always_inline]] inline Int4 lanesBelow(int n, int h) noexcept { return Int4 { 0, 1, 2, 3 } + 4 * h < n; }
-[[gnu::always_inline]] inline Int8 lanesBelow(int n) noexcept { return fastmath::join(lanesBelow(n, 0), lanesBelow(n, 1)); }
+template <typename M>
+[[gnu::always_inline]] inline M lanesBelow(int n) noexcept
+{
+    if constexpr (sizeof(M) == sizeof(Int4))
+        return lanesBelow(n, 0);
+    else
+        return fastmath::join(lanesBelow(n, 0), lanesBelow(n, 1));
+}
 
 // The largest magnitude among the first n lanes of left and of right, in
 // lanes 0 and 1. A NaN lane counts as 0, as a meter's running maximum passes
 // it over; maxima of magnitudes are exact in any order. (In halves, see
 // fastmath::halfOf.)
-[[gnu::always_inline]] inline Float4 largestMagnitudes(const Float8& left, const Float8& right, int n) noexcept
+template <typename V>
+[[gnu::always_inline]] inline Float4 largestMagnitudes(const V& left, const V& right, int n) noexcept
 {
     using namespace fastmath;
-    const auto largest = [n](const Float8& x) __attribute__((always_inline)) {
+    const auto largest = [n](const V& x) __attribute__((always_inline)) {
         const auto magnitudes = [&x, n](int h) __attribute__((always_inline)) {
-            const Float4 y = halfOf(x, h);
+            Float4 y;
+            std::memcpy(&y, reinterpret_cast<const float*>(&x) + 4 * h, sizeof(y));
             return keep(lanesBelow(n, h) & (y == y), abs(y));
         };
-        const Float4 four = maxOf(magnitudes(0), magnitudes(1));
+        const Float4 four = sizeof(V) == sizeof(Float4) ? magnitudes(0) : maxOf(magnitudes(0), magnitudes(1));
         const Float4 two = maxOf(four, __builtin_shufflevector(four, four, 2, 3, 2, 3));
         return maxOf(two, __builtin_shufflevector(two, two, 1, 1, 1, 1))[0];
     };
@@ -507,46 +528,84 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 // build of their own in which every chunk length is a constant.
 void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
 {
-    processChunksOfAnyLength(chunks, count);
+    // Without eight-lane registers every chunk goes as two chunks of up to
+    // four samples. (Eight-lane values only in memory here, see
+    // fastmath::halfOf.)
+    using fastmath::halfOf;
+    count = std::clamp(count, 0, maxChunks);
+    std::array<FourLaneChunk, 2 * maxChunks> parts;
+    int n = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& c = chunks[j];
+        const int length = std::clamp(c.length, 1, OutputChunk::maxLength);
+        for (int h = 0; h < (length > 4 ? 2 : 1); ++h)
+        {
+            auto& part = parts[static_cast<size_t>(n++)];
+            part.length = h == 0 ? std::min(length, 4) : length - 4;
+            part.wetL = halfOf(c.wetL, h);
+            part.wetR = halfOf(c.wetR, h);
+            part.dryL = halfOf(c.dryL, h);
+            part.dryR = halfOf(c.dryR, h);
+            part.fbMemL = halfOf(c.fbMemL, h);
+            part.fbMemR = halfOf(c.fbMemR, h);
+            part.rawPeak = halfOf(c.rawPeak, h);
+        }
+    }
+    processChunksOfAnyLength(parts.data(), n);
+    n = 0;
+    for (int j = 0; j < count; ++j)
+    {
+        auto& c = chunks[j];
+        const auto& first = parts[static_cast<size_t>(n++)];
+        const auto& last = c.length > 4 ? parts[static_cast<size_t>(n++)] : first;
+        fastmath::setHalves(c.outL, first.outL, last.outL);
+        fastmath::setHalves(c.outR, first.outR, last.outR);
+        c.idle = last.idle;
+    }
 }
 
 void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
-    processChunksOfAnyLength(chunks, count);
+    processChunksOfAnyLength(chunks, std::clamp(count, 0, maxChunks));
 }
 
-void OutputChain::processChunksOfAnyLength(OutputChunk* chunks, int count) noexcept
+template <typename Chunk>
+void OutputChain::processChunksOfAnyLength(Chunk* chunks, int count) noexcept
 {
     bool full = true;
     for (int j = 0; j < count; ++j)
-        full = full && chunks[j].length == OutputChunk::maxLength;
+        full = full && chunks[j].length == Chunk::maxLength;
     if (full)
         processChunksBody<true>(chunks, count);
     else
         processChunksBody<false>(chunks, count);
 }
 
-template <bool fullChunks>
-void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
+template <bool fullChunks, typename Chunk>
+void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
 {
     using namespace fastmath;
+    using V = decltype(Chunk::wetL);
+    using M = LaneMask<V>;
     if (controlsStale)
         setControls(controls);
     const auto& t = terms;
-    count = std::clamp(count, 0, maxChunks);
+    constexpr int capacity = 2 * maxChunks;
+    count = std::clamp(count, 0, capacity);
     const auto lengthOf = [chunks](int j) __attribute__((always_inline)) {
-        return fullChunks ? OutputChunk::maxLength : std::clamp(chunks[j].length, 1, OutputChunk::maxLength);
+        return fullChunks ? Chunk::maxLength : std::clamp(chunks[j].length, 1, Chunk::maxLength);
     };
-    const auto all = [](float x) __attribute__((always_inline)) { return Float8 {} + x; };
+    const auto all = [](float x) __attribute__((always_inline)) { return V {} + x; };
 
     // What passes from stage to stage, per chunk.
-    Float8 wetPeak[maxChunks], k[maxChunks], gL[maxChunks], gR[maxChunks], nowDry[maxChunks], nowWet[maxChunks];
-    Float8 targetGain[maxChunks], dryConf[maxChunks], wetConf[maxChunks];
+    V wetPeak[capacity], k[capacity], gL[capacity], gR[capacity], nowDry[capacity], nowWet[capacity];
+    V targetGain[capacity], dryConf[capacity], wetConf[capacity];
 
     // wet peak envelope (see processSample for the NaN rules of the maxima).
     const auto followWetPeak = [&](int j) __attribute__((always_inline)) {
         const auto& c = chunks[j];
-        Float8 peak {};
+        V peak {};
         if (t.compensating)
             peak = minOf(all(4.0f), maxOf(maxOf(abs(c.wetL), abs(c.wetR)), maxOf(abs(c.fbMemL), abs(c.fbMemR))));
         wetPeak[j] = followLanes(wetPeakEnvelope, peak, lengthOf(j) - 1, [rise = coefficients.wetPeakRise[0], fall = coefficients.wetPeakFall[0]](float e, float x) __attribute__((always_inline)) {
@@ -557,27 +616,27 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // trim, then the wet soft limit and grit; the dry and wet loudness.
     const auto limitAndMeasure = [&](int j) __attribute__((always_inline)) {
         const auto& c = chunks[j];
-        const Float8 b = all(t.comp) * maxOf(wetPeak[j] - 0.25f, Float8 {});
+        const V b = all(t.comp) * maxOf(wetPeak[j] - 0.25f, V {});
         k[j] = all(t.flatTrim);
-        if (! (t.flatTrimValid && allLanes((b == 0.0f) | ~lanesBelow(lengthOf(j)))))
+        if (! (t.flatTrimValid && allLanes((b == 0.0f) | ~lanesBelow<M>(lengthOf(j)))))
         {
-            const Float8 divided = all(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
-            const Float8 trimmed = clamp(select(isFinite(divided), divided, all(1.0f)), all(0.2f), all(1.0f));
+            const V divided = all(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
+            const V trimmed = clamp(select(isFinite(divided), divided, all(1.0f)), all(0.2f), all(1.0f));
             k[j] = t.flatTrimValid ? select(b == 0.0f, k[j], trimmed) : trimmed;
         }
-        const auto limit = [trim = k[j], &all](Float8 wet) __attribute__((always_inline)) {
-            const Float8 y = wet * trim * 1.05f;
+        const auto limit = [trim = k[j], &all](V wet) __attribute__((always_inline)) {
+            const V y = wet * trim * 1.05f;
             return clamp(y / (abs(y) * 0.72f + 1.0f), all(-1.8f), all(1.8f));
         };
         gL[j] = limit(c.wetL);
         gR[j] = limit(c.wetR);
         grit.processLimitedChunk(gL[j], gR[j], lengthOf(j));
 
-        nowDry[j] = nowWet[j] = Float8 {};
+        nowDry[j] = nowWet[j] = V {};
         if (t.compensating)
         {
-            const auto loudness = [](Float8 l, Float8 r) __attribute__((always_inline)) {
-                const Float8 m = fastmath::sqrt((l * l + r * r) * 0.5f);
+            const auto loudness = [](V l, V r) __attribute__((always_inline)) {
+                const V m = fastmath::sqrt((l * l + r * r) * 0.5f);
                 return keep(m < __builtin_huge_valf(), m);
             };
             nowDry[j] = loudness(c.dryL, c.dryR);
@@ -586,7 +645,7 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     };
 
     // the loudness followers.
-    Float8 dryEnvelopes[maxChunks], wetEnvelopes[maxChunks];
+    V dryEnvelopes[capacity], wetEnvelopes[capacity];
     float dry = rmsEnvelopes[0], wet = rmsEnvelopes[1];
     const auto followLoudness = [&](int j) __attribute__((always_inline)) {
         const auto step = [rise = coefficients.rmsRise[0], fall = coefficients.rmsFall[0]](float e, float x) __attribute__((always_inline)) { return followOne(e, x, rise, fall); };
@@ -596,16 +655,16 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 
     // the makeup target.
     const auto findTarget = [&](int j) __attribute__((always_inline)) {
-        const Float8 dryEnvelope = dryEnvelopes[j], wetEnvelope = wetEnvelopes[j];
+        const V dryEnvelope = dryEnvelopes[j], wetEnvelope = wetEnvelopes[j];
         targetGain[j] = all(1.0f);
-        dryConf[j] = wetConf[j] = Float8 {};
+        dryConf[j] = wetConf[j] = V {};
         if (! t.unityTarget)
         {
             dryConf[j] = clamp((dryEnvelope - 0.00035f) / 0.01f, all(0.0f), all(1.0f));
             wetConf[j] = clamp((wetEnvelope - 0.0007f) / 0.014f, all(0.0f), all(1.0f));
-            const Int8 trusted = (dryEnvelope > 0.00035f) & (wetEnvelope > 0.0007f);
-            const Float8 ratio = select(trusted, dryEnvelope / maxOf(wetEnvelope, all(0.0007f)), all(1.0f));
-            const Float8 boost = keep(ratio >= 1.0f, minOf(all(t.maxBoost), ratio) - 1.0f);
+            const M trusted = (dryEnvelope > 0.00035f) & (wetEnvelope > 0.0007f);
+            const V ratio = select(trusted, dryEnvelope / maxOf(wetEnvelope, all(0.0007f)), all(1.0f));
+            const V boost = keep(ratio >= 1.0f, minOf(all(t.maxBoost), ratio) - 1.0f);
             targetGain[j] = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf[j] * wetConf[j];
         }
     };
@@ -613,10 +672,10 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // makeup gain. Without a pending request only the hold's end can happen,
     // and then at a chunk's first sample; a request arriving meanwhile is
     // served from the next chunk on.
-    Float8 makeupGains[maxChunks];
+    V makeupGains[capacity];
     const auto followMakeupGain = [&](int j) __attribute__((always_inline)) {
         const int n = lengthOf(j);
-        Float8& makeup = makeupGains[j];
+        V& makeup = makeupGains[j];
         if (! makeupResetRequest.load(std::memory_order_relaxed) && ! makeupMatchRequest.load(std::memory_order_relaxed))
         {
             if (t.endsHold && makeupHeldAudio)
@@ -654,27 +713,29 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 }
 
 // The rest of a chunk after its makeup gain (see processChunksBody).
-[[gnu::always_inline]] inline void OutputChain::finishChunk(OutputChunk& c, int n, Float8 gL, Float8 gR, Float8 makeup) noexcept
+template <typename Chunk, typename V>
+[[gnu::always_inline]] inline void OutputChain::finishChunk(Chunk& c, int n, V gL, V gR, V makeup) noexcept
 {
     using namespace fastmath;
+    using M = LaneMask<V>;
     const auto& t = terms;
     const int last = n - 1;
-    const Int8 valid = lanesBelow(n);
-    const auto all = [](float x) __attribute__((always_inline)) { return Float8 {} + x; };
+    const M valid = lanesBelow<M>(n);
+    const auto all = [](float x) __attribute__((always_inline)) { return V {} + x; };
 
     // soft clip, mix and output gain.
-    const auto clip = [&t, &makeup, &all](Float8 g) __attribute__((always_inline)) {
-        const Float8 x = g * makeup;
+    const auto clip = [&t, &makeup, &all](V g) __attribute__((always_inline)) {
+        const V x = g * makeup;
         if (t.finiteMakeup)
             return tanhBounded(0.92f * clamp(x, all(-4.0f), all(4.0f)));
         return keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, all(-4.0f), all(4.0f))));
     };
-    const Float8 clippedL = clip(gL), clippedR = clip(gR);
-    const auto mix = [&t, &all](Float8 dry, Float8 clipped) __attribute__((always_inline)) {
-        const Float8 out = clamp((dry * widen<Float8>(t.dryShare) + clipped * widen<Float8>(t.mixEff)) * widen<Float8>(t.gain), all(-8.0f), all(8.0f));
+    const V clippedL = clip(gL), clippedR = clip(gR);
+    const auto mix = [&t, &all](V dry, V clipped) __attribute__((always_inline)) {
+        const V out = clamp((dry * widen<V>(t.dryShare) + clipped * widen<V>(t.mixEff)) * widen<V>(t.gain), all(-8.0f), all(8.0f));
         return keep(out == out, out);
     };
-    const Float8 outL = mix(c.dryL, clippedL), outR = mix(c.dryR, clippedR);
+    const V outL = mix(c.dryL, clippedL), outR = mix(c.dryR, clippedR);
     c.outL = outL;
     c.outR = outR;
 
@@ -689,12 +750,12 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
     // the sums go sample after sample, with the unused lanes adding exact zeros.
     {
         outputPeak = maxOf(outputPeak, largestMagnitudes(outL, outR, n));
-        const auto accumulate = [&valid](Double2& sum, Float8 left, Float8 right) __attribute__((always_inline)) {
+        const auto accumulate = [&valid](Double2& sum, V left, V right) __attribute__((always_inline)) {
             left = keep(valid, left);
             right = keep(valid, right);
-            for (int h = 0; h < 2; ++h)
+            for (int h = 0; h < static_cast<int>(sizeof(V) / sizeof(Float4)); ++h)
             {
-                const Float4 l = half(left, h), r = half(right, h);
+                const Float4 l = part<Float4>(left, h), r = part<Float4>(right, h);
                 const Float4 early = __builtin_shufflevector(l, r, 0, 4, 1, 5), late = __builtin_shufflevector(l, r, 2, 6, 3, 7);
                 const Double2 pairs[] { lowPairToDouble(early), lowPairToDouble(__builtin_shufflevector(early, early, 2, 3, 2, 3)),
                                         lowPairToDouble(late), lowPairToDouble(__builtin_shufflevector(late, late, 2, 3, 2, 3)) };
@@ -708,8 +769,8 @@ void OutputChain::processChunksBody(OutputChunk* chunks, int count) noexcept
 
     // quiet counters and the idle rule (see processSample). Only the last
     // sample can reach a hold, so only its rule is evaluated.
-    const Float8 tail = all(tailLevel);
-    const Int8 memorySounds = (c.fbMemL == c.fbMemL) & ((abs(c.fbMemL) > tail) | (abs(c.fbMemR) > tail));
+    const V tail = all(tailLevel);
+    const M memorySounds = (c.fbMemL == c.fbMemL) & ((abs(c.fbMemL) > tail) | (abs(c.fbMemR) > tail));
     const int lanes = (1 << n) - 1;
     const int tailBits = laneBits((abs(clippedL) > tail) | (abs(clippedR) > tail) | memorySounds) & lanes;
     const int inputBits = laneBits(c.rawPeak > activeLevel) & lanes;

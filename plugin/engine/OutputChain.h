@@ -186,11 +186,22 @@ private:
     // multiply-add, so both round exactly like processSample.
     void processChunksBaseline(OutputChunk* chunks, int count) noexcept;
     JORV_WIDE_TARGET void processChunksWide(OutputChunk* chunks, int count) noexcept;
-    [[gnu::always_inline]] inline void processChunksOfAnyLength(OutputChunk* chunks, int count) noexcept;
-    template <bool fullChunks>
-    [[gnu::always_inline]] inline void processChunksBody(OutputChunk* chunks, int count) noexcept;
+    // The same for chunks of up to four samples (the baseline build's parts).
+    struct FourLaneChunk
+    {
+        static constexpr int maxLength = 4;
+        int length = 1;
+        fastmath::Float4 wetL {}, wetR {}, dryL {}, dryR {}, fbMemL {}, fbMemR {}, rawPeak {};
+        fastmath::Float4 outL {}, outR {};
+        IdleAction idle = IdleAction::none;
+    };
+    template <typename Chunk>
+    [[gnu::always_inline]] inline void processChunksOfAnyLength(Chunk* chunks, int count) noexcept;
+    template <bool fullChunks, typename Chunk>
+    [[gnu::always_inline]] inline void processChunksBody(Chunk* chunks, int count) noexcept;
     // The rest of a chunk of n samples after its makeup gain.
-    [[gnu::always_inline]] inline void finishChunk(OutputChunk& chunk, int n, fastmath::Float8 gL, fastmath::Float8 gR, fastmath::Float8 makeup) noexcept;
+    template <typename Chunk, typename V>
+    [[gnu::always_inline]] inline void finishChunk(Chunk& chunk, int n, V gL, V gR, V makeup) noexcept;
     bool wideVectors = false;
 
     struct Coefficients

@@ -77,13 +77,14 @@ public:
         return Float4 { crushOrSilence(0, x[0], soundingLanes & 1), crushOrSilence(1, x[1], soundingLanes & 2) };
     }
 
-    // processLimitedPair over 1..8 consecutive samples, lane k holding sample k
+    // processLimitedPair over consecutive samples (1 up to V's width), lane k holding sample k
     // of each side; lanes from length on are ignored and come back unspecified.
-    [[gnu::always_inline]] void processLimitedChunk(fastmath::Float8& left, fastmath::Float8& right, int length) noexcept
+    template <typename V>
+    [[gnu::always_inline]] void processLimitedChunk(V& left, V& right, int length) noexcept
     {
         using namespace fastmath;
-        const Int8 soundingLeft = abs(left) > 0.000003f; // false for NaN
-        const Int8 soundingRight = abs(right) > 0.000003f;
+        const LaneMask<V> soundingLeft = abs(left) > 0.000003f; // false for NaN
+        const LaneMask<V> soundingRight = abs(right) > 0.000003f;
         const int last = length - 1;
         if (! active)
         {
