@@ -171,7 +171,7 @@ using LaneMask = typename LaneMaskOf<V>::type;
 }
 
 // The same for sixteen lanes: a in lanes 0..7, b in 8..15; the eight lanes
-// from lane 8h on; the four lanes from lane 4q on.
+// from lane 8h on.
 [[gnu::always_inline]] inline Float16 join(Float8 a, Float8 b) noexcept
 {
     return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);

@@ -524,8 +524,9 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 // order and keeps its own state, and every lane does the same arithmetic
 // processSample does, so the results agree bit for bit; the lanes from a
 // chunk's length on carry whatever they hold and are masked off wherever state
-// or sums could see them. Full chunks of four samples, the usual case, take a
-// build of their own in which every chunk length is a constant.
+// or sums could see them. Full chunks (eight samples, or four in the
+// baseline build's parts), the usual case at 48 kHz, take a build of their
+// own in which every chunk length is a constant.
 void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
 {
     // Without eight-lane registers every chunk goes as two chunks of up to

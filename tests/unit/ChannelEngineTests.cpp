@@ -302,6 +302,55 @@ TEST(DelayLineRead, FourReadsAtOnceMatchSingleReads)
             }
 }
 
+// Chunks of eight samples read eight at once (a part of eight lanes per
+// voice), and two such parts side by side from two lines: again every lane
+// must give the single read from its own line and write position.
+TEST(DelayLineRead, EightReadsAtOnceFromOneOrTwoLinesMatchSingleReads)
+{
+    using fastmath::Float8;
+    using fastmath::Float16;
+    std::array<DelayLine, 2> lines;
+    for (size_t l = 0; l < lines.size(); ++l)
+    {
+        lines[l].prepare(1000.0); // 288 samples
+        for (int n = 0; n < static_cast<int>(lines[l].buffer.size()); ++n)
+            lines[l].write(std::sin((0.37f + 0.2f * static_cast<float>(l)) * static_cast<float>(n)) + 0.001f * static_cast<float>(n));
+    }
+    const int size = static_cast<int>(lines[0].buffer.size());
+
+    const auto single = [&](size_t l, int position, float delay, float samplesPerMs) {
+        DelayLine one = lines[l];
+        one.writeIndex = position;
+        return one.read(delay, samplesPerMs);
+    };
+    const float times[] { -3.0f, 0.22f, 1.0f, 3.99f, 17.25f, 78.0f, 120.0f, 284.6f };
+    for (const int start : { 0, 1, 2, 5, 9, 10, size - 11, size - 10, size - 9, size - 8, size - 5, size - 1 })
+        for (const float samplesPerMs : { 1.0f, 3.6f })
+            for (const float t : times)
+                for (const bool spread : { false, true }) // one delay (consecutive reads) or eight
+                {
+                    Float8 delays;
+                    fastmath::Int8 positions;
+                    for (int k = 0; k < 8; ++k)
+                    {
+                        delays[k] = spread ? t + 0.3f * static_cast<float>(k % 3) - 0.2f * static_cast<float>(k / 3) : t;
+                        positions[k] = (start + k) % size;
+                    }
+                    const Float8 perMs = Float8 {} + samplesPerMs;
+                    const Float8 eight = DelayLine::readSets<Float8>({ &lines[0] }, delays, perMs, positions);
+                    const Float16 sixteen = DelayLine::readSets<Float8>({ &lines[0], &lines[1] }, fastmath::join(delays, delays),
+                                                                        fastmath::join(perMs, perMs), fastmath::join(positions, positions));
+                    for (int k = 0; k < 8; ++k)
+                    {
+                        const float wanted = single(0, positions[k], delays[k], samplesPerMs);
+                        ASSERT_EQ(eight[k], wanted) << "start " << start << ", " << delays[k] << " ms, lane " << k;
+                        ASSERT_EQ(sixteen[k], wanted) << "start " << start << ", " << delays[k] << " ms, lane " << k;
+                        ASSERT_EQ(sixteen[8 + k], single(1, positions[k], delays[k], samplesPerMs))
+                            << "second line, start " << start << ", " << delays[k] << " ms, lane " << k;
+                    }
+                }
+}
+
 TEST(DelayLineRead, EmptyLineIsSilent)
 {
     DelayLine line;
