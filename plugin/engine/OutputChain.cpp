@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace jorv::qnt
 {
@@ -45,32 +46,22 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
 // A follower over a chunk's lanes in turn: every lane is followed (the
 // unused ones harmlessly), and the state becomes the lane of the last sample.
 // Fixed steps keep the lanes in registers.
-template <typename Step>
-[[gnu::always_inline]] inline Float4 followLanes(float& state, Float4 target, int last, Step step) noexcept
+template <typename V, typename Step, size_t... lane>
+[[gnu::always_inline]] inline V followLanes(float& state, V target, int last, Step step, std::index_sequence<lane...>) noexcept
 {
-    const float e0 = step(state, target[0]);
-    const float e1 = step(e0, target[1]);
-    const float e2 = step(e1, target[2]);
-    const float e3 = step(e2, target[3]);
-    const Float4 lanes { e0, e1, e2, e3 };
-    state = last == 3 ? e3 : lanes[last]; // full chunks keep the state off memory
+    constexpr int n = static_cast<int>(sizeof...(lane));
+    std::array<float, n + 1> e; // e[k + 1]: after lane k
+    e[0] = state;
+    ((e[lane + 1] = step(e[lane], target[lane])), ...);
+    const V lanes { e[lane + 1]... };
+    state = last == n - 1 ? e[n] : lanes[last]; // full chunks keep the state off memory
     return lanes;
 }
 
-template <typename Step>
-[[gnu::always_inline]] inline Float8 followLanes(float& state, Float8 target, int last, Step step) noexcept
+template <typename V, typename Step>
+[[gnu::always_inline]] inline V followLanes(float& state, V target, int last, Step step) noexcept
 {
-    const float e0 = step(state, target[0]);
-    const float e1 = step(e0, target[1]);
-    const float e2 = step(e1, target[2]);
-    const float e3 = step(e2, target[3]);
-    const float e4 = step(e3, target[4]);
-    const float e5 = step(e4, target[5]);
-    const float e6 = step(e5, target[6]);
-    const float e7 = step(e6, target[7]);
-    const Float8 lanes { e0, e1, e2, e3, e4, e5, e6, e7 };
-    state = last == 7 ? e7 : lanes[last]; // full chunks keep the state off memory
-    return lanes;
+    return followLanes(state, target, last, step, std::make_index_sequence<sizeof(V) / sizeof(float)> {});
 }
 
 // Constants and std::clamp for the left/right lanes (lanes 2 and 3 do not matter).
