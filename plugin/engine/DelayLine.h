@@ -59,9 +59,8 @@ struct DelayLine
             writeIndex = 0;
     }
 
-    // The first n lanes of x (1 up to x's width), written one after another.
-    template <typename V>
-    [[gnu::always_inline]] void writeLanes(V x, int n) noexcept
+    // The first n (1..4) lanes of x, written one after another.
+    [[gnu::always_inline]] void writeLanes(fastmath::Float4 x, int n) noexcept
     {
         const int size = static_cast<int>(buffer.size());
         if (writeIndex + n < size)

@@ -354,10 +354,9 @@ template <typename V = Float4>
     return x;
 }
 
-template <typename V>
-[[gnu::always_inline]] inline void storeLanes(float* p, V x, int n) noexcept
+[[gnu::always_inline]] inline void storeLanes(float* p, Float4 x, int n) noexcept
 {
-    if (n == static_cast<int>(sizeof(V) / sizeof(float)))
+    if (n == 4)
         std::memcpy(p, &x, sizeof(x));
     else
         for (int k = 0; k < n; ++k)
