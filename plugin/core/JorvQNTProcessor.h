@@ -314,6 +314,7 @@ private:
     void runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept;    // modulation/ModulationMerge.cpp
     void advanceMorphRamps(SampleFrame& frame) noexcept;                                // engine/ParameterSmoothing.cpp
     void runModulationSources(SampleFrame& frame, BlockContext& block) noexcept;        // modulation/ModulationMerge.cpp
+    void readSideOverrides(BlockContext& block) const noexcept;                         // engine/PerSideMerge.cpp
     void mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept;          // engine/PerSideMerge.cpp
     void advanceLateRamps(SampleFrame& frame) noexcept;                                 // engine/ParameterSmoothing.cpp
     bool controlsHoldStill(const BlockContext& block) const noexcept;

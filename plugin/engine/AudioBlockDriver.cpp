@@ -146,6 +146,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     publishHostTiming(block.timing);
 
     readBlockParameterFlags(block);
+    readSideOverrides(block);
     readModulationBlockFlags(block);
     if (keyTrackResetRequest.exchange(false))
         clearKeyTrackNotes();
@@ -432,18 +433,15 @@ void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockConte
     frame.rawPeak = std::min(1.0f, std::max(std::fabs(frame.inL), std::fabs(frame.inR)));
 }
 
-// True when nothing can move a control value inside this block: every ramp at
-// rest, no modulation source, MIDI control mode or motion lane playing, and
-// the custom tap map settled. The sample loop then computes the controls once
-// per run instead of once per sample, with the same result.
+// True when nothing can move a control value inside this block: every ramp
+// that advances at rest, no modulation source, MIDI control mode or motion
+// lane playing, and the custom tap map settled. The sample loop then computes
+// the controls once per run instead of once per sample, with the same result.
 bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const noexcept
 {
     if (block.modulationNeeded || block.anyLfo || block.levelModulation || block.motionPlaybackActive)
         return false;
-    for (const auto& r : engine.ramps.ramps)
-        if (r.isGliding())
-            return false;
-    return chorus.isTapMapAtRest(block.tapSnapshot);
+    return engine.ramps.advancingRampsAtRest(block.sideOverrides) && chorus.isTapMapAtRest(block.tapSnapshot);
 }
 
 // The control stages of a sample: ramps, modulation merge, per-side values
@@ -500,11 +498,12 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
 
         for (int start = stretchStart; start < stretchEnd;)
         {
-            int length = chorus.chunkLength(stretchEnd - start);
+            const int quiet = input.quietSamples(start - stretchStart, ChannelEngines::maxChunkLength);
+            int length = chorus.chunkLength(stretchEnd - start, quiet);
             if (length == 1 && chorus.hasQueuedChunks())
             {
                 finishQueue(start);
-                length = chorus.chunkLength(stretchEnd - start);
+                length = chorus.chunkLength(stretchEnd - start, quiet);
             }
             ChorusChunkAudio audio;
             input.chunk(audio, start - stretchStart, length);
@@ -515,9 +514,15 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
             for (int k = 0; k < length; ++k)
                 advanceMotionClock(block);
 
+            if (length == 1) // nothing is queued before a single sample (see above)
+            {
+                chorus.finishSingleSample(block.outputLeft + start, block.outputRight != nullptr ? block.outputRight + start : nullptr);
+                queueStart = ++start;
+                continue;
+            }
             chorus.queueRunChunk();
             start += length;
-            if (length == 1 || chorus.isChunkQueueFull() || start >= runEnd)
+            if (chorus.isChunkQueueFull() || start >= runEnd)
                 finishQueue(start);
         }
     }

@@ -48,6 +48,9 @@ struct BlockContext
 
     bool stereoInput = false;
     bool syncOn = false;
+    // Bit side * numMainSideControls + control: that side's own value replaces
+    // the shared one in this block, so its side ramp advances (and may glide).
+    unsigned sideOverrides = 0;
     bool keyTrackHoldOff = true;
     int midiControlMode = 0;
     bool motionPlaybackActive = false;

@@ -278,6 +278,12 @@ bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) 
 ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept
 {
     auto& cache = caches[side > 0 ? 1 : 0];
+    // Without per-side values both sides follow the same controls: the right
+    // side then takes over the left side's results instead of working them
+    // out again (every sample, while controls move).
+    if (side > 0 && ! (cache.lastValid && sameControls(in, cache.lastInputs)) && caches[0].lastValid
+        && sameControls(in, caches[0].lastInputs))
+        cache = caches[0];
     if (cache.lastValid && sameControls(in, cache.lastInputs))
     {
         ChannelProcessValues same = cache.lastValues;

@@ -13,7 +13,7 @@ namespace jorv::qnt
 namespace
 {
 constexpr float snapDistance = 0.000001f;
-constexpr float silentPeak = 0.0001f;
+constexpr float silentPeak = quietInputPeak;
 constexpr float feedbackOff = 0.00001f;
 
 // One glide step; lands exactly on the target once within snapDistance. In
@@ -329,13 +329,19 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
     output.setControls(o);
 }
 
-int ChorusEngine::chunkLength(int remaining) const noexcept
+int ChorusEngine::chunkLength(int remaining, int quietAhead) const noexcept
 {
     const int limit = std::min(remaining, engines.getChunkLimit());
     if (limit <= 1)
         return 1;
     if (block.flushLevel != 0 && block.inputSilent)
         return 1;
+    // Idle after a flush: quiet samples keep the engines idle and the wet path
+    // silent (nothing reaches the tail), so the output stage cannot change
+    // that between them. The first sample that sounds wakes the engines in
+    // a chunk of its own.
+    if (! output.isInputActive() && output.isWetPathFlushed())
+        return std::max(1, std::min(limit, quietAhead));
     if (! output.isInputActive() || output.isWetPathFlushed())
         return 1;
     // The idle rule flushes only with both quiet counts at their holds; the
@@ -512,6 +518,16 @@ void ChorusEngine::finishQueuedChunks(float* left, float* right) noexcept
     }
     queuedChunks = 0;
     queuedSamples = 0;
+}
+
+void ChorusEngine::finishSingleSample(float* left, float* right) noexcept
+{
+    const auto& chunk = pendingChunk();
+    const auto placed = placeRunWet(chunk.wetL[0], chunk.wetR[0]);
+    const auto out = finishRunSample(0, placed[0], placed[1]);
+    *left = out[0];
+    if (right != nullptr)
+        *right = out[1];
 }
 
 void ChorusEngine::serveIdleAction(IdleAction action) noexcept

@@ -72,6 +72,10 @@ struct ChorusChunkAudio
     fastmath::Float8 transient {};               // the input analysis's transient after each sample
 };
 
+// The input peak up to which a sample counts as quiet: engines idle after a
+// flush stay idle over quiet samples.
+inline constexpr float quietInputPeak = 0.0001f;
+
 // A stretch of a run's input, read, analysed and filtered ahead of the chunks
 // that play it, sample k of the stretch at index k: the input's stages carry
 // their state from sample to sample without a stop at every chunk.
@@ -82,6 +86,17 @@ struct RunInput
     // Only samples 0 .. length - 1 are read, each after it was written, so the
     // arrays are left uninitialised: a run may be a single sample.
     std::array<float, capacity> inL, inR, rawPeak, transient, filteredL, filteredR;
+
+    // How many samples from offset on (at most `most`) are quiet: input peak
+    // at most 0.0001, as the engines' idle rule counts it.
+    int quietSamples(int offset, int most) const noexcept
+    {
+        const int end = std::min(length, offset + most);
+        int k = offset;
+        while (k < end && rawPeak[static_cast<size_t>(k)] <= quietInputPeak)
+            ++k;
+        return k - offset;
+    }
 
     // The chunk of n samples from offset on.
     void chunk(ChorusChunkAudio& audio, int offset, int n) const noexcept
@@ -150,12 +165,14 @@ public:
 
     // How many of the next `remaining` samples of a run the engines may take
     // as one chunk: several only while nothing can happen between them that a
-    // sample-by-sample order would see (a flush, idle engines; with feedback
-    // off the chunk clears the feedback path between its samples itself),
-    // else 1. With chunks queued for the output stage it answers for the
-    // moment after them: a chunk of one sample then needs the queue finished
-    // first (finishQueuedChunks).
-    int chunkLength(int remaining) const noexcept;
+    // sample-by-sample order would see (a flush, engines waking up; with
+    // feedback off the chunk clears the feedback path between its samples
+    // itself), else 1. quietAhead: how many of those samples are quiet (input
+    // peak at most 0.0001); idle engines after a flush stay idle over them.
+    // With chunks queued for the output stage it answers for the moment after
+    // them: a chunk of one sample then needs the queue finished first
+    // (finishQueuedChunks).
+    int chunkLength(int remaining, int quietAhead) const noexcept;
 
     // True when the tap map has finished gliding towards target and the custom
     // blend has reached it: from here on both stay where they are.
@@ -186,6 +203,12 @@ public:
     // The queued chunks through the output stage, in order, their outputs
     // written sample after sample from left and right (right may be null).
     void finishQueuedChunks(float* left, float* right) noexcept;
+
+    // The last chunk driven, a single sample with nothing queued before it,
+    // placed and through the output stage's single-sample path: the result
+    // of queueing it and finishing the queue, for less work (moving controls
+    // make every sample a run of its own).
+    void finishSingleSample(float* left, float* right) noexcept;
 
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
 

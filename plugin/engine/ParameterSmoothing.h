@@ -112,6 +112,21 @@ struct ParameterRamps
     LinearRamp& operator[](int index) noexcept { return ramps[static_cast<size_t>(index)]; }
     const LinearRamp& operator[](int index) const noexcept { return ramps[static_cast<size_t>(index)]; }
 
+    // Whether every ramp that advances in this block is at rest. A side ramp
+    // advances only while its side is overridden (bit side * 5 + control of
+    // sideOverrides, as the ramps are ordered): otherwise it waits where it
+    // is, gliding or not, and nothing reads it.
+    bool advancingRampsAtRest(unsigned sideOverrides) const noexcept
+    {
+        for (int i = 0; i < ramp::count; ++i)
+        {
+            const bool waitingSideRamp = i >= ramp::firstLeftSide && (sideOverrides & (1u << (i - ramp::firstLeftSide))) == 0;
+            if (! waitingSideRamp && ramps[static_cast<size_t>(i)].isGliding())
+                return false;
+        }
+        return true;
+    }
+
     // Lengths for a rate; every ramp is left sitting at its target.
     void setLengths(double sampleRate) noexcept
     {

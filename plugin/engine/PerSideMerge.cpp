@@ -2,6 +2,13 @@
 
 using namespace jorv::qnt;
 
+// Which sides' values replace the shared ones in this block. Until the
+// per-side model is wired in, none does.
+void JorvQNTAudioProcessor::readSideOverrides(BlockContext& block) const noexcept
+{
+    block.sideOverrides = 0;
+}
+
 // Receives frame.coreBase, frame.coreModulated
 // and frame.perSideModulation; for an overridden side it advances that side's
 // ramps (engine.ramps[ramp::firstLeftSide + control] or firstRightSide) one

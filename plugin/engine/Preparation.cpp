@@ -55,8 +55,11 @@ void JorvQNTAudioProcessor::prepareToPlay(double hostSampleRate, int /*maximumBl
     engine.sampleRate = sr;
     engine.coefficients = SmoothingCoefficients::forSampleRate(sr);
 
-    // Stages that glide from their previous value take their first value directly.
+    // Stages that glide from their previous value take their first value
+    // directly; the envelope follower works out its coefficients for the new rate.
     prepareModulationState();
+    engine.lastAttack = -1.0f;
+    engine.lastRelease = -1.0f;
 
     engine.ramps.setLengths(sr);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -451,4 +452,110 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
                          } };
     for (const double sampleRate : { 22050.0, 32000.0, 44100.0, 45545.0, 48000.0, 96000.0 })
         EXPECT_EQ(render(shortest, { 1 }, false, sampleRate), render(shortest, { 128 }, false, sampleRate)) << sampleRate;
+}
+
+// Controls that move (host automation every block, ramps gliding across
+// blocks, a per-side edit that no override reads, MIDI events inside blocks
+// while a MIDI control mode is chosen) sound the same whether the host's
+// blocks are long, irregular, or a single sample each: a block of one sample
+// is a run of one sample, the reference every faster way of running the
+// controls must match. A change that arrives with a block is heard from that
+// block's first sample on, never later.
+TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
+{
+    // Host automation reaches the plug-in between blocks: here at fixed
+    // sample positions, the same for every block split.
+    using Automation = std::function<void(JorvQNTAudioProcessor&, int position)>;
+    struct Case
+    {
+        const char* name;
+        std::function<void(JorvQNTAudioProcessor&)> setUp;
+        int interval; // samples between automation points
+        Automation automate;
+        bool midiInside = false;
+    };
+    const auto randomLanes = [](JorvQNTAudioProcessor& p, int position) {
+        juce::Random random(position);
+        for (const char* id : { "delay", "depth", "speed", "feedback", "mix", "width", "lowpass", "highpass" })
+        {
+            auto* parameter = p.getValueTreeState().getParameter(id);
+            parameter->setValueNotifyingHost(random.nextFloat());
+        }
+    };
+    const Case cases[] {
+        { "eight lanes every 128 samples", [](JorvQNTAudioProcessor&) {}, 128, randomLanes },
+        { "dense, eight lanes every 96 samples", applyDense, 96, randomLanes },
+        { "custom, eight lanes every 200 samples", [](JorvQNTAudioProcessor& p) { applyDense(p); activateCustomTapMap(p); }, 200, randomLanes },
+        { "one jump, then a glide across blocks", [](JorvQNTAudioProcessor&) {}, 5000,
+          [](JorvQNTAudioProcessor& p, int position) { setPlainParameter(p, "delay", position == 5000 ? 120.0f : 54.0f); } },
+        { "switches cross-fading", [](JorvQNTAudioProcessor&) {}, 3000,
+          [](JorvQNTAudioProcessor& p, int position) {
+              const float on = (position / 3000) % 2 == 1 ? 1.0f : 0.0f;
+              for (const char* id : { "twelveTap", "drift", "crossFeedback", "feedbackTame", "gainCompensation" })
+                  setPlainParameter(p, id, on);
+              setPlainParameter(p, "monoMode", on * 3.0f);
+          } },
+        { "a side value edited, not overridden", [](JorvQNTAudioProcessor&) {}, 4000,
+          [](JorvQNTAudioProcessor& p, int position) { setPlainParameter(p, "delayLeft", static_cast<float>(position % 127)); } },
+        { "MIDI control mode, events inside blocks", [](JorvQNTAudioProcessor& p) {
+              p.getValueTreeState().state.setProperty("midiControlMode", 3, nullptr);
+          },
+          2000, [](JorvQNTAudioProcessor& p, int position) { setPlainParameter(p, "mix", position % 4000 == 0 ? 127.0f : 60.0f); }, true },
+    };
+
+    constexpr int total = 16000;
+    const auto render = [](const Case& c, const std::vector<int>& sizes) {
+        JorvQNTAudioProcessor processor;
+        processor.setPlayConfigDetails(2, 2, rate, 512);
+        c.setUp(processor);
+        processor.prepareToPlay(rate, 512);
+
+        Signal signal;
+        juce::AudioBuffer<float> input(2, total);
+        signal.fill(input, total);
+
+        std::vector<float> out;
+        int position = 0;
+        for (size_t b = 0; position < total; ++b)
+        {
+            // A block never spans an automation point, as a host splits its
+            // blocks at parameter changes for sample-accurate automation.
+            int n = std::min(sizes[b % sizes.size()], total - position);
+            n = std::min(n, c.interval - position % c.interval);
+            if (position % c.interval == 0)
+                c.automate(processor, position);
+            juce::AudioBuffer<float> buffer(2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom(ch, 0, input, ch, position, n);
+            juce::MidiBuffer midi;
+            if (c.midiInside)
+                for (int at = 0; at < n; ++at)
+                    if ((position + at) % 37 == 0)
+                        midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, (position + at) % 128), at);
+            processor.processBlock(buffer, midi);
+            for (int i = 0; i < n; ++i)
+            {
+                out.push_back(buffer.getSample(0, i));
+                out.push_back(buffer.getSample(1, i));
+            }
+            position += n;
+        }
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto reference = render(c, { 1 });
+        for (const auto& sizes : std::vector<std::vector<int>> { { 128 }, { 3, 61, 512, 7 }, { 4096 } })
+        {
+            const auto out = render(c, sizes);
+            ASSERT_EQ(out.size(), reference.size());
+            size_t firstDifference = 0;
+            while (firstDifference < out.size() && std::memcmp(&out[firstDifference], &reference[firstDifference], sizeof(float)) == 0)
+                ++firstDifference;
+            EXPECT_EQ(firstDifference, out.size()) << "block sizes starting " << sizes.front() << ": sample "
+                                                   << firstDifference / 2 << (firstDifference % 2 == 0 ? " left" : " right");
+        }
+    }
 }

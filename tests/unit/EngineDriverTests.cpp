@@ -252,7 +252,7 @@ TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
     int n = 0, inMultiSampleChunks = 0;
     while (n < 9600)
     {
-        const int length = chunked.chunkLength(ChannelEngines::maxChunkLength);
+        const int length = chunked.chunkLength(ChannelEngines::maxChunkLength, 0);
         inMultiSampleChunks += length > 1 ? length : 0;
         ChorusChunkAudio audio;
         audio.length = length;

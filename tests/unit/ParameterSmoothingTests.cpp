@@ -173,3 +173,37 @@ TEST(ParameterSmoothing, SnapRequestMakesEveryRampJumpBeforeTheNextBlock)
     EXPECT_EQ(depth.value(), 100.0f);
     EXPECT_FALSE(depth.isGliding());
 }
+
+// A side ramp whose side is not overridden waits, mid-glide, until overriding
+// starts; it must not count as a moving control meanwhile (that would keep
+// the engine off its still path for good after one edit of a side value).
+TEST(ParameterSmoothing, WaitingSideRampDoesNotCountAsMoving)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+    setPlainParameter(processor, "delayLeft", 100.0f);
+    for (int block = 0; block < 10; ++block) // far beyond the 18 ms ramp
+        processSilence(processor, 512);
+
+    const auto& ramps = processor.getEngineState().ramps;
+    EXPECT_TRUE(ramps[ramp::delayLeft].isGliding()) << "a side that is not overridden leaves its ramp where it is";
+    EXPECT_TRUE(ramps.advancingRampsAtRest(0u));
+
+    struct Case
+    {
+        unsigned overrides;
+        bool atRest;
+    };
+    const Case cases[] {
+        { 1u << 0, false },                          // left delay overridden: its ramp advances and glides
+        { 1u << 5, true },                           // right delay overridden: the left one still waits
+        { (1u << 1) | (1u << 9), true },             // other controls
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ramps.advancingRampsAtRest(c.overrides), c.atRest) << c.overrides;
+
+    // A shared control's glide always counts.
+    setPlainParameter(processor, "depth", 0.0f);
+    processSilence(processor, 1);
+    EXPECT_FALSE(ramps.advancingRampsAtRest(0u));
+}

@@ -1,0 +1,283 @@
+#pragma once
+
+// What the two benchmark programs share: the named configurations (a patch,
+// an input signal and how the controls move), the input signals, the command
+// line and the timing. A configuration reaches the plug-in only through host
+// parameters, set by ID from a plain value or at random, so it means the same
+// whether the processor runs in-process or hosted from the VST3 bundle.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace jorv::qnt::bench
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 128;
+constexpr int runs = 3;
+
+// How the benchmark reaches the plug-in's parameters.
+struct ParameterAccess
+{
+    std::function<void(const char* id, float plainValue)> setPlain;
+    std::function<void(const char* id, float normalisedValue)> setNormalised;
+    std::function<int()> count;                                       // the plug-in's own parameters
+    std::function<void(int index, float normalisedValue)> setNormalisedAt;
+    std::function<bool()> switchCustomTapMapOn;                       // false where the route does not allow it
+};
+
+enum class Patch { standard, dense, custom };
+enum class Input { music, noise, silence, tail, subnormal };
+enum class Motion { still, automated, all };
+
+struct Configuration
+{
+    const char* name;
+    Patch patch;
+    Input input;
+    Motion motion;
+    const char* description;
+};
+
+// Each configuration that stands still has a twin whose controls move.
+inline const std::vector<Configuration>& configurations()
+{
+    static const std::vector<Configuration> list {
+        { "default", Patch::standard, Input::music, Motion::still, "the default patch" },
+        { "automated", Patch::standard, Input::music, Motion::automated,
+          "default; delay, depth, speed, feedback, mix, width, lowpass, highpass random every block" },
+        { "automated-all", Patch::standard, Input::music, Motion::all, "default; every host parameter random every block" },
+        { "dense", Patch::dense, Input::music, Motion::still,
+          "twelve taps, feedback 100, cross feedback and drift (both wild), feedback taming" },
+        { "dense-automated", Patch::dense, Input::music, Motion::automated, "dense, automated like \"automated\"" },
+        { "custom", Patch::custom, Input::music, Motion::still, "dense with the custom tap map switched on" },
+        { "custom-automated", Patch::custom, Input::music, Motion::automated, "custom, automated like \"automated\"" },
+        { "noise", Patch::standard, Input::noise, Motion::still, "the default patch, white noise at -20 dBFS" },
+        { "noise-automated", Patch::standard, Input::noise, Motion::automated, "noise, automated" },
+        { "silence", Patch::standard, Input::silence, Motion::still, "the default patch, digital silence" },
+        { "silence-automated", Patch::standard, Input::silence, Motion::automated, "silence, automated" },
+        { "tail", Patch::standard, Input::tail, Motion::still, "the default patch, a burst of noise, then silence (tail, flush)" },
+        { "tail-automated", Patch::standard, Input::tail, Motion::automated, "tail, automated" },
+        { "subnormal", Patch::standard, Input::subnormal, Motion::still, "the default patch, input of subnormal values" },
+        { "subnormal-automated", Patch::standard, Input::subnormal, Motion::automated, "subnormal, automated" },
+    };
+    return list;
+}
+
+// The host automation lanes of "automated".
+inline constexpr const char* automatedIds[] { "delay", "depth", "speed", "feedback", "mix", "width", "lowpass", "highpass" };
+
+// False when the patch cannot be made through this route.
+inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
+{
+    if (patch == Patch::standard)
+        return true;
+    parameters.setPlain("twelveTap", 1.0f);
+    parameters.setPlain("feedback", 100.0f);
+    parameters.setPlain("crossFeedback", 1.0f);
+    parameters.setPlain("crossFeedbackWild", 1.0f);
+    parameters.setPlain("drift", 1.0f);
+    parameters.setPlain("driftWild", 1.0f);
+    parameters.setPlain("feedbackTame", 1.0f);
+    return patch != Patch::custom || parameters.switchCustomTapMapOn();
+}
+
+// One block's worth of host automation.
+inline void moveControls(Motion motion, const ParameterAccess& parameters, juce::Random& random)
+{
+    if (motion == Motion::automated)
+    {
+        for (const char* id : automatedIds)
+            parameters.setNormalised(id, random.nextFloat());
+    }
+    else if (motion == Motion::all)
+    {
+        const int n = parameters.count();
+        for (int i = 0; i < n; ++i)
+            parameters.setNormalisedAt(i, random.nextFloat());
+    }
+}
+
+// A steady, musical test signal: a few partials per side and a little noise,
+// so the input never falls silent and the engines always run.
+inline float musicSample(int channel, int n, juce::Random& random)
+{
+    const double base = channel == 0 ? 220.0 : 277.18;
+    const double t = n / sampleRate;
+    double x = 0.0;
+    for (int k = 1; k <= 4; ++k)
+        x += std::sin(2.0 * juce::MathConstants<double>::pi * base * k * t) * (0.3 / k);
+    x += (random.nextFloat() * 2.0f - 1.0f) * 0.02f;
+    return static_cast<float>(x);
+}
+
+// Two seconds of input: `leadIn` plays while the patch settles, `loop` over
+// and over while the time is measured.
+struct InputSignal
+{
+    std::vector<float> leadIn[2], loop[2];
+};
+
+inline InputSignal makeInput(Input input)
+{
+    const int length = static_cast<int>(sampleRate) * 2;
+    InputSignal signal;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        juce::Random random(17 + channel);
+        auto& leadIn = signal.leadIn[channel];
+        auto& loop = signal.loop[channel];
+        leadIn.resize(static_cast<size_t>(length));
+        loop.resize(static_cast<size_t>(length));
+        for (int n = 0; n < length; ++n)
+        {
+            const auto i = static_cast<size_t>(n);
+            const float noise = (random.nextFloat() * 2.0f - 1.0f) * 0.1f;
+            switch (input)
+            {
+                case Input::music: leadIn[i] = loop[i] = musicSample(channel, n, random); break;
+                case Input::noise: leadIn[i] = loop[i] = noise; break;
+                case Input::silence: leadIn[i] = loop[i] = 0.0f; break;
+                case Input::tail: leadIn[i] = noise; loop[i] = 0.0f; break;
+                case Input::subnormal:
+                    leadIn[i] = loop[i] = (n % 2 == 0 ? 1.0f : -1.0f) * 1.0e-39f * static_cast<float>(1 + n % 7);
+                    break;
+            }
+        }
+    }
+    return signal;
+}
+
+inline double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+inline double peakMemoryMiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB on Linux
+}
+
+// Renders one configuration: one second to let ramps, glides and the custom
+// blend settle, then `seconds` of audio timed. Returns the real-time factor.
+// `process` runs one block through the plug-in.
+inline double renderTimed(const Configuration& configuration, const ParameterAccess& parameters, double seconds,
+                          const std::function<void(juce::AudioBuffer<float>&, juce::MidiBuffer&)>& process,
+                          juce::AudioBuffer<float>& buffer)
+{
+    const auto signal = makeInput(configuration.input);
+    const int loopLength = static_cast<int>(signal.loop[0].size());
+    juce::MidiBuffer midi;
+    juce::Random random(4711);
+
+    int position = 0;
+    const auto renderBlocks = [&](long long blocks, const std::vector<float>* source) {
+        for (long long b = 0; b < blocks; ++b)
+        {
+            moveControls(configuration.motion, parameters, random);
+            buffer.clear();
+            buffer.copyFrom(0, 0, source[0].data() + position, blockSize);
+            buffer.copyFrom(1, 0, source[1].data() + position, blockSize);
+            position = (position + blockSize) % loopLength;
+            process(buffer, midi);
+        }
+    };
+
+    renderBlocks(static_cast<long long>(sampleRate) / blockSize, signal.leadIn);
+    position = 0;
+
+    const auto blocks = static_cast<long long>(seconds * sampleRate / blockSize);
+    const double start = threadCpuSeconds();
+    renderBlocks(blocks, signal.loop);
+    const double used = threadCpuSeconds() - start;
+    const double audioSeconds = static_cast<double>(blocks * blockSize) / sampleRate;
+    return used > 0.0 ? audioSeconds / used : 0.0;
+}
+
+inline void printUsage(const char* program, const char* what)
+{
+    std::printf("usage: %s [seconds] [configuration ...]\n\n"
+                "%s\n"
+                "at %.0f Hz in %d-sample blocks and prints, per configuration, the real-time\n"
+                "factor (seconds of audio one core renders per second of its CPU time, best\n"
+                "of %d runs) and the peak resident memory of the process.\n\n"
+                "  seconds        seconds of audio per run (default 60)\n"
+                "  configuration  one or more names below (default: all)\n\n"
+                "configurations:\n",
+                program, what, sampleRate, blockSize, runs);
+    for (const auto& c : configurations())
+        std::printf("  %-20s %s\n", c.name, c.description);
+}
+
+// Parses the command line; returns false after printing the usage (for
+// --help) or an error.
+inline bool parseArguments(int argc, char** argv, const char* what, double& seconds, std::vector<const Configuration*>& chosen,
+                           int& exitCode)
+{
+    seconds = 60.0;
+    chosen.clear();
+    exitCode = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h")
+        {
+            printUsage(argv[0], what);
+            return false;
+        }
+        if (i == 1 && ! argument.empty() && (std::isdigit(static_cast<unsigned char>(argument[0])) || argument[0] == '.'))
+        {
+            seconds = std::max(1.0, std::atof(argument.c_str()));
+            continue;
+        }
+        const auto& all = configurations();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Configuration& c) { return argument == c.name; });
+        if (found == all.end())
+        {
+            std::fprintf(stderr, "unknown configuration \"%s\" (--help lists them)\n", argument.c_str());
+            exitCode = 2;
+            return false;
+        }
+        chosen.push_back(&*found);
+    }
+    if (chosen.empty())
+        for (const auto& c : configurations())
+            chosen.push_back(&c);
+    return true;
+}
+
+// Runs the chosen configurations; `measure` renders one run of one and
+// returns a negative value where the configuration cannot be made.
+inline void runAll(const char* title, double seconds, const std::vector<const Configuration*>& chosen,
+                   const std::function<double(const Configuration&, double)>& measure)
+{
+    std::printf("%s: %.0f s of audio per run at %.0f Hz, %d-sample blocks, best of %d runs\n", title, seconds, sampleRate,
+                blockSize, runs);
+    std::printf("%-20s %14s %12s\n", "configuration", "x real time", "peak MiB");
+    for (const auto* configuration : chosen)
+    {
+        double best = 0.0;
+        for (int run = 0; run < runs && best >= 0.0; ++run)
+            best = run == 0 ? measure(*configuration, seconds) : std::max(best, measure(*configuration, seconds));
+        if (best < 0.0)
+            std::printf("%-20s %14s %12s\n", configuration->name, "n/a", "");
+        else
+            std::printf("%-20s %14.1f %12.1f\n", configuration->name, best, peakMemoryMiB());
+        std::fflush(stdout);
+    }
+}
+} // namespace jorv::qnt::bench

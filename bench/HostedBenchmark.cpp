@@ -1,0 +1,131 @@
+// Renders audio through the built VST3 bundle, loaded through JUCE's own VST3
+// hosting as a DAW loads it, and prints per configuration the real-time
+// factor on one core and the peak memory. `jorvqnt_host_bench --help` lists
+// the configurations.
+
+#include "bench/BenchmarkConfigurations.h"
+#include "support/ExpectedParameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#ifndef JORVQNT_VST3_BUNDLE
+ #error "JORVQNT_VST3_BUNDLE must name the built VST3 bundle"
+#endif
+
+using namespace jorv::qnt::bench;
+
+namespace
+{
+constexpr int numOwnParameters = 194;
+
+const jorv::qnt::test::ExpectedParameter& expectedParameter(const char* id)
+{
+    for (const auto& p : jorv::qnt::test::expectedParameters())
+        if (std::strcmp(p.id, id) == 0)
+            return p;
+    std::fprintf(stderr, "unknown parameter %s\n", id);
+    std::exit(1);
+}
+
+// The host sees the plug-in's parameters in the order of its own table.
+juce::AudioProcessorParameter& hostParameter(juce::AudioPluginInstance& plugin, const char* id)
+{
+    return *plugin.getParameters()[expectedParameter(id).hostIndex];
+}
+
+// The plug-in's own state chunk inside the host's VST3 state, with the custom
+// tap map switched on, then loaded back: the route a host's project takes.
+bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation(hostState);
+    auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+    auto* component = outer != nullptr ? outer->getChildByName("IComponent") : nullptr;
+    if (component == nullptr)
+        return false;
+
+    juce::MemoryBlock chunk;
+    if (! chunk.fromBase64Encoding(component->getAllSubText()))
+        return false;
+    auto patch = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), static_cast<int>(chunk.getSize()));
+    if (patch == nullptr)
+        return false;
+    auto* map = patch->getChildByName("CustomTapMap");
+    if (map == nullptr)
+        map = patch->createNewChildElement("CustomTapMap");
+    map->setAttribute("active", 1);
+
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*patch, edited);
+    component->deleteAllTextElements();
+    component->addTextElement(edited.toBase64Encoding());
+    juce::MemoryBlock newHostState;
+    juce::AudioProcessor::copyXmlToBinary(*outer, newHostState);
+    plugin.setStateInformation(newHostState.getData(), static_cast<int>(newHostState.getSize()));
+    return true;
+}
+
+ParameterAccess accessTo(juce::AudioPluginInstance& plugin)
+{
+    ParameterAccess access;
+    access.setPlain = [&plugin](const char* id, float value) {
+        const auto& expected = expectedParameter(id);
+        hostParameter(plugin, id).setValueNotifyingHost((value - expected.range.min) / (expected.range.max - expected.range.min));
+    };
+    access.setNormalised = [&plugin](const char* id, float value) { hostParameter(plugin, id).setValueNotifyingHost(value); };
+    access.count = [] { return numOwnParameters; };
+    access.setNormalisedAt = [&plugin](int index, float value) { plugin.getParameters()[index]->setValueNotifyingHost(value); };
+    access.switchCustomTapMapOn = [&plugin] { return switchCustomTapMapOn(plugin); };
+    return access;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin(juce::AudioPluginFormatManager& formats)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::VST3PluginFormat scanner;
+    scanner.findAllTypesForFile(found, JORVQNT_VST3_BUNDLE);
+    if (found.size() != 1)
+        return nullptr;
+    juce::String error;
+    auto plugin = formats.createPluginInstance(*found[0], sampleRate, blockSize, error);
+    if (plugin == nullptr)
+        std::fprintf(stderr, "cannot load %s: %s\n", JORVQNT_VST3_BUNDLE, error.toRawUTF8());
+    return plugin;
+}
+
+double measure(juce::AudioPluginFormatManager& formats, const Configuration& configuration, double seconds)
+{
+    auto plugin = loadPlugin(formats);
+    if (plugin == nullptr)
+        std::exit(1);
+    plugin->setPlayConfigDetails(2, 2, sampleRate, blockSize);
+    plugin->prepareToPlay(sampleRate, blockSize);
+    const auto parameters = accessTo(*plugin);
+    if (! setUpPatch(configuration.patch, parameters))
+        return -1.0;
+
+    // Main input and output, and the (disabled) sidechain's channels.
+    juce::AudioBuffer<float> buffer(std::max(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+    const double factor = renderTimed(configuration, parameters, seconds,
+                                      [&plugin](juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { plugin->processBlock(b, m); }, buffer);
+    plugin->releaseResources();
+    return factor;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 60.0;
+    std::vector<const Configuration*> chosen;
+    int exitCode = 0;
+    if (! parseArguments(argc, argv, "Renders audio through the jorvQNT VST3 bundle, hosted as a DAW hosts it,", seconds, chosen,
+                         exitCode))
+        return exitCode;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat(new juce::VST3PluginFormat());
+    runAll("jorvQNT benchmark (hosted VST3 bundle " JORVQNT_VST3_BUNDLE ")", seconds, chosen,
+           [&formats](const Configuration& c, double s) { return measure(formats, c, s); });
+    return 0;
+}
