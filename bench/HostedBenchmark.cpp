@@ -37,6 +37,13 @@ juce::AudioProcessorParameter& hostParameter(juce::AudioPluginInstance& plugin, 
 // tap map switched on, then loaded back: the route a host's project takes.
 bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
 {
+    // Parameter changes reach the plug-in with its next audio call: one
+    // block first, so the state carries them.
+    juce::AudioBuffer<float> silence(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock(silence, midi);
+
     juce::MemoryBlock hostState;
     plugin.getStateInformation(hostState);
     auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));

@@ -317,6 +317,7 @@ private:
     void readSideOverrides(BlockContext& block) const noexcept;                         // engine/PerSideMerge.cpp
     void mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept;          // engine/PerSideMerge.cpp
     void advanceLateRamps(SampleFrame& frame) noexcept;                                 // engine/ParameterSmoothing.cpp
+    bool levelModulationAtRest(const BlockContext& block) const noexcept;              // modulation/ModulationMerge.cpp
     bool controlsHoldStill(const BlockContext& block) const noexcept;
     void computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept;
     void renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;

@@ -439,7 +439,9 @@ void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockConte
 // the controls once per run instead of once per sample, with the same result.
 bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const noexcept
 {
-    if (block.modulationNeeded || block.anyLfo || block.levelModulation || block.motionPlaybackActive)
+    if (block.modulationNeeded || block.anyLfo || block.motionPlaybackActive)
+        return false;
+    if (block.levelModulation && ! levelModulationAtRest(block))
         return false;
     return engine.ramps.advancingRampsAtRest(block.sideOverrides) && chorus.isTapMapAtRest(block.tapSnapshot);
 }
@@ -514,7 +516,11 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
             for (int k = 0; k < length; ++k)
                 advanceMotionClock(block);
 
-            if (length == 1) // nothing is queued before a single sample (see above)
+            // A single sample (nothing is queued before it, see above) takes the
+            // output stage's single-sample path: while controls move, every
+            // sample is a run of its own, and the queue's set-up then costs
+            // about a sixth of the time ("automated": +20 %).
+            if (length == 1)
             {
                 chorus.finishSingleSample(block.outputLeft + start, block.outputRight != nullptr ? block.outputRight + start : nullptr);
                 queueStart = ++start;

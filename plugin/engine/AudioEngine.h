@@ -1,6 +1,44 @@
 #pragma once
 
 // The audio engine's records, as the processor header needs them.
+//
+// How a block flows (processBlock, engine/AudioBlockDriver.cpp):
+//
+// 1. Block set-up, once: ramp targets from the parameters, MIDI program
+//    selection, host timing, the block's flags (sync, side overrides,
+//    modulation), the input's silence test, the silent-change test, the
+//    pending wet-path flush, and the engines' block context
+//    (ChorusEngine::beginBlock).
+//
+// 2. Runs. The block is cut into runs of samples that share their control
+//    values. While nothing can move a control (controlsHoldStill: every ramp
+//    that advances at rest, no modulation source playing, the tap map
+//    settled) a run lasts until the next MIDI event; otherwise every sample
+//    is a run of its own. A run starts with its first sample's MIDI events,
+//    input and controls: ramps, the modulation merge, the per-side merge and
+//    the late ramps (computeSampleControls), then what the engines and the
+//    output stage derive from them (ChorusEngine::beginRun).
+//
+// 3. Stretches. The run's input is read, analysed (peaks, transients) and
+//    put through the input filter in stretches of up to 32 samples (RunInput),
+//    ahead of the engines, with the filters' state in registers.
+//
+// 4. Chunks. The engines take a stretch in chunks of up to eight samples, one
+//    vector lane per sample (ChorusEngine::driveRunChunk: dry gain, feedback
+//    duck, phases, both channel engines' voices and delay writes). How long a
+//    chunk may be follows from the voices' nearest read (all of a chunk's
+//    reads lie behind its first write) and from what could happen between
+//    its samples (a flush, engines waking up: ChorusEngine::chunkLength).
+//
+// 5. Output stage. Placed chunks wait in a queue of up to eight, then go
+//    through the output stage as a pipeline (OutputChain::processChunks:
+//    wet peak and trim, loudness, makeup gain, soft clip, mix, meters and the
+//    idle rule), so that one chunk's chain of dependent steps overlaps with
+//    the next one's. A run of one sample skips the queue
+//    (ChorusEngine::finishSingleSample).
+//
+// Every path gives the result of processing sample by sample, bit for bit;
+// the tests compare blocks of one sample with long and irregular blocks.
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/engine/BlockContext.h"
 #include "plugin/engine/EngineState.h"

@@ -545,9 +545,14 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
             const auto& tap = sideTaps[i];
             const float p = tap.phase;
             const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
-            t.customPhase[i][c] = phase;
-            fastmath::fill(t.customSine[i][c], sineOfCycles(phase));
-            fastmath::fill(t.customCosine[i][c], cosineOfCycles(phase));
+            // (The phases hold still while other controls move: their sine
+            // and cosine are worked out again only when one changes.)
+            if (! (t.customPhase[i][c] == phase && t.customPhaseValid[c]))
+            {
+                t.customPhase[i][c] = phase;
+                fastmath::fill(t.customSine[i][c], sineOfCycles(phase));
+                fastmath::fill(t.customCosine[i][c], cosineOfCycles(phase));
+            }
             fastmath::fill(t.customPosition[i][c], (tap.position - 1.0f) * spreadFactor + skewShift);
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
@@ -557,6 +562,7 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
                 run.customVoices.add(static_cast<int>(i));
         }
         run.jitterOn = taps.jitter > 0.0001f;
+        t.customPhaseValid[c] = true;
     }
     fastmath::fill(t.jitterAmount[c], run.jitterOn ? 0.035f * taps.jitter : 0.0f);
     fastmath::fill(t.sideJitter[c], constants.jitter);

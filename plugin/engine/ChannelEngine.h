@@ -343,6 +343,7 @@ private:
         // The custom tap map.
         PerVoice<fastmath::Float8> customPosition {}, customGain {}, customSine {}, customCosine {};
         PerVoice<float> customPhase {};
+        std::array<bool, 2> customPhaseValid {}; // per engine: customPhase, customSine and customCosine agree
         PerVoice<int> customShape {};
 
         // Per engine.

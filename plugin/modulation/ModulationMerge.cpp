@@ -25,6 +25,15 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
     block.modulationNeeded = false;
 }
 
+// Whether level modulation (a MIDI control mode, level motion lanes or LFOs)
+// can move a value inside this block: only while a MIDI control source or the
+// level and tone de-zipper is still gliding. Until those are wired in,
+// nothing glides, and a chosen MIDI control mode without MIDI moves nothing.
+bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext&) const noexcept
+{
+    return true;
+}
+
 // Polyphonic and channel pressure, control change
 // and pitch bend feed the MIDI control sources and the learn capture.
 // frame.noteTriggered and frame.restart are already set by the driver.
