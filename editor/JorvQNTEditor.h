@@ -13,6 +13,12 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
+    // Motion marks of a control that shows up to three lanes (left, linked,
+    // right), read from the processor; repaints the control
+    // (editor/MotionIndicatorWriters.cpp).
+    void applySegmentedMotionIndicatorProperties(juce::Component& component, const juce::String& linkedId,
+                                                 const juce::String& leftId, const juce::String& rightId);
+
 private:
     JorvQNTAudioProcessor& processorRef;
 
