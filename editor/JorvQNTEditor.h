@@ -10,6 +10,9 @@ public:
     explicit JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& processor);
     ~JorvQNTAudioProcessorEditor() override;
 
+    // The look-and-feel every editor component draws with (editor/style/JorvLookAndFeel.h).
+    class JorvLookAndFeel;
+
     void paint(juce::Graphics& g) override;
     void resized() override;
 
