@@ -21,6 +21,28 @@ inline bool isDrawn(const juce::Image& image, juce::Point<float> point)
     return image.getPixelAt(juce::roundToInt(point.x), juce::roundToInt(point.y)).getAlpha() > 0;
 }
 
+// Nothing at all was drawn.
+inline bool isBlank(const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+// Two renders are pixel for pixel the same.
+inline bool sameImage(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 // Sum of the channel distances between two colours (alpha ignored).
 inline int colourDistance(juce::Colour a, juce::Colour b)
 {

@@ -205,6 +205,15 @@ TEST_F(LookAndFeelTest, WidthApertureSpansAThirdAtMinimumAndTheWholeWellAtMaximu
     EXPECT_NE(at(narrow, 30.0f, 20.0f), at(narrow, apertureLeft + 10.0f, 20.0f));
     EXPECT_EQ(at(narrow, 30.0f, 20.0f), at(narrow, 20.0f, 20.0f)); // plain well, no glow
     EXPECT_NE(at(open, 30.0f, 20.0f), at(narrow, 30.0f, 20.0f));
+
+    // At minimum the aperture is lit evenly from both sides: no blue and yellow
+    // edge glows, which at half width make its two sides differ.
+    const float apertureRight = 300.0f - apertureLeft;
+    EXPECT_LE(colourDistance(at(narrow, apertureLeft + 4.0f, 20.0f), at(narrow, apertureRight - 4.0f, 20.0f)), 3);
+    width.setValue(0.5, juce::dontSendNotification);
+    const auto half = paintBar(width, 150.0f);
+    const float halfLeft = 150.0f - (274.0f / 3.0f + (284.0f - 274.0f / 3.0f) / 2.0f) / 2.0f;
+    EXPECT_GT(colourDistance(at(half, halfLeft + 4.0f, 20.0f), at(half, 300.0f - halfLeft - 4.0f, 20.0f)), 20);
 }
 
 TEST_F(LookAndFeelTest, HorizontalBarsShowFillAndThumbColoursAndDimWhenDisabled)
@@ -269,15 +278,8 @@ TEST_F(LookAndFeelTest, CompactBarWithoutValueTextShowsTheNearestInteger)
     const auto fallback = bar([](double) { return juce::String("  "); });
     const auto written = bar([](double) { return juce::String("64"); });
     const auto other = bar([](double) { return juce::String("63"); });
-    const auto same = [](const juce::Image& a, const juce::Image& b) {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                    return false;
-        return true;
-    };
-    EXPECT_TRUE(same(fallback, written));
-    EXPECT_FALSE(same(fallback, other));
+    EXPECT_TRUE(sameImage(fallback, written));
+    EXPECT_FALSE(sameImage(fallback, other));
 }
 
 TEST(DestinationPopup, PerSideDestinationsAreIndented)

@@ -32,15 +32,6 @@ juce::Colour at(const juce::Image& image, juce::Point<float> p)
     return image.getPixelAt(juce::roundToInt(p.x * scale), juce::roundToInt(p.y * scale));
 }
 
-bool isEmpty(const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() != 0)
-                return false;
-    return true;
-}
-
 // A horizontal slider 200 x 40 at (20, 30) without a text box: its bar runs
 // from x 28 to 212 between y 42.8 and 57.2.
 juce::Slider& bar(juce::Slider& slider)
@@ -59,13 +50,13 @@ TEST_F(ModulationOverlay, NothingIsDrawnForNoChangeATinyChangeOrAnEmptyControl)
 {
     juce::Slider slider;
     bar(slider);
-    EXPECT_TRUE(isEmpty(overlay(slider, 40.0f, 40.0f, 0.0f, 127.0f)));
+    EXPECT_TRUE(isBlank(overlay(slider, 40.0f, 40.0f, 0.0f, 127.0f)));
     // 1 % of 0.22 of the range is 0.279.
-    EXPECT_TRUE(isEmpty(overlay(slider, 40.0f, 40.27f, 0.0f, 127.0f)));
-    EXPECT_FALSE(isEmpty(overlay(slider, 40.0f, 40.3f, 0.0f, 127.0f)));
-    EXPECT_TRUE(isEmpty(overlay(slider, 40.0f, 80.0f, 127.0f, 127.0f)));
+    EXPECT_TRUE(isBlank(overlay(slider, 40.0f, 40.27f, 0.0f, 127.0f)));
+    EXPECT_FALSE(isBlank(overlay(slider, 40.0f, 40.3f, 0.0f, 127.0f)));
+    EXPECT_TRUE(isBlank(overlay(slider, 40.0f, 80.0f, 127.0f, 127.0f)));
     slider.setSize(0, 40);
-    EXPECT_TRUE(isEmpty(overlay(slider, 40.0f, 80.0f, 0.0f, 127.0f)));
+    EXPECT_TRUE(isBlank(overlay(slider, 40.0f, 80.0f, 0.0f, 127.0f)));
 }
 
 TEST_F(ModulationOverlay, SliderMarkReachesFullStrengthAtTwentyTwoPercentAndTurnsCoralBelowTheBase)
@@ -157,7 +148,7 @@ TEST_F(ModulationOverlay, SidePadDrawsItsColumnsAndNothingWhenTooNarrow)
     }
 
     pad.setSize(40, 80);
-    EXPECT_TRUE(isEmpty(overlay(pad, 0.0f, 60.0f, -127.0f, 127.0f)));
+    EXPECT_TRUE(isBlank(overlay(pad, 0.0f, 60.0f, -127.0f, 127.0f)));
     pad.setSize(41, 80);
-    EXPECT_FALSE(isEmpty(overlay(pad, 0.0f, 60.0f, -127.0f, 127.0f)));
+    EXPECT_FALSE(isBlank(overlay(pad, 0.0f, 60.0f, -127.0f, 127.0f)));
 }

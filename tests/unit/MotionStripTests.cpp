@@ -58,15 +58,6 @@ juce::Image segmentedStrip(const juce::Component& c, float width, float height)
     return image;
 }
 
-bool isEmpty(const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() != 0)
-                return false;
-    return true;
-}
-
 // The cursor's span along the middle row of the track, in control pixels: the
 // pixels brighter than the dim track alone.
 juce::Range<float> cursorSpan(const juce::Image& image, float trackMiddle)
@@ -119,8 +110,8 @@ TEST_F(MotionStrip, NothingIsDrawnWithoutALaneEvenWithTheClearPreview)
     Marks marks;
     marks.clear = true;
     apply(c, marks);
-    EXPECT_TRUE(isEmpty(strip(c, 200.0f, 40.0f)));
-    EXPECT_TRUE(isEmpty(segmentedStrip(c, 200.0f, 40.0f)));
+    EXPECT_TRUE(isBlank(strip(c, 200.0f, 40.0f)));
+    EXPECT_TRUE(isBlank(segmentedStrip(c, 200.0f, 40.0f)));
 }
 
 TEST_F(MotionStrip, ARecordingLaneLightsItsWholeTrack)

@@ -44,15 +44,6 @@ juce::Colour pixel(const juce::Image& image, juce::Point<float> p)
     return image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y));
 }
 
-bool sameImage(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
-
 // The wave icon's inner rectangle in an image of `size` pixels.
 struct WaveFrame
 {

@@ -148,12 +148,7 @@ TEST_F(ValueBoxTest, AKnobWithoutFaceCodeGetsAPlainLabel)
         label.paintEntireComponent(g, false);
         return image;
     };
-    const auto boxImage = render(*box), plainImage = render(plain);
-    bool same = true;
-    for (int y = 0; y < 22; ++y)
-        for (int x = 0; x < 68; ++x)
-            same = same && boxImage.getPixelAt(x, y) == plainImage.getPixelAt(x, y);
-    EXPECT_TRUE(same);
+    EXPECT_TRUE(sameImage(render(*box), render(plain)));
     plain.setLookAndFeel(nullptr);
 }
 
@@ -170,11 +165,7 @@ TEST_F(ValueBoxTest, AtRestABoxShowsTheBackgroundOnlyWhenItShowsTheName)
     };
     configureRotaryFace(knob, "DELAY", 64.0, false, false);
     auto image = render();
-    bool blank = true;
-    for (int y = 0; y < 22; ++y)
-        for (int x = 0; x < 68; ++x)
-            blank = blank && image.getPixelAt(x, y).getAlpha() == 0;
-    EXPECT_TRUE(blank);
+    EXPECT_TRUE(isBlank(image));
 
     configureRotaryFace(knob, "DELAY", 64.0, true, false);
     image = render();
