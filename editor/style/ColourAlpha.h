@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+
 namespace jorv::qnt::ui
 {
 // `colour` with its alpha replaced by `fraction` of 255, rounded to the
