@@ -277,6 +277,54 @@ TEST_F(RotaryFace, ValueArcRunsFromTheStartOrAroundTheZeroTick)
     }
 }
 
+TEST_F(RotaryFace, PointerIsSixPercentOfTheRadiusWideWithinItsLimits)
+{
+    // A pointer at the top (value 0.5) measured across a row at 0.7 of the arc
+    // radius, clear of the centre disc, the track and the zero tick: the summed
+    // coverage of the row against the plain back disc beside it.
+    const struct
+    {
+        float radius, width;
+    } cases[] = { { 10.0f, 1.4f }, { 30.0f, 1.8f }, { 60.0f, 2.6f } };
+    for (const auto& c : cases)
+    {
+        const float zoom = 16.0f / c.width;
+        const int size = juce::roundToInt(2.4f * c.radius * zoom);
+        auto image = blankImage(size, size);
+        {
+            juce::Graphics g(image);
+            g.fillAll(juce::Colours::black);
+            g.addTransform(juce::AffineTransform::scale(zoom));
+            drawRotaryFaceGlyph(g, "DEL", { 1.2f * c.radius, 1.2f * c.radius }, c.radius, 0.5f, testAccent, 0.5f, false,
+                                false, 0);
+        }
+        const float arcRadius = 0.42f * (2.0f * c.radius - 2.0f);
+        const int row = juce::roundToInt((1.2f * c.radius - 0.7f * arcRadius) * zoom);
+        const int middle = juce::roundToInt(1.2f * c.radius * zoom);
+        const float disc = image.getPixelAt(middle - 24, row).getBrightness();
+        const float full = image.getPixelAt(middle, row).getBrightness();
+        ASSERT_GT(full, disc + 0.1f) << c.radius;
+        float covered = 0.0f;
+        for (int x = middle - 20; x <= middle + 20; ++x)
+            covered += juce::jlimit(0.0f, 1.0f, (image.getPixelAt(x, row).getBrightness() - disc) / (full - disc));
+        EXPECT_NEAR(covered / zoom, c.width, 0.1f) << c.radius;
+    }
+}
+
+TEST_F(RotaryFace, CentreIconFillsAnAreaOf146PercentOfTheCentreDiscRadius)
+{
+    // The "X" arrow starts at 0.24 of the icon area's width: measured along the
+    // middle row from the centre disc's own colour.
+    const auto image = faceImage("X", 0.5f, 0.5f, false);
+    const int row = juce::roundToInt(faceCentre.y * faceScale);
+    const auto discColour = image.getPixelAt(juce::roundToInt((faceCentre.x - 30.0f) * faceScale), row);
+    int left = juce::roundToInt(faceCentre.x * faceScale);
+    while (left > 0 && colourDistance(image.getPixelAt(left - 1, row), discColour) > 40)
+        --left;
+    const float side = (faceCentre.x - left / faceScale) / 0.26f;
+    EXPECT_NEAR(side, 1.46f * 0.25f * (2.0f * faceRadius - 2.0f), 1.5f);
+}
+
 TEST_F(RotaryFace, ARadiusThatIsNotPositiveDrawsOnlyThePixelPictogram)
 {
     for (float radius : { 0.0f, -4.0f })
