@@ -151,6 +151,12 @@ TEST_F(LookAndFeelTest, MotionRingIsFullWhileRecordingAndShortAtTheStartOfAPlayi
         EXPECT_FALSE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(p), ringRadius) * scale)) << p;
     for (float p : { 0.05f, 0.5f })
         EXPECT_FALSE(isDrawn(still, rotaryPointAt(knobCentre, rotaryAngleFor(p), ringRadius) * scale)) << p;
+
+    // The play head crosses the ring at the loop position, just outside the face.
+    const float headRadius = 0.97f * ringRadius;
+    EXPECT_TRUE(hasAlphaNear(onCircle(played, headRadius, 0.02f), 0xD1, 12));
+    EXPECT_FALSE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(0.5f), headRadius) * scale));
+    EXPECT_FALSE(isDrawn(recorded, rotaryPointAt(knobCentre, rotaryAngleFor(0.5f), 1.02f * ringRadius + 2.0f) * scale));
 }
 
 TEST_F(LookAndFeelTest, DefaultTickIsDrawnOnlyWhereTheDefaultIsStored)

@@ -187,6 +187,33 @@ TEST_F(MotionStrip, SegmentedStripDrawsOnlyThePresentLanesAndLightsARecordingOne
         EXPECT_TRUE(hasAlphaNear(middleOf(2, f), lit, 2)) << f;
 }
 
+TEST_F(MotionStrip, EachSegmentTakesItsScopeColourUnlessMutedOrRecording)
+{
+    const auto trackColour = [](int laneMask, int recordingMask, int mutedMask, int k) {
+        juce::Component c;
+        Marks marks;
+        marks.laneMask = laneMask;
+        marks.recordingMask = recordingMask;
+        marks.mutedMask = mutedMask;
+        apply(c, marks);
+        const auto image = segmentedStrip(c, 99.0f, 100.0f);
+        // Away from the cursor, which sits at the left end.
+        const auto t = standardMotionSegmentTracks({ 0.0f, 0.0f, 99.0f, 100.0f })[(size_t) k];
+        return image.getPixelAt(juce::roundToInt((t.getX() + 0.8f * t.getWidth()) * scale),
+                                juce::roundToInt(t.getCentreY() * scale));
+    };
+    const auto scopeColour = [](juce::Colour raw) { return raw.interpolatedWith(cream, 0.2f); };
+
+    EXPECT_TRUE(nearerTo(trackColour(0b111, 0, 0, 0), scopeColour(lfoBlue), scopeColour(yellow)));
+    EXPECT_TRUE(nearerTo(trackColour(0b111, 0, 0, 1), scopeColour(green), scopeColour(lfoBlue)));
+    EXPECT_TRUE(nearerTo(trackColour(0b111, 0, 0, 2), scopeColour(yellow), scopeColour(lfoBlue)));
+    EXPECT_TRUE(hasAlphaNear(trackColour(0b111, 0, 0, 2), 0x47, 2));
+    EXPECT_TRUE(nearerTo(trackColour(0b111, 0, 0b010, 1), muted, scopeColour(green)));
+    EXPECT_TRUE(hasAlphaNear(trackColour(0b111, 0, 0b010, 1), 0x33, 2));
+    // The recording bit decides the colour before the muted bit.
+    EXPECT_TRUE(nearerTo(trackColour(0b111, 0b001, 0b001, 0), coral, scopeColour(lfoBlue)));
+}
+
 TEST_F(MotionStrip, ClearCrossesAreHitWhereTheyAreDrawn)
 {
     juce::Component c;
