@@ -200,6 +200,18 @@ public:
     void noteMotionParameterChangeFromState(const juce::String& parameterId, float plainValue);
     void upsertMotionBaselineLocked(const juce::String& parameterId, const MotionTarget& target, float value, bool customTapMapActive);
 
+    // What the editor's motion marks show of one parameter's lane; a plain copy.
+    struct MotionLanePresentation
+    {
+        bool supported = false;    // the ID is a motion target
+        bool active = false;       // its lane holds recorded motion
+        bool recording = false;    // its lane is being recorded
+        bool muted = false;        // motion playback is muted
+        bool syncRecorded = false; // the lane plays by beats
+        float phase = 0.0f;        // loop position, 0..0.999999
+    };
+    MotionLanePresentation getMotionLanePresentation(const juce::String& parameterId) const;
+
     // Per-side override state the motion feed asks for (engine/MainSideControls.cpp,
     // engine/WidthLaneGesture.cpp).
     bool isMainSideControlActive(int control, int side) const;

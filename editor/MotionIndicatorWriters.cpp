@@ -1,0 +1,23 @@
+#include "editor/JorvQNTEditor.h"
+
+#include "editor/style/ComponentProperties.h"
+#include "plugin/core/JorvQNTProcessor.h"
+
+void JorvQNTAudioProcessorEditor::applySegmentedMotionIndicatorProperties(juce::Component& component,
+                                                                          const juce::String& linkedId,
+                                                                          const juce::String& leftId,
+                                                                          const juce::String& rightId)
+{
+    // Asked in the order left, linked, right; an empty ID has no lane.
+    const auto presentationFor = [this](const juce::String& id) {
+        return id.isEmpty() ? JorvQNTAudioProcessor::MotionLanePresentation {} : processorRef.getMotionLanePresentation(id);
+    };
+    const auto left = presentationFor(leftId);
+    const auto linked = presentationFor(linkedId);
+    const auto right = presentationFor(rightId);
+
+    jorv::qnt::ui::setSegmentedMotionIndicatorProperties(component, { left, linked, right },
+                                                         jorv::qnt::ui::isMotionClearGestureArmed(),
+                                                         jorv::qnt::ui::SegmentedPhaseKey::firstPresentSegment);
+    component.repaint();
+}
