@@ -89,6 +89,48 @@ const std::vector<Configuration>& configurations()
     };
     return all;
 }
+
+// Renders a prepared processor over the whole of `input` in the blocks a
+// host would send: `blockSize` picks each block's length (cut to what is
+// left), `beforeBlock` may shorten it, automate and add MIDI before it runs,
+// `afterBlock` looks at the processor after it. Returns the output, left and
+// right interleaved.
+struct BlockHooks
+{
+    std::function<int(size_t block)> blockSize;
+    std::function<void(int position, int& n, juce::MidiBuffer& midi)> beforeBlock = [](int, int&, juce::MidiBuffer&) {};
+    std::function<void(int position, int n)> afterBlock = [](int, int) {};
+};
+
+std::vector<float> renderInBlocks(JorvQNTAudioProcessor& processor, const juce::AudioBuffer<float>& input, const BlockHooks& hooks)
+{
+    const int total = input.getNumSamples();
+    std::vector<float> out;
+    int position = 0;
+    for (size_t b = 0; position < total; ++b)
+    {
+        int n = std::min(hooks.blockSize(b), total - position);
+        juce::MidiBuffer midi;
+        hooks.beforeBlock(position, n, midi);
+        juce::AudioBuffer<float> buffer(2, n);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom(ch, 0, input, ch, position, n);
+        processor.processBlock(buffer, midi);
+        hooks.afterBlock(position, n);
+        for (int i = 0; i < n; ++i)
+        {
+            out.push_back(buffer.getSample(0, i));
+            out.push_back(buffer.getSample(1, i));
+        }
+        position += n;
+    }
+    return out;
+}
+
+std::function<int(size_t)> cycling(const std::vector<int>& sizes)
+{
+    return [sizes](size_t b) { return sizes[b % sizes.size()]; };
+}
 } // namespace
 
 TEST(ChorusProcess, DigitalSilenceGivesExactZeros)
@@ -409,27 +451,16 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
         if (c.pause)
             input.clear(1000, pauseEnd - 1000);
 
-        std::vector<float> out;
-        int position = 0;
-        for (size_t b = 0; position < total; ++b)
-        {
-            const int n = std::min(sizes[b % sizes.size()], total - position);
-            juce::AudioBuffer<float> buffer(2, n);
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom(ch, 0, input, ch, position, n);
-            juce::MidiBuffer midi;
+        BlockHooks hooks;
+        hooks.blockSize = cycling(sizes);
+        hooks.beforeBlock = [midiInside](int, int& n, juce::MidiBuffer& midi) {
             if (midiInside && n > 2)
                 midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 64), n / 2 + 1);
-            processor.processBlock(buffer, midi);
+        };
+        hooks.afterBlock = [&](int position, int n) {
             flushedInPause = flushedInPause || (c.pause && position + n < pauseEnd && processor.getChorusEngine().engines.delayLinesClear);
-            for (int i = 0; i < n; ++i)
-            {
-                out.push_back(buffer.getSample(0, i));
-                out.push_back(buffer.getSample(1, i));
-            }
-            position += n;
-        }
-        return out;
+        };
+        return renderInBlocks(processor, input, hooks);
     };
 
     for (const auto& c : cases)
@@ -514,33 +545,20 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
         juce::AudioBuffer<float> input(2, total);
         signal.fill(input, total);
 
-        std::vector<float> out;
-        int position = 0;
-        for (size_t b = 0; position < total; ++b)
-        {
+        BlockHooks hooks;
+        hooks.blockSize = cycling(sizes);
+        hooks.beforeBlock = [&](int position, int& n, juce::MidiBuffer& midi) {
             // A block never spans an automation point, as a host splits its
             // blocks at parameter changes for sample-accurate automation.
-            int n = std::min(sizes[b % sizes.size()], total - position);
             n = std::min(n, c.interval - position % c.interval);
             if (position % c.interval == 0)
                 c.automate(processor, position);
-            juce::AudioBuffer<float> buffer(2, n);
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom(ch, 0, input, ch, position, n);
-            juce::MidiBuffer midi;
             if (c.midiInside)
                 for (int at = 0; at < n; ++at)
                     if ((position + at) % 37 == 0)
                         midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, (position + at) % 128), at);
-            processor.processBlock(buffer, midi);
-            for (int i = 0; i < n; ++i)
-            {
-                out.push_back(buffer.getSample(0, i));
-                out.push_back(buffer.getSample(1, i));
-            }
-            position += n;
-        }
-        return out;
+        };
+        return renderInBlocks(processor, input, hooks);
     };
 
     for (const auto& c : cases)
