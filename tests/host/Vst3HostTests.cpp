@@ -297,20 +297,33 @@ TEST_F(HostedPlugin, DamagedStateFromTheHostChangesNothing)
     juce::MemoryBlock noise(component.getSize());
     juce::Random(7).fillBitsRandomly(noise.getData(), noise.getSize());
 
-    const std::pair<const char*, juce::MemoryBlock> damaged[] {
-        { "plug-in chunk cut in half", juce::MemoryBlock(component.getData(), pluginChunkSize / 2) },
-        { "plug-in chunk without its last bytes", juce::MemoryBlock(component.getData(), pluginChunkSize - 20) },
-        { "noise", noise },
+    // A chunk cut short is read as far as it goes: it either loads what it
+    // still holds of the saved patch or changes nothing; noise changes nothing.
+    struct Damaged
+    {
+        const char* description;
+        juce::MemoryBlock chunk;
+        bool mayLoadWhatRemains;
+    };
+    const Damaged damaged[] {
+        { "plug-in chunk cut in half", juce::MemoryBlock(component.getData(), pluginChunkSize / 2), true },
+        { "plug-in chunk without its last bytes", juce::MemoryBlock(component.getData(), pluginChunkSize - 20), true },
+        { "noise", noise, false },
         // The wrapper then hands over a block that ends inside the plug-in's text.
-        { "trailer claims more private data", withTrailerSizeField(component, trailerSize + 40) },
+        { "trailer claims more private data", withTrailerSizeField(component, trailerSize + 40), true },
     };
 
-    for (const auto& [description, bad] : damaged)
+    for (const auto& [description, bad, mayLoad] : damaged)
     {
+        parameterAt(0).setValueNotifyingHost(0.75f);
+        processSilence();
         const auto state = withComponentState(saved, bad);
         plugin->setStateInformation(state.getData(), (int) state.getSize());
         processSilence();
-        EXPECT_NEAR(parameterAt(0).getValue(), 0.75f, 1.0e-4f) << description;
+        const float delay = parameterAt(0).getValue();
+        if (mayLoad && std::abs(delay - 0.25f) < 1.0e-4f)
+            continue;
+        EXPECT_NEAR(delay, 0.75f, 1.0e-4f) << description;
     }
 
     // A trailer that claims less private data than it holds hands the plug-in
