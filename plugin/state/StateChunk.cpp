@@ -24,25 +24,48 @@ void writeCurrentSchemaVersions(juce::ValueTree& root)
 
 void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
 {
+    // Everything is read before the first write: each write runs the tree
+    // listener, which reloads the locks and the lanes from the tree as it
+    // stands half-written.
+    const auto lanes = midiControlLanes;
+    const auto locks = randomLocks;
+    const bool locksEnabled = randomLocksEnabled;
+    const bool mirror = stereoMirrorVisualSwapped;
+    const double tempo = manualTempoBpm.load();
+    const bool dryAudition = dryAuditionEnabled.load();
+    const int quantise = juce::jlimit(0, 4, motionRecordQuantizeIndex);
+    const int controlMode = midiControlMode.load();
+    const bool programChange = midiProgramChangeEnabled;
+    const bool presetNotes = midiPresetNoteLoadingEnabled.load();
+    const int presetChannel = midiPresetNoteChannel.load();
+
     writeCurrentSchemaVersions(root);
-    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm.load(), nullptr);
-    root.setProperty(ids::dryAuditionEnabledProperty, dryAuditionEnabled.load(), nullptr);
-    root.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, motionRecordQuantizeIndex), nullptr);
-    root.setProperty(ids::midiControlModeProperty, midiControlMode.load(), nullptr);
-    root.setProperty(ids::midiProgramChangeEnabledProperty, midiProgramChangeEnabled, nullptr);
-    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, midiPresetNoteLoadingEnabled.load(), nullptr);
-    root.setProperty(ids::midiPresetNoteChannelProperty, midiPresetNoteChannel.load(), nullptr);
+    root.setProperty(ids::manualTempoBpmProperty, tempo, nullptr);
+    root.setProperty(ids::dryAuditionEnabledProperty, dryAudition, nullptr);
+    root.setProperty(ids::motionRecordQuantizeProperty, quantise, nullptr);
+    root.setProperty(ids::midiControlModeProperty, controlMode, nullptr);
+    root.setProperty(ids::midiProgramChangeEnabledProperty, programChange, nullptr);
+    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, presetNotes, nullptr);
+    root.setProperty(ids::midiPresetNoteChannelProperty, presetChannel, nullptr);
 
     for (int i = 0; i < numMidiControlLanes; ++i)
-        writeMidiControlLane(root, i, midiControlLanes[(size_t) i]);
+        writeMidiControlLane(root, i, lanes[(size_t) i]);
 
     int mask = 0;
-    for (size_t i = 0; i < randomLocks.size(); ++i)
-        if (randomLocks[i])
+    for (size_t i = 0; i < locks.size(); ++i)
+        if (locks[i])
             mask |= 1 << i;
     root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
-    root.setProperty(ids::randomPreclusionsEnabledStateProperty, randomLocksEnabled, nullptr);
-    root.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
+    root.setProperty(ids::randomPreclusionsEnabledStateProperty, locksEnabled, nullptr);
+    root.setProperty(ids::stereoMirrorVisualSwappedProperty, mirror, nullptr);
+
+    // The listener has reloaded from the tree; the members keep what was
+    // written, which is what they held (clamped) before.
+    midiControlLanes = lanes;
+    for (auto& lane : midiControlLanes)
+        lane = sanitisedMidiControlLane(lane);
+    randomLocks = locks;
+    randomLocksEnabled = locksEnabled;
 }
 
 void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings)
