@@ -118,12 +118,12 @@ void JorvQNTAudioProcessor::publishMotionLaneToRuntime(int laneIndex)
 
 void JorvQNTAudioProcessor::clearAllMotionLanes()
 {
+    // Emptied through the publication itself, so the audio thread never sees
+    // a lane half cleared.
     const juce::ScopedLock lock(stateLock);
-    for (size_t i = 0; i < (size_t) numMotionLanes; ++i)
+    for (int i = 0; i < numMotionLanes; ++i)
     {
-        motionEditLanes[i] = MotionEditLane {};
-        auto& runtime = (*motionRuntimeLanes)[i];
-        runtime.clearHeader();
-        motionPublishedGenerations[i] = runtime.generation.load(std::memory_order_acquire);
+        motionEditLanes[(size_t) i] = MotionEditLane {};
+        publishMotionLaneToRuntime(i);
     }
 }

@@ -15,6 +15,20 @@ namespace
 {
 constexpr int chorusPage = 1;
 
+// Calls visit(corner, base) for every LFO block of every corner, base being
+// the position of the LFO's Page.
+template <typename Visit>
+void forEachCornerLfo(juce::ValueTree& root, Visit&& visit)
+{
+    auto morph = morphCaptureOf(root);
+    if (! morph.isValid())
+        return;
+    for (auto corner : morph)
+        if (corner.hasType(ids::morphCornerType))
+            for (int lfo = 0; lfo < numLfos; ++lfo)
+                visit(corner, 17 + numLfoColumns * lfo);
+}
+
 int roundedCornerValue(const juce::ValueTree& corner, int position)
 {
     return (int) nearestEven(juce::jlimit(-1.0e9, 1.0e9, (double) cornerValue(corner, position)));
@@ -125,21 +139,14 @@ void migrateLfoDestinationSchema(juce::ValueTree& root)
         setParameterStatePlainValue(root, lfo[lfoDest], (float) migratedLfoDestination(page, dest, schema, count));
     }
 
-    if (auto morph = morphCaptureOf(root); morph.isValid())
-        for (auto corner : morph)
-        {
-            if (! corner.hasType(ids::morphCornerType))
-                continue;
-            for (int lfo = 0; lfo < numLfos; ++lfo)
-            {
-                const int base = 17 + numLfoColumns * lfo;
-                const int page = roundedCornerValue(corner, base + lfoPage);
-                if (page < chorusPage || page > 7)
-                    continue;
-                const int dest = roundedCornerValue(corner, base + lfoDest);
-                setCornerValue(corner, base + lfoDest, migratedLfoDestination(page, dest, schema, count));
-            }
-        }
+    forEachCornerLfo(root, [schema, count](juce::ValueTree& corner, int base)
+    {
+        const int page = roundedCornerValue(corner, base + lfoPage);
+        if (page < chorusPage || page > 7)
+            return;
+        const int dest = roundedCornerValue(corner, base + lfoDest);
+        setCornerValue(corner, base + lfoDest, migratedLfoDestination(page, dest, schema, count));
+    });
 
     root.setProperty(ids::lfoDestinationSchemaProperty, 8, nullptr);
 }
@@ -158,19 +165,12 @@ void migrateLfoWaveSchema(juce::ValueTree& root)
         setParameterStatePlainValue(root, lfo[lfoDepth], migratedDepth(depth, change.sign));
     }
 
-    if (auto morph = morphCaptureOf(root); morph.isValid())
-        for (auto corner : morph)
-        {
-            if (! corner.hasType(ids::morphCornerType))
-                continue;
-            for (int lfo = 0; lfo < numLfos; ++lfo)
-            {
-                const int base = 17 + numLfoColumns * lfo;
-                const auto change = migratedWave(roundedCornerValue(corner, base + lfoWave), schema);
-                setCornerValue(corner, base + lfoWave, change.wave);
-                setCornerValue(corner, base + lfoDepth, migratedDepth(cornerValue(corner, base + lfoDepth), change.sign));
-            }
-        }
+    forEachCornerLfo(root, [schema](juce::ValueTree& corner, int base)
+    {
+        const auto change = migratedWave(roundedCornerValue(corner, base + lfoWave), schema);
+        setCornerValue(corner, base + lfoWave, change.wave);
+        setCornerValue(corner, base + lfoDepth, migratedDepth(cornerValue(corner, base + lfoDepth), change.sign));
+    });
 
     root.setProperty(ids::lfoWaveSchemaProperty, 3, nullptr);
 }

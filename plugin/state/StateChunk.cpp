@@ -7,20 +7,6 @@ namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
 using namespace jorv::qnt::statetree;
 
-namespace
-{
-// The schema versions of the current layout, in the order they are written.
-void writeCurrentSchemaVersions(juce::ValueTree& root)
-{
-    root.setProperty(ids::lfoDestinationSchemaProperty, 8, nullptr);
-    root.setProperty(ids::lfoWaveSchemaProperty, 3, nullptr);
-    root.setProperty(ids::lfoParameterSchemaProperty, 4, nullptr);
-    root.setProperty(ids::envDestinationSchemaProperty, 10, nullptr);
-    root.setProperty(ids::keyTrackDestinationSchemaProperty, 7, nullptr);
-    root.setProperty(ids::coreParameterSchemaProperty, 2, nullptr);
-    root.setProperty(ids::inputFilterWindowSchemaProperty, 2, nullptr);
-}
-} // namespace
 
 void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
 {
@@ -39,7 +25,7 @@ void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
     const bool presetNotes = midiPresetNoteLoadingEnabled.load();
     const int presetChannel = midiPresetNoteChannel.load();
 
-    writeCurrentSchemaVersions(root);
+    stampCurrentSchemaVersions(root);
     root.setProperty(ids::manualTempoBpmProperty, tempo, nullptr);
     root.setProperty(ids::dryAuditionEnabledProperty, dryAudition, nullptr);
     root.setProperty(ids::motionRecordQuantizeProperty, quantise, nullptr);

@@ -277,13 +277,7 @@ void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
 
     normaliseDiscreteLfoMorphCaptureState(root);
 
-    root.setProperty(ids::lfoDestinationSchemaProperty, 8, nullptr);
-    root.setProperty(ids::lfoWaveSchemaProperty, 3, nullptr);
-    root.setProperty(ids::lfoParameterSchemaProperty, 4, nullptr);
-    root.setProperty(ids::envDestinationSchemaProperty, 10, nullptr);
-    root.setProperty(ids::keyTrackDestinationSchemaProperty, 7, nullptr);
-    root.setProperty(ids::coreParameterSchemaProperty, 2, nullptr);
-    root.setProperty(ids::inputFilterWindowSchemaProperty, 2, nullptr);
+    stampCurrentSchemaVersions(root);
     root.removeProperty(ids::coreParameterCountBeforeMigrationProperty, nullptr);
 
     normaliseRootSettings(root, manualTempoBpm.load());

@@ -210,6 +210,17 @@ juce::ValueTree morphCaptureOf(const juce::ValueTree& root)
     return root.getChildWithName(ids::morphStateType);
 }
 
+void stampCurrentSchemaVersions(juce::ValueTree& root)
+{
+    root.setProperty(ids::lfoDestinationSchemaProperty, 8, nullptr);
+    root.setProperty(ids::lfoWaveSchemaProperty, 3, nullptr);
+    root.setProperty(ids::lfoParameterSchemaProperty, 4, nullptr);
+    root.setProperty(ids::envDestinationSchemaProperty, 10, nullptr);
+    root.setProperty(ids::keyTrackDestinationSchemaProperty, 7, nullptr);
+    root.setProperty(ids::coreParameterSchemaProperty, 2, nullptr);
+    root.setProperty(ids::inputFilterWindowSchemaProperty, 2, nullptr);
+}
+
 void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type)
 {
     for (int i = tree.getNumChildren(); --i >= 0;)

@@ -65,6 +65,9 @@ float floatProperty(const juce::ValueTree& tree, const juce::Identifier& propert
 // The first "MorphCapture" child of the root (invalid when none).
 juce::ValueTree morphCaptureOf(const juce::ValueTree& root);
 
+// The schema versions of the current layout, written as integers in their fixed order.
+void stampCurrentSchemaVersions(juce::ValueTree& root);
+
 // Removes every direct child of this type, last to first.
 void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type);
 } // namespace jorv::qnt::statetree

@@ -98,6 +98,15 @@ inline juce::ValueTree rawTreeOf(const juce::MemoryBlock& chunk)
     return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
 }
 
+// A parameter node as the value-tree state writes it.
+inline juce::ValueTree parameterNode(const char* id, const juce::var& value)
+{
+    juce::ValueTree node(stateid::parameterStateType);
+    node.setProperty(stateid::parameterIdStateProperty, id, nullptr);
+    node.setProperty(stateid::parameterValueStateProperty, value, nullptr);
+    return node;
+}
+
 inline float plainValue(JorvQNTAudioProcessor& processor, const char* id)
 {
     return processor.getValueTreeState().getRawParameterValue(id)->load();

@@ -15,13 +15,7 @@ namespace st = jorv::qnt::statetree;
 namespace mig = jorv::qnt::migration;
 using namespace jorv::qnt::test;
 
-juce::ValueTree param(const char* id, const juce::var& value)
-{
-    juce::ValueTree node(ids::parameterStateType);
-    node.setProperty("id", id, nullptr);
-    node.setProperty("value", value, nullptr);
-    return node;
-}
+juce::ValueTree param(const char* id, const juce::var& value) { return parameterNode(id, value); }
 
 // A tree holding parameter nodes and root properties.
 juce::ValueTree stateWith(std::initializer_list<std::pair<const char*, double>> nodes,

@@ -17,13 +17,7 @@ namespace ids = jorv::qnt::stateid;
 namespace st = jorv::qnt::statetree;
 using namespace jorv::qnt::test;
 
-juce::ValueTree param(const char* id, const juce::var& value)
-{
-    juce::ValueTree node(ids::parameterStateType);
-    node.setProperty("id", id, nullptr);
-    node.setProperty("value", value, nullptr);
-    return node;
-}
+juce::ValueTree param(const char* id, const juce::var& value) { return parameterNode(id, value); }
 
 // A state of the current layout holding only what the case sets.
 struct StateBuilder
