@@ -54,7 +54,8 @@ void JorvQNTAudioProcessor::readRestoredRootSettings(const juce::ValueTree& root
     const auto kept = mask > 0 ? (mask & 0x7fffff) : 0;
     for (size_t i = 0; i < randomLocks.size(); ++i)
         randomLocks[i] = (kept & (juce::int64 { 1 } << i)) != 0;
-    randomLocksEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, false);
+    // Locks written before the switch existed were in force whenever any was set.
+    randomLocksEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, kept != 0);
 
     const float tempo = floatProperty(root, ids::manualTempoBpmProperty, (float) manualTempoBpm.load());
     manualTempoBpm.store(std::isfinite(tempo) ? (double) juce::jlimit(20.0f, 300.0f, tempo) : 120.0);

@@ -420,9 +420,10 @@ TEST_F(HostedPlugin, RefusedChunksChangeNothing)
 
     juce::MemoryBlock oversized(good);
     oversized.setSize((size_t) 16 * 1024 * 1024 + 1, true);
-    std::string deep(16 * 1024 * 1024 - 32, 'x');
-    for (size_t i = 0; i + 3 <= deep.size(); i += 3)
-        deep.replace(i, 3, "<a>");
+    std::string deep;
+    deep.reserve(16 * 1024 * 1024);
+    while (deep.size() < (size_t) 16 * 1024 * 1024 - 32)
+        deep += "<a><a><a><a><a><a><a><a>";
     juce::MemoryBlock nested;
     {
         juce::MemoryOutputStream out(nested, false);

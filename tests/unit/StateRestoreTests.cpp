@@ -74,7 +74,7 @@ TEST(StateRestore, MirrorFlagAndRandomLocksComeBackFromTheChunk)
     EXPECT_TRUE((bool) saved.getProperty("stereoMirrorVisualSwapped"));
     EXPECT_EQ((int) saved.getProperty("randomPrecludeMask"), 8388607);
 
-    // An absent enabled flag reads false on restore.
+    // An absent enabled flag means locks are in force when any is set.
     auto tree = rawTreeOf(chunkOf(source));
     tree.setProperty("randomPrecludeMask", 5, nullptr);
     tree.removeProperty("randomPreclusionsEnabled", nullptr);
@@ -83,6 +83,9 @@ TEST(StateRestore, MirrorFlagAndRandomLocksComeBackFromTheChunk)
     EXPECT_TRUE(Access::randomLocks(processor)[0]);
     EXPECT_FALSE(Access::randomLocks(processor)[1]);
     EXPECT_TRUE(Access::randomLocks(processor)[2]);
+    EXPECT_TRUE(Access::randomLocksEnabled(processor));
+    tree.setProperty("randomPrecludeMask", 0, nullptr);
+    processor.restoreStateTree(tree.createCopy(), false);
     EXPECT_FALSE(Access::randomLocksEnabled(processor));
 }
 
