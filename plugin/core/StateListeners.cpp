@@ -337,7 +337,13 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
         return;
     }
 
-    const juce::ScopedLock lock(stateLock);
+    // The framework calls this holding the parameter's listener lock, and a
+    // state save or restore on a host thread holds stateLock while it sets
+    // parameters: waiting here could deadlock. A baseline skipped while the
+    // whole state is being replaced or saved loses nothing the restore keeps.
+    const juce::ScopedTryLock lock(stateLock);
+    if (! lock.isLocked())
+        return;
     ++stateListenerCounts.motionBaselinesUpserted;
     upsertMotionBaselineLocked(parameterId, target, newValue, false);
 }
