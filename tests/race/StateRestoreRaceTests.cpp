@@ -60,10 +60,12 @@ TEST(StateRestoreRace, HostThreadSavesAndRestoresWhileAudioRuns)
         hostDone.store(true);
     });
 
-    // The editor's reads of what the audio thread and the restore publish.
+    // The editor's reads of what the audio thread and the restore publish,
+    // and its knob moves, which reach the processor's parameter listener.
     float sink = 0.0f;
-    while (! hostDone.load())
+    for (int i = 0; ! hostDone.load(); ++i)
     {
+        setPlainParameter(processor, "depth", (float) (i % 128));
         sink += processor.getInputLevelMeter().left + processor.getOutputLevelMeter().right + processor.getAudioActivity().wetRms;
         sink += (float) processor.getWetFlushRequest() + (float) processor.getManualTempoBpm();
         std::this_thread::yield();
