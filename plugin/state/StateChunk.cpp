@@ -98,6 +98,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
         copy.appendChild(slots, nullptr);
     }
 
+    writeNumbersAsLocaleFreeText(copy);
     if (auto xml = copy.createXml())
         copyXmlToBinary(*xml, block);
 }

@@ -4,6 +4,7 @@
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/core/TextParsing.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -219,6 +220,29 @@ void stampCurrentSchemaVersions(juce::ValueTree& root)
     root.setProperty(ids::keyTrackDestinationSchemaProperty, 7, nullptr);
     root.setProperty(ids::coreParameterSchemaProperty, 2, nullptr);
     root.setProperty(ids::inputFilterWindowSchemaProperty, 2, nullptr);
+}
+
+void writeNumbersAsLocaleFreeText(juce::ValueTree& tree)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName(i);
+        const auto& value = tree.getProperty(name);
+        if (! value.isDouble())
+            continue;
+
+        // Whole numbers keep one decimal, as the framework writes them; others
+        // the shortest text that reads back as the same double.
+        const double number = (double) value;
+        char buffer[64];
+        const bool whole = std::isfinite(number) && std::abs(number) < 1.0e15 && number == std::trunc(number);
+        const auto result = whole ? std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::fixed, 1)
+                                  : std::to_chars(buffer, buffer + sizeof(buffer), number);
+        tree.setProperty(name, juce::String(buffer, (size_t) (result.ptr - buffer)), nullptr);
+    }
+
+    for (auto child : tree)
+        writeNumbersAsLocaleFreeText(child);
 }
 
 void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type)

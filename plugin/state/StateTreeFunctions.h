@@ -68,6 +68,13 @@ juce::ValueTree morphCaptureOf(const juce::ValueTree& root);
 // The schema versions of the current layout, written as integers in their fixed order.
 void stampCurrentSchemaVersions(juce::ValueTree& root);
 
+// Replaces every double property of the tree and its descendants with its
+// text written with a point and without digit grouping. The framework formats
+// doubles through a stream in the process's global C++ locale, which in a
+// host running with a decimal-comma locale writes "12,5" (and "1.024,0"),
+// text that every reader takes for 12.
+void writeNumbersAsLocaleFreeText(juce::ValueTree& tree);
+
 // Removes every direct child of this type, last to first.
 void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type);
 } // namespace jorv::qnt::statetree

@@ -305,6 +305,30 @@ TEST_P(StateTreeNumbers, ChunkNumbersReadWithAPoint)
     processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 12.5f);
     EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 99.5);
+
+    // Motion points and loop lengths are read, and everything is written, with a point.
+    const auto motion = chunkOfText("<Parameters><MotionCapture><Lane parameterId=\"depth\" loopSeconds=\"2.5\" "
+                                    "points=\"0.25:1.5,0.5:64.25\"/></MotionCapture></Parameters>");
+    processor.setStateInformation(motion.getData(), (int) motion.getSize());
+    const auto& lane = JorvQNTStateTestAccess::motionEditLanes(processor)[0];
+    ASSERT_EQ(lane.points.size(), 2u);
+    EXPECT_FLOAT_EQ(lane.loopSeconds, 2.5f);
+    EXPECT_FLOAT_EQ(lane.points[0].seconds, 0.625f);
+    EXPECT_FLOAT_EQ(lane.points[1].value, 64.25f);
+
+    processor.setManualTempoBpm(99.5);
+    const auto written = rawTreeOf(chunkOf(processor));
+    EXPECT_EQ(written.getProperty("manualTempoBpm").toString(), "99.5");
+    EXPECT_EQ(written.getChildWithName(ids::motionStateType).getChild(0).getProperty("points").toString(), "0.25:1.5,0.5:64.25");
+
+    // A patch saved in this locale comes back whole.
+    setPlainParameter(processor, "envAmount2", -99.25f);
+    processor.setManualTempoBpm(123.25);
+    const auto saved = hostStateOf(processor);
+    JorvQNTAudioProcessor reloaded;
+    reloaded.setStateInformation(saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ(plainValue(reloaded, "envAmount2"), -99.25f);
+    EXPECT_DOUBLE_EQ(reloaded.getManualTempoBpm(), 123.25);
 }
 
 JORVQNT_INSTANTIATE_IN_BOTH_LOCALES(StateTreeNumbers);
