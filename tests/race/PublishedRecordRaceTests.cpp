@@ -16,23 +16,25 @@ struct Record
 };
 
 // Every field of one publication carries the same number: a torn read shows up as a mismatch.
+void countTornReads(const jorv::qnt::PublishedRecord<Record>& record, const std::atomic<bool>& done, std::atomic<int>& torn)
+{
+    while (! done.load())
+    {
+        Record r;
+        if (record.tryRead(r))
+            for (int v : r.d)
+                if (v != r.a || (float) r.a != r.b || (double) r.a != r.c)
+                    ++torn;
+    }
+}
+
 TEST(PublishedRecord, ReaderNeverSeesATornRecord)
 {
     jorv::qnt::PublishedRecord<Record> record;
     std::atomic<bool> done { false };
     std::atomic<int> torn { 0 };
 
-    std::thread reader([&]
-    {
-        while (! done.load())
-        {
-            Record r;
-            if (record.tryRead(r))
-                for (int v : r.d)
-                    if (v != r.a || (float) r.a != r.b || (double) r.a != r.c)
-                        ++torn;
-        }
-    });
+    std::thread reader([&] { countTornReads(record, done, torn); });
 
     for (int i = 1; i < 200000; ++i)
     {
@@ -67,17 +69,7 @@ TEST(PublishedRecord, TwoWritersNeverInterleave)
                 ++skipped;
         }
     });
-    std::thread reader([&]
-    {
-        while (! done.load())
-        {
-            Record r;
-            if (record.tryRead(r))
-                for (int v : r.d)
-                    if (v != r.a || (float) r.a != r.b || (double) r.a != r.c)
-                        ++torn;
-        }
-    });
+    std::thread reader([&] { countTornReads(record, done, torn); });
 
     for (int i = 0; i < 20000; ++i)
         record.publishWhenFree(Record {});
