@@ -62,7 +62,7 @@ int xmlElementNestingDepth(const char* text, size_t length, int limit)
         else if (startsWith(at, end, "<?"))
             at = skipPast(at + 2, end, "?>");
         else if (startsWith(at, end, "<!"))
-            at = skipPast(at + 2, end, ">");
+            return std::numeric_limits<int>::max(); // a declaration: see the header
         else if (startsWith(at, end, "</"))
         {
             depth = std::max(0, depth - 1);

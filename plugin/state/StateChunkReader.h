@@ -13,8 +13,10 @@ namespace jorv::qnt
 inline constexpr int maxStateElementDepth = 32;
 
 // The depth of element nesting in XML text, counted without parsing it:
-// comments, CDATA, processing instructions, declarations and quoted
-// attribute values are skipped. Stops counting once limit is passed.
+// comments, CDATA, processing instructions and quoted attribute values are
+// skipped. Stops counting once limit is passed. A declaration ("<!DOCTYPE")
+// counts as too deep: no chunk holds one, and the framework's reader expands
+// the entities it declares recursively, without bound.
 int xmlElementNestingDepth(const char* text, size_t length, int limit);
 
 // The tolerant reader of the framework's binary XML chunk: "VC2!", a

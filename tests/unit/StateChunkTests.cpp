@@ -197,6 +197,10 @@ std::vector<ReaderCase> readerCases()
                       + juce::String::repeatedString("<p x='<q>'/>", 100) + "</Parameters>";
     cases.push_back({ "tags in values, comments and siblings", withHeader(0, withNul(quoted.toRawUTF8())), "Parameters" });
 
+    // Declared entities that expand into themselves.
+    cases.push_back({ "a declaration", withHeader(0, withNul("<!DOCTYPE Parameters [<!ENTITY e \"&e;&e;\">]><Parameters a=\"&e;\"/>")),
+                      nullptr });
+
     // A character cut after its first byte at the very end of the block.
     auto cut = textBlock("<Parameters name=\"\xe2\x82");
     cases.push_back({ "multi-byte character cut at the end", withHeader(100, cut), nullptr });
@@ -227,7 +231,8 @@ TEST(StateChunkReader, NestingDepthCountsOnlyElements)
 {
     const std::pair<const char*, int> cases[] {
         { "<a><b/><c><d/></c></a>", 3 },
-        { "<?xml version=\"1.0\"?><!DOCTYPE a><a><!-- <b><b> --><![CDATA[<c><c>]]></a>", 1 },
+        { "<?xml version=\"1.0\"?><a><!-- <b><b> --><![CDATA[<c><c>]]></a>", 1 },
+        { "<!DOCTYPE a><a/>", std::numeric_limits<int>::max() },
         { "<a x='>' y=\"<b>\"><b></b></a>", 2 },
         { "<a><a><a>", 3 },
         { "no tags at all", 0 },
