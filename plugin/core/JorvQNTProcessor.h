@@ -5,11 +5,14 @@
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ParameterPointers.h"
 #include "plugin/engine/AudioEngine.h"
+#include "plugin/modulation/MotionRuntimeLanes.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
 
 #include <array>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 // The one object the host creates per plug-in instance. The class is split by
 // concern over several source files (core/, engine/, modulation/, state/, taps/);
@@ -109,10 +112,15 @@ public:
     const juce::MemoryBlock& getInitialStateBlock() const noexcept { return initialStateBlock; }
 
     //==========================================================================
-    // State, programs (state/StateChunk.cpp, state/HostPrograms.cpp)
+    // State, programs (state/StateChunk.cpp, state/StateLoading.cpp,
+    // state/StateNormalisation.cpp, state/LfoParameterMigration.cpp,
+    // state/StateRestore.cpp, state/HostPrograms.cpp)
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings);
     bool restoreStateTree(juce::ValueTree tree, bool preserveMotion);
-    static juce::ValueTree makeStateTreeFromBinary(const void* data, int sizeInBytes);
+    bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const;
+    void normaliseLoadedState(juce::ValueTree& state) const;
+    void normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const;
+    void migrateLfoParameterSchema(juce::ValueTree& state) const;
     void storeCurrentHostProgramSlot();
     bool loadHostProgramSlot(int index);
     bool applyHostProgramState(const juce::MemoryBlock& chunk);
@@ -211,6 +219,50 @@ public:
         float phase = 0.0f;        // loop position, 0..0.999999
     };
     MotionLanePresentation getMotionLanePresentation(const juce::String& parameterId) const;
+
+    // Motion lanes as the message thread keeps them (modulation/MotionState.cpp).
+    struct MotionEditPoint
+    {
+        float seconds = 0.0f;
+        float beats = 0.0f;
+        float value = 0.0f;
+    };
+    struct MotionEditLane
+    {
+        juce::String parameterId;
+        MotionTarget target;
+        std::vector<MotionEditPoint> points;
+        float loopSeconds = 0.0f;
+        float loopBeats = 0.0f;
+        float syncOffsetBeats = 0.0f;
+        bool holdsMotion = false;
+        bool recording = false;
+        bool changed = false;
+        bool syncRecorded = false;
+    };
+    static constexpr int numMotionLanes = jorv::qnt::numMotionLanes;
+    void appendMotionStateToTree(juce::ValueTree& parent) const;
+    void writeMotionStateToState();
+    void publishMotionLaneToRuntime(int laneIndex);
+    void clearAllMotionLanes();
+
+    // The four MIDI control lanes as held (modulation/MidiControlMap.cpp).
+    struct MidiControlLane
+    {
+        int source = 0;   // 0..4
+        int cc = 1;       // 0..127
+        int target = 0;   // 0..20
+        float min = 0.0f; // 0..127
+        float max = 127.0f;
+        float glide = 24.0f; // ms, 0..500
+        int channel = 0;     // 0..16
+    };
+    static constexpr int numMidiControlLanes = 4;
+    // Clamped into its ranges, non-finite Min, Max and Glide giving 0, 127 and 24.
+    static MidiControlLane sanitisedMidiControlLane(const MidiControlLane& lane) noexcept;
+    // A lane's seven root properties, read with their defaults and clamps, or written clamped.
+    static MidiControlLane readMidiControlLane(const juce::ValueTree& root, int lane);
+    static void writeMidiControlLane(juce::ValueTree& root, int lane, const MidiControlLane& values);
 
     // Per-side override state the motion feed asks for (engine/MainSideControls.cpp,
     // engine/WidthLaneGesture.cpp).
@@ -389,6 +441,27 @@ private:
     bool randomLocksEnabled = false;
 
     //==========================================================================
+    // MIDI control lanes and motion lanes: guarded by stateLock.
+    std::array<MidiControlLane, numMidiControlLanes> midiControlLanes {};
+    std::array<MotionEditLane, numMotionLanes> motionEditLanes {};
+    // The audio side of the lanes, and the generation of each the message side last published.
+    std::unique_ptr<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>> motionRuntimeLanes {
+        std::make_unique<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>>()
+    };
+    std::array<std::uint32_t, numMotionLanes> motionPublishedGenerations {};
+    std::atomic<bool> motionGlobalMute { false };
+    std::atomic<bool> motionRecording { false };
+    int motionRecordingLane = 0;
+    int motionUsedLaneCount = 0;
+    std::atomic<double> motionClockSeconds { 0.0 };
+
+    // The state code's helpers (state/*.cpp).
+    void writeRootSettingsToState(juce::ValueTree& root);
+    void readRestoredRootSettings(const juce::ValueTree& root);
+    void loadMotionLanesFromState(const juce::ValueTree& root);
+    void clearPublishedDisplayRecords() noexcept;
+
+    //==========================================================================
     // Custom tap map members are added here.
     jorv::qnt::CustomTapMapModel customTapMap;
 
@@ -434,6 +507,7 @@ private:
     bool applyRootSetting(const juce::Identifier& property);
     bool isStateRoot(const juce::ValueTree& tree) const { return tree.isValid() && tree == valueTreeState.state; }
     friend struct JorvQNTAudioProcessorTestAccess;
+    friend struct JorvQNTStateTestAccess;
 
     // 18: host programs
     juce::CriticalSection hostProgramLock;

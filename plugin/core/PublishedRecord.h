@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 
 namespace jorv::qnt
@@ -16,7 +17,12 @@ namespace jorv::qnt
 // gives up after a bounded number of attempts and leaves its output alone, so
 // a real-time reader can keep its previous copy instead of spinning.
 //
-// Writers must be serialised by the caller (one thread, or under a lock).
+// A writer claims the record by moving the version from even to odd with a
+// compare-exchange, so two writers never interleave: with one writer the claim
+// always succeeds; with a second one (a state restore clearing what the audio
+// thread publishes) a publish that meets a write in progress is skipped and
+// reports false. The audio thread simply publishes again next block; a writer
+// that must land uses publishWhenFree.
 template <typename T>
 class PublishedRecord
 {
@@ -26,19 +32,30 @@ public:
     PublishedRecord() noexcept { publish(T {}); }
     explicit PublishedRecord(const T& initial) noexcept { publish(initial); }
 
-    void publish(const T& value) noexcept
+    bool publish(const T& value) noexcept
     {
         std::array<std::uint64_t, numWords> buffer {};
         std::memcpy(buffer.data(), &value, sizeof(T));
 
-        const auto start = version.load(std::memory_order_relaxed);
-        version.store(start + 1, std::memory_order_relaxed); // odd: write in progress
+        auto start = version.load(std::memory_order_relaxed);
+        if ((start & 1u) != 0
+            || ! version.compare_exchange_strong(start, start + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return false; // odd: another writer's write is in progress
         std::atomic_thread_fence(std::memory_order_release);
 
         for (std::size_t i = 0; i < numWords; ++i)
             words[i].store(buffer[i], std::memory_order_relaxed);
 
         version.store(start + 2, std::memory_order_release);
+        return true;
+    }
+
+    // For a writer off the audio thread: retries while another write runs
+    // (a few stores long).
+    void publishWhenFree(const T& value) noexcept
+    {
+        while (! publish(value))
+            std::this_thread::yield();
     }
 
     bool tryRead(T& out, int attempts = 64) const noexcept

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/modulation/MotionTargets.h"
+#include "plugin/state/StateTreeFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,26 +66,9 @@ bool isMorphTree(const juce::ValueTree& tree)
     return tree.hasType(ids::morphStateType) || tree.hasType(ids::morphCornerType);
 }
 
-// A whole-number property as a 64-bit value. JUCE's own conversion of a
-// fractional or huge stored number to an integer is undefined outside the
-// target's range, so such values are limited before they are truncated.
-juce::int64 wholeNumberProperty(const juce::ValueTree& tree, const juce::Identifier& property, juce::int64 fallback)
-{
-    const auto* value = tree.getPropertyPointer(property);
-    if (value == nullptr)
-        return fallback;
-    if (value->isInt() || value->isInt64() || value->isBool())
-        return (juce::int64) *value;
-
-    const auto number = (double) *value;
-    if (std::isnan(number))
-        return fallback;
-    return (juce::int64) std::trunc(juce::jlimit(-9.0e18, 9.0e18, number));
-}
-
 int intProperty(const juce::ValueTree& tree, const juce::Identifier& property, int fallback, int minimum, int maximum)
 {
-    return (int) juce::jlimit((juce::int64) minimum, (juce::int64) maximum, wholeNumberProperty(tree, property, fallback));
+    return (int) juce::jlimit((juce::int64) minimum, (juce::int64) maximum, statetree::wholeNumberProperty(tree, property, fallback));
 }
 } // namespace
 
@@ -225,7 +209,7 @@ bool JorvQNTAudioProcessor::applyRootSetting(const juce::Identifier& property)
 
     if (property == ids::randomPreclusionMaskStateProperty || property == ids::randomPreclusionsEnabledStateProperty)
     {
-        auto mask = wholeNumberProperty(root, ids::randomPreclusionMaskStateProperty, 0);
+        auto mask = statetree::wholeNumberProperty(root, ids::randomPreclusionMaskStateProperty, 0);
         mask = mask > 0 ? (mask & ((juce::int64 { 1 } << numRandomLocks) - 1)) : 0;
         for (int i = 0; i < numRandomLocks; ++i)
             randomLocks[(size_t) i] = (mask & (juce::int64 { 1 } << i)) != 0;
@@ -353,7 +337,13 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
         return;
     }
 
-    const juce::ScopedLock lock(stateLock);
+    // The framework calls this holding the parameter's listener lock, and a
+    // state save or restore on a host thread holds stateLock while it sets
+    // parameters: waiting here could deadlock. A baseline skipped while the
+    // whole state is being replaced or saved loses nothing the restore keeps.
+    const juce::ScopedTryLock lock(stateLock);
+    if (! lock.isLocked())
+        return;
     ++stateListenerCounts.motionBaselinesUpserted;
     upsertMotionBaselineLocked(parameterId, target, newValue, false);
 }

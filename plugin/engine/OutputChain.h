@@ -160,6 +160,15 @@ public:
     // while no block runs (writers are not serialised against each other).
     void publishEmpty() noexcept;
 
+    // The same from another thread while blocks may run (a state restore):
+    // waits out a publish in progress instead of racing it.
+    void clearPublished() noexcept
+    {
+        inputLevelMeter.publishWhenFree({});
+        outputLevelMeter.publishWhenFree({});
+        audioActivity.publishWhenFree({});
+    }
+
     // Editor requests from the gain-compensation switch, taken by exchange.
     void requestMakeupMatch() noexcept { makeupMatchRequest.store(true); }
     void requestMakeupReset() noexcept { makeupResetRequest.store(true); }

@@ -45,8 +45,8 @@ void JorvQNTAudioProcessor::storeCurrentHostProgramSlot()
 
 bool JorvQNTAudioProcessor::applyHostProgramState(const juce::MemoryBlock& chunk)
 {
-    auto tree = makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize());
-    return tree.isValid() && restoreStateTree(tree, true);
+    juce::ValueTree tree;
+    return makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree) && restoreStateTree(tree, true);
 }
 
 bool JorvQNTAudioProcessor::loadHostProgramSlot(int index)

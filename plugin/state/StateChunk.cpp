@@ -1,66 +1,83 @@
 #include "plugin/core/JorvQNTProcessor.h"
-#include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
-
-#include <cstring>
+#include "plugin/state/StateChunkReader.h"
+#include "plugin/state/StateTreeFunctions.h"
 
 namespace ids = jorv::qnt::stateid;
+using namespace jorv::qnt;
+using namespace jorv::qnt::statetree;
 
-namespace
+
+void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
 {
-constexpr juce::uint32 binaryXmlMagic = 0x21324356;
-} // namespace
+    // Everything is read before the first write: each write runs the tree
+    // listener, which reloads the locks and the lanes from the tree as it
+    // stands half-written.
+    const auto lanes = midiControlLanes;
+    const auto locks = randomLocks;
+    const bool locksEnabled = randomLocksEnabled;
+    const bool mirror = stereoMirrorVisualSwapped;
+    const double tempo = manualTempoBpm.load();
+    const bool dryAudition = dryAuditionEnabled.load();
+    const int quantise = juce::jlimit(0, 4, motionRecordQuantizeIndex);
+    const int controlMode = midiControlMode.load();
+    const bool programChange = midiProgramChangeEnabled;
+    const bool presetNotes = midiPresetNoteLoadingEnabled.load();
+    const int presetChannel = midiPresetNoteChannel.load();
 
-juce::ValueTree JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data, int sizeInBytes)
-{
-    // The framework's binary XML chunk: magic, text length, UTF-8 text, a zero byte.
-    // A host can hand over a wrong size (the VST3 wrapper trusts the size field of
-    // its own trailer), so the text must lie wholly inside the block as given, and
-    // it is decoded from a zero-padded copy: a multi-byte sequence cut off at the
-    // end of the block then cannot make the decoder read past it.
-    if (data == nullptr || sizeInBytes <= 8)
-        return {};
+    stampCurrentSchemaVersions(root);
+    root.setProperty(ids::manualTempoBpmProperty, tempo, nullptr);
+    root.setProperty(ids::dryAuditionEnabledProperty, dryAudition, nullptr);
+    root.setProperty(ids::motionRecordQuantizeProperty, quantise, nullptr);
+    root.setProperty(ids::midiControlModeProperty, controlMode, nullptr);
+    root.setProperty(ids::midiProgramChangeEnabledProperty, programChange, nullptr);
+    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, presetNotes, nullptr);
+    root.setProperty(ids::midiPresetNoteChannelProperty, presetChannel, nullptr);
 
-    const auto* bytes = static_cast<const char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != binaryXmlMagic)
-        return {};
+    for (int i = 0; i < numMidiControlLanes; ++i)
+        writeMidiControlLane(root, i, lanes[(size_t) i]);
 
-    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (textLength == 0 || textLength > (size_t) sizeInBytes - 8)
-        return {};
+    int mask = 0;
+    for (size_t i = 0; i < locks.size(); ++i)
+        if (locks[i])
+            mask |= 1 << i;
+    root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
+    root.setProperty(ids::randomPreclusionsEnabledStateProperty, locksEnabled, nullptr);
+    root.setProperty(ids::stereoMirrorVisualSwappedProperty, mirror, nullptr);
 
-    juce::HeapBlock<char> text(textLength + 4, true);
-    std::memcpy(text.get(), bytes + 8, textLength);
-    if (! juce::CharPointer_UTF8::isValidString(text.get(), (int) textLength))
-        return {};
-
-    auto xml = juce::parseXML(juce::String(juce::CharPointer_UTF8(text.get())));
-    if (xml == nullptr || ! xml->hasTagName("Parameters"))
-        return {};
-
-    return juce::ValueTree::fromXml(*xml);
+    // The listener has reloaded from the tree; the members keep what was
+    // written, which is what they held (clamped) before.
+    midiControlLanes = lanes;
+    for (auto& lane : midiControlLanes)
+        lane = sanitisedMidiControlLane(lane);
+    randomLocks = locks;
+    randomLocksEnabled = locksEnabled;
 }
 
-void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool)
+void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings)
 {
     block.reset();
 
     const juce::ScopedLock lock(stateLock);
     auto root = valueTreeState.state;
-    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm.load(), nullptr);
-    root.setProperty(ids::dryAuditionEnabledProperty, dryAuditionEnabled.load(), nullptr);
-    root.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, motionRecordQuantizeIndex), nullptr);
-    root.setProperty(ids::midiControlModeProperty, midiControlMode.load(), nullptr);
-    root.setProperty(ids::midiProgramChangeEnabledProperty, midiProgramChangeEnabled, nullptr);
-    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, midiPresetNoteLoadingEnabled.load(), nullptr);
-    root.setProperty(ids::midiPresetNoteChannelProperty, midiPresetNoteChannel.load(), nullptr);
-    root.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
+    if (! root.isValid())
+        return;
+
+    writeRootSettingsToState(root);
     initialiseBlobControlAssignments();
     initialiseMainSideControlState();
+    writeMotionStateToState();
 
+    // The value-tree state's own copy: the parameters flushed into their
+    // nodes under its lock, then the whole tree.
     auto copy = valueTreeState.copyState();
-    copy.removeChild(copy.getChildWithName(ids::hostProgramSlotsType), nullptr);
+    removeChildrenOfType(copy, ids::hostProgramSlotsType);
     copy.removeProperty(ids::hostProgramIndexProperty, nullptr);
+
+    if (! keepPresetLocalSettings)
+        removePresetLocalSettingsFromState(copy);
+
+    normaliseDiscreteLfoMorphCaptureState(copy);
 
     if (includeHostProgramSlots)
     {
@@ -81,45 +98,33 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
         copy.appendChild(slots, nullptr);
     }
 
+    writeNumbersAsLocaleFreeText(copy);
     if (auto xml = copy.createXml())
         copyXmlToBinary(*xml, block);
 }
 
-bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool)
+void JorvQNTAudioProcessor::normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const
 {
-    if (! tree.isValid() || ! tree.hasType(valueTreeState.state.getType()))
-        return false;
+    auto morph = morphCaptureOf(state);
+    if (! morph.isValid())
+        return;
 
-    const juce::ScopedLock lock(stateLock);
-    const jorv::qnt::ScopedGuardFlag suppressMotion(motionSuppressRecording);
+    // Morphing never changes an LFO's page, destination, trigger, wave or
+    // multiplier: every corner holds the patch's own.
+    std::array<std::array<float, 5>, numLfos> discrete {};
+    for (size_t lfo = 0; lfo < (size_t) numLfos; ++lfo)
+        for (int column = lfoPage; column <= lfoMult; ++column)
+            discrete[lfo][(size_t) column] = getParameterStatePlainValue(state, lfoParameterIds[lfo][(size_t) column])
+                                                 .value_or(column == lfoMult ? 4.0f : 0.0f);
 
-    detachStateListeners();
-    tree.removeChild(tree.getChildWithName(ids::hostProgramSlotsType), nullptr);
-    valueTreeState.replaceState(tree);
-    undoManager.clearUndoHistory();
-
-    auto root = valueTreeState.state;
-    manualTempoBpm = (double) root.getProperty(ids::manualTempoBpmProperty, manualTempoBpm.load());
-    dryAuditionEnabled.store((bool) root.getProperty(ids::dryAuditionEnabledProperty, false));
-    motionRecordQuantizeIndex = juce::jlimit(0, 4, (int) root.getProperty(ids::motionRecordQuantizeProperty, 1));
-    midiProgramChangeEnabled = (bool) root.getProperty(ids::midiProgramChangeEnabledProperty, true);
-    midiPresetNoteLoadingEnabled = (bool) root.getProperty(ids::midiPresetNoteLoadingEnabledProperty, false);
-    midiPresetNoteChannel = juce::jlimit(0, 16, (int) root.getProperty(ids::midiPresetNoteChannelProperty, 0));
-    midiControlMode = juce::jlimit(0, 6, (int) root.getProperty(ids::midiControlModeProperty, 0));
-    if (wrapperType == wrapperType_Standalone)
+    for (auto corner : morph)
     {
-        midiControlMode = 0;
-        root.setProperty(ids::midiControlModeProperty, 0, nullptr);
+        if (! corner.hasType(ids::morphCornerType))
+            continue;
+        for (int lfo = 0; lfo < numLfos; ++lfo)
+            for (int column = lfoPage; column <= lfoMult; ++column)
+                setCornerValue(corner, 17 + 11 * lfo + column, (double) discrete[(size_t) lfo][(size_t) column]);
     }
-
-    loadMidiControlLanesFromState();
-    initialiseBlobControlAssignments();
-    initialiseMainSideControlState();
-    loadMorphCapturesFromState();
-    loadMainSideControlsFromState();
-    loadCustomTapMapFromState();
-    attachStateListeners();
-    return true;
 }
 
 void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
@@ -130,11 +135,16 @@ void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    auto tree = makeStateTreeFromBinary(data, sizeInBytes);
-    if (! tree.isValid())
+    juce::ValueTree tree;
+    if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
         return;
 
-    if (auto slots = tree.getChildWithName(ids::hostProgramSlotsType); slots.isValid())
+    // The migrated tree no longer holds the program slots: they come from the raw chunk.
+    juce::ValueTree raw;
+    if (auto xml = parseStateXmlFromBinary(data, sizeInBytes))
+        raw = juce::ValueTree::fromXml(*xml);
+
+    if (auto slots = raw.getChildWithName(ids::hostProgramSlotsType); slots.isValid())
     {
         const juce::ScopedLock programLock(hostProgramLock);
         for (auto& slot : hostProgramSlots)
@@ -143,7 +153,7 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
         {
             if (! child.hasType(ids::hostProgramSlotType))
                 continue;
-            const int index = (int) child.getProperty(ids::hostProgramSlotIndexProperty, -1);
+            const int index = intProperty(child, ids::hostProgramSlotIndexProperty, -1);
             if (index < 0 || index >= numHostPrograms)
                 continue;
             auto& slot = hostProgramSlots[(size_t) index];
@@ -152,7 +162,7 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
             if (! slot.state.fromBase64Encoding(child.getProperty(ids::hostProgramSlotStateProperty).toString()))
                 slot.state.reset();
         }
-        currentHostProgram = juce::jlimit(0, numHostPrograms - 1, (int) tree.getProperty(ids::hostProgramIndexProperty, 0));
+        currentHostProgram = juce::jlimit(0, numHostPrograms - 1, intProperty(raw, ids::hostProgramIndexProperty, 0));
     }
 
     cancelHostProgramSlide();

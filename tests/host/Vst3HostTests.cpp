@@ -297,20 +297,33 @@ TEST_F(HostedPlugin, DamagedStateFromTheHostChangesNothing)
     juce::MemoryBlock noise(component.getSize());
     juce::Random(7).fillBitsRandomly(noise.getData(), noise.getSize());
 
-    const std::pair<const char*, juce::MemoryBlock> damaged[] {
-        { "plug-in chunk cut in half", juce::MemoryBlock(component.getData(), pluginChunkSize / 2) },
-        { "plug-in chunk without its last bytes", juce::MemoryBlock(component.getData(), pluginChunkSize - 20) },
-        { "noise", noise },
+    // A chunk cut short is read as far as it goes: it either loads what it
+    // still holds of the saved patch or changes nothing; noise changes nothing.
+    struct Damaged
+    {
+        const char* description;
+        juce::MemoryBlock chunk;
+        bool mayLoadWhatRemains;
+    };
+    const Damaged damaged[] {
+        { "plug-in chunk cut in half", juce::MemoryBlock(component.getData(), pluginChunkSize / 2), true },
+        { "plug-in chunk without its last bytes", juce::MemoryBlock(component.getData(), pluginChunkSize - 20), true },
+        { "noise", noise, false },
         // The wrapper then hands over a block that ends inside the plug-in's text.
-        { "trailer claims more private data", withTrailerSizeField(component, trailerSize + 40) },
+        { "trailer claims more private data", withTrailerSizeField(component, trailerSize + 40), true },
     };
 
-    for (const auto& [description, bad] : damaged)
+    for (const auto& [description, bad, mayLoad] : damaged)
     {
+        parameterAt(0).setValueNotifyingHost(0.75f);
+        processSilence();
         const auto state = withComponentState(saved, bad);
         plugin->setStateInformation(state.getData(), (int) state.getSize());
         processSilence();
-        EXPECT_NEAR(parameterAt(0).getValue(), 0.75f, 1.0e-4f) << description;
+        const float delay = parameterAt(0).getValue();
+        if (mayLoad && std::abs(delay - 0.25f) < 1.0e-4f)
+            continue;
+        EXPECT_NEAR(delay, 0.75f, 1.0e-4f) << description;
     }
 
     // A trailer that claims less private data than it holds hands the plug-in
@@ -319,6 +332,191 @@ TEST_F(HostedPlugin, DamagedStateFromTheHostChangesNothing)
     plugin->setStateInformation(shortTrailer.getData(), (int) shortTrailer.getSize());
     processSilence();
     EXPECT_NEAR(parameterAt(0).getValue(), 0.25f, 1.0e-4f);
+}
+
+// The plug-in's own chunk inside the host's state: magic, length, text, NUL.
+juce::MemoryBlock pluginChunkOf(const juce::MemoryBlock& hostState)
+{
+    const auto component = componentStateOf(hostState);
+    if (component.getSize() < 9)
+        return {};
+    const auto length = juce::ByteOrder::littleEndianInt(component.getData()) == 0x21324356u
+                          ? (size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(component.getData()) + 4)
+                          : (size_t) 0;
+    return juce::MemoryBlock(component.getData(), std::min(component.getSize(), 9 + length));
+}
+
+// The host's state with the plug-in chunk replaced, the wrapper's trailer kept.
+juce::MemoryBlock withPluginChunk(const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+{
+    const auto component = componentStateOf(hostState);
+    const auto trailer = (size_t) trailerSizeField(component) + sizeof(juce::int64) + trailerMagicLength;
+    juce::MemoryBlock replaced(chunk);
+    replaced.append(static_cast<const char*>(component.getData()) + component.getSize() - trailer, trailer);
+    return withComponentState(hostState, replaced);
+}
+
+juce::MemoryBlock pluginChunkOfTree(const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*tree.createXml(), block);
+    return block;
+}
+
+juce::ValueTree treeOfPluginChunk(const juce::MemoryBlock& chunk)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), (int) chunk.getSize());
+    return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
+}
+
+TEST_F(HostedPlugin, StateChunkLayoutAsTheHostSeesIt)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto chunk = pluginChunkOf(saved);
+    ASSERT_GT(chunk.getSize(), 9u);
+    const auto* bytes = static_cast<const unsigned char*>(chunk.getData());
+    EXPECT_EQ(bytes[0], 0x56);
+    EXPECT_EQ(bytes[1], 0x43);
+    EXPECT_EQ(bytes[2], 0x32);
+    EXPECT_EQ(bytes[3], 0x21);
+    const auto length = juce::ByteOrder::littleEndianInt(bytes + 4);
+    ASSERT_EQ(chunk.getSize(), 9 + (size_t) length);
+    EXPECT_EQ(bytes[8 + length], 0);
+    const juce::String text(juce::CharPointer_UTF8(reinterpret_cast<const char*>(bytes + 8)), (size_t) length);
+    EXPECT_FALSE(text.containsAnyOf("\r\n"));
+
+    const auto tree = treeOfPluginChunk(chunk);
+    EXPECT_EQ(tree.getType().toString(), "Parameters");
+    const std::pair<const char*, int> schemas[] { { "lfoDestSchema", 8 }, { "lfoWaveSchema", 3 }, { "lfoParamSchema", 4 },
+                                                  { "envDestSchema", 10 }, { "keyTrackDestSchema", 7 }, { "coreParamSchema", 2 },
+                                                  { "inputFilterWindowSchema", 2 } };
+    for (const auto& [name, value] : schemas)
+        EXPECT_EQ((int) tree.getProperty(name, -1), value) << name;
+    EXPECT_TRUE((bool) tree.getProperty("midiProgramChangeEnabled"));
+    EXPECT_FALSE((bool) tree.getProperty("midiPresetNoteLoadingEnabled"));
+    EXPECT_EQ((int) tree.getProperty("midiPresetNoteChannel", -1), 0);
+}
+
+TEST_F(HostedPlugin, RefusedChunksChangeNothing)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    parameterAt(0).setValueNotifyingHost(0.75f);
+    processSilence();
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto good = pluginChunkOf(saved);
+    auto goodTree = treeOfPluginChunk(good);
+
+    auto withRoot = [&goodTree](const char* root)
+    {
+        juce::ValueTree renamed(root);
+        renamed.copyPropertiesAndChildrenFrom(goodTree, nullptr);
+        for (auto child : renamed)
+            if (child.getProperty("id").toString() == "delay")
+                child.setProperty("value", 10.0, nullptr);
+        return pluginChunkOfTree(renamed);
+    };
+
+    juce::MemoryBlock oversized(good);
+    oversized.setSize((size_t) 16 * 1024 * 1024 + 1, true);
+    std::string deep;
+    deep.reserve(16 * 1024 * 1024);
+    while (deep.size() < (size_t) 16 * 1024 * 1024 - 32)
+        deep += "<a><a><a><a><a><a><a><a>";
+    juce::MemoryBlock nested;
+    {
+        juce::MemoryOutputStream out(nested, false);
+        out.writeInt(0x21324356);
+        out.writeInt((int) deep.size());
+        out.write(deep.data(), deep.size());
+        out.writeByte(0);
+    }
+    const auto plainXml = goodTree.createXml()->toString();
+
+    const std::pair<const char*, juce::MemoryBlock> refused[] {
+        { "plain XML", juce::MemoryBlock(plainXml.toRawUTF8(), plainXml.getNumBytesAsUTF8()) },
+        { "eight bytes", juce::MemoryBlock(good.getData(), 8) },
+        { "over 16 MiB", oversized },
+        { "another root", withRoot("Parameterz") },
+        { "16 MiB of nested elements", nested },
+    };
+    for (const auto& [description, chunk] : refused)
+    {
+        const auto state = withPluginChunk(saved, chunk);
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+        processSilence();
+        EXPECT_NEAR(parameterAt(0).getValue(), 0.75f, 1.0e-4f) << description;
+    }
+
+    const auto lowerCase = withPluginChunk(saved, withRoot("parameters"));
+    plugin->setStateInformation(lowerCase.getData(), (int) lowerCase.getSize());
+    processSilence();
+    EXPECT_NEAR(parameterAt(0).getValue(), 10.0f / 127.0f, 1.0e-4f) << "root \"parameters\" loads";
+}
+
+TEST_F(HostedPlugin, WholePatchRoundTrip)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    const auto& parameters = plugin->getParameters();
+    for (int i = 0; i < numOwnParameters; ++i)
+        parameters[i]->setValueNotifyingHost(parameters[i]->getDefaultValue() > 0.5f ? 0.2f : 0.8f);
+    processSilence();
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+
+    // The models a host cannot reach through parameters travel in the chunk.
+    auto tree = treeOfPluginChunk(pluginChunkOf(saved));
+    const std::pair<const char*, juce::var> properties[] {
+        { "manualTempoBpm", 91.5 }, { "dryAuditionEnabled", true }, { "motionRecordQuantize", 3 }, { "midiControlMode", 4 },
+        { "midiProgramChangeEnabled", false }, { "midiPresetNoteLoadingEnabled", true }, { "midiPresetNoteChannel", 7 },
+        { "midiControlLane2Source", 3 }, { "midiControlLane2Cc", 74 }, { "midiControlLane4Glide", 250.0 },
+        { "randomPrecludeMask", 0x500005 }, { "randomPreclusionsEnabled", true }, { "stereoMirrorVisualSwapped", true },
+        { "blobRightY", "mix" },
+    };
+    for (const auto& [name, value] : properties)
+        tree.setProperty(name, value, nullptr);
+    juce::ValueTree motion("MotionCapture");
+    juce::ValueTree lane("Lane");
+    lane.setProperty("parameterId", "depth", nullptr);
+    lane.setProperty("loopSeconds", 2.5, nullptr);
+    lane.setProperty("points", "0.25:10,0.75:90", nullptr);
+    motion.appendChild(lane, nullptr);
+    tree.appendChild(motion, nullptr);
+
+    const auto edited = withPluginChunk(saved, pluginChunkOfTree(tree));
+    plugin->setStateInformation(edited.getData(), (int) edited.getSize());
+    processSilence();
+    juce::MemoryBlock first;
+    plugin->getStateInformation(first);
+
+    juce::String error;
+    auto fresh = formats.createPluginInstance(description, sampleRate, blockSize, error);
+    ASSERT_NE(fresh, nullptr) << error;
+    fresh->prepareToPlay(sampleRate, blockSize);
+    fresh->setStateInformation(first.getData(), (int) first.getSize());
+    juce::MemoryBlock second;
+    fresh->getStateInformation(second);
+    fresh->releaseResources();
+
+    const auto firstChunk = pluginChunkOf(first);
+    EXPECT_EQ(pluginChunkOf(second), firstChunk);
+    const auto result = treeOfPluginChunk(firstChunk);
+    for (const auto& [name, value] : properties)
+        EXPECT_EQ(result.getProperty(name).toString(), value.toString()) << name;
+    EXPECT_EQ(result.getChildWithName("MotionCapture").getNumChildren(), 1);
+    auto untouched = formats.createPluginInstance(description, sampleRate, blockSize, error);
+    ASSERT_NE(untouched, nullptr) << error;
+    juce::MemoryBlock defaults;
+    untouched->getStateInformation(defaults);
+    const auto defaultTree = treeOfPluginChunk(pluginChunkOf(defaults));
+    int nonDefault = 0;
+    for (const auto& child : result)
+        if (child.hasType("PARAM"))
+            for (const auto& other : defaultTree)
+                if (other.getProperty("id") == child.getProperty("id"))
+                    nonDefault += other.getProperty("value") != child.getProperty("value");
+    EXPECT_GT(nonDefault, numOwnParameters / 2);
 }
 
 // Two channels of different sines, continuous across blocks.

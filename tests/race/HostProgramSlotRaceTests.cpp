@@ -14,7 +14,8 @@ namespace ids = jorv::qnt::stateid;
 
 juce::String slotName(const juce::MemoryBlock& chunk, int slot)
 {
-    const auto tree = JorvQNTAudioProcessor::makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), (int) chunk.getSize());
+    const auto tree = xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
     const auto slots = tree.getChildWithName(ids::hostProgramSlotsType);
     for (const auto& child : slots)
         if ((int) child.getProperty(ids::hostProgramSlotIndexProperty, -1) == slot)

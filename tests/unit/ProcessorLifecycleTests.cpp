@@ -165,8 +165,9 @@ TEST(ProcessorConstruction, RootPropertiesAreWrittenInConstructionOrder)
 TEST(ProcessorConstruction, InitialStateBlockIsTakenAndLoadable)
 {
     JorvQNTAudioProcessor processor;
-    const auto tree = JorvQNTAudioProcessor::makeStateTreeFromBinary(processor.getInitialStateBlock().getData(),
-                                                                      (int) processor.getInitialStateBlock().getSize());
+    juce::ValueTree tree;
+    ASSERT_TRUE(processor.makeStateTreeFromBinary(processor.getInitialStateBlock().getData(),
+                                                  (int) processor.getInitialStateBlock().getSize(), tree));
     ASSERT_TRUE(tree.isValid());
     EXPECT_EQ(tree.getType().toString(), "Parameters");
     // The INIT patch carries no program slots.
@@ -616,7 +617,8 @@ TEST(ProcessorState, DamagedChunksChangeNothing)
 
         // A flipped byte may leave a well-formed tree (a changed value); only
         // chunks that are not a whole "Parameters" document must change nothing.
-        if (JorvQNTAudioProcessor::makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize()).isValid())
+        juce::ValueTree loaded;
+        if (target.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded))
         {
             target.setStateInformation(before.getData(), (int) before.getSize());
             continue;
@@ -632,17 +634,31 @@ TEST(ProcessorState, DamagedChunksChangeNothing)
     EXPECT_EQ(target.getCurrentProgram(), 2);
 }
 
-TEST(ProcessorState, TruncatedChunksAreRefusedWholesale)
+// A chunk is read as far as its bytes go: every truncation is either refused
+// or loads as a whole patch, every parameter with a finite value.
+TEST(ProcessorState, TruncatedChunksLoadWholePatchesOrNothing)
 {
     JorvQNTAudioProcessor source;
     setPlainParameter(source, "mix", 12.0f);
     const auto good = stateOf(source);
     const auto textLength = (size_t) juce::ByteOrder::littleEndianInt(static_cast<const char*>(good.getData()) + 4);
+    const auto numParameters = source.getParameters().size();
 
-    for (size_t size = 0; size < 8 + textLength; ++size)
-        ASSERT_FALSE(JorvQNTAudioProcessor::makeStateTreeFromBinary(good.getData(), (int) size).isValid()) << size;
+    // Every cut within the first bytes and the last, a spread of cuts between.
+    for (size_t size = 0; size < 8 + textLength; size += (size < 80 || size + 80 > 8 + textLength) ? 1 : 37)
+    {
+        juce::ValueTree loaded;
+        if (! source.makeStateTreeFromBinary(good.getData(), (int) size, loaded))
+            continue;
+        int finiteNodes = 0;
+        for (const auto& child : loaded)
+            if (child.hasType(jorv::qnt::stateid::parameterStateType) && std::isfinite((double) child.getProperty("value")))
+                ++finiteNodes;
+        ASSERT_EQ(finiteNodes, numParameters) << size;
+    }
 
-    EXPECT_TRUE(JorvQNTAudioProcessor::makeStateTreeFromBinary(good.getData(), (int) (8 + textLength)).isValid());
+    juce::ValueTree loaded;
+    EXPECT_TRUE(source.makeStateTreeFromBinary(good.getData(), (int) (8 + textLength), loaded));
 }
 
 //==============================================================================

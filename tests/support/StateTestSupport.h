@@ -1,0 +1,119 @@
+#pragma once
+
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/StateTreeFunctions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstring>
+
+// Reaches the processor's model members the state code reads and writes, as
+// the editor and the modulation engine will through their own setters.
+struct JorvQNTStateTestAccess
+{
+    using Processor = JorvQNTAudioProcessor;
+    static auto& midiControlLanes(Processor& p) { return p.midiControlLanes; }
+    static auto& motionEditLanes(Processor& p) { return p.motionEditLanes; }
+    static auto& motionRuntimeLanes(Processor& p) { return *p.motionRuntimeLanes; }
+    static auto& motionGlobalMute(Processor& p) { return p.motionGlobalMute; }
+    static auto& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
+    static int motionUsedLaneCount(Processor& p) { return p.motionUsedLaneCount; }
+    static auto& randomLocks(Processor& p) { return p.randomLocks; }
+    static bool& randomLocksEnabled(Processor& p) { return p.randomLocksEnabled; }
+    static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
+    static auto& wetFlushRequest(Processor& p) { return p.wetFlushRequest; }
+    static auto& midiControlMode(Processor& p) { return p.midiControlMode; }
+    static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
+    static bool& midiProgramChangeEnabled(Processor& p) { return p.midiProgramChangeEnabled; }
+    static auto& midiPresetNoteLoadingEnabled(Processor& p) { return p.midiPresetNoteLoadingEnabled; }
+    static auto& midiPresetNoteChannel(Processor& p) { return p.midiPresetNoteChannel; }
+    static auto& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
+
+    // A lane holding points at the given loop fractions, published as a load would.
+    static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,
+                              float loopSeconds = 2.0f)
+    {
+        auto& lane = p.motionEditLanes[(size_t) index];
+        lane = {};
+        lane.parameterId = parameterId;
+        lane.target = p.motionTargetForParameterId(parameterId);
+        lane.loopSeconds = loopSeconds;
+        lane.holdsMotion = true;
+        for (const auto& [t, v] : points)
+            lane.points.push_back({ loopSeconds * t, 0.0f, v });
+        p.publishMotionLaneToRuntime(index);
+    }
+};
+
+namespace jorv::qnt::test
+{
+inline juce::MemoryBlock chunkOf(JorvQNTAudioProcessor& processor, bool withSlots = false, bool keepLocal = true)
+{
+    juce::MemoryBlock block;
+    processor.copyCurrentStateToBlock(block, withSlots, keepLocal);
+    return block;
+}
+
+inline juce::MemoryBlock hostStateOf(JorvQNTAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    return block;
+}
+
+// The chunk header with any length field and text.
+inline juce::MemoryBlock rawChunk(juce::uint32 magic, juce::uint32 length, const void* text, size_t size)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt((int) magic);
+    out.writeInt((int) length);
+    out.write(text, size);
+    return out.getMemoryBlock();
+}
+
+inline constexpr juce::uint32 chunkMagic = 0x21324356;
+
+// A well-formed chunk of the given XML text (length, text, NUL).
+inline juce::MemoryBlock chunkOfText(const juce::String& xml)
+{
+    const auto utf8 = xml.toStdString();
+    auto block = rawChunk(chunkMagic, (juce::uint32) utf8.size(), utf8.data(), utf8.size());
+    block.append("", 1);
+    return block;
+}
+
+inline juce::MemoryBlock chunkOfTree(const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    if (auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary(*xml, block);
+    return block;
+}
+
+// The tree inside a chunk as written, before any migration.
+inline juce::ValueTree rawTreeOf(const juce::MemoryBlock& chunk)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), (int) chunk.getSize());
+    return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
+}
+
+// A parameter node as the value-tree state writes it.
+inline juce::ValueTree parameterNode(const char* id, const juce::var& value)
+{
+    juce::ValueTree node(stateid::parameterStateType);
+    node.setProperty(stateid::parameterIdStateProperty, id, nullptr);
+    node.setProperty(stateid::parameterValueStateProperty, value, nullptr);
+    return node;
+}
+
+inline float plainValue(JorvQNTAudioProcessor& processor, const char* id)
+{
+    return processor.getValueTreeState().getRawParameterValue(id)->load();
+}
+
+inline float treeValue(const juce::ValueTree& tree, const char* id)
+{
+    return statetree::getParameterStatePlainValue(tree, id).value_or(-9999.0f);
+}
+} // namespace jorv::qnt::test

@@ -1,0 +1,159 @@
+// Damaged chunks from a fixed seed: random bytes, cuts, flipped bits, invalid
+// UTF-8, non-finite numbers, huge child counts and deep nesting. Every chunk
+// either loads as a sound patch or changes nothing, and audio stays finite.
+#include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+namespace ids = jorv::qnt::stateid;
+using Access = JorvQNTStateTestAccess;
+using namespace jorv::qnt::test;
+
+juce::MemoryBlock richChunk()
+{
+    JorvQNTAudioProcessor source;
+    setPlainParameter(source, "delay", 20.0f);
+    setPlainParameter(source, "lfo2Wave", 3.0f);
+    setPlainParameter(source, "feedback", 90.0f);
+    source.setCustomTapSpread(30.0f);
+    Access::putMotionLane(source, 0, "depth", { { 0.1f, 5.0f }, { 0.5f, 100.0f } });
+    juce::ValueTree morph(ids::morphStateType);
+    juce::ValueTree corner(ids::morphCornerType);
+    for (int i = 0; i < 164; ++i)
+        corner.setProperty(jorv::qnt::statetree::morphValuePropertyName(i), i % 127, nullptr);
+    morph.appendChild(corner, nullptr);
+    source.getValueTreeState().state.appendChild(morph, nullptr);
+    return hostStateOf(source);
+}
+
+juce::MemoryBlock replaceText(const juce::MemoryBlock& chunk, juce::Random& random)
+{
+    auto text = rawTreeOf(chunk).createXml()->toString(juce::XmlElement::TextFormat().singleLine());
+    const char* hostile[] { "nan", "inf", "-inf", "1e999", "-1e40", "", "abc", "1,5", "0x7fffffff", "99999999999999999999" };
+    const auto replacement = juce::String("\"") + hostile[random.nextInt((int) std::size(hostile))] + "\"";
+    juce::String result;
+    int at = 0;
+    while (true)
+    {
+        const int quote = text.indexOfChar(at, '"');
+        if (quote < 0)
+            break;
+        const int close = text.indexOfChar(quote + 1, '"');
+        if (close < 0)
+            break;
+        result << text.substring(at, quote) << (random.nextInt(6) == 0 ? replacement : text.substring(quote, close + 1));
+        at = close + 1;
+    }
+    result << text.substring(at);
+    return chunkOfText(result);
+}
+
+juce::MemoryBlock mutate(const juce::MemoryBlock& good, juce::Random& random, int kind)
+{
+    auto bytes = good;
+    auto* data = static_cast<unsigned char*>(bytes.getData());
+    const auto size = bytes.getSize();
+    switch (kind)
+    {
+        case 0: // random bytes, sometimes behind the right magic
+        {
+            juce::MemoryBlock noise((size_t) random.nextInt(4000) + 1);
+            random.fillBitsRandomly(noise.getData(), noise.getSize());
+            if (noise.getSize() > 8 && random.nextBool())
+                noise.copyFrom(good.getData(), 0, 8);
+            return noise;
+        }
+        case 1: // a cut anywhere
+            return juce::MemoryBlock(good.getData(), (size_t) random.nextInt((int) size));
+        case 2: // flipped bits
+            for (int i = random.nextInt(20) + 1; --i >= 0;)
+                data[(size_t) random.nextInt((int) size)] ^= (unsigned char) (1 << random.nextInt(8));
+            return bytes;
+        case 3: // invalid UTF-8 inside the text
+            for (int i = random.nextInt(5) + 1; --i >= 0;)
+                data[8 + (size_t) random.nextInt((int) size - 9)] = (unsigned char) (0x80 + random.nextInt(0x80));
+            return bytes;
+        case 4: // hostile numbers and texts in attribute values
+            return replaceText(good, random);
+        default: // a wrong stored length
+        {
+            const auto length = (juce::uint32) random.nextInt();
+            bytes.copyFrom(&length, 4, 4);
+            return bytes;
+        }
+    }
+}
+
+void expectFiniteAudio(JorvQNTAudioProcessor& processor)
+{
+    for (int block = 0; block < 2; ++block)
+    {
+        const auto out = processConstant(processor, 64, 0.3f, -0.2f);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE(std::isfinite(out.getSample(channel, i)));
+    }
+}
+
+void checkChunk(JorvQNTAudioProcessor& target, const juce::MemoryBlock& chunk, const juce::String& what)
+{
+    SCOPED_TRACE(what.toStdString());
+    const auto before = chunkOf(target, false, true);
+    juce::ValueTree loaded;
+    const bool loads = target.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded);
+    target.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    if (! loads)
+        EXPECT_EQ(chunkOf(target, false, true), before) << "a refused chunk changes nothing";
+    else
+        for (auto* raw : target.getParameters())
+            ASSERT_TRUE(std::isfinite(raw->getValue()));
+    expectFiniteAudio(target);
+}
+
+TEST(StateFuzz, DamagedChunksLoadSoundOrChangeNothing)
+{
+    const auto good = richChunk();
+    JorvQNTAudioProcessor target;
+    target.prepareToPlay(48000.0, 64);
+    setPlainParameter(target, "mix", 77.0f);
+
+    juce::Random random(20261214);
+    for (int round = 0; round < 180; ++round)
+    {
+        const int kind = round % 6;
+        checkChunk(target, mutate(good, random, kind), "round " + juce::String(round) + " kind " + juce::String(kind));
+        if (round % 40 == 39)
+            target.setStateInformation(good.getData(), (int) good.getSize());
+    }
+}
+
+TEST(StateFuzz, HugeAndDeepTreesAreHandled)
+{
+    JorvQNTAudioProcessor target;
+    target.prepareToPlay(48000.0, 64);
+    setPlainParameter(target, "mix", 77.0f);
+
+    const auto manyChildren = "<Parameters>" + juce::String::repeatedString("<PARAM id=\"delay\" value=\"nan\"/><X/>", 20000) + "</Parameters>";
+    checkChunk(target, chunkOfText(manyChildren), "many children");
+    EXPECT_FLOAT_EQ(plainValue(target, "delay"), 54.0f) << "the first node's unreadable value gives the default";
+
+    const auto manyLanes = "<Parameters><MotionCapture>" + juce::String::repeatedString("<Lane parameterId=\"depth\" points=\"0.5:1\"/>", 2000)
+                         + "</MotionCapture></Parameters>";
+    checkChunk(target, chunkOfText(manyLanes), "many lanes");
+    EXPECT_EQ(Access::motionUsedLaneCount(target), 32);
+
+    setPlainParameter(target, "mix", 66.0f);
+    // 16 MiB of nesting: refused before the parser's recursion could run out of stack.
+    std::string deep = "<Parameters>";
+    while (deep.size() < (size_t) 16 * 1024 * 1024 - 64)
+        deep += "<a><a><a><a><a><a><a><a>";
+    auto chunk = rawChunk(chunkMagic, (juce::uint32) deep.size(), deep.data(), deep.size());
+    checkChunk(target, chunk, "deep nesting");
+    EXPECT_FLOAT_EQ(plainValue(target, "mix"), 66.0f);
+}
+} // namespace

@@ -1,0 +1,350 @@
+// Restoring a state: what a host restore takes from the chunk and what a
+// program switch keeps, the motion lanes read back from "MotionCapture", the
+// flush request and cleared meters, and the faults of the first restore.
+#include "support/AllocationGuard.h"
+#include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+namespace ids = jorv::qnt::stateid;
+using Access = JorvQNTStateTestAccess;
+using namespace jorv::qnt::test;
+
+// The processor's own chunk with root properties changed and an optional
+// "MotionCapture" element put in place of any it had.
+juce::MemoryBlock chunkWith(JorvQNTAudioProcessor& source, std::initializer_list<std::pair<const char*, juce::var>> properties,
+                            juce::ValueTree motion = {})
+{
+    auto tree = rawTreeOf(chunkOf(source));
+    for (const auto& [name, value] : properties)
+        tree.setProperty(name, value, nullptr);
+    if (motion.isValid())
+    {
+        jorv::qnt::statetree::removeChildrenOfType(tree, ids::motionStateType);
+        tree.appendChild(motion, nullptr);
+    }
+    return chunkOfTree(tree);
+}
+
+juce::ValueTree motionLane(const char* parameterId, const juce::var& points, const juce::var& loopSeconds = 2.0)
+{
+    juce::ValueTree lane(ids::motionLaneType);
+    lane.setProperty("parameterId", parameterId, nullptr);
+    if (! loopSeconds.isVoid())
+        lane.setProperty("loopSeconds", loopSeconds, nullptr);
+    lane.setProperty("points", points, nullptr);
+    return lane;
+}
+
+juce::ValueTree motionWith(std::initializer_list<juce::ValueTree> lanes, bool muted = false)
+{
+    juce::ValueTree motion(ids::motionStateType);
+    motion.setProperty("version", 2, nullptr);
+    motion.setProperty("muted", muted, nullptr);
+    for (const auto& lane : lanes)
+        motion.appendChild(lane.createCopy(), nullptr);
+    return motion;
+}
+
+void restore(JorvQNTAudioProcessor& processor, const juce::MemoryBlock& chunk)
+{
+    processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+}
+
+//==============================================================================
+TEST(StateRestore, MirrorFlagAndRandomLocksComeBackFromTheChunk)
+{
+    JorvQNTAudioProcessor source;
+    const auto chunk = chunkWith(source, { { "stereoMirrorVisualSwapped", true }, { "randomPrecludeMask", 33554431 },
+                                           { "randomPreclusionsEnabled", true } });
+    JorvQNTAudioProcessor processor;
+    restore(processor, chunk);
+
+    EXPECT_TRUE(Access::stereoMirrorVisualSwapped(processor));
+    for (bool lock : Access::randomLocks(processor))
+        EXPECT_TRUE(lock);
+    EXPECT_TRUE(Access::randomLocksEnabled(processor));
+
+    const auto saved = rawTreeOf(hostStateOf(processor));
+    EXPECT_TRUE((bool) saved.getProperty("stereoMirrorVisualSwapped"));
+    EXPECT_EQ((int) saved.getProperty("randomPrecludeMask"), 8388607);
+
+    // An absent enabled flag means locks are in force when any is set.
+    auto tree = rawTreeOf(chunkOf(source));
+    tree.setProperty("randomPrecludeMask", 5, nullptr);
+    tree.removeProperty("randomPreclusionsEnabled", nullptr);
+    juce::ValueTree installed = tree.createCopy();
+    processor.restoreStateTree(installed, false);
+    EXPECT_TRUE(Access::randomLocks(processor)[0]);
+    EXPECT_FALSE(Access::randomLocks(processor)[1]);
+    EXPECT_TRUE(Access::randomLocks(processor)[2]);
+    EXPECT_TRUE(Access::randomLocksEnabled(processor));
+    tree.setProperty("randomPrecludeMask", 0, nullptr);
+    processor.restoreStateTree(tree.createCopy(), false);
+    EXPECT_FALSE(Access::randomLocksEnabled(processor));
+}
+
+TEST(StateRestore, HostRestoreTakesPresetLocalSettingsFromTheChunk)
+{
+    JorvQNTAudioProcessor source;
+    const auto chunk = chunkWith(source, { { "manualTempoBpm", 500.0 }, { "midiControlMode", 9 }, { "motionRecordQuantize", 3 },
+                                           { "dryAuditionEnabled", true }, { "midiPresetNoteChannel", 30 },
+                                           { "midiProgramChangeEnabled", false }, { "midiControlLane2Cc", 64 },
+                                           { "midiControlLane2Glide", 100.0 } });
+    JorvQNTAudioProcessor processor;
+    restore(processor, chunk);
+    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 300.0);
+    EXPECT_EQ(Access::midiControlMode(processor).load(), 6);
+    EXPECT_EQ(Access::motionRecordQuantize(processor), 3);
+    EXPECT_TRUE(processor.isDryAuditionEnabled());
+    EXPECT_EQ(Access::midiPresetNoteChannel(processor).load(), 16);
+    EXPECT_FALSE(Access::midiProgramChangeEnabled(processor));
+    EXPECT_EQ(Access::midiControlLanes(processor)[1].cc, 64);
+    EXPECT_FLOAT_EQ(Access::midiControlLanes(processor)[1].glide, 100.0f);
+
+    const auto tempos = { std::pair<juce::var, double> { 10.0, 20.0 }, { "nan", 120.0 } };
+    for (const auto& [stored, expected] : tempos)
+    {
+        auto tree = rawTreeOf(chunkOf(source));
+        tree.setProperty("manualTempoBpm", stored, nullptr);
+        processor.restoreStateTree(tree, false);
+        EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), expected) << stored.toString();
+    }
+}
+
+TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
+{
+    JorvQNTAudioProcessor source;
+    const auto incoming = rawTreeOf(chunkWith(source, { { "manualTempoBpm", 150.0 }, { "midiControlMode", 5 },
+                                                       { "midiControlLane1Cc", 99 }, { "randomPrecludeMask", 1 } },
+                                              motionWith({ motionLane("mix", "0.5:10") })));
+
+    JorvQNTAudioProcessor processor;
+    processor.setManualTempoBpm(90.0);
+    processor.getValueTreeState().state.setProperty("midiControlMode", 3, nullptr);
+    Access::midiControlLanes(processor)[0].cc = 7;
+    Access::randomLocks(processor)[4] = true;
+    Access::putMotionLane(processor, 0, "depth", { { 0.25f, 30.0f } });
+    Access::putMotionLane(processor, 1, "speed", { { 0.5f, 40.0f } });
+
+    ASSERT_TRUE(processor.restoreStateTree(incoming.createCopy(), true));
+    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
+    EXPECT_EQ(Access::midiControlMode(processor).load(), 3);
+    EXPECT_EQ(Access::midiControlLanes(processor)[0].cc, 7);
+    EXPECT_TRUE(Access::randomLocks(processor)[4]);
+    EXPECT_FALSE(Access::randomLocks(processor)[0]);
+    EXPECT_EQ(Access::motionEditLanes(processor)[0].parameterId, "depth");
+    EXPECT_EQ(Access::motionEditLanes(processor)[1].parameterId, "speed");
+    EXPECT_TRUE(Access::motionEditLanes(processor)[2].parameterId.isEmpty());
+    EXPECT_EQ(Access::motionUsedLaneCount(processor), 2);
+    EXPECT_TRUE(Access::motionGlobalMute(processor).load());
+
+    // Without motion of its own the processor takes the incoming motion as stored.
+    JorvQNTAudioProcessor empty;
+    ASSERT_TRUE(empty.restoreStateTree(incoming.createCopy(), true));
+    EXPECT_EQ(Access::motionEditLanes(empty)[0].parameterId, "mix");
+    EXPECT_FALSE(Access::motionGlobalMute(empty).load());
+
+    // A host restore takes everything from the chunk.
+    ASSERT_TRUE(processor.restoreStateTree(incoming.createCopy(), false));
+    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 150.0);
+    EXPECT_EQ(Access::midiControlMode(processor).load(), 5);
+    EXPECT_EQ(Access::midiControlLanes(processor)[0].cc, 99);
+    EXPECT_TRUE(Access::randomLocks(processor)[0]);
+    EXPECT_EQ(Access::motionEditLanes(processor)[0].parameterId, "mix");
+    EXPECT_EQ(Access::motionUsedLaneCount(processor), 1);
+}
+
+TEST(StateRestore, EmptyProgramKeepsMidiModeAndTempo)
+{
+    JorvQNTAudioProcessor processor;
+    processor.getValueTreeState().state.setProperty("midiControlMode", 3, nullptr);
+    processor.setManualTempoBpm(90.0);
+    processor.setCurrentProgram(1);
+    EXPECT_EQ(Access::midiControlMode(processor).load(), 3);
+    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
+
+    const auto initial = rawTreeOf(processor.getInitialStateBlock());
+    EXPECT_FALSE(initial.hasProperty("midiControlMode"));
+    EXPECT_FALSE(initial.hasProperty("manualTempoBpm"));
+    EXPECT_FALSE(initial.hasProperty("midiControlLane1Cc"));
+    EXPECT_FALSE(initial.hasProperty("randomPrecludeMask"));
+}
+
+TEST(StateRestore, MotionLanesAreReadWithTheirLimits)
+{
+    juce::String manyPoints;
+    for (int i = 0; i < 3000; ++i)
+        manyPoints << (i == 0 ? "" : ",") << juce::String(i / 3000.0) << ":" << juce::String(i % 127);
+
+    std::vector<juce::ValueTree> lanes {
+        motionLane("notAParameter", "0.1:1"),
+        motionLane("delay", manyPoints),
+        motionLane("depth", " 1.5 : 7 ,nocolon,0.2:1e40, 0.3:5", "abc"),
+        motionLane("speed", "0.5:1", juce::var()),
+        motionLane("mix", "garbage only"),
+    };
+    juce::ValueTree motion(ids::motionStateType);
+    motion.setProperty("muted", true, nullptr);
+    for (const auto& lane : lanes)
+        motion.appendChild(lane, nullptr);
+    for (int i = 0; i < 40; ++i)
+        motion.appendChild(motionLane("width", "0.5:3"), nullptr);
+
+    JorvQNTAudioProcessor source;
+    JorvQNTAudioProcessor processor;
+    restore(processor, chunkWith(source, {}, motion));
+
+    const auto& edit = Access::motionEditLanes(processor);
+    EXPECT_EQ(edit[0].parameterId, "delay") << "an unknown parameter is skipped";
+    EXPECT_EQ(edit[0].points.size(), 2048u);
+    EXPECT_EQ(Access::motionRuntimeLanes(processor)[0].pointCount.load(), 2048);
+
+    EXPECT_EQ(edit[1].parameterId, "depth");
+    EXPECT_FLOAT_EQ(edit[1].loopSeconds, 1.0f) << "loopSeconds \"abc\"";
+    ASSERT_EQ(edit[1].points.size(), 2u) << "no colon and 1e40 are skipped";
+    EXPECT_FLOAT_EQ(edit[1].points[0].seconds, 0.999999f);
+    EXPECT_FLOAT_EQ(edit[1].points[0].value, 7.0f);
+
+    EXPECT_EQ(edit[2].parameterId, "speed");
+    EXPECT_FLOAT_EQ(edit[2].loopSeconds, 0.02f) << "an absent loopSeconds";
+
+    EXPECT_EQ(edit[3].parameterId, "width") << "a lane without points gives its slot to the next";
+    EXPECT_EQ(Access::motionUsedLaneCount(processor), 32) << "a 33rd lane is ignored";
+    EXPECT_TRUE(Access::motionGlobalMute(processor).load());
+    for (const auto& lane : edit)
+        EXPECT_TRUE(lane.holdsMotion);
+
+    // The lanes go out again with the next save.
+    const auto saved = rawTreeOf(hostStateOf(processor)).getChildWithName(ids::motionStateType);
+    EXPECT_EQ(saved.getNumChildren(), 32);
+}
+
+TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 256);
+    for (int i = 0; i < 8; ++i)
+        processConstant(processor, 256, 0.5f, -0.5f);
+    ASSERT_GT(processor.getInputLevelMeter().left, 0.0f);
+    ASSERT_TRUE(processor.getAudioActivity().valid);
+    Access::putMotionLane(processor, 3, "depth", { { 0.5f, 1.0f } });
+    const auto chunk = chunkOf(processor, false, false);
+
+    struct Way
+    {
+        const char* name;
+        std::function<void()> restoreNow;
+    } ways[] {
+        { "host restore", [&] { restore(processor, chunkOf(processor)); } },
+        { "program switch", [&] { processor.setCurrentProgram(processor.getCurrentProgram() == 0 ? 1 : 0); } },
+        { "preset load", [&] { processor.applyHostProgramState(chunk); } },
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        processConstant(processor, 256, 0.5f, -0.5f);
+        Access::wetFlushRequest(processor).store(0);
+        way.restoreNow();
+        EXPECT_EQ(Access::wetFlushRequest(processor).load(), 2);
+        EXPECT_EQ(processor.getInputLevelMeter().left, 0.0f);
+        EXPECT_EQ(processor.getOutputLevelMeter().right, 0.0f);
+        EXPECT_FALSE(processor.getAudioActivity().valid);
+        EXPECT_FALSE(Access::motionSuppressRecording(processor).load());
+    }
+
+    // Blocks after a restore allocate nothing.
+    restore(processor, chunkOf(processor));
+    for (int i = 0; i < 4; ++i)
+    {
+        juce::AudioBuffer<float> buffer(2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        const ScopedAllocationGuard guard;
+        processor.processBlock(buffer, midi);
+        EXPECT_EQ(guard.allocations(), 0u);
+    }
+}
+
+TEST(StateRestore, AnInvalidTreeChangesNothing)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "delay", 21.0f);
+    Access::putMotionLane(processor, 0, "depth", { { 0.5f, 1.0f } });
+    Access::motionSuppressRecording(processor).store(false);
+    const auto before = hostStateOf(processor);
+    Access::wetFlushRequest(processor).store(0);
+
+    EXPECT_FALSE(processor.restoreStateTree(juce::ValueTree(), false));
+    EXPECT_FALSE(processor.restoreStateTree(juce::ValueTree(), true));
+    EXPECT_EQ(hostStateOf(processor), before);
+    EXPECT_EQ(Access::wetFlushRequest(processor).load(), 0);
+    EXPECT_FALSE(Access::motionSuppressRecording(processor).load());
+    EXPECT_EQ(Access::motionEditLanes(processor)[0].parameterId, "depth");
+}
+
+TEST(StateRestore, StandaloneAlwaysRestoresMidiControlModeZero)
+{
+    std::unique_ptr<JorvQNTAudioProcessor> processor;
+    {
+        const ScopedWrapperType standalone(juce::AudioProcessor::wrapperType_Standalone);
+        processor = std::make_unique<JorvQNTAudioProcessor>();
+    }
+    JorvQNTAudioProcessor source;
+    restore(*processor, chunkWith(source, { { "midiControlMode", 4 } }));
+    EXPECT_EQ(Access::midiControlMode(*processor).load(), 0);
+    EXPECT_EQ((int) processor->getValueTreeState().state.getProperty("midiControlMode"), 0);
+}
+
+TEST(StateRestore, RoundTripOfEveryRootPropertyAndModel)
+{
+    JorvQNTAudioProcessor source;
+    for (auto* raw : source.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
+            p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.1f : 0.9f);
+    auto root = source.getValueTreeState().state;
+    root.setProperty("midiControlMode", 2, nullptr);
+    root.setProperty("motionRecordQuantize", 3, nullptr);
+    root.setProperty("midiPresetNoteLoadingEnabled", true, nullptr);
+    root.setProperty("midiPresetNoteChannel", 9, nullptr);
+    root.setProperty("midiProgramChangeEnabled", false, nullptr);
+    root.setProperty("stereoMirrorVisualSwapped", true, nullptr);
+    root.setProperty("midiControlLane3Target", 11, nullptr);
+    root.setProperty("blobLeftX", "mix", nullptr);
+    root.setProperty("delayLeftVirtualValue", 140.0, nullptr);
+    root.setProperty("randomPrecludeMask", 0x400003, nullptr);
+    source.setManualTempoBpm(77.0);
+    source.setDryAuditionEnabled(true);
+    source.setCustomTapSpread(40.0f);
+    source.setCustomTapLevel(3, 0.25f);
+    Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
+    source.changeProgramName(3, "Three");
+    // The side store follows its parameters once a state is loaded (its own
+    // model keeps them in step as they change).
+    restore(source, hostStateOf(source));
+    Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
+    const auto first = hostStateOf(source);
+
+    JorvQNTAudioProcessor restored;
+    restore(restored, first);
+    const auto second = hostStateOf(restored);
+    if (second != first)
+    {
+        auto a = rawTreeOf(first), b = rawTreeOf(second);
+        jorv::qnt::statetree::removeChildrenOfType(a, ids::hostProgramSlotsType);
+        jorv::qnt::statetree::removeChildrenOfType(b, ids::hostProgramSlotsType);
+        ADD_FAILURE() << a.toXmlString().substring(0, 3000) << "\n-----\n" << b.toXmlString().substring(0, 3000);
+    }
+    const auto tree = rawTreeOf(first);
+    EXPECT_DOUBLE_EQ((double) tree.getProperty("manualTempoBpm"), 77.0);
+    EXPECT_TRUE((bool) tree.getProperty("dryAuditionEnabled"));
+    EXPECT_EQ(tree.getChildWithName(ids::motionStateType).getNumChildren(), 1);
+    EXPECT_TRUE(tree.getChildWithName(ids::customTapStateType).isValid());
+    EXPECT_EQ(restored.getProgramName(3), "Three");
+}
+} // namespace
