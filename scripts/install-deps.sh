@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config juce-modules-source libgtest-dev libgmock-dev
-          xvfb xauth x11-utils fonts-dejavu-core locales)
+          xvfb xauth x11-utils fonts-dejavu-core locales qemu-user)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests (and the VST3 bundle the host test loads),
-# runs every test, then builds the concurrency tests with ThreadSanitizer and runs them.
+# Installs what is missing, builds the tests (and the VST3 bundle the host test loads)
+# as the install command builds the plug-in (Release, link-time optimisation), runs every
+# test (the engine tests also on emulated processors, see tests/CMakeLists.txt), then
+# builds the concurrency tests with ThreadSanitizer and runs them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 jobs="$(nproc)"
 
 build="$root/build/tests"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_LTO=OFF
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_LTO=ON
 cmake --build "$build" -j "$jobs"
 
 tsan="$root/build/tsan"

@@ -28,6 +28,7 @@ constexpr SideConstants sideConstants[2] {
 using fastmath::Float4;
 using fastmath::Float8;
 using fastmath::Int4;
+using fastmath::mulAdd;
 
 constexpr float voiceWeightFloor = 0.0001f;
 
@@ -66,6 +67,8 @@ constexpr VoiceArguments voiceArguments(float offsetStep, float rateStep, float 
     return { sameForBothEngines([offsetStep](size_t i) { return static_cast<float>(i) * offsetStep; }),
              sameForBothEngines([rateStep, rateBase](size_t i) { return static_cast<float>(i) * rateStep + rateBase; }) };
 }
+
+JORV_BEGIN_WIDE_VECTOR_HELPERS
 
 // A table entry (its value in every lane) as a part of S's width.
 template <typename S>
@@ -250,6 +253,8 @@ template <typename V>
     return fastmath::select(fastmath::abs(target) <= k.largest.as<V>(), fastmath::clamp(target, k.lowest.as<V>(), k.highest.as<V>()),
                             k.fallback.as<V>());
 }
+
+JORV_END_WIDE_VECTOR_HELPERS
 } // namespace
 
 //==============================================================================
@@ -580,14 +585,16 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
 
 void ChannelEngines::writeSamplesBaseline(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
 {
-    writeSamplesBody(chunk, feedback, length, channels);
+    writeSamplesBody<false>(chunk, feedback, length, channels);
 }
 
 void ChannelEngines::writeSamplesWide(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
 {
-    writeSamplesBody(chunk, feedback, length, channels);
+    writeSamplesBody<true>(chunk, feedback, length, channels);
 }
 
+// fused: built for processors with fused multiply-add, and using it (see fastmath::mulAdd).
+template <bool fused>
 void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
 {
     const auto& r0 = runs[0];
@@ -636,15 +643,15 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
             // Feedback: own engine's previous output plus the opposite engine's,
             // then low-pass and a two-section high-pass.
             const Float4 fb = feedback[static_cast<size_t>(k)];
-            const Float4 fbInput = fb + crossFeed * __builtin_shufflevector(fb, fb, 1, 0, 2, 3);
-            Float4 d = low + (fbInput * feedbackGain - low) * lowpassCoefficient;
+            const Float4 fbInput = mulAdd<fused>(crossFeed, __builtin_shufflevector(fb, fb, 1, 0, 2, 3), fb);
+            Float4 d = mulAdd<fused>(mulAdd<fused>(fbInput, feedbackGain, -low), lowpassCoefficient, low);
             if constexpr (decltype(checks)::value)
                 d = fastmath::select(fastmath::isFinite(d), d, Float4 {});
             low = d;
 
-            Float4 s1 = high1 + (d - high1) * highpassCoefficient;
+            Float4 s1 = mulAdd<fused>(d - high1, highpassCoefficient, high1);
             const Float4 h = d - s1;
-            Float4 s2 = high2 + (h - high2) * highpassCoefficient;
+            Float4 s2 = mulAdd<fused>(h - high2, highpassCoefficient, high2);
             Float4 rest = h - s2;
             if constexpr (decltype(checks)::value)
             {
@@ -657,8 +664,8 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
             high2 = s2;
 
             // Delay write, soft-clipped.
-            Float4 x = inputDrive * ((own + kappa * other) * inputGain + rest);
-            x = x / (1.0f + 0.72f * fastmath::abs(x));
+            Float4 x = inputDrive * mulAdd<fused>(mulAdd<fused>(kappa, other, own), inputGain, rest);
+            x = x / mulAdd<fused>(fastmath::broadcast(0.72f), fastmath::abs(x), fastmath::broadcast(1.0f));
             if constexpr (decltype(checks)::value)
                 x = fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, -1.8f, 1.8f), Float4 {});
             written[static_cast<size_t>(k)] = x;
@@ -686,6 +693,11 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
         feedbackHighpass[ch].state2 = high2[ch];
     }
 }
+
+// From here to the end of the file (see JORV_BEGIN_WIDE_VECTOR_HELPERS): GCC
+// reports some of these warnings at the end of the file, where it compiles
+// the templates below.
+JORV_BEGIN_WIDE_VECTOR_HELPERS
 
 template <typename S>
 void ChannelEngines::runVoicesBaseline(VoiceChunk& voices) noexcept
@@ -724,11 +736,13 @@ void ChannelEngines::runVoicesWide(VoiceChunk& voices) noexcept
     runVoicesBody<8, S>(voices);
 }
 
+#if JORVQNT_AVX512
 template <typename S>
 void ChannelEngines::runVoicesWidest(VoiceChunk& voices) noexcept
 {
     runVoicesBody<16, S>(voices);
 }
+#endif
 
 namespace
 {
@@ -740,10 +754,13 @@ namespace
 } // namespace
 
 // lanes: the widest vectors of the build (4, 8 or 16); S: a voice's part,
-// four or eight lanes (a chunk of up to four samples, or longer).
+// four or eight lanes (a chunk of up to four samples, or longer). The builds
+// with eight lanes and more are those for processors with fused multiply-add,
+// and use it (see fastmath::mulAdd), all at the same steps.
 template <int lanes, typename S>
 void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
 {
+    constexpr bool fused = lanes >= 8;
     using SM = fastmath::LaneMask<S>;
     constexpr int width = static_cast<int>(sizeof(S) / sizeof(float));
     constexpr bool pairVoices = lanes >= 2 * width;
@@ -773,10 +790,10 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     const auto sampleTerms = [](auto chorusPhase, auto wobbleOffset, auto wobbleAmount) __attribute__((always_inline)) {
         using V = decltype(chorusPhase);
         const V m = fastmath::select(fastmath::isFinite(chorusPhase), chorusPhase, V {});
-        const V wobbleArgument = 2.713f * m + wobbleOffset;
-        const V wobble = wobbleAmount * fastmath::sinCyclesBounded(fastmath::select(fastmath::abs(wobbleArgument) < 8388608.0f, wobbleArgument, V {}));
+        const V wobbleArgument = mulAdd<fused>(V {} + 2.713f, m, wobbleOffset);
+        const V wobble = wobbleAmount * fastmath::sinCyclesBounded<fused>(fastmath::select(fastmath::abs(wobbleArgument) < 8388608.0f, wobbleArgument, V {}));
         const V voicePhase = fastmath::select(fastmath::abs(m) < 8388608.0f, m - fastmath::floorBounded(m), V {});
-        return std::array<V, 4> { wobble, voicePhase, fastmath::sinCyclesBounded(voicePhase), fastmath::sinCyclesBounded(voicePhase + 0.25f) };
+        return std::array<V, 4> { wobble, voicePhase, fastmath::sinCyclesBounded<fused>(voicePhase), fastmath::sinCyclesBounded<fused>(voicePhase + 0.25f) };
     };
     const auto phaseOf = [&vc](size_t c) __attribute__((always_inline)) { return entry<S>(vc.chorusPhase[c]); };
     std::array<EngineValues<S>, 4> terms {};
@@ -814,10 +831,10 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         scale = Lanes {} + 1.0f;
         if (set.any(driftOn))
         {
-            const Lanes drift = set.ofEngine(t.driftWeight)
-                              * fastmath::sinCyclesBounded(set.of(driftArguments.offset) + set.of(driftArguments.rate) * set.same(dp) + set.ofEngine(t.sideDrift));
-            modulation += 0.42f * drift;
-            scale += 0.018f * drift;
+            const Lanes argument = mulAdd<fused>(set.of(driftArguments.rate), set.same(dp), set.of(driftArguments.offset)) + set.ofEngine(t.sideDrift);
+            const Lanes drift = set.ofEngine(t.driftWeight) * fastmath::sinCyclesBounded<fused>(argument);
+            modulation = mulAdd<fused>(Lanes {} + 0.42f, drift, modulation);
+            scale = mulAdd<fused>(Lanes {} + 0.018f, drift, scale);
         }
     };
 
@@ -840,7 +857,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             lines[n] = &delayLines[static_cast<size_t>(set.channel(n))];
             positions[n] = writePositions[static_cast<size_t>(set.channel(n))];
         });
-        return DelayLine::readSets<S>(lines, glided, set.ofEngine(t.samplesPerMs), fastmath::fromParts(positions)) * gain;
+        return DelayLine::readSets<S, fused>(lines, glided, set.ofEngine(t.samplesPerMs), fastmath::fromParts(positions)) * gain;
     };
 
     // body(set) for the voices of both engines' lists: where the build's
@@ -889,7 +906,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         voiceTerms(set, modulation, scale);
 
         // The sine movement, unless a voice moves in another shape.
-        Lanes shape = set.of(t.customSine) * set.same(phaseCosine) + set.of(t.customCosine) * set.same(phaseSine);
+        Lanes shape = mulAdd<fused>(set.of(t.customSine), set.same(phaseCosine), set.of(t.customCosine) * set.same(phaseSine));
         int otherShapes = 0;
         forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
             otherShapes |= t.customShape[static_cast<size_t>(set.voice(n))][static_cast<size_t>(set.channel(n))];
@@ -902,12 +919,12 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
                 const auto k = static_cast<size_t>(set.voice(n));
                 shapes[n] = fastmath::part<S>(shape, n);
                 if (t.customShape[k][c] == 2)
-                    shapes[n] = fastmath::tanh(4.0f * shapes[n]) / tanhOfFour;
+                    shapes[n] = fastmath::tanh<fused>(4.0f * shapes[n]) / tanhOfFour;
                 else if (t.customShape[k][c] == 1)
                 {
                     S q = t.customPhase[k][c] + voicePhase[c] + 0.25f;
                     q -= fastmath::floorBounded(q);
-                    shapes[n] = 1.0f - 4.0f * fastmath::abs(q - 0.5f);
+                    shapes[n] = mulAdd<fused>(S {} - 4.0f, fastmath::abs(q - 0.5f), S {} + 1.0f);
                 }
             });
             shape = fastmath::fromParts(shapes);
@@ -916,10 +933,12 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         // A position that went non-finite counts as 1, then the range holds.
         Lanes pos = set.of(t.customPosition);
         if (set.any(jitterOn))
-            pos += set.ofEngine(t.jitterAmount)
-                 * fastmath::sinCyclesBounded(set.of(jitterArguments.offset) + set.of(jitterArguments.rate) * set.same(dp) + set.ofEngine(t.sideJitter));
+        {
+            const Lanes argument = mulAdd<fused>(set.of(jitterArguments.rate), set.same(dp), set.of(jitterArguments.offset)) + set.ofEngine(t.sideJitter);
+            pos = mulAdd<fused>(set.ofEngine(t.jitterAmount), fastmath::sinCyclesBounded<fused>(argument), pos);
+        }
         pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), Lanes {} + 1.0f);
-        const Lanes target = scale * pos * set.ofEngine(t.delayMs) + (shape + modulation) * set.ofEngine(t.depthMs);
+        const Lanes target = mulAdd<fused>(shape + modulation, set.ofEngine(t.depthMs), scale * pos * set.ofEngine(t.delayMs));
         addVoices(customSum, set, read(set, customTapGlides, target, set.of(t.customGain)));
     });
 
@@ -928,10 +947,10 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         using Lanes = typename std::decay_t<decltype(set)>::Lanes;
         Lanes modulation, scale;
         voiceTerms(set, modulation, scale);
-        const Lanes shape = set.of(t.patternSine) * set.same(phaseCosine) + set.of(t.patternCosine) * set.same(phaseSine);
+        const Lanes shape = mulAdd<fused>(set.of(t.patternSine), set.same(phaseCosine), set.of(t.patternCosine) * set.same(phaseSine));
         // (Without drift the scale is exactly 1, which gives the pattern's base bit for bit.)
         const Lanes base = set.any(driftOn) ? scale * set.of(ratioLanes) * set.ofEngine(t.delayMs) : set.of(t.patternBase);
-        const Lanes target = base + (shape + modulation) * set.ofEngine(t.depthMs);
+        const Lanes target = mulAdd<fused>(shape + modulation, set.ofEngine(t.depthMs), base);
         addVoices(patternSum, set, read(set, patternTapGlides, target, set.of(t.patternGain)));
     });
 
@@ -939,16 +958,16 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     {
         if (! plays(c))
             continue;
-        const S mix = patternSum[c] + (customSum[c] - patternSum[c]) * entry<S>(t.customBlend[c]);
+        const S mix = mulAdd<fused>(customSum[c] - patternSum[c], entry<S>(t.customBlend[c]), patternSum[c]);
         S y = mix / entry<S>(t.denseDivisor[c]) * entry<S>(t.feedbackBoost[c]) * entry<S>(t.feedbackLift[c]);
-        y = y / (1.0f + 0.72f * fastmath::abs(y));
+        y = y / mulAdd<fused>(S {} + 0.72f, fastmath::abs(y), S {} + 1.0f);
 
         // Taming reduces only what is fed back, not the wet output.
         S tame = S {} + 1.0f;
         if (runs[c].tameOn)
         {
             const S b = fastmath::clamp((fastmath::abs(y) - 0.24f) * 2.15f, 0.0f, 1.0f);
-            tame = 1.0f / (1.0f + entry<S>(t.tameScale[c]) * b);
+            tame = 1.0f / mulAdd<fused>(entry<S>(t.tameScale[c]), b, S {} + 1.0f);
         }
 
         const S wet = fastmath::select(fastmath::isFinite(y), fastmath::clamp(y, -1.8f, 1.8f), S {});

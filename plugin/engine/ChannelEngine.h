@@ -83,6 +83,8 @@ private:
     std::array<SideCache, 2> caches {};
 };
 
+JORV_BEGIN_WIDE_VECTOR_HELPERS
+
 // Whether no step of a glide's targets is large enough to start a ramp: from
 // the last target before the chunk to the first lane, and from each lane to
 // the next. V holds one glide's lanes (a part of S's width, four or eight
@@ -223,6 +225,8 @@ template <typename M = fastmath::Int4>
     return fastmath::laneNumbers<M>() >= length;
 }
 
+JORV_END_WIDE_VECTOR_HELPERS
+
 // The two chorus engines: delay lines, voice glides, feedback filters and the
 // feedback memory, one set per side.
 //
@@ -245,7 +249,7 @@ struct ChannelEngines
     // Whether the chunk loops run their AVX2 build, and the voices their
     // AVX-512 build: set by prepare from the processor's features (a test may
     // turn them off to check the other builds; widestVectors counts only
-    // with wideVectors).
+    // with wideVectors, and only where the AVX-512 build is compiled in).
     bool wideVectors = false;
     bool widestVectors = false;
 
@@ -390,15 +394,20 @@ private:
     {
         if (voices.length <= 4)
         {
+#if JORVQNT_AVX512
             if (wideVectors && widestVectors)
                 runVoicesWidest<fastmath::Float4>(voices);
-            else if (wideVectors)
+            else
+#endif
+            if (wideVectors)
                 runVoicesWide<fastmath::Float4>(voices);
             else
                 runVoicesBaseline<fastmath::Float4>(voices);
         }
+#if JORVQNT_AVX512
         else if (wideVectors && widestVectors)
             runVoicesWidest<fastmath::Float8>(voices);
+#endif
         else if (wideVectors)
             runVoicesWide<fastmath::Float8>(voices);
         else
@@ -410,13 +419,16 @@ private:
     using Feedback = std::array<fastmath::Float4, maxChunkLength>;
     void writeSamplesBaseline(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
     JORV_WIDE_FMA_TARGET void writeSamplesWide(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
+    template <bool fused>
     [[gnu::always_inline]] inline void writeSamplesBody(const Chunk&, const Feedback&, int length, unsigned channels) noexcept;
     template <typename S>
     void runVoicesBaseline(VoiceChunk& voices) noexcept;
     template <typename S>
     JORV_WIDE_FMA_TARGET void runVoicesWide(VoiceChunk& voices) noexcept;
+#if JORVQNT_AVX512
     template <typename S>
     JORV_WIDEST_FMA_TARGET void runVoicesWidest(VoiceChunk& voices) noexcept;
+#endif
     template <int lanes, typename S>
     [[gnu::always_inline]] inline void runVoicesBody(VoiceChunk& voices) noexcept;
 

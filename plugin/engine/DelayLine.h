@@ -91,16 +91,21 @@ struct DelayLine
         }
     }
 
-    // Catmull-Rom through x-1, x0, x1, x2 at frac between x0 and x1, for each lane.
-    template <typename V>
+    // The reads below work on vectors of any width (see JORV_BEGIN_WIDE_VECTOR_HELPERS).
+    JORV_BEGIN_WIDE_VECTOR_HELPERS
+
+    // Catmull-Rom through x-1, x0, x1, x2 at frac between x0 and x1, for each
+    // lane (fused: with fused multiply-adds, see fastmath::mulAdd).
+    template <bool fused = false, typename V>
     [[gnu::always_inline]] static V interpolate(V xm1, V x0, V x1, V x2, V frac) noexcept
     {
+        using fastmath::mulAdd;
         const auto& k = fastmath::opaque(delayReadConstants);
         const V half = k.half.as<V>();
         const auto c1 = half * (x1 - xm1);
-        const auto c2 = xm1 - k.twoAndHalf.as<V>() * x0 + k.two.as<V>() * x1 - half * x2;
-        const auto c3 = half * (x2 - xm1) + k.oneAndHalf.as<V>() * (x0 - x1);
-        return ((c3 * frac + c2) * frac + c1) * frac + x0;
+        const auto c2 = mulAdd<fused>(-half, x2, mulAdd<fused>(k.two.as<V>(), x1, mulAdd<fused>(-k.twoAndHalf.as<V>(), x0, xm1)));
+        const auto c3 = mulAdd<fused>(k.oneAndHalf.as<V>(), x0 - x1, half * (x2 - xm1));
+        return mulAdd<fused>(mulAdd<fused>(mulAdd<fused>(c3, frac, c2), frac, c1), frac, x0);
     }
 
     // One interpolated read glidedMs behind the newest sample (call after this
@@ -216,7 +221,7 @@ struct DelayLine
     // Sets of reads side by side, each a part of S's width (four or eight
     // lanes): the lanes of set s read from lines[s] (the same line, or lines
     // of one size), each with its own write positions.
-    template <typename S, typename V, typename M = fastmath::LaneMask<V>>
+    template <typename S, bool fused = false, typename V, typename M = fastmath::LaneMask<V>>
     [[gnu::always_inline]] static V readSets(const std::array<const DelayLine*, sizeof(V) / sizeof(S)>& lines, V glidedMs, V samplesPerMs,
                                              M writePositions) noexcept
     {
@@ -233,16 +238,17 @@ struct DelayLine
             std::array<const float*, sets> from;
             for (size_t s = 0; s < sets; ++s)
                 from[s] = lines[s]->buffer.data() + i0[static_cast<int>(width * s)] - 1;
-            return interpolate(fastmath::loadParts<S>(from, 0), fastmath::loadParts<S>(from, 1), fastmath::loadParts<S>(from, 2),
-                               fastmath::loadParts<S>(from, 3), frac);
+            return interpolate<fused>(fastmath::loadParts<S>(from, 0), fastmath::loadParts<S>(from, 1), fastmath::loadParts<S>(from, 2),
+                                      fastmath::loadParts<S>(from, 3), frac);
         }
         constexpr size_t quarters = sizeof(V) / sizeof(Float4);
         std::array<std::array<Float4, quarters>, 4> points; // [point][quarter]
         for (size_t q = 0; q < quarters; ++q)
             lines[q * sets / quarters]->pointsAt(fastmath::part<fastmath::Int4>(i0, static_cast<int>(q)), points[0][q], points[1][q],
                                                  points[2][q], points[3][q]);
-        return interpolate(fastmath::fromParts(points[0]), fastmath::fromParts(points[1]), fastmath::fromParts(points[2]),
-                           fastmath::fromParts(points[3]), frac);
+        return interpolate<fused>(fastmath::fromParts(points[0]), fastmath::fromParts(points[1]), fastmath::fromParts(points[2]),
+                                  fastmath::fromParts(points[3]), frac);
     }
+    JORV_END_WIDE_VECTOR_HELPERS
 };
 } // namespace jorv::qnt

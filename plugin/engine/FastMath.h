@@ -1,16 +1,14 @@
 #pragma once
 
-// The eight-lane vectors below are only ever passed between functions inlined
-// into one another, so GCC's note that passing them changes with AVX does not apply.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+    #include <immintrin.h>
+#endif
 
 // Per-voice sine and per-sample tanh dominate the engine's cost, so these run
 // on short polynomials instead of the library calls (whose rounding helpers
@@ -22,14 +20,21 @@
 // with AVX2 (JORV_WIDE_FMA_TARGET: and fused multiply-add, where the rounding
 // need not match any other path). The engine picks one when it is prepared
 // (hasAvx2 / hasAvx2Fma). What these loops call is forced inline, so that it
-// is built for the same processor. A build with fused multiply-add exists
-// once (never inlined or specialised): a copy that fused differently would
-// round differently from the same call elsewhere.
+// is built for the same processor.
 //
 // The voices have a third build, for processors with AVX-512
 // (JORV_WIDEST_FMA_TARGET, hasAvx512): the same loop in sixteen lanes,
-// written with the same expressions as the AVX2 build, so it fuses and
-// rounds alike.
+// written with the same expressions as the AVX2 build, so it rounds alike.
+//
+// The compiler never fuses a multiply and an add on its own: the project
+// builds with -ffp-contract=off. Where it fused them itself, what it fused
+// followed from how each copy of a loop was inlined and optimised, which
+// link-time optimisation changes; the builds of a loop then rounded
+// differently from one another. The builds with fused multiply-add fuse
+// exactly where the code says so (mulAdd<fused>), in every copy alike.
+//
+// JORVQNT_AVX512 (a CMake option, on by default) leaves the AVX-512 build out
+// when off: hasAvx512 then reports false and no such code is compiled.
 #if defined(__clang__) && defined(__x86_64__)
     #define JORV_WIDE_TARGET __attribute__((target("avx2")))
     #define JORV_WIDE_FMA_TARGET __attribute__((target("avx2,fma"), noinline))
@@ -44,8 +49,55 @@
     #define JORV_WIDEST_FMA_TARGET
 #endif
 
+#ifndef JORVQNT_AVX512
+    #define JORVQNT_AVX512 1
+#endif
+
+// Around forced-inline helpers that take or return eight- or sixteen-lane
+// vectors: GCC warns that passing such a vector changes with AVX, which only
+// matters to a call, and these are inlined wherever they are used.
+#if defined(__GNUC__) && ! defined(__clang__)
+    #define JORV_BEGIN_WIDE_VECTOR_HELPERS _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
+    #define JORV_END_WIDE_VECTOR_HELPERS _Pragma("GCC diagnostic pop")
+#else
+    #define JORV_BEGIN_WIDE_VECTOR_HELPERS
+    #define JORV_END_WIDE_VECTOR_HELPERS
+#endif
+
+JORV_BEGIN_WIDE_VECTOR_HELPERS
+
 namespace jorv::qnt::fastmath
 {
+// a * b + c for a float or a vector of 4, 8 or 16 floats: rounded once where
+// fused (only in code built for processors with fused multiply-add, see
+// JORV_WIDE_FMA_TARGET; sixteen lanes only in the AVX-512 build), else rounded
+// after the product and after the sum. Write a * b - c as mulAdd(a, b, -c)
+// and c - a * b as mulAdd(-a, b, c): negation is exact.
+template <bool fused, typename T>
+[[gnu::always_inline]] inline T mulAdd(T a, T b, T c) noexcept
+{
+    if constexpr (! fused)
+        return a * b + c;
+    else if constexpr (sizeof(T) == sizeof(float))
+        return __builtin_fmaf(a, b, c);
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+    else if constexpr (sizeof(T) == 16)
+        return __builtin_ia32_vfmaddps(a, b, c);
+    else if constexpr (sizeof(T) == 32)
+        return __builtin_ia32_vfmaddps256(a, b, c);
+    else
+        return __builtin_ia32_vfmaddps512_mask(a, b, c, static_cast<short>(-1), _MM_FROUND_CUR_DIRECTION);
+#else
+    else
+    {
+        T r;
+        for (int k = 0; k < static_cast<int>(sizeof(T) / sizeof(float)); ++k)
+            r[k] = __builtin_fmaf(a[k], b[k], c[k]);
+        return r;
+    }
+#endif
+}
+
 // Whether this processor (and its operating system) runs the AVX2 builds.
 inline bool hasAvx2() noexcept
 {
@@ -69,7 +121,7 @@ inline bool hasAvx2Fma() noexcept
 // Whether this processor (and its operating system) runs the AVX-512 build.
 inline bool hasAvx512() noexcept
 {
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && defined(__x86_64__) && JORVQNT_AVX512
     return hasAvx2Fma() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 #else
     return false;
@@ -96,16 +148,17 @@ inline bool hasAvx512() noexcept
 
 // sin(2 pi r) for |r| <= 0.25, for a float or a vector of floats: the Taylor
 // series of sin(a) to a^11 for |a| <= pi/2, truncation error below 6e-8.
-template <typename T>
+template <bool fused = false, typename T>
 [[gnu::always_inline]] inline T sinOfQuarterCycle(T r) noexcept
 {
+    const auto k = [](float c) __attribute__((always_inline)) { return T {} + c; };
     const T a = r * 6.28318530717958647692f;
     const T a2 = a * a;
-    T p = a2 * -2.5052108385441720e-8f + 2.7557319223985893e-6f; // -1/11!, 1/9!
-    p = p * a2 - 1.9841269841269841e-4f;                           // -1/7!
-    p = p * a2 + 8.3333333333333333e-3f;                           //  1/5!
-    p = p * a2 - 1.6666666666666667e-1f;                           // -1/3!
-    return a + a * a2 * p;
+    T p = mulAdd<fused>(a2, k(-2.5052108385441720e-8f), k(2.7557319223985893e-6f)); // -1/11!, 1/9!
+    p = mulAdd<fused>(p, a2, k(-1.9841269841269841e-4f));                          // -1/7!
+    p = mulAdd<fused>(p, a2, k(8.3333333333333333e-3f));                           //  1/5!
+    p = mulAdd<fused>(p, a2, k(-1.6666666666666667e-1f));                          // -1/3!
+    return mulAdd<fused>(a * a2, p, a);
 }
 
 // sin(2 pi x) for a phase in cycles with |x| < 2^23. The phase is reduced in
@@ -452,8 +505,9 @@ template <typename V, typename M = LaneMask<V>>
     return t + __builtin_convertvector(t > x, V); // a true lane compares as -1
 }
 
-// sinCyclesBounded for each lane (|x| < 2^23), bit for bit the scalar result.
-template <typename V, typename M = LaneMask<V>>
+// sinCyclesBounded for each lane (|x| < 2^23), bit for bit the scalar result
+// (unless fused).
+template <bool fused = false, typename V, typename M = LaneMask<V>>
 [[gnu::always_inline]] inline V sinCyclesBounded(V x) noexcept
 {
     const M signBit = M {} + static_cast<std::int32_t>(0x80000000u);
@@ -463,7 +517,7 @@ template <typename V, typename M = LaneMask<V>>
     const V folded = __builtin_bit_cast(V, (bits & signBit) | halfCycle) - r;
     const M outside = __builtin_bit_cast(V, bits & ~signBit) > 0.25f;
     const M chosen = (outside & __builtin_bit_cast(M, folded)) | (~outside & bits);
-    return sinOfQuarterCycle(__builtin_bit_cast(V, chosen));
+    return sinOfQuarterCycle<fused>(__builtin_bit_cast(V, chosen));
 }
 
 // sin(2 pi x) for any phase: non-finite phases read as 0, and from 2^23 on
@@ -626,7 +680,8 @@ template <typename V, typename M = LaneMask<V>>
 // one product with 2 log2(e) (scaling by 2 is exact), and floor(t + 0.5) as a
 // truncation (t + 0.5 is positive here). pairOnly: only lanes 0 and 1 matter
 // (the others come back unspecified), which lets the constants load cheaper.
-template <bool pairOnly = false, typename V = Float4, typename M = LaneMask<V>>
+// fused: the polynomials' steps as fused multiply-adds (then not bit for bit).
+template <bool pairOnly = false, typename V = Float4, bool fused = false, typename M = LaneMask<V>>
 [[gnu::always_inline]] inline V tanhBounded(V x) noexcept
 {
     constexpr auto k = [](float c) __attribute__((always_inline)) {
@@ -639,33 +694,34 @@ template <bool pairOnly = false, typename V = Float4, typename M = LaneMask<V>>
     const V ax = abs(x);
 
     const V x2 = x * x;
-    const V series = x + x * x2 * (k(-0.33333333333333333f) + x2 * (k(0.13333333333333333f) - x2 * k(0.053968253968253968f)));
+    const V inner = mulAdd<fused>(-x2, k(0.053968253968253968f), k(0.13333333333333333f));
+    const V series = mulAdd<fused>(x * x2, mulAdd<fused>(x2, inner, k(-0.33333333333333333f)), x);
 
     const V t = ax * k(2.0f * 1.44269504088896341f);
     const M whole = __builtin_convertvector(t + k(0.5f), M);
     const V f = (t - __builtin_convertvector(whole, V)) * k(0.69314718055994531f);
     V p = k(1.3888888888888889e-3f);
-    p = p * f + k(8.3333333333333333e-3f);
-    p = p * f + k(4.1666666666666667e-2f);
-    p = p * f + k(1.6666666666666667e-1f);
-    p = p * f + k(0.5f);
-    p = p * f + k(1.0f);
-    p = p * f + k(1.0f);
+    p = mulAdd<fused>(p, f, k(8.3333333333333333e-3f));
+    p = mulAdd<fused>(p, f, k(4.1666666666666667e-2f));
+    p = mulAdd<fused>(p, f, k(1.6666666666666667e-1f));
+    p = mulAdd<fused>(p, f, k(0.5f));
+    p = mulAdd<fused>(p, f, k(1.0f));
+    p = mulAdd<fused>(p, f, k(1.0f));
     const V e = p * __builtin_bit_cast(V, (whole + 127) << 23);
     const V magnitude = k(1.0f) - k(2.0f) / (e + k(1.0f));
     const V withSign = __builtin_bit_cast(V, __builtin_bit_cast(M, magnitude) | (__builtin_bit_cast(M, x) & signBit));
     return select(ax < k(0.0625f), series, withSign);
 }
 
-// tanh for each lane, any value, bit for bit the scalar tanh.
-template <typename V, typename M = LaneMask<V>>
+// tanh for each lane, any value, bit for bit the scalar tanh (unless fused).
+template <bool fused = false, typename V, typename M = LaneMask<V>>
 [[gnu::always_inline]] inline V tanh(V x) noexcept
 {
     const M signBit = M {} + static_cast<std::int32_t>(0x80000000u);
     const M inRange = abs(x) < 9.0f; // false for NaN too
     // Out of range: +-1, or 0 for NaN.
     const V saturated = __builtin_bit_cast(V, (x == x) & (__builtin_bit_cast(M, V {} + 1.0f) | (__builtin_bit_cast(M, x) & signBit)));
-    return select(inRange, tanhBounded<false, V>(select(inRange, x, V {})), saturated);
+    return select(inRange, tanhBounded<false, V, fused>(select(inRange, x, V {})), saturated);
 }
 
 // std::round (halves away from zero) for |x| < 2^31, bit for bit, zero signs included.
@@ -676,3 +732,5 @@ template <typename V, typename M = LaneMask<V>>
     return std::copysign(std::fabs(t) + away, x);
 }
 } // namespace jorv::qnt::fastmath
+
+JORV_END_WIDE_VECTOR_HELPERS

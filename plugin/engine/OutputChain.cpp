@@ -43,6 +43,8 @@ Float4 follow(Float4 envelope, Float4 target, Float4 rise, Float4 fall) noexcept
     return envelope + std::max(difference * fall, difference * rise);
 }
 
+JORV_BEGIN_WIDE_VECTOR_HELPERS
+
 // A follower over a chunk's lanes in turn: every lane is followed (the
 // unused ones harmlessly), and the state becomes the lane of the last sample.
 // Fixed steps keep the lanes in registers.
@@ -50,7 +52,7 @@ template <typename V, typename Step, size_t... lane>
 [[gnu::always_inline]] inline V followLanes(float& state, V target, int last, Step step, std::index_sequence<lane...>) noexcept
 {
     constexpr int n = static_cast<int>(sizeof...(lane));
-    std::array<float, n + 1> e; // e[k + 1]: after lane k
+    std::array<float, static_cast<size_t>(n) + 1> e; // e[k + 1]: after lane k
     e[0] = state;
     ((e[lane + 1] = step(e[lane], target[lane])), ...);
     const V lanes { e[lane + 1]... };
@@ -120,6 +122,8 @@ template <typename V>
     };
     return Float4 { largest(left), largest(right), 0.0f, 0.0f };
 }
+
+JORV_END_WIDE_VECTOR_HELPERS
 
 constexpr float clipLevel = 0.985f;
 constexpr float activeLevel = 0.0001f;
@@ -561,6 +565,11 @@ void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
     processChunksOfAnyLength(chunks, std::clamp(count, 0, maxChunks));
 }
+
+// From here to the end of the file (see JORV_BEGIN_WIDE_VECTOR_HELPERS): GCC
+// reports some of these warnings at the end of the file, where it compiles
+// the templates below.
+JORV_BEGIN_WIDE_VECTOR_HELPERS
 
 template <typename Chunk>
 void OutputChain::processChunksOfAnyLength(Chunk* chunks, int count) noexcept

@@ -77,6 +77,7 @@ public:
         return Float4 { crushOrSilence(0, x[0], soundingLanes & 1), crushOrSilence(1, x[1], soundingLanes & 2) };
     }
 
+    JORV_BEGIN_WIDE_VECTOR_HELPERS
     // processLimitedPair over consecutive samples (1 up to V's width), lane k holding sample k
     // of each side; lanes from length on are ignored and come back unspecified.
     template <typename V>
@@ -107,6 +108,7 @@ public:
             right[i] = crushOrSilence(1, right[i], (bitsRight >> i) & 1);
         }
     }
+    JORV_END_WIDE_VECTOR_HELPERS
 
     // Derives what one grit amount implies (the pair path's amount); cheap
     // while the amount holds still.

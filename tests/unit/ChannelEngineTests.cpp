@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace jorv::qnt;
@@ -749,6 +751,40 @@ TEST_F(EngineFixture, ResetAndFlushClearTheWetState)
     EXPECT_EQ(engines.feedbackMemory[0], 0.0f);
     EXPECT_EQ(engines.feedbackLowpass[0].state1, 0.0f);
     EXPECT_NE(engines.delayLines[0].writeIndex, 0);
+}
+
+// The engines take the builds this processor runs. Under emulation the test
+// command names them (JORVQNT_EXPECTED_VECTOR_BUILD), so that a run on an
+// emulated processor cannot silently take the host's builds.
+TEST(ChannelEngineBuilds, PrepareTakesTheBuildsThisProcessorRuns)
+{
+    ChannelEngines engines;
+    engines.prepare(rate);
+    EXPECT_EQ(engines.wideVectors, fastmath::hasAvx2Fma());
+    EXPECT_EQ(engines.widestVectors, fastmath::hasAvx512());
+    if (! JORVQNT_AVX512)
+    {
+        EXPECT_FALSE(fastmath::hasAvx512()); // the AVX-512 build is not compiled in
+    }
+
+    const char* expected = std::getenv("JORVQNT_EXPECTED_VECTOR_BUILD");
+    if (expected == nullptr)
+        return;
+    const std::string build = expected;
+    if (build == "baseline")
+    {
+        EXPECT_FALSE(fastmath::hasAvx2());
+        EXPECT_FALSE(engines.wideVectors);
+        EXPECT_FALSE(engines.widestVectors);
+    }
+    else if (build == "avx2")
+    {
+        EXPECT_TRUE(fastmath::hasAvx2());
+        EXPECT_TRUE(engines.wideVectors);
+        EXPECT_FALSE(engines.widestVectors);
+    }
+    else
+        FAIL() << "unknown build " << build;
 }
 
 // The chunk loops are built for the baseline processor and, where the

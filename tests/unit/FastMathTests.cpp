@@ -104,3 +104,75 @@ TEST(FastMath, SelectIsExact)
     EXPECT_EQ(fastmath::select(false, 0.1f, 0.2f), 0.2f);
     EXPECT_TRUE(std::signbit(fastmath::select(true, -0.0f, 1.0f)));
 }
+
+// mulAdd rounds twice unless fused, and once when fused, in every lane of
+// every width the builds use. a * b + c with a = b = 1 + 2^-23 and
+// c = -(1 + 2^-22): the exact result is 2^-46, which the product's rounding
+// (to 1 + 2^-22) loses.
+//
+// From here to the end of the file (see JORV_BEGIN_WIDE_VECTOR_HELPERS): GCC
+// reports some of these warnings at the end of the file, where it compiles
+// the templates below.
+JORV_BEGIN_WIDE_VECTOR_HELPERS
+
+namespace
+{
+constexpr float justAboveOne = 1.0f + 0x1.0p-23f;
+constexpr float minusItsRoundedSquare = -(1.0f + 0x1.0p-22f);
+constexpr float twiceRounded = 0.0f;
+constexpr float onceRounded = 0x1.0p-46f;
+
+template <bool fused, typename V>
+[[gnu::always_inline]] inline V mulAddOfTheCase() noexcept
+{
+    const V a = V {} + justAboveOne;
+    return fastmath::mulAdd<fused>(a, a, V {} + minusItsRoundedSquare);
+}
+
+template <typename V>
+void expectLanes(V x, float expected, const char* what)
+{
+    for (int k = 0; k < static_cast<int>(sizeof(V) / sizeof(float)); ++k)
+        EXPECT_EQ(x[k], expected) << what << " lane " << k;
+}
+
+// Built for the processors the fused builds run on, as the engine's are.
+JORV_WIDE_FMA_TARGET void fusedFourAndEight(fastmath::Float4& four, fastmath::Float8& eight, float& one) noexcept
+{
+    four = mulAddOfTheCase<true, fastmath::Float4>();
+    eight = mulAddOfTheCase<true, fastmath::Float8>();
+    one = fastmath::mulAdd<true>(justAboveOne, justAboveOne, minusItsRoundedSquare);
+}
+#if JORVQNT_AVX512
+JORV_WIDEST_FMA_TARGET void fusedSixteen(fastmath::Float16& sixteen) noexcept
+{
+    sixteen = mulAddOfTheCase<true, fastmath::Float16>();
+}
+#endif
+} // namespace
+
+TEST(FastMath, MulAddRoundsOnceOnlyWhereFused)
+{
+    ASSERT_NE(twiceRounded, onceRounded);
+    expectLanes(mulAddOfTheCase<false, fastmath::Float4>(), twiceRounded, "four lanes, not fused");
+    EXPECT_EQ(fastmath::mulAdd<false>(justAboveOne, justAboveOne, minusItsRoundedSquare), twiceRounded);
+
+    if (fastmath::hasAvx2Fma())
+    {
+        fastmath::Float4 four {};
+        fastmath::Float8 eight {};
+        float one = 0.0f;
+        fusedFourAndEight(four, eight, one);
+        expectLanes(four, onceRounded, "four lanes, fused");
+        expectLanes(eight, onceRounded, "eight lanes, fused");
+        EXPECT_EQ(one, onceRounded);
+    }
+#if JORVQNT_AVX512
+    if (fastmath::hasAvx512())
+    {
+        fastmath::Float16 sixteen {};
+        fusedSixteen(sixteen);
+        expectLanes(sixteen, onceRounded, "sixteen lanes, fused");
+    }
+#endif
+}
