@@ -11,9 +11,9 @@ JorvQNTAudioProcessor::HostTiming JorvQNTAudioProcessor::decideHostTiming() noex
     HostTiming timing;
     bool hostTempo = false;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* hostPlayHead = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = hostPlayHead->getPosition())
         {
             if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite(*bpm))
             {
