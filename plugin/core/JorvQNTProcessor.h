@@ -7,6 +7,8 @@
 #include "plugin/engine/AudioEngine.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
+#include "plugin/taps/TapDisplaySnapshot.h"
+#include "plugin/taps/TapRecipes.h"
 
 #include <array>
 #include <atomic>
@@ -41,6 +43,12 @@ public:
     // The custom tap map as a plain value (taps/CustomTapTypes.h).
     using CustomTap = jorv::qnt::CustomTap;
     using CustomTapSnapshot = jorv::qnt::CustomTapSnapshot;
+    // The 48 tap-map recipes, values 0..47 (taps/TapRecipes.h).
+    using CustomTapRecipe = jorv::qnt::CustomTapRecipe;
+    // What the tap panels and the creature paint from (taps/TapDisplaySnapshot.h).
+    using TapDisplaySnapshot = jorv::qnt::TapDisplaySnapshot;
+    // The five per-side controls as the sides play them (engine/MainSideControlSnapshot.h).
+    using MainSideControlSnapshot = jorv::qnt::MainSideControlSnapshot;
 
     //==========================================================================
     // Lifecycle and host-facing overrides (core/JorvQNTProcessor.cpp)
@@ -164,6 +172,20 @@ public:
     void setCustomTapAlternatePolarity(float value);
     void setCustomTapJitter(float value);
 
+    // Whole-map operations (taps/CustomTapWholeMap.cpp), message thread. With
+    // openUndoTransaction the tree writes form one named undo step; a null
+    // generator means this thread's own (taps/PerThreadRandom.h).
+    void setCustomTapMapActive(bool active);
+    void resetCustomTapMap(bool openUndoTransaction);
+    void randomiseCustomTapMap(bool openUndoTransaction, juce::Random* random, bool split);
+    // Returns the description of what was generated, for the tap page's readout.
+    juce::String generateCustomTapRecipe(CustomTapRecipe recipe, bool openUndoTransaction, juce::Random* random);
+
+    // Built on demand on the message thread (taps/TapDisplay.cpp); changes nothing.
+    TapDisplaySnapshot getTapDisplaySnapshot() const;
+    // Message thread, no lock (engine/MainSideControlSnapshot.cpp).
+    MainSideControlSnapshot getMainSideControlSnapshot() const;
+
     //==========================================================================
     // The one way processor-side code sets a host parameter from a plain value:
     // the host is notified and the value-tree state's listeners run at once.
@@ -277,6 +299,7 @@ public:
 
     // Modulation display block (modulation/ModulationMerge.cpp).
     void clearModulationSnapshot() noexcept;
+    jorv::qnt::ModulationDisplayValues readModulationDisplayBlock() const noexcept { return modulationDisplay.read(); }
 
     // MIDI program selection (state/MidiProgramSelection.cpp).
     void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
@@ -360,6 +383,11 @@ private:
     std::atomic<bool> midiClockTransportRunning { false };
     jorv::qnt::PublishedRecord<jorv::qnt::BlockTempo> lastBlockTempo;
 
+    // The modulation display block and the oscillator phases of the latest
+    // block, both written at the end of each block (modulation/ModulationMerge.cpp).
+    jorv::qnt::ModulationDisplayBlock modulationDisplay;
+    jorv::qnt::PublishedOscillatorPhases oscillatorPhases;
+
     // Wet-path flush level: 0 none, 1 flush once the input is quiet, 2 flush
     // regardless. Editing code only raises it (raiseWetFlushRequest); the audio
     // thread lowers it once served.
@@ -385,6 +413,8 @@ private:
     void writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value);
     void writeCustomTapScope(bool spreadControl, int scope);
     void writeCustomTapForScope(bool spreadControl, int scope, float value);
+    void writeWholeCustomTapMap(const CustomTapSnapshot& map);
+    void storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map);
 
     //==========================================================================
     // 17: state lock, watched subtrees, writing guards
