@@ -190,6 +190,24 @@ TEST(TapRecipeGenerator, SpliceClusterFromSeed12345)
     EXPECT_FLOAT_EQ(map.taps[3].position, 0.94f);
 }
 
+// Tresillo and Clave take no draws of their own: from one generator state they
+// take the same shared draws and differ only through their positions.
+TEST(TapRecipeGenerator, FixedRhythmRowsDifferOnlyByTheirPositions)
+{
+    juce::Random a(314), b(314);
+    const auto tresillo = generateTapRecipeMap(Tresillo, a, {}).map;
+    const auto clave = generateTapRecipeMap(Clave, b, {}).map;
+    EXPECT_EQ(a.getSeed(), b.getSeed());
+    EXPECT_EQ(tresillo.spread, clave.spread);
+    EXPECT_EQ(tresillo.skewRightOffset, clave.skewRightOffset);
+    EXPECT_EQ(tresillo.alternatePolarity, clave.alternatePolarity);
+    EXPECT_EQ(tresillo.jitter, clave.jitter);
+    EXPECT_NE(tresillo.taps[1].position, clave.taps[1].position);
+    // Odd and even recipe values flip the polarity pattern.
+    for (size_t t = 0; t < 12; ++t)
+        EXPECT_NE(tresillo.taps[t].polarity < 0.0f, clave.taps[t].polarity < 0.0f) << t;
+}
+
 TEST(TapRecipeGenerator, OutOfRangeRecipesClamp)
 {
     juce::Random a(77), b(77);
