@@ -2,6 +2,7 @@
 // a host sees of it: identity, buses, MIDI, the 194 parameters with their
 // defaults and texts, programs, state save and restore, and the audio path.
 #include "support/ExpectedParameters.h"
+#include "support/RecipeMapFixture.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -382,6 +383,83 @@ TEST_F(HostedPlugin, DefaultPatchProcessesAudio)
     }
     EXPECT_GT(energy, 0.0);
     EXPECT_GT(difference, 0.0) << "the chorus leaves its mark on the default patch";
+}
+// A state chunk carrying a custom tap map that a recipe made (Three Head from
+// juce::Random(1); the unit tests check the fixture against the generator).
+juce::MemoryBlock componentWithTapMap(const juce::MemoryBlock& component, const juce::XmlElement& map)
+{
+    const auto pluginChunkSize = component.getSize() - trailerMagicLength - 2 * sizeof(juce::int64) - (size_t) trailerSizeField(component);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) pluginChunkSize);
+    if (xml == nullptr)
+        return {};
+    xml->deleteAllChildElementsWithTagName("CustomTapMap");
+    xml->addChildElement(new juce::XmlElement(map));
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(*xml, result);
+    result.append(static_cast<const char*>(component.getData()) + pluginChunkSize, component.getSize() - pluginChunkSize);
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> tapMapOf(const juce::MemoryBlock& hostState)
+{
+    const auto component = componentStateOf(hostState);
+    const auto pluginChunkSize = component.getSize() - trailerMagicLength - 2 * sizeof(juce::int64) - (size_t) trailerSizeField(component);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) pluginChunkSize);
+    if (xml == nullptr || xml->getChildByName("CustomTapMap") == nullptr)
+        return nullptr;
+    return std::make_unique<juce::XmlElement>(*xml->getChildByName("CustomTapMap"));
+}
+
+TEST_F(HostedPlugin, RecipeMadeTapMapSurvivesTheHostAndIsHeard)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+
+    const auto fixture = juce::parseXML(jorv::qnt::test::threeHeadRecipeMapXml);
+    ASSERT_NE(fixture, nullptr);
+    const auto withMap = withComponentState(saved, componentWithTapMap(componentStateOf(saved), *fixture));
+
+    plugin->setStateInformation(withMap.getData(), (int) withMap.getSize());
+    processSilence();
+    juce::MemoryBlock reported;
+    plugin->getStateInformation(reported);
+    const auto reportedMap = tapMapOf(reported);
+    ASSERT_NE(reportedMap, nullptr);
+    jorv::qnt::test::expectSameXmlNumbers(*reportedMap, *fixture);
+
+    // The same chunk with the map switched off sounds different.
+    auto inactive = *fixture;
+    inactive.setAttribute("active", 0);
+    const auto withoutMap = withComponentState(saved, componentWithTapMap(componentStateOf(saved), inactive));
+
+    auto render = [this](const juce::MemoryBlock& state)
+    {
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+        plugin->prepareToPlay(sampleRate, blockSize);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 12; ++block)
+        {
+            fillSines(buffer, block * blockSize, sampleRate);
+            plugin->processBlock(buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+                out.push_back(buffer.getSample(0, i) + buffer.getSample(1, i));
+        }
+        return out;
+    };
+    const auto on = render(withMap);
+    const auto off = render(withoutMap);
+
+    double difference = 0.0, energy = 0.0;
+    for (size_t i = (size_t) blockSize * 4; i < on.size(); ++i)
+    {
+        difference += std::abs(on[i] - off[i]);
+        energy += std::abs(off[i]);
+    }
+    EXPECT_GT(difference, 0.05 * energy);
 }
 } // namespace
 
