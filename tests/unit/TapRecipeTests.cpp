@@ -122,6 +122,22 @@ TEST(TapRecipePositions, FixedLayoutsAreOnlySorted)
     }
 }
 
+// The precision recipes place every tap on a thousandth, whatever their draws.
+TEST(TapRecipePositions, PrecisionRecipesRoundToThousandths)
+{
+    for (auto recipe : { PrecisionLattice, PrimeMicroShift, CombMicroscope })
+        for (juce::int64 seed : { 1, 7, 4242 })
+        {
+            SCOPED_TRACE(std::string(customTapRecipeName(recipe)) + " " + std::to_string(seed));
+            juce::Random random(seed);
+            RecipeDraws draws(random);
+            const auto positions = customTapRecipePositions(recipe, draws);
+            for (const auto* side : { &positions.left, &positions.right })
+                for (float p : *side)
+                    EXPECT_NEAR(p * 1000.0f, std::round(p * 1000.0f), 2.0e-3f) << p;
+        }
+}
+
 //==============================================================================
 TEST(TapRecipeGenerator, ThreeHeadFromSeedOne)
 {
