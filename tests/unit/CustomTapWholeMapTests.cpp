@@ -118,6 +118,7 @@ TEST(CustomTapWholeMap, RandomisingIsReproducibleAndNamesItsUndoStep)
 
     EXPECT_TRUE(sameTapMap(first.getCustomTapSnapshot(), second.getCustomTapSnapshot()));
     EXPECT_TRUE(mapNodeOf(first).isEquivalentTo(mapNodeOf(second)));
+    EXPECT_EQ(drawsBetween(juce::Random(31), a), 90);
     EXPECT_EQ(first.getUndoManager().getUndoDescription(), "Randomise tap map");
     EXPECT_EQ(first.getWetFlushRequest(), 1);
 
