@@ -185,6 +185,22 @@ public:
     TapDisplaySnapshot getTapDisplaySnapshot() const;
     // Message thread, no lock (engine/MainSideControlSnapshot.cpp).
     MainSideControlSnapshot getMainSideControlSnapshot() const;
+    // Per-side writers, message thread (engine/MainSideControls.cpp): a control
+    // (0 delay .. 4 width) set for a scope (0 linked, 1 left, 2 right), or
+    // returned to linked.
+    void setMainSideControlValueForScope(int control, int scope, float value, bool withGesture);
+    void clearMainSideControlOverrides(int control, bool withGesture);
+
+    //==========================================================================
+    // Patch randomiser (taps/PatchRandomiser*.cpp), message thread. Returns
+    // false when the amount is too small to change anything.
+    bool randomisePatch(bool split);
+    // Persists the locks below into the state tree's root.
+    void writeRandomPreclusionMaskToState();
+    // The 23 random locks and their switch: set by the editor's randomiser
+    // page and by state restores, read by the randomiser. Message thread.
+    std::array<bool, 23> randomPreclusions {};
+    bool randomPreclusionsEnabled = false;
 
     //==========================================================================
     // The one way processor-side code sets a host parameter from a plain value:
@@ -399,8 +415,6 @@ private:
     int motionRecordQuantizeIndex = 1;
     std::atomic<int> midiControlMode { 0 }; // read by the audio thread once per block
     bool stereoMirrorVisualSwapped = false;
-    std::array<bool, 23> randomLocks {};
-    bool randomLocksEnabled = false;
 
     //==========================================================================
     // Custom tap map members are added here.
@@ -415,6 +429,11 @@ private:
     void writeCustomTapForScope(bool spreadControl, int scope, float value);
     void writeWholeCustomTapMap(const CustomTapSnapshot& map);
     void storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map);
+
+    //==========================================================================
+    // The per-side store's root properties of one control (engine/MainSideControls.cpp).
+    jorv::qnt::MainSideStoredControl readStoredMainSideControl(int control) const;
+    void storeMainSideControlToState(int control, const jorv::qnt::MainSideStoredControl& values);
 
     //==========================================================================
     // 17: state lock, watched subtrees, writing guards
