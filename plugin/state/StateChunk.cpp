@@ -41,7 +41,7 @@ juce::ValueTree JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data,
     return juce::ValueTree::fromXml(*xml);
 }
 
-void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool)
+void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings)
 {
     block.reset();
 
@@ -61,6 +61,13 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
     auto copy = valueTreeState.copyState();
     copy.removeChild(copy.getChildWithName(ids::hostProgramSlotsType), nullptr);
     copy.removeProperty(ids::hostProgramIndexProperty, nullptr);
+
+    // The random locks belong to the user's session, not to the patch.
+    if (! keepPresetLocalSettings)
+    {
+        copy.removeProperty(ids::randomPreclusionMaskStateProperty, nullptr);
+        copy.removeProperty(ids::randomPreclusionsEnabledStateProperty, nullptr);
+    }
 
     if (includeHostProgramSlots)
     {

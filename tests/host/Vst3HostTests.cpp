@@ -384,16 +384,28 @@ TEST_F(HostedPlugin, DefaultPatchProcessesAudio)
     EXPECT_GT(energy, 0.0);
     EXPECT_GT(difference, 0.0) << "the chorus leaves its mark on the default patch";
 }
-// A state chunk carrying a custom tap map that a recipe made (Three Head from
-// juce::Random(1); the unit tests check the fixture against the generator).
-juce::MemoryBlock componentWithTapMap(const juce::MemoryBlock& component, const juce::XmlElement& map)
+// The plug-in's own chunk inside a component state: the binary XML before the
+// wrapper's trailer.
+size_t pluginChunkSizeOf(const juce::MemoryBlock& component)
 {
-    const auto pluginChunkSize = component.getSize() - trailerMagicLength - 2 * sizeof(juce::int64) - (size_t) trailerSizeField(component);
+    return component.getSize() - trailerMagicLength - 2 * sizeof(juce::int64) - (size_t) trailerSizeField(component);
+}
+
+std::unique_ptr<juce::XmlElement> pluginXmlOf(const juce::MemoryBlock& hostState)
+{
+    const auto component = componentStateOf(hostState);
+    return juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) pluginChunkSizeOf(component));
+}
+
+// The component state with its plug-in chunk edited, the wrapper's trailer kept.
+template <typename Edit>
+juce::MemoryBlock componentWithEditedXml(const juce::MemoryBlock& component, Edit&& edit)
+{
+    const auto pluginChunkSize = pluginChunkSizeOf(component);
     auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) pluginChunkSize);
     if (xml == nullptr)
         return {};
-    xml->deleteAllChildElementsWithTagName("CustomTapMap");
-    xml->addChildElement(new juce::XmlElement(map));
+    edit(*xml);
 
     juce::MemoryBlock result;
     juce::AudioProcessor::copyXmlToBinary(*xml, result);
@@ -401,11 +413,20 @@ juce::MemoryBlock componentWithTapMap(const juce::MemoryBlock& component, const 
     return result;
 }
 
+// A state chunk carrying a custom tap map that a recipe made (Three Head from
+// juce::Random(1); the unit tests check the fixture against the generator).
+juce::MemoryBlock componentWithTapMap(const juce::MemoryBlock& component, const juce::XmlElement& map)
+{
+    return componentWithEditedXml(component, [&map](juce::XmlElement& xml)
+    {
+        xml.deleteAllChildElementsWithTagName("CustomTapMap");
+        xml.addChildElement(new juce::XmlElement(map));
+    });
+}
+
 std::unique_ptr<juce::XmlElement> tapMapOf(const juce::MemoryBlock& hostState)
 {
-    const auto component = componentStateOf(hostState);
-    const auto pluginChunkSize = component.getSize() - trailerMagicLength - 2 * sizeof(juce::int64) - (size_t) trailerSizeField(component);
-    auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) pluginChunkSize);
+    auto xml = pluginXmlOf(hostState);
     if (xml == nullptr || xml->getChildByName("CustomTapMap") == nullptr)
         return nullptr;
     return std::make_unique<juce::XmlElement>(*xml->getChildByName("CustomTapMap"));
@@ -460,6 +481,42 @@ TEST_F(HostedPlugin, RecipeMadeTapMapSurvivesTheHostAndIsHeard)
         energy += std::abs(off[i]);
     }
     EXPECT_GT(difference, 0.05 * energy);
+}
+
+// The random locks travel with the host's project but not in a program slot.
+TEST_F(HostedPlugin, RandomLocksSurviveTheHostButNotAProgramSlot)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto locked = withComponentState(saved, componentWithEditedXml(componentStateOf(saved), [](juce::XmlElement& xml)
+    {
+        xml.setAttribute("randomPrecludeMask", 8388607);
+        xml.setAttribute("randomPreclusionsEnabled", 1);
+    }));
+
+    plugin->setStateInformation(locked.getData(), (int) locked.getSize());
+    juce::MemoryBlock reported;
+    plugin->getStateInformation(reported);
+    const auto xml = pluginXmlOf(reported);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getIntAttribute("randomPrecludeMask"), 8388607);
+    EXPECT_TRUE(xml->getBoolAttribute("randomPreclusionsEnabled"));
+
+    const auto* slots = xml->getChildByName("HostProgramSlots");
+    ASSERT_NE(slots, nullptr);
+    int slotsWithState = 0;
+    for (const auto* slot : slots->getChildIterator())
+    {
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding(slot->getStringAttribute("state")) || block.isEmpty())
+            continue;
+        ++slotsWithState;
+        const auto slotXml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        ASSERT_NE(slotXml, nullptr);
+        EXPECT_FALSE(slotXml->hasAttribute("randomPrecludeMask"));
+        EXPECT_FALSE(slotXml->hasAttribute("randomPreclusionsEnabled"));
+    }
+    EXPECT_GT(slotsWithState, 0) << "getState stores the current program's slot";
 }
 } // namespace
 
