@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace jorv::qnt
 {
@@ -241,37 +242,27 @@ void PatchRandomiser::writePerSideValues()
         }
     };
 
-    for (int c = 0; c < 3; ++c)
+    // Both sides' draws are taken, left then right, whether or not they are written.
+    auto drawSides = [this](auto&& targetOf)
     {
-        float left, right;
         if (frame.unsafe())
         {
-            left = draws.unsafeZone();
-            right = draws.unsafeZone();
+            const float left = draws.unsafeZone();
+            return std::pair<float, float> { left, draws.unsafeZone() };
         }
-        else
-        {
-            const float u1 = draws.u();
-            const float u2 = draws.u();
-            left = draws.rangeWith(ranges[(size_t) c].centre, ranges[(size_t) c].halfWidth, u1);
-            right = draws.rangeWith(ranges[(size_t) c].centre, ranges[(size_t) c].halfWidth, u2);
-        }
+        const float u1 = draws.u();
+        const float u2 = draws.u();
+        return std::pair<float, float> { targetOf(u1), targetOf(u2) };
+    };
+
+    for (int c = 0; c < 3; ++c)
+    {
+        const auto& range = ranges[(size_t) c];
+        const auto [left, right] = drawSides([&](float u) { return draws.rangeWith(range.centre, range.halfWidth, u); });
         writeSides(c, c, left, right);
     }
 
-    float left, right;
-    if (frame.unsafe())
-    {
-        left = draws.unsafeZone();
-        right = draws.unsafeZone();
-    }
-    else
-    {
-        const float u1 = draws.u();
-        const float u2 = draws.u();
-        left = feedbackCurve(feedbackCeiling, u1);
-        right = feedbackCurve(feedbackCeiling, u2);
-    }
+    const auto [left, right] = drawSides([this](float u) { return feedbackCurve(feedbackCeiling, u); });
     writeSides(3, 4, left, right);
 }
 

@@ -185,33 +185,35 @@ float RandomiserDraws::unsafeBipolarWith(float first, float scale) noexcept
     return lerp(-scale, scale, second);
 }
 
-float RandomiserDraws::excursion(float target, float k) noexcept
+// With chance k·chaos (one draw), two more draws pick an end and a point near
+// it, and the value moves that far toward it; chaos inactive draws nothing.
+template <typename Extreme>
+float RandomiserDraws::pullTowardExtreme(float value, float k, float strength, Extreme&& extremeOf)
 {
     if (! f.chaosActive)
-        return target;
-    const float chaos = f.settings.chaos;
+        return value;
     const float draw = u();
-    if (draw >= std::min(1.0f, k * chaos))
-        return target;
+    if (draw >= std::min(1.0f, k * f.settings.chaos))
+        return value;
     const float u2 = u();
     const float u3 = u();
-    const float extreme = u2 < 0.5f ? 20.32f * u3 : 106.68f + 20.32f * u3;
-    return target + (extreme - target) * (0.28f + 0.52f * chaos);
+    return value + (extremeOf(u2 < 0.5f, u3) - value) * strength;
+}
+
+float RandomiserDraws::excursion(float target, float k) noexcept
+{
+    const float chaos = f.settings.chaos;
+    return pullTowardExtreme(target, k, 0.28f + 0.52f * chaos,
+                             [](bool low, float u3) { return low ? 20.32f * u3 : 106.68f + 20.32f * u3; });
 }
 
 float RandomiserDraws::swing(float value, float k) noexcept
 {
-    if (! f.chaosActive)
-        return value;
     const float chaos = f.settings.chaos;
-    const float draw = u();
-    if (draw >= std::min(1.0f, k * chaos))
-        return value;
-    const float u2 = u();
-    const float u3 = u();
-    float w = lerp(99.06f, 127.0f, u3);
-    if (! (u2 < 0.5f))
-        w = -w;
-    return value + (w - value) * (0.30f + 0.54f * chaos);
+    return pullTowardExtreme(value, k, 0.30f + 0.54f * chaos, [](bool positive, float u3)
+    {
+        const float w = lerp(99.06f, 127.0f, u3);
+        return positive ? w : -w;
+    });
 }
 } // namespace jorv::qnt

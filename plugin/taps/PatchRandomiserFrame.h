@@ -109,6 +109,9 @@ public:
     juce::Random& generator() noexcept { return random; }
 
 private:
+    template <typename Extreme>
+    float pullTowardExtreme(float value, float k, float strength, Extreme&& extremeOf);
+
     juce::Random& random;
     const RandomiserFrame& f;
 };
