@@ -1,10 +1,7 @@
-#include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/GuardedAudioThread.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
@@ -20,32 +17,11 @@ TEST(TapMapOperationsRace, RecipesResetsAndRandomisingWhileAudioRuns)
     processor.prepareToPlay(48000.0, 128);
 
     constexpr int minimumBlocks = 200;
-    std::atomic<bool> done { false };
-    std::atomic<std::size_t> audioAllocations { 0 };
-    std::atomic<int> blocksRun { 0 };
-
-    std::thread audio([&]
-    {
-        juce::AudioBuffer<float> buffer(2, 128);
-        juce::MidiBuffer midi;
-        for (int block = 0; ! done.load() || block < minimumBlocks; ++block)
-        {
-            for (int i = 0; i < 128; ++i)
-            {
-                const float x = 0.3f * static_cast<float>(((block * 128 + i) % 61) - 30) / 30.0f;
-                buffer.setSample(0, i, x);
-                buffer.setSample(1, i, 0.5f * x);
-            }
-            const ScopedAllocationGuard guard;
-            processor.processBlock(buffer, midi);
-            audioAllocations += guard.allocations();
-            ++blocksRun;
-        }
-    });
+    GuardedAudioThread audio(processor, 128, minimumBlocks);
 
     juce::Random random(2024);
     float sink = 0.0f;
-    for (int i = 0; i < 120 || blocksRun.load() < minimumBlocks; ++i)
+    for (int i = 0; i < 120 || audio.blocks() < minimumBlocks; ++i)
     {
         switch (i % 5)
         {
@@ -58,10 +34,9 @@ TEST(TapMapOperationsRace, RecipesResetsAndRandomisingWhileAudioRuns)
         const auto display = processor.getTapDisplaySnapshot();
         sink += display.taps[static_cast<std::size_t>(i % 12)].delayMs + display.modulationPhase;
     }
-    done.store(true);
-    audio.join();
+    audio.stop();
 
-    EXPECT_EQ(audioAllocations.load(), 0u);
-    EXPECT_GE(blocksRun.load(), minimumBlocks);
+    EXPECT_EQ(audio.audioAllocations(), 0u);
+    EXPECT_GE(audio.blocks(), minimumBlocks);
     EXPECT_GT(sink, 0.0f);
 }
