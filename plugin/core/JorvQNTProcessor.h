@@ -8,6 +8,8 @@
 #include "plugin/modulation/MotionRuntimeLanes.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
+#include "plugin/taps/TapDisplaySnapshot.h"
+#include "plugin/taps/TapRecipes.h"
 
 #include <array>
 #include <atomic>
@@ -44,6 +46,12 @@ public:
     // The custom tap map as a plain value (taps/CustomTapTypes.h).
     using CustomTap = jorv::qnt::CustomTap;
     using CustomTapSnapshot = jorv::qnt::CustomTapSnapshot;
+    // The 48 tap-map recipes, values 0..47 (taps/TapRecipes.h).
+    using CustomTapRecipe = jorv::qnt::CustomTapRecipe;
+    // What the tap panels and the creature paint from (taps/TapDisplaySnapshot.h).
+    using TapDisplaySnapshot = jorv::qnt::TapDisplaySnapshot;
+    // The five per-side controls as the sides play them (engine/MainSideControlSnapshot.h).
+    using MainSideControlSnapshot = jorv::qnt::MainSideControlSnapshot;
 
     //==========================================================================
     // Lifecycle and host-facing overrides (core/JorvQNTProcessor.cpp)
@@ -171,6 +179,36 @@ public:
     void setCustomTapSkewForScope(int scope, float value);
     void setCustomTapAlternatePolarity(float value);
     void setCustomTapJitter(float value);
+
+    // Whole-map operations (taps/CustomTapWholeMap.cpp), message thread. With
+    // openUndoTransaction the tree writes form one named undo step; a null
+    // generator means this thread's own (taps/PerThreadRandom.h).
+    void setCustomTapMapActive(bool active);
+    void resetCustomTapMap(bool openUndoTransaction);
+    void randomiseCustomTapMap(bool openUndoTransaction, juce::Random* random, bool split);
+    // Returns the description of what was generated, for the tap page's readout.
+    juce::String generateCustomTapRecipe(CustomTapRecipe recipe, bool openUndoTransaction, juce::Random* random);
+
+    // Built on demand on the message thread (taps/TapDisplay.cpp); changes nothing.
+    TapDisplaySnapshot getTapDisplaySnapshot() const;
+    // Message thread, no lock (engine/MainSideControlSnapshot.cpp).
+    MainSideControlSnapshot getMainSideControlSnapshot() const;
+    // Per-side writers, message thread (engine/MainSideControls.cpp): a control
+    // (0 delay .. 4 width) set for a scope (0 linked, 1 left, 2 right), or
+    // returned to linked.
+    void setMainSideControlValueForScope(int control, int scope, float value, bool withGesture);
+    void clearMainSideControlOverrides(int control, bool withGesture);
+
+    //==========================================================================
+    // Patch randomiser (taps/PatchRandomiser*.cpp), message thread. Returns
+    // false when the amount is too small to change anything.
+    bool randomisePatch(bool split);
+    // Persists the locks below into the state tree's root.
+    void writeRandomPreclusionMaskToState();
+    // The 23 random locks and their switch: set by the editor's randomiser
+    // page and by state restores, read by the randomiser. Message thread.
+    std::array<bool, 23> randomPreclusions {};
+    bool randomPreclusionsEnabled = false;
 
     //==========================================================================
     // The one way processor-side code sets a host parameter from a plain value:
@@ -341,6 +379,7 @@ public:
 
     // Modulation display block (modulation/ModulationMerge.cpp).
     void clearModulationSnapshot() noexcept;
+    jorv::qnt::ModulationDisplayValues readModulationDisplayBlock() const noexcept { return modulationDisplay.read(); }
 
     // MIDI program selection (state/MidiProgramSelection.cpp).
     void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
@@ -426,6 +465,11 @@ private:
     std::atomic<bool> midiClockTransportRunning { false };
     jorv::qnt::PublishedRecord<jorv::qnt::BlockTempo> lastBlockTempo;
 
+    // The modulation display block and the oscillator phases of the latest
+    // block, both written at the end of each block (modulation/ModulationMerge.cpp).
+    jorv::qnt::ModulationDisplayBlock modulationDisplay;
+    jorv::qnt::PublishedOscillatorPhases oscillatorPhases;
+
     // Wet-path flush level: 0 none, 1 flush once the input is quiet, 2 flush
     // regardless. Editing code only raises it (raiseWetFlushRequest); the audio
     // thread lowers it once served.
@@ -437,8 +481,6 @@ private:
     int motionRecordQuantizeIndex = 1;
     std::atomic<int> midiControlMode { 0 }; // read by the audio thread once per block
     bool stereoMirrorVisualSwapped = false;
-    std::array<bool, 23> randomLocks {};
-    bool randomLocksEnabled = false;
 
     //==========================================================================
     // MIDI control lanes and motion lanes: guarded by stateLock.
@@ -472,6 +514,13 @@ private:
     void writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value);
     void writeCustomTapScope(bool spreadControl, int scope);
     void writeCustomTapForScope(bool spreadControl, int scope, float value);
+    void writeWholeCustomTapMap(const CustomTapSnapshot& map);
+    void storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map);
+
+    //==========================================================================
+    // The per-side store's root properties of one control (engine/MainSideControls.cpp).
+    jorv::qnt::MainSideStoredControl readStoredMainSideControl(int control) const;
+    void storeMainSideControlToState(int control, const jorv::qnt::MainSideStoredControl& values);
 
     //==========================================================================
     // 17: state lock, watched subtrees, writing guards

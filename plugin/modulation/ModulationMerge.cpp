@@ -66,13 +66,17 @@ void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext&) noexcept
 {
 }
 
-// Publishes the modulation display block and marks it valid.
+// Publishes the modulation display block and marks it valid. Until the
+// modulation sources are wired in, only the oscillator phases are published,
+// for the tap display to read while no valid block exists.
 void JorvQNTAudioProcessor::publishModulationDisplayBlock() noexcept
 {
+    oscillatorPhases.publish(chorus.chorusPhases[0], chorus.chorusPhases[1], chorus.driftPhase);
 }
 
 void JorvQNTAudioProcessor::clearModulationSnapshot() noexcept
 {
+    modulationDisplay.clear();
 }
 
 // Preparation: marks the level and per-side feedback de-zippers uninitialised.

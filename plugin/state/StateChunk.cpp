@@ -14,8 +14,8 @@ void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
     // listener, which reloads the locks and the lanes from the tree as it
     // stands half-written.
     const auto lanes = midiControlLanes;
-    const auto locks = randomLocks;
-    const bool locksEnabled = randomLocksEnabled;
+    const auto locks = randomPreclusions;
+    const bool locksEnabled = randomPreclusionsEnabled;
     const bool mirror = stereoMirrorVisualSwapped;
     const double tempo = manualTempoBpm.load();
     const bool dryAudition = dryAuditionEnabled.load();
@@ -50,8 +50,8 @@ void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
     midiControlLanes = lanes;
     for (auto& lane : midiControlLanes)
         lane = sanitisedMidiControlLane(lane);
-    randomLocks = locks;
-    randomLocksEnabled = locksEnabled;
+    randomPreclusions = locks;
+    randomPreclusionsEnabled = locksEnabled;
 }
 
 void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings)

@@ -130,22 +130,27 @@ juce::ValueTree JorvQNTAudioProcessor::getOrCreateCustomTapMapState()
     if (existing.isValid())
         return existing;
 
-    const auto& members = customTapMap.getMembers();
     juce::ValueTree node(ids::customTapStateType);
-    node.setProperty(ids::activeProperty, members.active, &undoManager);
-    node.setProperty(ids::spreadProperty, static_cast<double>(members.spread), &undoManager);
-    node.setProperty(ids::skewProperty, static_cast<double>(members.skew), &undoManager);
-    node.setProperty(ids::spreadLeftOffsetProperty, static_cast<double>(members.spreadLeftOffset), &undoManager);
-    node.setProperty(ids::spreadRightOffsetProperty, static_cast<double>(members.spreadRightOffset), &undoManager);
-    node.setProperty(ids::skewLeftOffsetProperty, static_cast<double>(members.skewLeftOffset), &undoManager);
-    node.setProperty(ids::skewRightOffsetProperty, static_cast<double>(members.skewRightOffset), &undoManager);
-    node.setProperty(ids::spreadScopeProperty, static_cast<int>(members.spreadScope), &undoManager);
-    node.setProperty(ids::skewScopeProperty, static_cast<int>(members.skewScope), &undoManager);
-    node.setProperty(ids::alternatePolarityProperty, static_cast<double>(members.alternatePolarity), &undoManager);
-    node.setProperty(ids::jitterProperty, static_cast<double>(members.jitter), &undoManager);
-    node.setProperty(ids::movementShapeProperty, 0, &undoManager);
+    storeCustomTapMapPropertiesToState(node, customTapMap.getMembers());
     root.appendChild(node, &undoManager);
     return node;
+}
+
+// Every map property, from the map's values; the map-wide shape is always 0.
+void JorvQNTAudioProcessor::storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map)
+{
+    node.setProperty(ids::activeProperty, map.active, &undoManager);
+    node.setProperty(ids::spreadProperty, static_cast<double>(map.spread), &undoManager);
+    node.setProperty(ids::skewProperty, static_cast<double>(map.skew), &undoManager);
+    node.setProperty(ids::spreadLeftOffsetProperty, static_cast<double>(map.spreadLeftOffset), &undoManager);
+    node.setProperty(ids::spreadRightOffsetProperty, static_cast<double>(map.spreadRightOffset), &undoManager);
+    node.setProperty(ids::skewLeftOffsetProperty, static_cast<double>(map.skewLeftOffset), &undoManager);
+    node.setProperty(ids::skewRightOffsetProperty, static_cast<double>(map.skewRightOffset), &undoManager);
+    node.setProperty(ids::spreadScopeProperty, static_cast<int>(map.spreadScope), &undoManager);
+    node.setProperty(ids::skewScopeProperty, static_cast<int>(map.skewScope), &undoManager);
+    node.setProperty(ids::alternatePolarityProperty, static_cast<double>(map.alternatePolarity), &undoManager);
+    node.setProperty(ids::jitterProperty, static_cast<double>(map.jitter), &undoManager);
+    node.setProperty(ids::movementShapeProperty, 0, &undoManager);
 }
 
 juce::ValueTree JorvQNTAudioProcessor::getOrCreateCustomTapState(juce::ValueTree& map, int index)

@@ -2,6 +2,7 @@
 // a host sees of it: identity, buses, MIDI, the 194 parameters with their
 // defaults and texts, programs, state save and restore, and the audio path.
 #include "support/ExpectedParameters.h"
+#include "support/RecipeMapFixture.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -580,6 +581,140 @@ TEST_F(HostedPlugin, DefaultPatchProcessesAudio)
     }
     EXPECT_GT(energy, 0.0);
     EXPECT_GT(difference, 0.0) << "the chorus leaves its mark on the default patch";
+}
+// The plug-in's own chunk inside a component state: the binary XML before the
+// wrapper's trailer.
+size_t pluginChunkSizeOf(const juce::MemoryBlock& component)
+{
+    return component.getSize() - trailerMagicLength - 2 * sizeof(juce::int64) - (size_t) trailerSizeField(component);
+}
+
+std::unique_ptr<juce::XmlElement> pluginXmlOf(const juce::MemoryBlock& hostState)
+{
+    const auto component = componentStateOf(hostState);
+    return juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) pluginChunkSizeOf(component));
+}
+
+// The component state with its plug-in chunk edited, the wrapper's trailer kept.
+template <typename Edit>
+juce::MemoryBlock componentWithEditedXml(const juce::MemoryBlock& component, Edit&& edit)
+{
+    const auto pluginChunkSize = pluginChunkSizeOf(component);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) pluginChunkSize);
+    if (xml == nullptr)
+        return {};
+    edit(*xml);
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(*xml, result);
+    result.append(static_cast<const char*>(component.getData()) + pluginChunkSize, component.getSize() - pluginChunkSize);
+    return result;
+}
+
+// A state chunk carrying a custom tap map that a recipe made (Three Head from
+// juce::Random(1); the unit tests check the fixture against the generator).
+juce::MemoryBlock componentWithTapMap(const juce::MemoryBlock& component, const juce::XmlElement& map)
+{
+    return componentWithEditedXml(component, [&map](juce::XmlElement& xml)
+    {
+        xml.deleteAllChildElementsWithTagName("CustomTapMap");
+        xml.addChildElement(new juce::XmlElement(map));
+    });
+}
+
+std::unique_ptr<juce::XmlElement> tapMapOf(const juce::MemoryBlock& hostState)
+{
+    auto xml = pluginXmlOf(hostState);
+    if (xml == nullptr || xml->getChildByName("CustomTapMap") == nullptr)
+        return nullptr;
+    return std::make_unique<juce::XmlElement>(*xml->getChildByName("CustomTapMap"));
+}
+
+TEST_F(HostedPlugin, RecipeMadeTapMapSurvivesTheHostAndIsHeard)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+
+    const auto fixture = juce::parseXML(jorv::qnt::test::threeHeadRecipeMapXml);
+    ASSERT_NE(fixture, nullptr);
+    const auto withMap = withComponentState(saved, componentWithTapMap(componentStateOf(saved), *fixture));
+
+    plugin->setStateInformation(withMap.getData(), (int) withMap.getSize());
+    processSilence();
+    juce::MemoryBlock reported;
+    plugin->getStateInformation(reported);
+    const auto reportedMap = tapMapOf(reported);
+    ASSERT_NE(reportedMap, nullptr);
+    jorv::qnt::test::expectSameXmlNumbers(*reportedMap, *fixture);
+
+    // The same chunk with the map switched off sounds different.
+    auto inactive = *fixture;
+    inactive.setAttribute("active", 0);
+    const auto withoutMap = withComponentState(saved, componentWithTapMap(componentStateOf(saved), inactive));
+
+    auto render = [this](const juce::MemoryBlock& state)
+    {
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+        plugin->prepareToPlay(sampleRate, blockSize);
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 12; ++block)
+        {
+            fillSines(buffer, block * blockSize, sampleRate);
+            plugin->processBlock(buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+                out.push_back(buffer.getSample(0, i) + buffer.getSample(1, i));
+        }
+        return out;
+    };
+    const auto on = render(withMap);
+    const auto off = render(withoutMap);
+
+    double difference = 0.0, energy = 0.0;
+    for (size_t i = (size_t) blockSize * 4; i < on.size(); ++i)
+    {
+        difference += std::abs(on[i] - off[i]);
+        energy += std::abs(off[i]);
+    }
+    EXPECT_GT(difference, 0.05 * energy);
+}
+
+// The random locks travel with the host's project but not in a program slot.
+TEST_F(HostedPlugin, RandomLocksSurviveTheHostButNotAProgramSlot)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto locked = withComponentState(saved, componentWithEditedXml(componentStateOf(saved), [](juce::XmlElement& xml)
+    {
+        xml.setAttribute("randomPrecludeMask", 8388607);
+        xml.setAttribute("randomPreclusionsEnabled", 1);
+    }));
+
+    plugin->setStateInformation(locked.getData(), (int) locked.getSize());
+    juce::MemoryBlock reported;
+    plugin->getStateInformation(reported);
+    const auto xml = pluginXmlOf(reported);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getIntAttribute("randomPrecludeMask"), 8388607);
+    EXPECT_TRUE(xml->getBoolAttribute("randomPreclusionsEnabled"));
+
+    const auto* slots = xml->getChildByName("HostProgramSlots");
+    ASSERT_NE(slots, nullptr);
+    int slotsWithState = 0;
+    for (const auto* slot : slots->getChildIterator())
+    {
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding(slot->getStringAttribute("state")) || block.isEmpty())
+            continue;
+        ++slotsWithState;
+        const auto slotXml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+        ASSERT_NE(slotXml, nullptr);
+        EXPECT_FALSE(slotXml->hasAttribute("randomPrecludeMask"));
+        EXPECT_FALSE(slotXml->hasAttribute("randomPreclusionsEnabled"));
+    }
+    EXPECT_GT(slotsWithState, 0) << "getState stores the current program's slot";
 }
 } // namespace
 

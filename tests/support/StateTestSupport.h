@@ -19,8 +19,8 @@ struct JorvQNTStateTestAccess
     static auto& motionGlobalMute(Processor& p) { return p.motionGlobalMute; }
     static auto& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
     static int motionUsedLaneCount(Processor& p) { return p.motionUsedLaneCount; }
-    static auto& randomLocks(Processor& p) { return p.randomLocks; }
-    static bool& randomLocksEnabled(Processor& p) { return p.randomLocksEnabled; }
+    static auto& randomLocks(Processor& p) { return p.randomPreclusions; }
+    static bool& randomLocksEnabled(Processor& p) { return p.randomPreclusionsEnabled; }
     static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
     static auto& wetFlushRequest(Processor& p) { return p.wetFlushRequest; }
     static auto& midiControlMode(Processor& p) { return p.midiControlMode; }

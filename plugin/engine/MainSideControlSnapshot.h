@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+namespace jorv::qnt
+{
+// Delay, depth, speed, feedback and width as the two sides play them: the
+// shared value, each side's own value, whether its override is active, and
+// the scope the control was last set in. Indexed by main/side control 0..4.
+struct MainSideControlSnapshot
+{
+    std::array<float, 5> sharedValues {};
+    std::array<float, 5> leftEffectiveValues {}, rightEffectiveValues {};
+    std::array<float, 5> leftValues {}, rightValues {};
+    std::array<float, 5> leftVirtualValues {}, rightVirtualValues {};
+    std::array<bool, 5> leftActive {}, rightActive {};
+    std::array<int, 5> scopes {};
+};
+
+// What the per-side store keeps of one control, as its root properties hold it.
+struct MainSideStoredControl
+{
+    int scope = 0;
+    float left = 0.0f, right = 0.0f;
+    float leftVirtual = 0.0f, rightVirtual = 0.0f;
+    bool leftActive = false, rightActive = false;
+};
+} // namespace jorv::qnt
