@@ -64,13 +64,8 @@ ThemeColoursPanel::ThemeColoursPanel()
     styleAsPanelButton(resetAllButton, "Reset every colour slot to the JorvQNT default");
     styleAsPanelButton(closeButton, "Close colours");
 
-    defButton.accentColour = cream;
-    neonButton.accentColour = green;
-    oceanButton.accentColour = lfoBlue;
-    emberButton.accentColour = yellow;
+    applyButtonAccents();
     visualAccessButton.accentColour = lfoBlue;
-    resetAllButton.accentColour = coral;
-    closeButton.accentColour = green;
 
     defButton.onClick = [this] { choosePalette(defaultThemePalette); };
     neonButton.onClick = [this] { choosePalette(neonThemePalette); };
@@ -165,16 +160,22 @@ void ThemeColoursPanel::refreshFromPalette()
     for (int i = 0; i < numColourSlots; ++i)
         updateRowFromPalette(i);
 
+    applyButtonAccents();
+
+    updateVisualAccessButtonPresentation();
+    repaint();
+    refreshingFromPalette = wasRefreshing;
+}
+
+void ThemeColoursPanel::applyButtonAccents()
+{
+    // Held by value in each button, so a theme change reaches them only here.
     defButton.accentColour = cream;
     neonButton.accentColour = green;
     oceanButton.accentColour = lfoBlue;
     emberButton.accentColour = yellow;
     resetAllButton.accentColour = coral;
     closeButton.accentColour = green;
-
-    updateVisualAccessButtonPresentation();
-    repaint();
-    refreshingFromPalette = wasRefreshing;
 }
 
 void ThemeColoursPanel::updateRowFromPalette(int i)

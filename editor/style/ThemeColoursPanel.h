@@ -66,6 +66,7 @@ public:
     bool visualAccessibilityMode = false;
 
 private:
+    void applyButtonAccents();
     void choosePalette(const jorv::qnt::ui::ThemePalette& palette);
     void sweepHue();
     void openColourSelector(int row);
