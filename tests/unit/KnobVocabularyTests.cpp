@@ -9,6 +9,7 @@
 #include "editor/style/TextFitting.h"
 #include "editor/style/ThemePalette.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/HostGestureProbe.h"
 #include "support/ThemePaletteFixture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,6 +21,8 @@
 
 using namespace jorv::qnt::ui;
 using jorv::qnt::test::argb;
+using jorv::qnt::test::HostView;
+using jorv::qnt::test::OneParameterProcessor;
 
 //==============================================================================
 // Face codes and accents.
@@ -301,51 +304,6 @@ TEST(TextFitting, CaptionsAboveControls)
 // Typed entry on a caption label, through a real parameter state and attachment.
 namespace
 {
-class OneParameterProcessor : public juce::AudioProcessor
-{
-public:
-    OneParameterProcessor()
-        : state(*this, nullptr, "Parameters",
-                { std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { "depth", 1 }, "Depth",
-                                                              juce::NormalisableRange<float>(0.0f, 127.0f, 0.01f), 64.0f) })
-    {
-    }
-
-    using juce::AudioProcessor::processBlock;
-    const juce::String getName() const override { return "one parameter"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
-};
-
-// What a host sees of one parameter: gestures and values, in order.
-class HostView : public juce::AudioProcessorParameter::Listener
-{
-public:
-    // Plain value in hundredths, written without the process locale.
-    void parameterValueChanged(int, float newValue) override
-    {
-        events.push_back("value " + std::to_string(juce::roundToInt(newValue * 127.0f * 100.0f)) + "/100");
-    }
-    void parameterGestureChanged(int, bool starting) override { events.push_back(starting ? "begin" : "end"); }
-
-    std::vector<std::string> events;
-};
-
 class TypedEntry : public jorv::qnt::test::LocaleIndependentTest
 {
 protected:

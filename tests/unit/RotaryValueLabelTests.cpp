@@ -9,6 +9,7 @@
 #include "editor/style/RotaryValueLabel.h"
 #include "editor/style/ThemePalette.h"
 #include "support/RenderProbes.h"
+#include "support/SyntheticMouse.h"
 #include "support/ThemePaletteFixture.h"
 
 #include <limits>
@@ -23,18 +24,6 @@ double fakeClock()
 {
     return fakeNowMs;
 }
-
-juce::MouseEvent eventOn(juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
-                         int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now,
-                            position, now, clicks, false);
-}
-
-const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys rightButton(juce::ModifierKeys::rightButtonModifier);
 
 // Records what reaches it instead of acting on it.
 struct RecordingParent : juce::Component
