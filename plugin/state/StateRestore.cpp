@@ -148,9 +148,7 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     const ScopedGuardFlag suppressMotion(motionSuppressRecording);
 
     PresetLocalSettings kept;
-    for (size_t i = 0; i < randomLocks.size(); ++i)
-        if (randomLocks[i])
-            kept.lockMask |= 1 << i;
+    kept.lockMask = randomLockMask(randomLocks);
     kept.locksEnabled = randomLocksEnabled;
     kept.manualTempo = manualTempoBpm.load();
     kept.dryAudition = dryAuditionEnabled.load();
