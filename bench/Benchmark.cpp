@@ -3,7 +3,9 @@
 // per second of its time, and the process's peak resident memory.
 //
 //   jorvqnt_bench [seconds of audio per run, default 60] [configuration name: only that one]
+//   jorvqnt_bench --state-calls [calls, default 20]: times the host's state calls instead
 
+#include "StateCallTiming.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -132,6 +134,12 @@ double measure(const Configuration& configuration, double seconds)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--state-calls") == 0)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return jorv::qnt::bench::runStateCallTiming(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20);
+    }
+
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
     juce::ScopedJuceInitialiser_GUI juce;
 
