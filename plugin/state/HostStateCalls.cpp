@@ -116,6 +116,11 @@ void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // The slots, the current program and the restore land as one step for a
+    // program switch or slide on the timer's thread; reading the chunk checks
+    // it against the live tree, which such a switch replaces.
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+
     juce::ValueTree tree;
     if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
         return;
@@ -125,9 +130,6 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
     if (auto xml = parseStateXmlFromBinary(data, sizeInBytes))
         raw = juce::ValueTree::fromXml(*xml);
 
-    // The slots, the current program and the restore land as one step for a
-    // program switch or slide on the timer's thread.
-    const juce::ScopedLock switchLock(hostProgramSwitchLock);
     if (raw.isValid())
     {
         auto fresh = std::make_unique<std::array<HostProgramSlot, numHostPrograms>>();
