@@ -1,8 +1,10 @@
 // Renders audio through the processor, in this process, and prints per
 // configuration the real-time factor on one core and the peak memory.
-// `jorvqnt_bench --help` lists the configurations.
+// `jorvqnt_bench --help` lists the configurations;
+// `jorvqnt_bench --state-calls [calls, default 20]` times the host's state calls instead.
 
 #include "bench/BenchmarkConfigurations.h"
+#include "StateCallTiming.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -57,6 +59,12 @@ double measure(const Configuration& configuration, double seconds)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--state-calls") == 0)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return jorv::qnt::bench::runStateCallTiming(argc > 2 ? std::max(1, std::atoi(argv[2])) : 20);
+    }
+
     double seconds = 60.0;
     std::vector<const Configuration*> chosen;
     int exitCode = 0;

@@ -63,8 +63,10 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
 JorvQNTAudioProcessor::~JorvQNTAudioProcessor()
 {
     stopTimer();
-    unregisterMotionParameterListeners();
+    // Finishing a slide restores its target, which re-attaches the listeners:
+    // it goes before they are removed.
     cancelHostProgramSlide();
+    unregisterMotionParameterListeners();
     detachStateListeners();
 }
 
@@ -158,7 +160,9 @@ void JorvQNTAudioProcessor::timerCallback()
     if (const auto midiIndex = pendingMidiPresetIndex.exchange(-1); midiIndex >= 0)
         loadMidiProgramPresetIndex(midiIndex);
 
-    if (const auto program = pendingHostProgram.exchange(-1); program >= 0)
+    // A request for the program already current (one that took back an
+    // earlier request) is met as it stands.
+    if (const auto program = pendingHostProgram.exchange(-1); program >= 0 && program != getCurrentProgram())
         loadHostProgramSlot(program);
 
     advanceHostProgramSlide();

@@ -6,6 +6,7 @@
 #include "plugin/core/ParameterPointers.h"
 #include "plugin/engine/AudioEngine.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
+#include "plugin/state/MillisecondClock.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
@@ -130,11 +131,20 @@ public:
     void normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const;
     void migrateLfoParameterSchema(juce::ValueTree& state) const;
     void storeCurrentHostProgramSlot();
-    bool loadHostProgramSlot(int index);
+    void loadHostProgramSlot(int index);
     bool applyHostProgramState(const juce::MemoryBlock& chunk);
     bool loadMidiProgramPresetIndex(long long index);
+    static juce::String normalisedHostProgramName(juce::String name);
+    bool normaliseStateBlockForStorage(const juce::MemoryBlock& source, juce::MemoryBlock& destination) const;
+
+    // Preset slide (state/PresetSlide.cpp). The glide time is the editor's
+    // setting (0 = off); the clock can be replaced (tests step it by hand).
+    bool loadStateForPresetSlide(const void* data, int sizeInBytes, std::vector<PresetSlideTarget>& targets);
     void advanceHostProgramSlide();
     void cancelHostProgramSlide();
+    void setPresetSlideDurationMs(int milliseconds) noexcept { presetSlideDurationMs.store(milliseconds); }
+    int getPresetSlideDurationMs() const noexcept { return presetSlideDurationMs.load(); }
+    void setMillisecondClock(jorv::qnt::MillisecondClock clock);
 
     // Requests taken by the processor timer (latest request wins).
     void requestMidiPresetIndex(long long index) noexcept { pendingMidiPresetIndex.store(index); }
@@ -558,12 +568,15 @@ private:
     friend struct JorvQNTAudioProcessorTestAccess;
     friend struct JorvQNTStateTestAccess;
 
-    // 18: host programs
+    // 18: host programs. hostProgramLock guards the slots alone: it is held
+    // while slots are read, written or swapped, never across a restore. The
+    // current index is read by any host thread, the audio thread included.
     juce::CriticalSection hostProgramLock;
     std::array<HostProgramSlot, numHostPrograms> hostProgramSlots;
     juce::MemoryBlock initialStateBlock;
-    int currentHostProgram = 0;
+    std::atomic<int> currentHostProgram { 0 };
     std::atomic<int> pendingHostProgram { -1 };
+    void appendHostProgramSlots(juce::ValueTree& copy);
 
     // 19: MIDI program selection
     bool midiProgramChangeEnabled = true;
@@ -576,14 +589,21 @@ private:
     juce::File lastProgramChangePresetFile;
     bool programChangeLoadedInit = true;
 
-    // 23
-    int programChangeGlideMs = 0;
-
-    // 24: preset slide
-    std::vector<PresetSlideTarget> presetSlideTargets;
-    juce::MemoryBlock presetSlideTargetChunk;
-    double presetSlideStartMs = -1000.0;
-    double presetSlideDurationMs = 0.0;
+    // 24: preset slide. hostProgramSwitchLock guards the slide members and
+    // lets program switches, slot stores and the host's state calls take
+    // turns when a host calls from another thread than the timer's; the audio
+    // thread never takes it. Lock order: hostProgramSwitchLock, stateLock,
+    // hostProgramLock.
+    juce::CriticalSection hostProgramSwitchLock;
+    std::atomic<int> presetSlideDurationMs { 0 };
+    std::vector<PresetSlideTarget> hostProgramSlideTargets;
+    juce::MemoryBlock hostProgramSlideTargetState;
+    double hostProgramSlideStartMs = -1000.0;
+    int hostProgramSlideLengthMs = 0;
+    jorv::qnt::MillisecondClock millisecondClock { jorv::qnt::systemMillisecondClock };
+    bool startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs);
+    int presetSlideLengthMs(int durationMs) const;
+    void setSlideTargetsTo(bool endValues);
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };

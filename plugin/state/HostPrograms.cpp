@@ -1,72 +1,136 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateChunkWriter.h"
+#include "plugin/state/StateTreeFunctions.h"
 #include "support/SupportFolders.h"
+
+namespace
+{
+constexpr int maxHostProgramNameLength = 64;
+
+int clampedProgram(int index) noexcept { return juce::jlimit(0, JorvQNTAudioProcessor::numHostPrograms - 1, index); }
+} // namespace
 
 int JorvQNTAudioProcessor::getNumPrograms() { return numHostPrograms; }
 
-int JorvQNTAudioProcessor::getCurrentProgram() { return juce::jlimit(0, numHostPrograms - 1, currentHostProgram); }
+int JorvQNTAudioProcessor::getCurrentProgram() { return clampedProgram(currentHostProgram.load()); }
 
 void JorvQNTAudioProcessor::setCurrentProgram(int index)
 {
-    index = juce::jlimit(0, numHostPrograms - 1, index);
-    if (index == currentHostProgram)
-        return;
+    index = clampedProgram(index);
 
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-        loadHostProgramSlot(index);
-    else
-        pendingHostProgram.store(index);
+    {
+        // A request made here supersedes any still waiting for the timer.
+        pendingHostProgram.store(-1);
+        if (index != getCurrentProgram())
+            loadHostProgramSlot(index);
+        return;
+    }
+
+    // Any other thread, the audio thread included, only leaves the request for
+    // the timer: no lock, no allocation. It is measured against the request
+    // still waiting, if any, so that asking for the current program after
+    // another one takes the other one back (the timer skips a request for the
+    // program already current).
+    const int waiting = pendingHostProgram.load();
+    if (index == (waiting >= 0 ? waiting : getCurrentProgram()))
+        return;
+    pendingHostProgram.store(index);
 }
 
 const juce::String JorvQNTAudioProcessor::getProgramName(int index)
 {
-    if (index < 0 || index >= numHostPrograms)
-        return {};
-    const juce::ScopedLock lock(hostProgramLock);
-    const auto name = hostProgramSlots[(size_t) index].name.trim();
-    return name.isNotEmpty() ? name : "Preset " + juce::String(index + 1);
+    juce::String name;
+    {
+        const juce::ScopedLock lock(hostProgramLock);
+        name = hostProgramSlots[(size_t) clampedProgram(index)].name;
+    }
+    name = name.trim();
+    return name.isNotEmpty() ? name : "Preset " + juce::String(clampedProgram(index) + 1).paddedLeft('0', 3);
 }
 
 void JorvQNTAudioProcessor::changeProgramName(int index, const juce::String& newName)
 {
-    if (index < 0 || index >= numHostPrograms)
-        return;
+    auto name = normalisedHostProgramName(newName);
     const juce::ScopedLock lock(hostProgramLock);
-    hostProgramSlots[(size_t) index].name = newName.trim();
+    hostProgramSlots[(size_t) clampedProgram(index)].name = std::move(name);
+}
+
+juce::String JorvQNTAudioProcessor::normalisedHostProgramName(juce::String name)
+{
+    name = name.replaceCharacters("\r\n\t", "   ").trim();
+    while (name.contains("  "))
+        name = name.replace("  ", " ");
+    return name.substring(0, maxHostProgramNameLength);
 }
 
 void JorvQNTAudioProcessor::storeCurrentHostProgramSlot()
 {
-    juce::MemoryBlock chunk;
-    copyCurrentStateToBlock(chunk, false, false);
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+
+    // While a slide runs, the patch of this program is the slide's target,
+    // not the sound half way there.
+    juce::MemoryBlock block;
+    if (! hostProgramSlideTargets.empty())
+    {
+        if (! normaliseStateBlockForStorage(hostProgramSlideTargetState, block))
+            block = hostProgramSlideTargetState;
+    }
+    else
+    {
+        copyCurrentStateToBlock(block, false, false);
+    }
+
+    if (block.isEmpty())
+        return;
     const juce::ScopedLock lock(hostProgramLock);
-    hostProgramSlots[(size_t) juce::jlimit(0, numHostPrograms - 1, currentHostProgram)].state = std::move(chunk);
+    hostProgramSlots[(size_t) getCurrentProgram()].state = std::move(block);
 }
 
 bool JorvQNTAudioProcessor::applyHostProgramState(const juce::MemoryBlock& chunk)
 {
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+    if (const int duration = presetSlideDurationMs.load(); duration > 0)
+        return startHostProgramSlide(chunk, duration);
+
     juce::ValueTree tree;
     return makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree) && restoreStateTree(tree, true);
 }
 
-bool JorvQNTAudioProcessor::loadHostProgramSlot(int index)
+void JorvQNTAudioProcessor::loadHostProgramSlot(int index)
 {
-    index = juce::jlimit(0, numHostPrograms - 1, index);
+    index = clampedProgram(index);
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
     cancelHostProgramSlide();
     storeCurrentHostProgramSlot();
 
     juce::MemoryBlock chunk;
     {
         const juce::ScopedLock lock(hostProgramLock);
-        chunk = hostProgramSlots[(size_t) index].state;
+        const auto& stored = hostProgramSlots[(size_t) index].state;
+        chunk = stored.isEmpty() ? initialStateBlock : stored;
     }
     if (chunk.isEmpty())
-        chunk = initialStateBlock;
+        return;
 
-    if (! applyHostProgramState(chunk))
+    if (applyHostProgramState(chunk))
+        currentHostProgram.store(index);
+}
+
+bool JorvQNTAudioProcessor::normaliseStateBlockForStorage(const juce::MemoryBlock& source, juce::MemoryBlock& destination) const
+{
+    destination.reset();
+    if (source.isEmpty())
         return false;
-    currentHostProgram = index;
-    return true;
+
+    juce::ValueTree tree;
+    if (! makeStateTreeFromBinary(source.getData(), (int) source.getSize(), tree))
+        return false;
+
+    jorv::qnt::statetree::removePresetLocalSettingsFromState(tree);
+    jorv::qnt::writeStateChunk(tree, destination);
+    return ! destination.isEmpty();
 }
 
 bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
@@ -83,13 +147,9 @@ bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
     if (! applyHostProgramState(initialStateBlock))
         return false;
 
-    currentHostProgram = (int) (index & 127);
+    currentHostProgram.store((int) (index & 127));
     const juce::ScopedLock lock(programChangePresetLock);
     lastProgramChangePresetFile = juce::File();
     programChangeLoadedInit = true;
     return true;
 }
-
-void JorvQNTAudioProcessor::advanceHostProgramSlide() {}
-
-void JorvQNTAudioProcessor::cancelHostProgramSlide() {}

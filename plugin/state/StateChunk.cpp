@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/StateChunkReader.h"
+#include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 namespace ids = jorv::qnt::stateid;
@@ -37,11 +38,7 @@ void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
     for (int i = 0; i < numMidiControlLanes; ++i)
         writeMidiControlLane(root, i, lanes[(size_t) i]);
 
-    int mask = 0;
-    for (size_t i = 0; i < locks.size(); ++i)
-        if (locks[i])
-            mask |= 1 << i;
-    root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
+    root.setProperty(ids::randomPreclusionMaskStateProperty, randomLockMask(locks), nullptr);
     root.setProperty(ids::randomPreclusionsEnabledStateProperty, locksEnabled, nullptr);
     root.setProperty(ids::stereoMirrorVisualSwappedProperty, mirror, nullptr);
 
@@ -80,28 +77,21 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
     normaliseDiscreteLfoMorphCaptureState(copy);
 
     if (includeHostProgramSlots)
-    {
-        copy.setProperty(ids::hostProgramIndexProperty, juce::jlimit(0, numHostPrograms - 1, currentHostProgram), nullptr);
-        juce::ValueTree slots(ids::hostProgramSlotsType);
-        slots.setProperty(ids::hostProgramSlotsVersionProperty, 1, nullptr);
+        appendHostProgramSlots(copy);
 
-        const juce::ScopedLock programLock(hostProgramLock);
-        for (int i = 0; i < numHostPrograms; ++i)
-        {
-            const auto& slot = hostProgramSlots[(size_t) i];
-            juce::ValueTree child(ids::hostProgramSlotType);
-            child.setProperty(ids::hostProgramSlotIndexProperty, i, nullptr);
-            child.setProperty(ids::hostProgramSlotNameProperty, slot.name, nullptr);
-            child.setProperty(ids::hostProgramSlotStateProperty, slot.state.toBase64Encoding(), nullptr);
-            slots.appendChild(child, nullptr);
-        }
-        copy.appendChild(slots, nullptr);
-    }
-
-    writeNumbersAsLocaleFreeText(copy);
-    if (auto xml = copy.createXml())
-        copyXmlToBinary(*xml, block);
+    writeStateChunk(copy, block);
 }
+
+namespace jorv::qnt
+{
+void writeStateChunk(juce::ValueTree& tree, juce::MemoryBlock& block)
+{
+    block.reset();
+    writeNumbersAsLocaleFreeText(tree);
+    if (auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary(*xml, block);
+}
+} // namespace jorv::qnt
 
 void JorvQNTAudioProcessor::normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const
 {
@@ -125,46 +115,4 @@ void JorvQNTAudioProcessor::normaliseDiscreteLfoMorphCaptureState(juce::ValueTre
             for (int column = lfoPage; column <= lfoMult; ++column)
                 setCornerValue(corner, 17 + 11 * lfo + column, (double) discrete[(size_t) lfo][(size_t) column]);
     }
-}
-
-void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
-{
-    storeCurrentHostProgramSlot();
-    copyCurrentStateToBlock(destData, true, true);
-}
-
-void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
-{
-    juce::ValueTree tree;
-    if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
-        return;
-
-    // The migrated tree no longer holds the program slots: they come from the raw chunk.
-    juce::ValueTree raw;
-    if (auto xml = parseStateXmlFromBinary(data, sizeInBytes))
-        raw = juce::ValueTree::fromXml(*xml);
-
-    if (auto slots = raw.getChildWithName(ids::hostProgramSlotsType); slots.isValid())
-    {
-        const juce::ScopedLock programLock(hostProgramLock);
-        for (auto& slot : hostProgramSlots)
-            slot = {};
-        for (const auto& child : slots)
-        {
-            if (! child.hasType(ids::hostProgramSlotType))
-                continue;
-            const int index = intProperty(child, ids::hostProgramSlotIndexProperty, -1);
-            if (index < 0 || index >= numHostPrograms)
-                continue;
-            auto& slot = hostProgramSlots[(size_t) index];
-            slot.name = child.getProperty(ids::hostProgramSlotNameProperty).toString().trim();
-            // A slot whose chunk does not decode is left empty: it loads the INIT patch.
-            if (! slot.state.fromBase64Encoding(child.getProperty(ids::hostProgramSlotStateProperty).toString()))
-                slot.state.reset();
-        }
-        currentHostProgram = juce::jlimit(0, numHostPrograms - 1, intProperty(raw, ids::hostProgramIndexProperty, 0));
-    }
-
-    cancelHostProgramSlide();
-    restoreStateTree(tree, false);
 }

@@ -148,9 +148,7 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     const ScopedGuardFlag suppressMotion(motionSuppressRecording);
 
     PresetLocalSettings kept;
-    for (size_t i = 0; i < randomPreclusions.size(); ++i)
-        if (randomPreclusions[i])
-            kept.lockMask |= 1 << i;
+    kept.lockMask = randomLockMask(randomPreclusions);
     kept.locksEnabled = randomPreclusionsEnabled;
     kept.manualTempo = manualTempoBpm.load();
     kept.dryAudition = dryAuditionEnabled.load();

@@ -251,4 +251,12 @@ void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type)
         if (tree.getChild(i).hasType(type))
             tree.removeChild(i, nullptr);
 }
+int randomLockMask(const std::array<bool, 23>& locks) noexcept
+{
+    int mask = 0;
+    for (size_t i = 0; i < locks.size(); ++i)
+        if (locks[i])
+            mask |= 1 << i;
+    return mask;
+}
 } // namespace jorv::qnt::statetree

@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <optional>
 
 // How every reader and writer of a state tree finds, reads and writes values
@@ -74,6 +75,9 @@ void stampCurrentSchemaVersions(juce::ValueTree& root);
 // host running with a decimal-comma locale writes "12,5" (and "1.024,0"),
 // text that every reader takes for 12.
 void writeNumbersAsLocaleFreeText(juce::ValueTree& tree);
+
+// The random locks as the root's "randomPrecludeMask": bit n is lock n.
+int randomLockMask(const std::array<bool, 23>& locks) noexcept;
 
 // Removes every direct child of this type, last to first.
 void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type);

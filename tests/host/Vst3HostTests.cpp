@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle through JUCE's own VST3 hosting and checks what
 // a host sees of it: identity, buses, MIDI, the 194 parameters with their
-// defaults and texts, programs, state save and restore, and the audio path.
+// defaults and texts, programs and their switching, state save and restore,
+// and the audio path.
 #include "support/ExpectedParameters.h"
 #include "support/RecipeMapFixture.h"
 
@@ -55,6 +56,15 @@ protected:
     }
 
     juce::AudioProcessorParameter& parameterAt(int index) { return *plugin->getParameters()[index]; }
+
+    // The wrapper's "Program" parameter, through which a VST3 host switches programs.
+    juce::AudioProcessorParameter* programParameter()
+    {
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName(1024) == "Program")
+                return parameter;
+        return nullptr;
+    }
 
     // Parameter writes from a VST3 host reach the plug-in's processor with the
     // next audio call, as they do in a DAW.
@@ -195,9 +205,16 @@ TEST_F(HostedPlugin, WrapperParametersFollowTheOwnOnes)
 TEST_F(HostedPlugin, OffersOneHundredTwentyEightPrograms)
 {
     EXPECT_EQ(plugin->getNumPrograms(), 128);
-    EXPECT_EQ(plugin->getProgramName(0), "Preset 1");
-    EXPECT_EQ(plugin->getProgramName(127), "Preset 128");
     EXPECT_EQ(plugin->getCurrentProgram(), 0);
+
+    auto* program = programParameter();
+    ASSERT_NE(program, nullptr);
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto name = "Preset " + juce::String(i + 1).paddedLeft('0', 3);
+        EXPECT_EQ(plugin->getProgramName(i), name);
+        EXPECT_EQ(program->getText((float) i / 127.0f, 1024), name);
+    }
 }
 
 TEST_F(HostedPlugin, StateRestoreBringsBackParameterValues)
@@ -518,6 +535,125 @@ TEST_F(HostedPlugin, WholePatchRoundTrip)
                 if (other.getProperty("id") == child.getProperty("id"))
                     nonDefault += other.getProperty("value") != child.getProperty("value");
     EXPECT_GT(nonDefault, numOwnParameters / 2);
+}
+
+TEST_F(HostedPlugin, FreshStateHoldsTheCurrentProgramSlot)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto tree = treeOfPluginChunk(pluginChunkOf(saved));
+    EXPECT_EQ(tree.getProperty("hostProgramIndex").toString(), "0");
+
+    const auto slots = tree.getChild(tree.getNumChildren() - 1);
+    ASSERT_EQ(slots.getType().toString(), "HostProgramSlots");
+    EXPECT_EQ(slots.getProperty("version").toString(), "1");
+    ASSERT_EQ(slots.getNumChildren(), 1);
+    const auto slot = slots.getChild(0);
+    EXPECT_EQ(slot.getType().toString(), "HostProgramSlot");
+    EXPECT_EQ(slot.getProperty("index").toString(), "0");
+    EXPECT_FALSE(slot.hasProperty("name"));
+
+    juce::MemoryBlock block;
+    ASSERT_TRUE(block.fromBase64Encoding(slot.getProperty("state").toString()));
+    const auto stored = treeOfPluginChunk(block);
+    ASSERT_EQ(stored.getType().toString(), "Parameters");
+    juce::StringArray presetLocal { "manualTempoBpm", "dryAuditionEnabled", "motionRecordQuantize", "midiControlMode",
+                                    "midiProgramChangeEnabled", "midiPresetNoteLoadingEnabled", "midiPresetNoteChannel",
+                                    "randomPrecludeMask", "randomPreclusionsEnabled" };
+    for (const char* field : { "Source", "Cc", "Target", "Min", "Max", "Glide", "Channel" })
+        for (int lane = 1; lane <= 4; ++lane)
+            presetLocal.add("midiControlLane" + juce::String(lane) + field);
+    ASSERT_EQ(presetLocal.size(), 37);
+    for (const auto& name : presetLocal)
+    {
+        EXPECT_TRUE(tree.hasProperty(juce::Identifier(name))) << "the project keeps " << name;
+        EXPECT_FALSE(stored.hasProperty(juce::Identifier(name))) << "the slot leaves out " << name;
+    }
+    EXPECT_FALSE(stored.hasProperty("hostProgramIndex"));
+    EXPECT_FALSE(stored.getChildWithName("HostProgramSlots").isValid());
+    for (const char* schema : { "lfoDestSchema", "lfoWaveSchema", "lfoParamSchema", "envDestSchema", "keyTrackDestSchema",
+                                "coreParamSchema", "inputFilterWindowSchema" })
+        EXPECT_TRUE(stored.hasProperty(schema)) << schema;
+    EXPECT_TRUE(stored.hasProperty("stereoMirrorVisualSwapped"));
+}
+
+// The program the plug-in stands on, as its project chunk tells.
+int savedProgramIndex(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation(state);
+    return (int) treeOfPluginChunk(pluginChunkOf(state)).getProperty("hostProgramIndex", -1);
+}
+
+// Selects a program through the wrapper's "Program" parameter. Until a host
+// attaches its run loop (an open editor), a Linux VST3 plug-in runs its
+// message loop on a thread of its own, so the host's thread is not the
+// plug-in's message thread and the switch waits for the plug-in's timer.
+void selectProgramAndWait(juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& program, int index)
+{
+    program.setValueNotifyingHost((float) index / 127.0f);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    for (int attempt = 0; attempt < 300 && savedProgramIndex(instance) != index; ++attempt)
+    {
+        buffer.clear();
+        instance.processBlock(buffer, midi);
+        juce::Thread::sleep(10);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        buffer.clear();
+        instance.processBlock(buffer, midi);
+    }
+}
+
+TEST_F(HostedPlugin, ProgramParameterSwitchesProgramsThatTravelWithTheProject)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    auto* program = programParameter();
+    ASSERT_NE(program, nullptr);
+    auto selectProgram = [this](juce::AudioProcessorParameter& parameter, int index)
+    {
+        selectProgramAndWait(*plugin, parameter, index);
+    };
+    const float defaultDelay = parameterAt(0).getValue();
+
+    selectProgram(*program, 2);
+    EXPECT_EQ(plugin->getCurrentProgram(), 2);
+    parameterAt(0).setValueNotifyingHost(0.25f);
+    parameterAt(14).setValueNotifyingHost(1.0f); // twelveTap
+    processSilence();
+
+    selectProgram(*program, 7);
+    EXPECT_EQ(plugin->getCurrentProgram(), 7);
+    EXPECT_NEAR(parameterAt(0).getValue(), defaultDelay, 1.0e-4f) << "a never-stored program brings the default patch";
+    EXPECT_NEAR(parameterAt(14).getValue(), 0.0f, 1.0e-4f);
+    parameterAt(0).setValueNotifyingHost(0.9f);
+    processSilence();
+
+    selectProgram(*program, 2);
+    EXPECT_NEAR(parameterAt(0).getValue(), 0.25f, 1.0e-4f);
+    EXPECT_NEAR(parameterAt(14).getValue(), 1.0f, 1.0e-4f);
+
+    juce::MemoryBlock project;
+    plugin->getStateInformation(project);
+
+    juce::String error;
+    auto reloaded = formats.createPluginInstance(description, sampleRate, blockSize, error);
+    ASSERT_NE(reloaded, nullptr) << error;
+    reloaded->prepareToPlay(sampleRate, blockSize);
+    reloaded->setStateInformation(project.getData(), (int) project.getSize());
+    auto* reloadedProgram = reloaded->getParameters()[program->getParameterIndex()];
+    auto selectReloaded = [&](int index) { selectProgramAndWait(*reloaded, *reloadedProgram, index); };
+
+    EXPECT_EQ(reloaded->getCurrentProgram(), 2);
+    EXPECT_NEAR(reloaded->getParameters()[0]->getValue(), 0.25f, 1.0e-4f);
+    selectReloaded(7);
+    EXPECT_NEAR(reloaded->getParameters()[0]->getValue(), 0.9f, 1.0e-4f);
+    selectReloaded(2);
+    EXPECT_NEAR(reloaded->getParameters()[0]->getValue(), 0.25f, 1.0e-4f);
+    EXPECT_NEAR(reloaded->getParameters()[14]->getValue(), 1.0f, 1.0e-4f);
+    reloaded->releaseResources();
 }
 
 // Two channels of different sines, continuous across blocks.

@@ -26,8 +26,9 @@ juce::String slotName(const juce::MemoryBlock& chunk, int slot)
 TEST(HostProgramSlotRace, ChunksHoldWholeNamesWhileAnotherThreadRenames)
 {
     JorvQNTAudioProcessor processor;
-    const juce::String first = juce::String::repeatedString("first ", 40).trim();
-    const juce::String second = juce::String::repeatedString("second ", 40).trim();
+    // Long names, within the 64 characters a name may hold.
+    const juce::String first = juce::String::repeatedString("first ", 10).trim();
+    const juce::String second = juce::String::repeatedString("second ", 9).trim();
     processor.changeProgramName(5, first);
 
     std::atomic<bool> done { false };

@@ -29,6 +29,11 @@ struct JorvQNTStateTestAccess
     static auto& midiPresetNoteLoadingEnabled(Processor& p) { return p.midiPresetNoteLoadingEnabled; }
     static auto& midiPresetNoteChannel(Processor& p) { return p.midiPresetNoteChannel; }
     static auto& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
+    static auto& hostProgramSlots(Processor& p) { return p.hostProgramSlots; }
+    static bool slideRunning(Processor& p) { return ! p.hostProgramSlideTargets.empty(); }
+    static const auto& slideTargets(Processor& p) { return p.hostProgramSlideTargets; }
+    static int slideLengthMs(Processor& p) { return p.hostProgramSlideLengthMs; }
+    static auto& currentBpm(Processor& p) { return p.currentBpm; }
 
     // A lane holding points at the given loop fractions, published as a load would.
     static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,

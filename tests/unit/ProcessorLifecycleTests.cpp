@@ -305,18 +305,19 @@ TEST(ProcessorPrograms, HasOneHundredTwentyEightNamedSlots)
     EXPECT_EQ(processor.getNumPrograms(), 128);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     for (int i = 0; i < 128; ++i)
-        EXPECT_EQ(processor.getProgramName(i), "Preset " + juce::String(i + 1));
+        EXPECT_EQ(processor.getProgramName(i), "Preset " + juce::String(i + 1).paddedLeft('0', 3));
 
     processor.changeProgramName(4, "  Warm Pad  ");
     EXPECT_EQ(processor.getProgramName(4), "Warm Pad");
     processor.changeProgramName(4, "   ");
-    EXPECT_EQ(processor.getProgramName(4), "Preset 5");
+    EXPECT_EQ(processor.getProgramName(4), "Preset 005");
 
-    // Indexes outside the slots are harmless.
+    // Indexes outside the slots are clamped to the first and the last.
     processor.changeProgramName(-1, "x");
-    processor.changeProgramName(128, "x");
-    EXPECT_EQ(processor.getProgramName(-1), "");
-    EXPECT_EQ(processor.getProgramName(128), "");
+    processor.changeProgramName(128, "y");
+    EXPECT_EQ(processor.getProgramName(-1), "x");
+    EXPECT_EQ(processor.getProgramName(0), "x");
+    EXPECT_EQ(processor.getProgramName(128), "y");
 }
 
 TEST(ProcessorPrograms, SwitchingOnTheMessageThreadStoresAndLoadsSlots)
@@ -517,7 +518,7 @@ TEST(ProcessorState, SaveAndRestoreKeepsParametersProgramsAndNames)
     EXPECT_EQ(restored.getCurrentProgram(), 4);
     EXPECT_EQ(restored.getProgramName(2), "Lead");
     EXPECT_EQ(restored.getProgramName(127), "Last one");
-    EXPECT_EQ(restored.getProgramName(0), "Preset 1");
+    EXPECT_EQ(restored.getProgramName(0), "Preset 001");
 
     // The slot stored at save time comes back too: leaving program 4 and
     // returning reloads the saved edit.

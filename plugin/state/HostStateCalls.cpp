@@ -1,0 +1,146 @@
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/StateChunkReader.h"
+#include "plugin/state/StateChunkWriter.h"
+#include "plugin/state/StateTreeFunctions.h"
+
+namespace ids = jorv::qnt::stateid;
+using namespace jorv::qnt;
+using namespace jorv::qnt::statetree;
+
+namespace
+{
+// A slot's block in a host chunk is refused above this size, decoded.
+constexpr size_t maxProgramStateBytes = 16 * 1024 * 1024;
+
+// The framework's base64 text of a block starts with the block's size and a
+// dot, and its decoder sizes the block from that number before it reads a
+// character: a negative size would become an allocation it cannot make and a
+// write through a null pointer, a huge one gigabytes of zeroes. The size is
+// checked first, so a block above the limit is refused without being made.
+bool decodeProgramState(const juce::String& encoded, juce::MemoryBlock& decoded)
+{
+    const int dot = encoded.indexOfChar('.');
+    if (dot < 0)
+        return false;
+    // Digits only, and few enough that reading them cannot overflow.
+    const auto size = encoded.substring(0, dot);
+    if (size.isEmpty() || size.length() > 9 || ! size.containsOnly("0123456789")
+        || size.getIntValue() > (int) maxProgramStateBytes)
+        return false;
+    return decoded.fromBase64Encoding(encoded) && decoded.getSize() <= maxProgramStateBytes;
+}
+
+// The slot table of a host chunk, read into a fresh array: slots it does not
+// mention stay empty and unnamed.
+void readHostProgramSlots(const JorvQNTAudioProcessor& processor, const juce::ValueTree& slots,
+                          std::array<JorvQNTAudioProcessor::HostProgramSlot, JorvQNTAudioProcessor::numHostPrograms>& fresh)
+{
+    for (const auto& child : slots)
+    {
+        if (! child.hasType(ids::hostProgramSlotType))
+            continue;
+
+        const int index = juce::jlimit(0, JorvQNTAudioProcessor::numHostPrograms - 1,
+                                       intProperty(child, ids::hostProgramSlotIndexProperty, -1));
+        auto& slot = fresh[(size_t) index];
+        slot.name = JorvQNTAudioProcessor::normalisedHostProgramName(child.getProperty(ids::hostProgramSlotNameProperty).toString());
+
+        const auto encoded = child.getProperty(ids::hostProgramSlotStateProperty).toString();
+        if (encoded.isEmpty())
+            continue;
+        juce::MemoryBlock decoded;
+        if (! decodeProgramState(encoded, decoded))
+            continue;
+        if (! processor.normaliseStateBlockForStorage(decoded, slot.state))
+            slot.state = std::move(decoded);
+    }
+}
+} // namespace
+
+void JorvQNTAudioProcessor::appendHostProgramSlots(juce::ValueTree& copy)
+{
+    copy.setProperty(ids::hostProgramIndexProperty, getCurrentProgram(), nullptr);
+
+    juce::ValueTree slots(ids::hostProgramSlotsType);
+    slots.setProperty(ids::hostProgramSlotsVersionProperty, 1, nullptr);
+
+    const juce::ScopedLock programLock(hostProgramLock);
+    for (int i = 0; i < numHostPrograms; ++i)
+    {
+        const auto& slot = hostProgramSlots[(size_t) i];
+        const auto name = slot.name.trim();
+        if (name.isEmpty() && slot.state.isEmpty())
+            continue;
+
+        juce::ValueTree child(ids::hostProgramSlotType);
+        child.setProperty(ids::hostProgramSlotIndexProperty, i, nullptr);
+        if (name.isNotEmpty())
+            child.setProperty(ids::hostProgramSlotNameProperty, name, nullptr);
+        if (! slot.state.isEmpty())
+        {
+            juce::MemoryBlock normalised;
+            const auto& written = normaliseStateBlockForStorage(slot.state, normalised) ? normalised : slot.state;
+            child.setProperty(ids::hostProgramSlotStateProperty, written.toBase64Encoding(), nullptr);
+        }
+        slots.appendChild(child, nullptr);
+    }
+
+    if (slots.getNumChildren() > 0)
+        copy.appendChild(slots, nullptr);
+}
+
+void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    // Holding the switch lock keeps a program switch on another thread from
+    // landing between storing the slot and writing the chunk.
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+    storeCurrentHostProgramSlot();
+    copyCurrentStateToBlock(destData, true, true);
+
+    // A project saved mid-slide holds the patch the slide is going to, as its
+    // program slot does, not the sound half way there: a project reloaded and
+    // switched away from would otherwise store the half-way sound as the program.
+    if (hostProgramSlideTargets.empty())
+        return;
+    const auto xml = parseStateXmlFromBinary(destData.getData(), (int) destData.getSize());
+    if (xml == nullptr)
+        return;
+    auto tree = juce::ValueTree::fromXml(*xml);
+    for (const auto& target : hostProgramSlideTargets)
+        if (auto* parameter = valueTreeState.getParameter(target.parameterId))
+            if (auto node = findParameterStateNode(tree, target.parameterId); node.isValid())
+                node.setProperty(ids::parameterValueStateProperty, (double) parameter->convertFrom0to1(target.endValue), nullptr);
+    writeStateChunk(tree, destData);
+}
+
+void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // The slots, the current program and the restore land as one step for a
+    // program switch or slide on the timer's thread; reading the chunk checks
+    // it against the live tree, which such a switch replaces.
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+
+    juce::ValueTree tree;
+    if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
+        return;
+
+    // The migrated tree no longer holds the program slots: they come from the raw chunk.
+    juce::ValueTree raw;
+    if (auto xml = parseStateXmlFromBinary(data, sizeInBytes))
+        raw = juce::ValueTree::fromXml(*xml);
+
+    if (raw.isValid())
+    {
+        auto fresh = std::make_unique<std::array<HostProgramSlot, numHostPrograms>>();
+        readHostProgramSlots(*this, raw.getChildWithName(ids::hostProgramSlotsType), *fresh);
+        {
+            const juce::ScopedLock programLock(hostProgramLock);
+            std::swap(hostProgramSlots, *fresh);
+        }
+        currentHostProgram.store(juce::jlimit(0, numHostPrograms - 1, intProperty(raw, ids::hostProgramIndexProperty, 0)));
+    }
+
+    cancelHostProgramSlide();
+    restoreStateTree(tree, false);
+}
