@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     double seconds = 60.0;
     std::vector<const Configuration*> chosen;
     int exitCode = 0;
-    if (! parseArguments(argc, argv, "Renders audio through the jorvQNT processor in this process", seconds, chosen, exitCode))
+    if (! parseArguments(argc, argv, "Renders audio through the jorvQNT processor in this process (with --state-calls [calls]\ninstead, times the host's state calls on a project of 128 filled program slots)", seconds, chosen, exitCode))
         return exitCode;
 
     juce::ScopedJuceInitialiser_GUI juce;
