@@ -242,6 +242,59 @@ public:
     MirroredRootSettings getMirroredRootSettings() const;
 
     //==========================================================================
+    // Preset identity (state/PresetIdentity.cpp): whether a patch still equals
+    // a preset, and which preset the editor last showed.
+    struct EditorPresetIdentity
+    {
+        juce::File presetFile;      // the preset the sound equals; empty when none
+        juce::File editedFromFile;  // the preset the current edits started from
+        juce::String presetLabel { "INIT" };
+    };
+    // Each builds and destroys a processor of its own; message thread.
+    static bool normaliseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result);
+    static bool quantiseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result);
+    static bool statesCloseForPresetIdentity(const juce::MemoryBlock& a, const juce::MemoryBlock& b);
+    // The remembered identity, guarded by presetIdentityLock; any thread.
+    EditorPresetIdentity makeEditorHistoryPresetIdentitySnapshot() const;
+    void getRememberedEditorPresetIdentity(juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel) const;
+    void rememberEditorPresetIdentity(const juce::File& presetFile, const juce::File& editedFromFile, const juce::String& presetLabel);
+
+    //==========================================================================
+    // Edit history (state/EditorHistory.cpp): the editor's undo and redo, 64
+    // steps. Message thread only, no lock.
+    struct EditorHistoryEntry
+    {
+        int kind = 0;             // 0 whole state, 1 one parameter
+        juce::MemoryBlock state;  // the state after the step, preset-local settings kept
+        juce::String actionName;
+        juce::File presetFile;    // the preset identity of the step's moment
+        juce::File editedFromFile;
+        juce::String presetLabel { "INIT" };
+        juce::String parameterId;                  // kind 1: the parameter that moved
+        std::array<float, 2> normalisedValues {};  // kind 1: its value before and after, 0..1
+    };
+    EditorHistoryEntry makeEditorHistoryEntry(juce::MemoryBlock state, const juce::String& actionName, const juce::MemoryBlock* previousState) const;
+    void noteEditorHistoryStateChanged(const juce::String& actionName);
+    bool flushPendingEditorHistory(bool force);
+    void prepareEditorHistoryAction();
+    void commitEditorHistoryAction(const juce::String& actionName);
+    void restoreEditorHistorySnapshot(const EditorHistoryEntry& entry);
+    bool restoreEditorHistoryParameterValue(const EditorHistoryEntry& entry, bool useValueAfter);
+    // The editor's commands: each returns whether it moved through the history.
+    bool undoEditorHistory();
+    bool redoEditorHistory();
+    // The editor calls this when it opens: a fresh history whose first entry,
+    // "Initial state", is the state of that moment.
+    void resetEditorHistory();
+    bool canUndoEditorHistory() const noexcept;
+    bool canRedoEditorHistory() const noexcept;
+    // Raised by every undo and redo: the editor tells the change messages a
+    // restore causes from new edits by it.
+    int getEditorHistoryRestoreCount() const noexcept { return editorHistoryRestoreCount; }
+    bool wasLastEditorHistoryRestoreParameterOnly() const noexcept { return lastEditorHistoryRestoreWasParameter; }
+    bool isRestoringEditorHistory() const noexcept { return restoringEditorHistory; }
+
+    //==========================================================================
     // Motion targets (modulation/MotionTargets.cpp) and the recorder's entry
     // points (modulation/MotionRecording.cpp).
     struct MotionTarget
@@ -607,6 +660,26 @@ private:
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };
+
+    // 27: the remembered preset identity, under its own lock.
+    mutable juce::CriticalSection presetIdentityLock;
+    juce::File rememberedPresetFile;
+    juce::File rememberedEditedFromFile;
+    juce::String rememberedPresetLabel { "INIT" };
+
+    // 28: edit history, message thread only.
+    std::vector<EditorHistoryEntry> editorHistory;
+    int editorHistoryIndex = -1;
+    bool editorHistoryChangePending = false;
+    bool editorHistoryActionOpen = false;
+    bool restoringEditorHistory = false;
+    bool lastEditorHistoryRestoreWasParameter = false;
+    int editorHistoryRestoreCount = 0;
+    double lastEditorHistoryChangeMs = 0.0;
+    juce::String pendingEditorHistoryActionName;
+    double editorHistoryNowMs();
+    void stepEditorHistory(int target, bool forward);
+    friend struct JorvQNTEditorHistoryTestAccess;
 
     static BusesProperties makeBuses();
     void writeRootDefaults();
