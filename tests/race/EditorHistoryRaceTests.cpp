@@ -1,0 +1,45 @@
+// The editor records, undoes and redoes steps on the message thread while the
+// audio thread runs blocks: whole-state restores, single-parameter gestures
+// and the snap request they leave must not race with the block, and the
+// blocks that follow them allocate nothing.
+#include "support/GuardedAudioThread.h"
+
+#include <gtest/gtest.h>
+
+using namespace jorv::qnt::test;
+
+TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 128);
+    processor.resetEditorHistory();
+
+    GuardedAudioThread audio(processor, 128, 200);
+    for (int round = 0; round < 6; ++round)
+    {
+        // A one-parameter step and a whole-state step.
+        processor.prepareEditorHistoryAction();
+        processor.setParameterPlainValue("depth", 10.0f + 15.0f * (float) round, true);
+        processor.commitEditorHistoryAction("Edit depth");
+
+        processor.prepareEditorHistoryAction();
+        processor.setParameterPlainValue("delay", 5.0f + 12.0f * (float) round, false);
+        processor.setParameterPlainValue("twelveTap", (float) (round % 2), false);
+        processor.setManualTempoBpm(90.0 + (double) round);
+        processor.commitEditorHistoryAction("Randomise patch");
+
+        for (int step = 0; step < 3; ++step)
+            processor.undoEditorHistory();
+        for (int step = 0; step < 2; ++step)
+            processor.redoEditorHistory();
+    }
+    while (processor.undoEditorHistory())
+    {
+    }
+    audio.stop();
+
+    EXPECT_GT(audio.blocks(), 0);
+    EXPECT_EQ(audio.audioAllocations(), 0u);
+    EXPECT_FALSE(processor.canUndoEditorHistory());
+    EXPECT_TRUE(processor.canRedoEditorHistory());
+}

@@ -1,0 +1,543 @@
+// The editor's undo and redo history as the processor keeps it: the debounce
+// of unnamed changes, actions, the baseline and the 64-step cap, which steps
+// count as one parameter's, how undo and redo restore, and how committing an
+// action changes the remembered preset identity. The clock is stepped by hand.
+#include "support/EditorHistoryTestAccess.h"
+#include "support/EngineTestSupport.h"
+#include "support/HostGestureProbe.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using namespace jorv::qnt::test;
+namespace ids = jorv::qnt::stateid;
+namespace statetree = jorv::qnt::statetree;
+using History = JorvQNTEditorHistoryTestAccess;
+using Processor = JorvQNTAudioProcessor;
+
+class EditorHistory : public ::testing::Test
+{
+protected:
+    double now = 5000.0;
+    Processor processor;
+
+    void SetUp() override { processor.setMillisecondClock([this] { return now; }); }
+
+    const auto& entries() const { return History::entries(processor); }
+    int index() const { return History::index(processor); }
+    const Processor::EditorHistoryEntry& last() const { return entries().back(); }
+
+    void set(const char* id, float plain) { processor.setParameterPlainValue(id, plain, false); }
+
+    // One editor action: prepare, change, commit.
+    void action(const juce::String& name, const std::function<void()>& change)
+    {
+        processor.prepareEditorHistoryAction();
+        change();
+        processor.commitEditorHistoryAction(name);
+    }
+
+    // A change the value-tree state would report, then the quiet time passes.
+    bool noteAndSettle()
+    {
+        processor.noteEditorHistoryStateChanged({});
+        now += 220.0;
+        return processor.flushPendingEditorHistory(false);
+    }
+};
+
+// The chunk with one parameter's stored value replaced by text.
+juce::MemoryBlock withStoredValue(const juce::MemoryBlock& chunk, const char* id, const juce::String& value)
+{
+    auto tree = rawTreeOf(chunk);
+    statetree::findParameterStateNode(tree, id).setProperty(ids::parameterValueStateProperty, value, nullptr);
+    return chunkOfTree(tree);
+}
+} // namespace
+
+TEST_F(EditorHistory, ABurstOfChangesBecomesOneEntryOnceQuiet)
+{
+    processor.resetEditorHistory();
+    for (int step = 0; step <= 10; ++step)
+    {
+        now = 5000.0 + 100.0 * step;
+        set("depth", 10.0f + (float) step);
+        processor.noteEditorHistoryStateChanged({});
+        EXPECT_FALSE(processor.flushPendingEditorHistory(false)) << step;
+    }
+    ASSERT_EQ(entries().size(), 1u);
+
+    now = 6000.0 + 219.0;
+    EXPECT_FALSE(processor.flushPendingEditorHistory(false));
+    EXPECT_EQ(entries().size(), 1u);
+
+    now = 6000.0 + 220.0;
+    EXPECT_TRUE(processor.flushPendingEditorHistory(false));
+    ASSERT_EQ(entries().size(), 2u);
+    EXPECT_EQ(index(), 1);
+    EXPECT_EQ(last().actionName, "State change");
+    EXPECT_EQ(treeValue(rawTreeOf(last().state), "depth"), 20.0f);
+
+    // Nothing new is pending: later flushes record nothing.
+    now += 1000.0;
+    EXPECT_FALSE(processor.flushPendingEditorHistory(false));
+    EXPECT_FALSE(processor.flushPendingEditorHistory(true));
+    EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(EditorHistory, TheFirstFlushRecordsABaselineAndTheEditorOpeningAnInitialState)
+{
+    set("depth", 12.0f);
+    EXPECT_FALSE(noteAndSettle());
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(last().actionName, "State change");
+    EXPECT_EQ(last().kind, 0);
+    EXPECT_FALSE(processor.canUndoEditorHistory());
+
+    // A named change keeps its name; an empty name later does not erase it.
+    set("depth", 14.0f);
+    processor.noteEditorHistoryStateChanged("Drag pad");
+    processor.noteEditorHistoryStateChanged({});
+    now += 300.0;
+    EXPECT_TRUE(processor.flushPendingEditorHistory(false));
+    EXPECT_EQ(last().actionName, "Drag pad");
+
+    set("mix", 40.0f);
+    processor.resetEditorHistory();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(entries()[0].actionName, "Initial state");
+    EXPECT_EQ(entries()[0].state, chunkOf(processor));
+    EXPECT_FALSE(processor.getUndoManager().canUndo());
+    EXPECT_FALSE(processor.canUndoEditorHistory());
+    EXPECT_FALSE(processor.canRedoEditorHistory());
+}
+
+TEST_F(EditorHistory, AnOpenActionHoldsItsChangesForItsCommit)
+{
+    processor.resetEditorHistory();
+    processor.prepareEditorHistoryAction();
+    EXPECT_TRUE(History::actionOpen(processor));
+    set("delay", 70.0f);
+    processor.noteEditorHistoryStateChanged({});
+    set("mix", 20.0f);
+    processor.noteEditorHistoryStateChanged({});
+    now += 5000.0;
+    EXPECT_FALSE(processor.flushPendingEditorHistory(false));
+    EXPECT_EQ(entries().size(), 1u);
+
+    processor.commitEditorHistoryAction("Edit tap spread");
+    EXPECT_FALSE(History::actionOpen(processor));
+    ASSERT_EQ(entries().size(), 2u);
+    EXPECT_EQ(last().actionName, "Edit tap spread");
+    EXPECT_EQ(treeValue(rawTreeOf(last().state), "delay"), 70.0f);
+    EXPECT_EQ(treeValue(rawTreeOf(last().state), "mix"), 20.0f);
+
+    // An action that changed nothing records nothing; an unnamed one is "State change".
+    action("Edit delay", [] {});
+    EXPECT_EQ(entries().size(), 2u);
+    action("", [this] { set("delay", 71.0f); });
+    EXPECT_EQ(last().actionName, "State change");
+}
+
+TEST_F(EditorHistory, PrepareRecordsAnEarlierMoveOnItsOwn)
+{
+    processor.resetEditorHistory();
+    set("depth", 30.0f);
+    processor.noteEditorHistoryStateChanged({});
+
+    processor.prepareEditorHistoryAction();
+    ASSERT_EQ(entries().size(), 2u);
+    EXPECT_EQ(last().actionName, "State change");
+    EXPECT_EQ(last().parameterId, "depth");
+
+    set("delay", 50.0f);
+    processor.commitEditorHistoryAction("Edit delay");
+    ASSERT_EQ(entries().size(), 3u);
+    EXPECT_EQ(last().actionName, "Edit delay");
+    EXPECT_EQ(last().parameterId, "delay");
+
+    // The pending name names the earlier move.
+    set("mix", 10.0f);
+    processor.noteEditorHistoryStateChanged("Drag creature");
+    processor.prepareEditorHistoryAction();
+    EXPECT_EQ(last().actionName, "Drag creature");
+    EXPECT_TRUE(History::pendingName(processor).isEmpty());
+    processor.commitEditorHistoryAction("Nothing");
+    EXPECT_EQ(entries().size(), 4u);
+}
+
+TEST_F(EditorHistory, ANewStepDropsTheRedoBranch)
+{
+    processor.resetEditorHistory();
+    for (int step = 1; step <= 3; ++step)
+        action("Step " + juce::String(step), [this, step] { set("delay", 10.0f * (float) step); });
+    ASSERT_EQ(entries().size(), 4u);
+
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_EQ(index(), 1);
+    EXPECT_TRUE(processor.canRedoEditorHistory());
+
+    action("Branch", [this] { set("mix", 5.0f); });
+    ASSERT_EQ(entries().size(), 3u);
+    EXPECT_EQ(index(), 2);
+    EXPECT_EQ(entries()[1].actionName, "Step 1");
+    EXPECT_EQ(last().actionName, "Branch");
+    EXPECT_FALSE(processor.canRedoEditorHistory());
+    EXPECT_FALSE(processor.redoEditorHistory());
+}
+
+TEST_F(EditorHistory, KeepsTheLatestSixtyFourSteps)
+{
+    processor.resetEditorHistory();
+    for (int step = 1; step <= 64; ++step)
+        action("Step " + juce::String(step), [this, step] { set("delay", (float) step); });
+
+    ASSERT_EQ(entries().size(), 64u);
+    EXPECT_EQ(index(), 63);
+    EXPECT_EQ(entries()[0].actionName, "Step 1");
+    EXPECT_EQ(last().actionName, "Step 64");
+
+    // After undoing to the oldest, the rest can be walked again.
+    int undone = 0;
+    while (processor.undoEditorHistory())
+        ++undone;
+    EXPECT_EQ(undone, 63);
+    EXPECT_EQ(plainValue(processor, "delay"), 1.0f);
+}
+
+TEST_F(EditorHistory, OneParameterStepsAreRecognisedByTheirSizeAndWhatElseChanged)
+{
+    const auto before = chunkOf(processor);
+    ASSERT_EQ(treeValue(rawTreeOf(before), "rndAmount"), 0.74f);
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::MemoryBlock()> after;
+        int kind;
+    };
+    const Case cases[] {
+        { "one parameter by one step", [&] { return withStoredValue(before, "rndAmount", "0.741"); }, 1 },
+        // Loading puts a value back on its parameter's step: what is left is
+        // no parameter change, and the differing bytes make a whole-state entry.
+        { "one parameter by 5e-7", [&] { return withStoredValue(before, "rndAmount", "0.7400005"); }, 0 },
+        { "one parameter by 2e-6", [&] { return withStoredValue(before, "rndAmount", "0.740002"); }, 0 },
+        { "one parameter by a step", [&] { return withStoredValue(before, "depth", "65.0"); }, 1 },
+        { "two parameters", [&] { return withStoredValue(withStoredValue(before, "depth", "65.0"), "delay", "3.0"); }, 0 },
+        { "a parameter and a root property",
+          [&]
+          {
+              auto tree = rawTreeOf(withStoredValue(before, "depth", "65.0"));
+              tree.setProperty(ids::manualTempoBpmProperty, "99.0", nullptr);
+              return chunkOfTree(tree);
+          },
+          0 },
+        { "a parameter and the tap map",
+          [&]
+          {
+              Processor other;
+              other.setParameterPlainValue("depth", 65.0f, false);
+              other.setCustomTapSpread(0.3f);
+              return chunkOf(other);
+          },
+          0 },
+        { "an unreadable state", [] { return chunkOfText("<Parameters"); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto entry = processor.makeEditorHistoryEntry(c.after(), "Edit", &before);
+        EXPECT_EQ(entry.kind, c.kind) << c.name;
+        EXPECT_EQ(entry.parameterId.isNotEmpty(), c.kind == 1) << c.name;
+    }
+
+    const auto moved = processor.makeEditorHistoryEntry(withStoredValue(before, "depth", "127.0"), "Edit depth", &before);
+    auto* depth = processor.getValueTreeState().getParameter("depth");
+    EXPECT_EQ(moved.parameterId, "depth");
+    EXPECT_FLOAT_EQ(moved.normalisedValues[0], depth->convertTo0to1(treeValue(rawTreeOf(before), "depth")));
+    EXPECT_FLOAT_EQ(moved.normalisedValues[1], 1.0f);
+    EXPECT_EQ(processor.makeEditorHistoryEntry(before, "x", nullptr).kind, 0);
+}
+
+TEST_F(EditorHistory, UndoOfOneParameterMovesItAloneInOneGesture)
+{
+    const juce::File presetA("/tmp/presets/A.jorvqntpreset");
+    processor.rememberEditorPresetIdentity(presetA, {}, "A");
+    set("delay", 40.0f);
+    set("depth", 64.0f);
+    processor.resetEditorHistory();
+    const auto initial = chunkOf(processor);
+
+    action("Edit depth", [this] { processor.setParameterPlainValue("depth", 100.0f, true); });
+    ASSERT_EQ(last().kind, 1);
+    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
+
+    auto* depth = processor.getValueTreeState().getParameter("depth");
+    HostView host;
+    depth->addListener(&host);
+    const int restoresBefore = processor.getEditorHistoryRestoreCount();
+    EXPECT_TRUE(processor.undoEditorHistory());
+    depth->removeListener(&host);
+
+    const std::vector<std::string> expected { "begin", "value 6400/100", "end" };
+    EXPECT_EQ(host.events, expected);
+    EXPECT_EQ(plainValue(processor, "depth"), 64.0f);
+    EXPECT_EQ(plainValue(processor, "delay"), 40.0f);
+    EXPECT_EQ(chunkOf(processor), initial);
+    EXPECT_TRUE(processor.wasLastEditorHistoryRestoreParameterOnly());
+    EXPECT_EQ(processor.getEditorHistoryRestoreCount(), restoresBefore + 1);
+    EXPECT_FALSE(processor.getUndoManager().canUndo());
+    EXPECT_EQ(index(), 0);
+
+    const auto identity = processor.makeEditorHistoryPresetIdentitySnapshot();
+    EXPECT_EQ(identity.presetFile, presetA);
+    EXPECT_EQ(identity.presetLabel, "A");
+
+    // Redo moves it forward again, with the step's identity.
+    depth->addListener(&host);
+    host.events.clear();
+    EXPECT_TRUE(processor.redoEditorHistory());
+    depth->removeListener(&host);
+    const std::vector<std::string> forward { "begin", "value 10000/100", "end" };
+    EXPECT_EQ(host.events, forward);
+    EXPECT_EQ(plainValue(processor, "depth"), 100.0f);
+    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
+    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().editedFromFile, presetA);
+}
+
+TEST_F(EditorHistory, UndoAfterAnUnnotedChangeRestoresTheWholeState)
+{
+    set("depth", 64.0f);
+    processor.resetEditorHistory();
+    action("Edit depth", [this] { set("depth", 100.0f); });
+    ASSERT_EQ(last().kind, 1);
+
+    set("delay", 90.0f); // never reported
+    auto* depth = processor.getValueTreeState().getParameter("depth");
+    HostView host;
+    depth->addListener(&host);
+    EXPECT_TRUE(processor.undoEditorHistory());
+    depth->removeListener(&host);
+
+    EXPECT_FALSE(processor.wasLastEditorHistoryRestoreParameterOnly());
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "begin"), 0);
+    EXPECT_EQ(plainValue(processor, "depth"), 64.0f);
+    EXPECT_NE(plainValue(processor, "delay"), 90.0f);
+    EXPECT_EQ(chunkOf(processor), entries()[0].state);
+    EXPECT_TRUE(History::takeSnapRequest(processor));
+}
+
+TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEntry)
+{
+    processor.setManualTempoBpm(100.0);
+    JorvQNTStateTestAccess::putMotionLane(processor, 0, "depth", { { 0.0f, 10.0f }, { 0.5f, 90.0f } });
+    processor.resetEditorHistory();
+    const auto initial = chunkOf(processor);
+
+    action("Randomise patch", [this]
+    {
+        processor.setManualTempoBpm(150.0);
+        processor.clearAllMotionLanes();
+        set("depth", 20.0f);
+        set("delay", 20.0f);
+    });
+    ASSERT_EQ(last().kind, 0);
+    (void) History::takeSnapRequest(processor);
+
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_EQ(processor.getManualTempoBpm(), 100.0);
+    EXPECT_TRUE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].holdsMotion);
+    EXPECT_EQ(JorvQNTStateTestAccess::motionEditLanes(processor)[0].parameterId, "depth");
+    EXPECT_EQ(chunkOf(processor), initial);
+    EXPECT_TRUE(History::takeSnapRequest(processor));
+    EXPECT_FALSE(processor.getUndoManager().canUndo());
+
+    EXPECT_TRUE(processor.redoEditorHistory());
+    EXPECT_EQ(processor.getManualTempoBpm(), 150.0);
+    EXPECT_FALSE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].holdsMotion);
+    EXPECT_EQ(plainValue(processor, "delay"), 20.0f);
+    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Random");
+}
+
+TEST_F(EditorHistory, UndoAtTheStartAndRedoAtTheEndChangeNothing)
+{
+    processor.resetEditorHistory();
+    EXPECT_FALSE(processor.undoEditorHistory());
+    EXPECT_FALSE(processor.redoEditorHistory());
+
+    action("Edit delay", [this] { set("delay", 80.0f); });
+    const auto state = chunkOf(processor);
+    const int restores = processor.getEditorHistoryRestoreCount();
+    EXPECT_FALSE(processor.redoEditorHistory());
+    EXPECT_EQ(chunkOf(processor), state);
+    EXPECT_EQ(index(), 1);
+
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_FALSE(processor.undoEditorHistory());
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(processor.getEditorHistoryRestoreCount(), restores + 1);
+}
+
+TEST_F(EditorHistory, RestoresCreateNoEntries)
+{
+    processor.resetEditorHistory();
+    action("Edit delay", [this] { set("delay", 80.0f); });
+    action("Edit mix", [this] { set("mix", 30.0f); set("depth", 30.0f); });
+    ASSERT_EQ(entries().size(), 3u);
+
+    EXPECT_TRUE(processor.undoEditorHistory());
+    // The change messages of the restore reach the history afterwards.
+    EXPECT_FALSE(noteAndSettle());
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_FALSE(noteAndSettle());
+    EXPECT_EQ(entries().size(), 3u);
+    EXPECT_EQ(index(), 0);
+    EXPECT_TRUE(processor.canRedoEditorHistory());
+    EXPECT_TRUE(processor.redoEditorHistory());
+    EXPECT_TRUE(processor.redoEditorHistory());
+    EXPECT_EQ(plainValue(processor, "mix"), 30.0f);
+    EXPECT_EQ(entries().size(), 3u);
+
+    // A change noted while a restore runs is not kept.
+    struct Noter : juce::AudioProcessorParameter::Listener
+    {
+        Processor& p;
+        explicit Noter(Processor& processor) : p(processor) {}
+        void parameterValueChanged(int, float) override { p.noteEditorHistoryStateChanged("During restore"); }
+        void parameterGestureChanged(int, bool) override {}
+    } noter(processor);
+    auto* delay = processor.getValueTreeState().getParameter("delay");
+    delay->addListener(&noter);
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_TRUE(processor.undoEditorHistory());
+    delay->removeListener(&noter);
+    EXPECT_FALSE(History::changePending(processor));
+    EXPECT_TRUE(History::pendingName(processor).isEmpty());
+}
+
+TEST_F(EditorHistory, UndoFirstRecordsAPendingChange)
+{
+    processor.resetEditorHistory();
+    const float initialDelay = plainValue(processor, "delay");
+    set("delay", 80.0f);
+    processor.noteEditorHistoryStateChanged({});
+    EXPECT_TRUE(processor.canUndoEditorHistory());
+    EXPECT_FALSE(processor.canRedoEditorHistory());
+
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_EQ(plainValue(processor, "delay"), initialDelay);
+    EXPECT_TRUE(processor.redoEditorHistory());
+    EXPECT_EQ(plainValue(processor, "delay"), 80.0f);
+}
+
+TEST_F(EditorHistory, UndoCancelsARunningPresetSlide)
+{
+    Processor target;
+    target.setParameterPlainValue("delay", 100.0f, false);
+    processor.resetEditorHistory();
+    action("Edit mix", [this] { set("mix", 10.0f); });
+
+    processor.setPresetSlideDurationMs(1000);
+    ASSERT_TRUE(processor.applyHostProgramState(chunkOf(target, false, false)));
+    ASSERT_TRUE(JorvQNTStateTestAccess::slideRunning(processor));
+    processor.noteEditorHistoryStateChanged({}); // as the editor hears the slide's changes
+
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_FALSE(JorvQNTStateTestAccess::slideRunning(processor));
+    // The slide's end was recorded as its own step and undone.
+    EXPECT_EQ(plainValue(processor, "mix"), 10.0f);
+    EXPECT_NE(plainValue(processor, "delay"), 100.0f);
+}
+
+TEST_F(EditorHistory, CommittingAnActionChangesTheRememberedIdentity)
+{
+    const juce::File a("/tmp/presets/A.jorvqntpreset");
+    const juce::File b("/tmp/presets/B.jorvqntpreset");
+    struct Case
+    {
+        const char* action;
+        juce::File file, editedFrom;
+        const char* label;
+        juce::File expectedFile, expectedEditedFrom;
+        const char* expectedLabel;
+    };
+    const Case cases[] {
+        { "Edit tap spread", a, {}, "A", {}, a, "Edited" },
+        { "Edit tap spread", a, b, "A", {}, a, "Edited" },
+        { "Edit depth", {}, {}, "INIT", {}, {}, "Edited Init" },
+        { "Edit depth", {}, {}, " init ", {}, {}, "Edited Init" },
+        { "Edit depth", {}, b, "Edited", {}, b, "Edited" },
+        { "Edit depth", {}, b, "random", {}, b, "random" },
+        { "Edit depth", {}, {}, "Edited Init", {}, {}, "Edited Init" },
+        { "Edit depth", {}, b, "Something", {}, b, "Edited" },
+        { "Randomise patch", a, b, "A", {}, b, "Random" },
+        { "Randomise split patch", {}, {}, "INIT", {}, {}, "Random" },
+        { " Randomise patch ", a, {}, "A", {}, {}, "Random" },
+        { "randomise patch", a, {}, "A", {}, a, "Edited" },
+        { "Load preset", a, {}, "A", a, {}, "A" },
+        { "load Preset X", a, b, "A", a, b, "A" },
+        { "LOAD PRESET", {}, {}, "INIT", {}, {}, "INIT" },
+        { "Init preset", a, {}, "A", a, {}, "A" },
+        { "Reload preset", a, {}, "A", a, {}, "A" },
+        { "reload preset", a, {}, "A", {}, a, "Edited" },
+        { "   ", a, {}, "A", a, {}, "A" },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.rememberEditorPresetIdentity(c.file, c.editedFrom, c.label);
+        processor.prepareEditorHistoryAction();
+        processor.commitEditorHistoryAction(c.action);
+        const auto identity = processor.makeEditorHistoryPresetIdentitySnapshot();
+        EXPECT_EQ(identity.presetFile, c.expectedFile) << c.action << " / " << c.label;
+        EXPECT_EQ(identity.editedFromFile, c.expectedEditedFrom) << c.action << " / " << c.label;
+        EXPECT_EQ(identity.presetLabel, c.expectedLabel) << c.action << " / " << c.label;
+    }
+}
+
+TEST_F(EditorHistory, EntriesCarryTheIdentityOfTheirMoment)
+{
+    const juce::File a("/tmp/presets/A.jorvqntpreset");
+    processor.rememberEditorPresetIdentity(a, {}, "A");
+    processor.resetEditorHistory();
+    EXPECT_EQ(entries()[0].presetFile, a);
+    EXPECT_EQ(entries()[0].presetLabel, "A");
+
+    action("Edit delay", [this] { set("delay", 3.0f); });
+    EXPECT_EQ(last().presetFile, juce::File());
+    EXPECT_EQ(last().editedFromFile, a);
+    EXPECT_EQ(last().presetLabel, "Edited");
+
+    action("Edit delay", [this] { set("delay", 4.0f); set("mix", 4.0f); });
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetFile, a);
+    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "A");
+}
+
+TEST_F(EditorHistory, AnEntryWhoseParameterIsGoneIsRestoredWhole)
+{
+    processor.resetEditorHistory();
+    action("Edit depth", [this] { set("depth", 100.0f); });
+
+    auto entry = last();
+    entry.parameterId = "noSuchParameter";
+    EXPECT_FALSE(processor.restoreEditorHistoryParameterValue(entry, false));
+    entry.kind = 0;
+    entry.parameterId = "depth";
+    EXPECT_FALSE(processor.restoreEditorHistoryParameterValue(entry, false));
+
+    // An empty entry restores nothing.
+    const auto state = chunkOf(processor);
+    processor.restoreEditorHistorySnapshot(Processor::EditorHistoryEntry {});
+    EXPECT_EQ(chunkOf(processor), state);
+    EXPECT_FALSE(processor.isRestoringEditorHistory());
+}
