@@ -204,12 +204,13 @@ void JorvQNTAudioProcessor::restoreEditorHistorySnapshot(const EditorHistoryEntr
     pendingEditorHistoryActionName = {};
     lastEditorHistoryRestoreWasParameter = false;
 
+    // The state chunk reader refuses any size it cannot hold.
+    const int size = (int) juce::jmin(entry.state.getSize(), (size_t) std::numeric_limits<int>::max());
     juce::ValueTree tree;
-    if (entry.state.getSize() <= (size_t) std::numeric_limits<int>::max()
-        && makeStateTreeFromBinary(entry.state.getData(), (int) entry.state.getSize(), tree))
+    if (makeStateTreeFromBinary(entry.state.getData(), size, tree))
         restoreStateTree(tree, false);
     else
-        setStateInformation(entry.state.getData(), (int) juce::jmin(entry.state.getSize(), (size_t) std::numeric_limits<int>::max()));
+        setStateInformation(entry.state.getData(), size);
 
     // The audio thread jumps to the restored values instead of gliding.
     requestSmoothedValuesSnap();
