@@ -13,6 +13,8 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, 128);
     processor.resetEditorHistory();
+    juce::MemoryBlock initial;
+    processor.copyCurrentStateToBlock(initial, false, true);
 
     GuardedAudioThread audio(processor, 128, 200);
     for (int round = 0; round < 6; ++round)
@@ -42,4 +44,7 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
     EXPECT_EQ(audio.audioAllocations(), 0u);
     EXPECT_FALSE(processor.canUndoEditorHistory());
     EXPECT_TRUE(processor.canRedoEditorHistory());
+    juce::MemoryBlock undone;
+    processor.copyCurrentStateToBlock(undone, false, true);
+    EXPECT_EQ(undone, initial);
 }
