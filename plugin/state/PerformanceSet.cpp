@@ -1,16 +1,16 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/StateChunkReader.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 using namespace jorv::qnt;
 
 namespace
 {
 constexpr int numSetSlots = 128;
-constexpr int maxSetNesting = 32;
+constexpr int maxSetNesting = maxStateElementDepth;
 constexpr const char* setTag = "JorvQNTPresetSet";
 constexpr const char* slotTag = "Slot";
 
@@ -30,70 +30,14 @@ int leadingInteger(const juce::String& text)
     return (int) juce::jlimit(-(1LL << 31), (1LL << 31) - 1, negative ? -value : value);
 }
 
-// Whether the document's elements nest no deeper than maxDepth and it holds
-// no document type declaration. The XML parser recurses per level and
-// expands declared entities, so a hostile file is refused before parsing.
-bool isShallowPlainXml(const char* p, const char* end, int maxDepth)
-{
-    const auto skipPast = [&p, end](const char* terminator)
-    {
-        const auto length = std::strlen(terminator);
-        const auto* found = std::search(p, end, terminator, terminator + length);
-        p = found == end ? end : found + length;
-    };
-    const auto startsWith = [&p, end](const char* prefix)
-    {
-        const auto length = std::strlen(prefix);
-        return (size_t) (end - p) >= length && std::equal(prefix, prefix + length, p);
-    };
-
-    int depth = 0;
-    while (p < end)
-    {
-        if (*p++ != '<')
-            continue;
-        if (startsWith("!--"))
-            skipPast("-->");
-        else if (startsWith("![CDATA["))
-            skipPast("]]>");
-        else if (startsWith("!"))
-            return false;
-        else if (startsWith("?"))
-            skipPast("?>");
-        else if (startsWith("/"))
-            --depth;
-        else
-        {
-            // A start tag: its end is the first '>' outside quotes.
-            char quote = 0, previous = 0;
-            for (; p < end; ++p)
-            {
-                if (quote != 0)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                    quote = *p;
-                else if (*p == '>')
-                    break;
-                previous = *p;
-            }
-            ++p;
-            if (previous != '/' && ++depth > maxDepth)
-                return false;
-        }
-    }
-    return true;
-}
-
 std::unique_ptr<juce::XmlElement> parseSetFile(const juce::File& setFile)
 {
     juce::MemoryBlock bytes;
     if (! presetfiles::readRegularFile(setFile, bytes))
         return nullptr;
-    const auto* text = static_cast<const char*>(bytes.getData());
-    if (! isShallowPlainXml(text, text + bytes.getSize(), maxSetNesting))
+    // The parser recurses per level and expands declared entities: a hostile
+    // file is refused before parsing.
+    if (xmlElementNestingDepth(static_cast<const char*>(bytes.getData()), bytes.getSize(), maxSetNesting) > maxSetNesting)
         return nullptr;
     juce::XmlDocument document(juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize()));
     return document.getDocumentElement();

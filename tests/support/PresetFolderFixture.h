@@ -84,6 +84,17 @@ inline float delayOf(JorvQNTAudioProcessor& processor)
     return processor.getValueTreeState().getRawParameterValue("delay")->load();
 }
 
+// Starts a one-second host program slide from a delay of 90 on program 3 back
+// to the default patch of program 0, timed by the given clock value.
+inline void startSlideBackToDefault(JorvQNTAudioProcessor& processor, const double& now)
+{
+    processor.setMillisecondClock([&now] { return now; });
+    processor.setCurrentProgram(3);
+    setPlainParameter(processor, "delay", 90.0f);
+    processor.setPresetSlideDurationMs(1000);
+    processor.setCurrentProgram(0);
+}
+
 inline std::vector<juce::String> namesOf(const std::vector<juce::File>& files)
 {
     std::vector<juce::String> names;

@@ -255,12 +255,8 @@ TEST_F(MidiProgramSelectionTest, PresetNotesSelectByNoteNumber)
 
 TEST_F(MidiProgramSelectionTest, SelectionThatFindsNothingStillEndsASlide)
 {
-    double now = 0.0;
-    processor.setMillisecondClock([&now] { return now; });
-    processor.setCurrentProgram(3);
-    setPlainParameter(processor, "delay", 90.0f);
-    processor.setPresetSlideDurationMs(1000);
-    processor.setCurrentProgram(0);
+    const double now = 0.0;
+    startSlideBackToDefault(processor, now);
     ASSERT_TRUE(Access::slideRunning(processor));
 
     playAndLoad({ programChange(1, 9) });

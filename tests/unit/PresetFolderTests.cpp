@@ -316,11 +316,7 @@ TEST_F(PresetFolderTest, ImmediateLoadRestoresThePresetButKeepsLocalSettings)
 TEST_F(PresetFolderTest, ImmediateLoadOfNonChunkBytesChangesNothingAndKeepsTheSlide)
 {
     double now = 0.0;
-    processor.setMillisecondClock([&now] { return now; });
-    processor.setCurrentProgram(3);
-    setPlainParameter(processor, "delay", 90.0f);
-    processor.setPresetSlideDurationMs(1000);
-    processor.setCurrentProgram(0); // glides from 90 back to the default
+    startSlideBackToDefault(processor, now);
     ASSERT_TRUE(Access::slideRunning(processor));
     now = 500.0;
     processor.advanceHostProgramSlide();
