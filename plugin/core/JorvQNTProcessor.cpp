@@ -157,7 +157,7 @@ void JorvQNTAudioProcessor::timerCallback()
 {
     // Mailboxes: taken by exchange so each request is applied at most once and
     // the latest request wins; the MIDI request goes first.
-    if (const auto midiIndex = pendingMidiPresetIndex.exchange(-1); midiIndex >= 0)
+    if (const auto midiIndex = pendingMidiProgramIndex.exchange(-1); midiIndex >= 0)
         loadMidiProgramPresetIndex(midiIndex);
 
     // A request for the program already current (one that took back an

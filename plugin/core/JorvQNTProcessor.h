@@ -7,6 +7,7 @@
 #include "plugin/engine/AudioEngine.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
 #include "plugin/state/MillisecondClock.h"
+#include "plugin/state/ProgramChangePresetCache.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
@@ -147,7 +148,7 @@ public:
     void setMillisecondClock(jorv::qnt::MillisecondClock clock);
 
     // Requests taken by the processor timer (latest request wins).
-    void requestMidiPresetIndex(long long index) noexcept { pendingMidiPresetIndex.store(index); }
+    void requestMidiPresetIndex(long long index) noexcept { pendingMidiProgramIndex.store(index); }
     void requestHostProgram(int index) noexcept { pendingHostProgram.store(index); }
 
     // Raises the wet-path flush request to at least `level`. A compare-exchange
@@ -447,6 +448,36 @@ public:
     // MIDI program selection (state/MidiProgramSelection.cpp).
     void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
 
+    //==========================================================================
+    // Preset files (state/PresetFolders.cpp, state/FactoryManifest.cpp,
+    // state/PresetRename.cpp), the performance set (state/PerformanceSet.cpp)
+    // and the list MIDI program changes index (state/MidiProgramSelection.cpp).
+    // Message thread. Classes: 0 not a usable preset file, 1 listed factory
+    // preset, 2 user preset, 3 any other preset file.
+    juce::File userPresetDirectoryForProgramChanges() const;
+    juce::File factoryPresetDirectoryForProgramChanges() const;
+    bool isBundledFactoryPresetFile(const juce::File& file) const;
+    int classifyPresetFile(const juce::File& file) const;
+    std::vector<juce::File> presetFilesForUserInterface() const;
+    bool renameUserPresetFile(const juce::File& source, const juce::File& target, juce::File& newFile) const;
+    bool loadPresetStateInformation(const void* data, int sizeInBytes);
+    void invalidateProgramChangePresetCache() const;
+    juce::File activePresetSetFileForProgramChanges() const;
+    std::vector<juce::File> activePresetSetFilesForProgramChanges() const;
+    std::vector<juce::File> activePresetSetFilesForProgramChanges(const juce::File& userPresetDirectory, const juce::File& setFile) const;
+    void saveActivePresetSetForProgramChanges(const std::vector<juce::File>& slots) const;
+    std::vector<juce::File> presetFilesForProgramChanges() const;
+
+    // What the latest successful MIDI load brought: the editor compares the
+    // count with the one it saw last and then reads the record.
+    struct MidiLoadedPreset
+    {
+        juce::File file;          // empty after the initial state
+        bool initialState = true; // index 0 was loaded
+    };
+    MidiLoadedPreset getMidiLoadedPreset() const;
+    int getMidiPresetLoadCount() const noexcept { return midiPresetLoadCount.load(); }
+
     // Key tracking (modulation/KeyTracking.cpp).
     void processKeyTrackMidiMessage(const juce::MidiMessage& message);
 
@@ -631,16 +662,27 @@ private:
     std::atomic<int> pendingHostProgram { -1 };
     void appendHostProgramSlots(juce::ValueTree& copy);
 
-    // 19: MIDI program selection
-    bool midiProgramChangeEnabled = true;
-    std::atomic<bool> midiPresetNoteLoadingEnabled { false }; // read by the audio thread
-    std::atomic<int> midiPresetNoteChannel { 0 };               // read by the audio thread
-    std::atomic<long long> pendingMidiPresetIndex { -1 };
+    // 19: MIDI program selection. The three settings are read by the audio
+    // thread; the bank values (per MIDI channel 1..16) belong to it.
+    std::atomic<bool> midiProgramChangeEnabled { true };
+    std::atomic<bool> midiPresetNoteLoadingEnabled { false };
+    std::atomic<int> midiPresetNoteChannel { 0 };
+    std::array<int, 16> midiBankSelectMsb {};
+    std::array<int, 16> midiBankSelectLsb {};
+    std::atomic<long long> pendingMidiProgramIndex { -1 };
 
-    // 20: program-change preset
-    juce::CriticalSection programChangePresetLock;
-    juce::File lastProgramChangePresetFile;
-    bool programChangeLoadedInit = true;
+    // 20: the latest MIDI-loaded preset; the count is raised after the record
+    // is written and the lock released.
+    mutable juce::CriticalSection midiLoadedPresetLock;
+    juce::File midiLoadedPresetFile;
+    bool midiLoadedInitialState = true;
+    std::atomic<int> midiPresetLoadCount { 0 };
+
+    // 21: the program-change list cache, guarded by its own lock, which is
+    // held only while the record is read or replaced.
+    mutable juce::CriticalSection programChangePresetCacheLock;
+    mutable jorv::qnt::ProgramChangePresetCache programChangePresetCache;
+    std::vector<juce::File> mergedPresetFiles() const;
 
     // 24: preset slide. hostProgramSwitchLock guards the slide members and
     // lets program switches, slot stores and the host's state calls take

@@ -422,7 +422,7 @@ void JorvQNTAudioProcessor::loadPresetFromMidiNote(const juce::MidiMessage& mess
         return;
     const int channel = std::clamp(midiPresetNoteChannel.load(std::memory_order_relaxed), 0, 16);
     if (channel == 0 || channel == message.getChannel())
-        pendingMidiPresetIndex.store(std::min(message.getNoteNumber(), 127));
+        pendingMidiProgramIndex.store(std::min(message.getNoteNumber(), 127));
 }
 
 void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept

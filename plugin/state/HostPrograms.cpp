@@ -1,7 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
-#include "support/SupportFolders.h"
 
 namespace
 {
@@ -131,25 +130,4 @@ bool JorvQNTAudioProcessor::normaliseStateBlockForStorage(const juce::MemoryBloc
     jorv::qnt::statetree::removePresetLocalSettingsFromState(tree);
     jorv::qnt::writeStateChunk(tree, destination);
     return ! destination.isEmpty();
-}
-
-bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
-{
-    cancelHostProgramSlide();
-    if (index != 0)
-    {
-        // Files left in the older support folder must be in place before the
-        // user preset folder is listed.
-        jorv::qnt::support::migrateLegacyUserSupportFiles();
-        return false; // the program-change preset list arrives with the preset folders
-    }
-
-    if (! applyHostProgramState(initialStateBlock))
-        return false;
-
-    currentHostProgram.store((int) (index & 127));
-    const juce::ScopedLock lock(programChangePresetLock);
-    lastProgramChangePresetFile = juce::File();
-    programChangeLoadedInit = true;
-    return true;
 }

@@ -1,8 +1,127 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetFileAccess.h"
+#include "support/SupportFolders.h"
+
+#include <algorithm>
+
+using namespace jorv::qnt;
 
 // Bank select and program change from MIDI. Called on the audio thread for
-// every event of the block (processed or bypassed) before the sample loop;
-// requests a preset through requestMidiPresetIndex for the processor timer.
-void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiMessage&)
+// every event of the block (processed or bypassed) before the sample loop: no
+// lock, no allocation. The index waits in an atomic slot for the timer.
+void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiMessage& message)
 {
+    if (! midiProgramChangeEnabled.load(std::memory_order_relaxed))
+        return;
+
+    // System messages have channel 0 and pass only the "any channel" filter.
+    const int channel = message.getChannel();
+    const int filter = std::clamp(midiPresetNoteChannel.load(std::memory_order_relaxed), 0, 16);
+    if (filter != 0 && filter != channel)
+        return;
+    if (channel < 1 || channel > 16)
+        return;
+
+    const auto bank = (size_t) (channel - 1);
+    if (message.isController())
+    {
+        const int value = std::clamp(message.getControllerValue(), 0, 127);
+        if (message.getControllerNumber() == 0)
+            midiBankSelectMsb[bank] = value;
+        else if (message.getControllerNumber() == 32)
+            midiBankSelectLsb[bank] = value;
+    }
+    else if (message.isProgramChange())
+    {
+        const long long msb = std::clamp(midiBankSelectMsb[bank], 0, 127);
+        const long long lsb = std::clamp(midiBankSelectLsb[bank], 0, 127);
+        pendingMidiProgramIndex.store((msb << 14) | (lsb << 7) | std::clamp(message.getProgramChangeNumber(), 0, 127));
+    }
+}
+
+std::vector<juce::File> JorvQNTAudioProcessor::presetFilesForProgramChanges() const
+{
+    support::migrateLegacyUserSupportFiles();
+
+    const auto userFolder = userPresetDirectoryForProgramChanges();
+    const auto factoryFolder = factoryPresetDirectoryForProgramChanges();
+    const auto setFile = activePresetSetFileForProgramChanges();
+
+    ProgramChangePresetCache key;
+    key.userPresetDirectoryPath = userFolder.getFullPathName();
+    key.factoryPresetDirectoryPath = factoryFolder.getFullPathName();
+    key.userPresetDirectoryModifiedMs = userFolder.isDirectory() ? presetfiles::modificationTimeMs(userFolder) : 0;
+    key.factoryPresetDirectoryModifiedMs = factoryFolder.isDirectory() ? presetfiles::modificationTimeMs(factoryFolder) : 0;
+    key.activeSetExists = setFile.existsAsFile();
+    key.activeSetModifiedMs = key.activeSetExists ? presetfiles::modificationTimeMs(setFile) : 0;
+
+    {
+        const juce::ScopedLock lock(programChangePresetCacheLock);
+        if (programChangePresetCache.matches(key))
+            return programChangePresetCache.files;
+    }
+
+    // Built outside the lock: listing hashes every factory preset.
+    std::vector<juce::File> files;
+    if (key.activeSetExists)
+        files = activePresetSetFilesForProgramChanges(userFolder, setFile);
+    if (files.empty())
+        files = mergedPresetFiles();
+
+    key.files = files;
+    key.valid = true;
+    const juce::ScopedLock lock(programChangePresetCacheLock);
+    programChangePresetCache = std::move(key);
+    return files;
+}
+
+bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
+{
+    // A running slide ends at its target whatever this selection finds.
+    cancelHostProgramSlide();
+    if (index < 0)
+        return false;
+
+    juce::MemoryBlock chunk;
+    juce::File loadedFile;
+    if (index == 0)
+    {
+        chunk = initialStateBlock;
+    }
+    else
+    {
+        const auto files = presetFilesForProgramChanges();
+        if ((long long) files.size() < index)
+            return false;
+        loadedFile = files[(size_t) (index - 1)];
+        if (! presetfiles::readRegularFile(loadedFile, chunk))
+            return false;
+    }
+    if (chunk.isEmpty())
+        return false;
+
+    {
+        const juce::ScopedLock switchLock(hostProgramSwitchLock);
+        // The program being left keeps its edits, as it does on a host
+        // program switch; otherwise the next store would file the loaded
+        // patch under the wrong program.
+        storeCurrentHostProgramSlot();
+        if (! applyHostProgramState(chunk))
+            return false;
+        currentHostProgram.store((int) (index & 127));
+    }
+
+    {
+        const juce::ScopedLock lock(midiLoadedPresetLock);
+        midiLoadedInitialState = index == 0;
+        midiLoadedPresetFile = loadedFile;
+    }
+    midiPresetLoadCount.fetch_add(1);
+    return true;
+}
+
+JorvQNTAudioProcessor::MidiLoadedPreset JorvQNTAudioProcessor::getMidiLoadedPreset() const
+{
+    const juce::ScopedLock lock(midiLoadedPresetLock);
+    return { midiLoadedPresetFile, midiLoadedInitialState };
 }

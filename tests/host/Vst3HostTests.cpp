@@ -4,6 +4,7 @@
 // and the audio path.
 #include "support/ExpectedParameters.h"
 #include "support/RecipeMapFixture.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -852,6 +853,179 @@ TEST_F(HostedPlugin, RandomLocksSurviveTheHostButNotAProgramSlot)
     }
     EXPECT_GT(slotsWithState, 0) << "getState stores the current program's slot";
 }
+//==============================================================================
+// MIDI program selection, with the preset folders pointed at temporary ones.
+// Until a host attaches its run loop, the plug-in's timer runs on a message
+// thread of its own: a selection is waited for while blocks keep coming.
+class HostedPresetSelection : public HostedPlugin
+{
+protected:
+    jorv::qnt::test::ScopedTemporaryFolder folders;
+    jorv::qnt::test::ScopedEnvironmentVariable userVariable { "JORVQNT_PRESET_DIR_FOR_TESTS",
+                                                              folders.child("user").getFullPathName().toStdString() };
+    jorv::qnt::test::ScopedEnvironmentVariable factoryVariable { "JORVQNT_FACTORY_PRESET_DIR_FOR_TESTS",
+                                                                 folders.child("factory").getFullPathName().toStdString() };
+    jorv::qnt::test::ScopedEnvironmentVariable noMigration { "JORVQNT_DISABLE_LEGACY_SUPPORT_MIGRATION_FOR_TESTS", std::string("1") };
+    juce::ValueTree freshTree;
+
+    void SetUp() override
+    {
+        HostedPlugin::SetUp();
+        ASSERT_NE(plugin, nullptr);
+        folders.child("user").createDirectory();
+        plugin->prepareToPlay(sampleRate, blockSize);
+        juce::MemoryBlock state;
+        plugin->getStateInformation(state);
+        freshTree = treeOfPluginChunk(pluginChunkOf(state));
+        ASSERT_TRUE(freshTree.isValid());
+    }
+
+    // A preset file: the default patch with its own delay, without program slots.
+    juce::File writePreset(const juce::String& relativePath, float delay)
+    {
+        auto tree = freshTree.createCopy();
+        tree.removeChild(tree.getChildWithName("HostProgramSlots"), nullptr);
+        tree.removeProperty("hostProgramIndex", nullptr);
+        for (auto node : tree)
+            if (node.getProperty("id").toString() == "delay")
+                node.setProperty("value", delay, nullptr);
+        const auto file = folders.child(relativePath);
+        file.getParentDirectory().createDirectory();
+        const auto chunk = pluginChunkOfTree(tree);
+        file.replaceWithData(chunk.getData(), chunk.getSize());
+        return file;
+    }
+
+    void writeSet(std::initializer_list<std::pair<int, juce::File>> slots)
+    {
+        juce::String text = "<JorvQNTPresetSet version=\"1\">";
+        for (const auto& [index, file] : slots)
+            text << "<Slot index=\"" << index << "\" path=\"" << file.getFullPathName() << "\"/>";
+        folders.child("user/Active.jorvqntset").replaceWithText(text + "</JorvQNTPresetSet>");
+    }
+
+    // The project's root settings changed as a host would restore them.
+    void restoreSettings(std::initializer_list<std::pair<const char*, juce::var>> settings)
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation(state);
+        auto tree = treeOfPluginChunk(pluginChunkOf(state));
+        for (const auto& [name, value] : settings)
+            tree.setProperty(name, value, nullptr);
+        const auto changed = withPluginChunk(state, pluginChunkOfTree(tree));
+        plugin->setStateInformation(changed.getData(), (int) changed.getSize());
+    }
+
+    float delayPlain() { return parameterAt(0).getValue() * 127.0f; }
+
+    // Sends the messages in one block, then keeps blocks coming until the
+    // delay reaches the expected value or about half a second has passed.
+    void send(std::initializer_list<juce::MidiMessage> messages, float expectedDelay)
+    {
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        int position = 0;
+        for (const auto& message : messages)
+            midi.addEvent(message, position++);
+        plugin->processBlock(buffer, midi);
+        for (int attempt = 0; attempt < 50 && std::abs(delayPlain() - expectedDelay) > 0.01f; ++attempt)
+        {
+            juce::Thread::sleep(10);
+            processSilence();
+        }
+        processSilence(2);
+    }
+
+    // Sends messages that must load nothing, and waits long enough for a load.
+    void sendIgnored(std::initializer_list<juce::MidiMessage> messages)
+    {
+        send(messages, -1000.0f);
+    }
+};
+
+juce::MidiMessage programChange(int channel, int program) { return juce::MidiMessage::programChange(channel, program); }
+juce::MidiMessage controller(int channel, int number, int value) { return juce::MidiMessage::controllerEvent(channel, number, value); }
+
+TEST_F(HostedPresetSelection, ProgramChangesLoadPresetsInNameOrder)
+{
+    writePreset("user/pad 2.jorvqntpreset", 30.0f);
+    writePreset("user/Pad 10.jorvqntpreset", 20.0f);
+    writePreset("user/Pad 1.jorvqntpreset", 10.0f);
+    const float defaultDelay = delayPlain();
+
+    const std::pair<int, float> cases[] { { 1, 10.0f }, { 2, 20.0f }, { 3, 30.0f }, { 0, defaultDelay } };
+    for (const auto& [program, delay] : cases)
+    {
+        send({ programChange(1, program) }, delay);
+        EXPECT_NEAR(delayPlain(), delay, 0.01f) << "program " << program;
+        EXPECT_EQ(savedProgramIndex(*plugin), program);
+    }
+
+    // Past the end of the list: nothing changes.
+    send({ programChange(1, 2) }, 20.0f);
+    sendIgnored({ programChange(1, 4) });
+    EXPECT_NEAR(delayPlain(), 20.0f, 0.01f);
+    EXPECT_EQ(savedProgramIndex(*plugin), 2);
+}
+
+TEST_F(HostedPresetSelection, BankSelectsArePerChannel)
+{
+    const auto four = writePreset("far/Four.jorvqntpreset", 40.0f);
+    const auto last = writePreset("far/Last.jorvqntpreset", 50.0f);
+    writeSet({ { 4, four }, { 127, last } });
+
+    // Bank selects in a block of their own, then the program change.
+    send({ controller(1, 0, 0), controller(1, 32, 1) }, delayPlain());
+    send({ programChange(1, 0) }, 50.0f);
+    EXPECT_NEAR(delayPlain(), 50.0f, 0.01f) << "entry 128, the set's last slot";
+    EXPECT_EQ(savedProgramIndex(*plugin), 0);
+
+    // Channel 2's bank does not reach channel 3.
+    send({ controller(2, 32, 1) }, delayPlain());
+    send({ programChange(3, 5) }, 40.0f);
+    EXPECT_NEAR(delayPlain(), 40.0f, 0.01f) << "entry 5, not 133";
+    EXPECT_EQ(savedProgramIndex(*plugin), 5);
+}
+
+TEST_F(HostedPresetSelection, SetWithOneSlotAnswersOnlyItsProgram)
+{
+    writePreset("user/Pad 1.jorvqntpreset", 10.0f);
+    writeSet({ { 4, writePreset("far/Four.jorvqntpreset", 40.0f) } });
+    const float start = delayPlain();
+
+    for (int program : { 1, 2, 3, 4, 6 })
+    {
+        sendIgnored({ programChange(1, program) });
+        EXPECT_NEAR(delayPlain(), start, 0.01f) << "program " << program;
+    }
+    send({ programChange(1, 5) }, 40.0f);
+    EXPECT_NEAR(delayPlain(), 40.0f, 0.01f);
+}
+
+TEST_F(HostedPresetSelection, FilterSwitchAndNotesDecideWhatLoads)
+{
+    writePreset("user/A.jorvqntpreset", 10.0f);
+    writePreset("user/B.jorvqntpreset", 20.0f);
+    const float start = delayPlain();
+
+    restoreSettings({ { "midiPresetNoteChannel", 5 } });
+    sendIgnored({ programChange(6, 1) });
+    EXPECT_NEAR(delayPlain(), start, 0.01f) << "channel 6 is filtered out";
+    send({ programChange(5, 1) }, 10.0f);
+    EXPECT_NEAR(delayPlain(), 10.0f, 0.01f);
+
+    restoreSettings({ { "midiPresetNoteChannel", 0 }, { "midiProgramChangeEnabled", false } });
+    sendIgnored({ programChange(1, 2) });
+    EXPECT_NEAR(delayPlain(), 10.0f, 0.01f) << "program changes are switched off";
+
+    restoreSettings({ { "midiPresetNoteLoadingEnabled", true } });
+    sendIgnored({ juce::MidiMessage::noteOn(1, 2, (juce::uint8) 0) });
+    EXPECT_NEAR(delayPlain(), 10.0f, 0.01f) << "velocity 0 is a note-off";
+    send({ juce::MidiMessage::noteOn(1, 2, (juce::uint8) 90) }, 20.0f);
+    EXPECT_NEAR(delayPlain(), 20.0f, 0.01f);
+}
+
 } // namespace
 
 int main(int argc, char** argv)

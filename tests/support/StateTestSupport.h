@@ -25,7 +25,7 @@ struct JorvQNTStateTestAccess
     static auto& wetFlushRequest(Processor& p) { return p.wetFlushRequest; }
     static auto& midiControlMode(Processor& p) { return p.midiControlMode; }
     static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
-    static bool& midiProgramChangeEnabled(Processor& p) { return p.midiProgramChangeEnabled; }
+    static auto& midiProgramChangeEnabled(Processor& p) { return p.midiProgramChangeEnabled; }
     static auto& midiPresetNoteLoadingEnabled(Processor& p) { return p.midiPresetNoteLoadingEnabled; }
     static auto& midiPresetNoteChannel(Processor& p) { return p.midiPresetNoteChannel; }
     static auto& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
@@ -34,6 +34,12 @@ struct JorvQNTStateTestAccess
     static const auto& slideTargets(Processor& p) { return p.hostProgramSlideTargets; }
     static int slideLengthMs(Processor& p) { return p.hostProgramSlideLengthMs; }
     static auto& currentBpm(Processor& p) { return p.currentBpm; }
+    static bool programChangeCacheValid(Processor& p)
+    {
+        const juce::ScopedLock lock(p.programChangePresetCacheLock);
+        return p.programChangePresetCache.valid;
+    }
+    static auto& pendingMidiProgramIndex(Processor& p) { return p.pendingMidiProgramIndex; }
 
     // A lane holding points at the given loop fractions, published as a load would.
     static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,

@@ -411,14 +411,14 @@ TEST_F(ProcessorTimer, MidiPresetRequestIsServedBeforeTheHostProgramRequest)
     processor.requestMidiPresetIndex(0);
     processor.timerCallback();
 
-    // MIDI first: INIT makes program 0 current, then the switch to 7 stores
-    // into slot 0. Host first would have stored the edit into slot 3 and
-    // left program 0 current.
+    // MIDI first: the edit goes into slot 3, INIT makes program 0 current,
+    // then the switch to 7 stores into slot 0. Host first would have left
+    // program 0 current.
     EXPECT_EQ(processor.getCurrentProgram(), 7);
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 54.0f);
 
     processor.setCurrentProgram(3);
-    EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 54.0f) << "slot 3 never received the edit";
+    EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 10.0f) << "the MIDI load kept program 3's edit";
 }
 
 TEST_F(ProcessorTimer, NoRequestMeansNoLoad)

@@ -1,0 +1,297 @@
+// Selecting presets from MIDI: bank select and program change on the audio
+// thread, preset notes, the channel filter, the timer's load of the list
+// entry, the record of what was loaded, and the program being left.
+#include "support/AllocationGuard.h"
+#include "support/PresetFolderFixture.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace jorv::qnt::test;
+using Access = JorvQNTStateTestAccess;
+using Message = juce::MidiMessage;
+
+constexpr float defaultDelay = 54.0f;
+
+class MidiProgramSelectionTest : public ::testing::Test
+{
+protected:
+    PresetFolders folders;
+    JorvQNTAudioProcessor processor;
+
+    void SetUp() override { processor.prepareToPlay(48000.0, 64); }
+
+    void setRoot(const char* property, const juce::var& value) { processor.getValueTreeState().state.setProperty(property, value, nullptr); }
+
+    // One audio block carrying the messages, as a host delivers them.
+    void play(std::initializer_list<Message> messages, bool bypassed = false)
+    {
+        juce::AudioBuffer<float> buffer(2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        int position = 0;
+        for (const auto& message : messages)
+            midi.addEvent(message, position++);
+        if (bypassed)
+            processor.processBlockBypassed(buffer, midi);
+        else
+            processor.processBlock(buffer, midi);
+    }
+
+    long long pending() { return Access::pendingMidiProgramIndex(processor).load(); }
+
+    // What the next timer tick loads from the given messages.
+    void playAndLoad(std::initializer_list<Message> messages)
+    {
+        play(messages);
+        processor.timerCallback();
+    }
+
+    void listPads()
+    {
+        folders.userPreset("pad 2.jorvqntpreset", 30.0f);
+        folders.userPreset("Pad 10.jorvqntpreset", 20.0f);
+        folders.userPreset("Pad 1.jorvqntpreset", 10.0f);
+    }
+};
+
+static Message programChange(int channel, int program) { return Message::programChange(channel, program); }
+static Message bank(int channel, int controller, int value) { return Message::controllerEvent(channel, controller, value); }
+
+//==============================================================================
+TEST_F(MidiProgramSelectionTest, IndexCombinesTheChannelsBankWithTheProgram)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Message> messages;
+        long long index;
+    };
+    const Case cases[] {
+        { "program alone", { programChange(1, 5) }, 5 },
+        { "LSB 1, program 0", { bank(1, 0, 0), bank(1, 32, 1), programChange(1, 0) }, 128 },
+        { "LSB 1, program 5", { bank(1, 32, 1), programChange(1, 5) }, 133 },
+        { "MSB 1", { bank(1, 0, 1), bank(1, 32, 0), programChange(1, 0) }, 16384 },
+        { "MSB and LSB at their top", { bank(1, 0, 127), bank(1, 32, 127), programChange(1, 127) }, 2097151 },
+        { "another channel's banks play no part", { bank(2, 0, 3), bank(2, 32, 4), programChange(3, 7) }, 7 },
+        { "that channel keeps its own", { programChange(2, 1) }, (3 << 14) | (4 << 7) | 1 },
+        { "other controllers are ignored", { bank(4, 1, 9), bank(4, 33, 9), programChange(4, 2) }, 2 },
+        { "the latest selection wins", { programChange(5, 1), programChange(5, 2), programChange(5, 3) }, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        Access::pendingMidiProgramIndex(processor).store(-1);
+        juce::AudioBuffer<float> buffer(2, 64);
+        juce::MidiBuffer midi;
+        for (const auto& message : c.messages)
+            midi.addEvent(message, 0);
+        processor.processBlock(buffer, midi);
+        EXPECT_EQ(pending(), c.index) << c.what;
+    }
+}
+
+TEST_F(MidiProgramSelectionTest, ChannelFilterAndSwitchDecideWhatCounts)
+{
+    setRoot("midiPresetNoteChannel", 5);
+    play({ bank(6, 32, 1), programChange(6, 9) });
+    EXPECT_EQ(pending(), -1) << "channel 6 is filtered out";
+    play({ programChange(5, 9) });
+    EXPECT_EQ(pending(), 9) << "channel 6's bank select was not kept";
+
+    setRoot("midiPresetNoteChannel", 0);
+    Access::pendingMidiProgramIndex(processor).store(-1);
+    play({ bank(6, 32, 1), programChange(6, 9) });
+    EXPECT_EQ(pending(), 137) << "the filter at 0 passes every channel";
+
+    // Switched off: nothing counts, bank selects included; switched back on,
+    // the bank values from before are still there.
+    setRoot("midiProgramChangeEnabled", false);
+    Access::pendingMidiProgramIndex(processor).store(-1);
+    play({ bank(6, 32, 2), programChange(6, 4) });
+    EXPECT_EQ(pending(), -1);
+    setRoot("midiProgramChangeEnabled", true);
+    play({ programChange(6, 4) });
+    EXPECT_EQ(pending(), 132);
+
+    // A bypassed block still selects.
+    Access::pendingMidiProgramIndex(processor).store(-1);
+    play({ programChange(1, 8) }, true);
+    EXPECT_EQ(pending(), 8);
+}
+
+TEST_F(MidiProgramSelectionTest, ProgramChangesLoadTheListInNameOrder)
+{
+    listPads();
+    const std::pair<int, float> cases[] { { 1, 10.0f }, { 2, 20.0f }, { 3, 30.0f }, { 0, defaultDelay }, { 2, 20.0f } };
+    int loads = 0;
+    for (const auto& [program, delay] : cases)
+    {
+        playAndLoad({ programChange(1, program) });
+        EXPECT_FLOAT_EQ(delayOf(processor), delay) << program;
+        EXPECT_EQ(processor.getCurrentProgram(), program);
+        EXPECT_EQ(processor.getMidiPresetLoadCount(), ++loads);
+
+        const auto record = processor.getMidiLoadedPreset();
+        EXPECT_EQ(record.initialState, program == 0);
+        EXPECT_EQ(record.file.getFileName(), program == 0 ? juce::String() : namesOf(processor.presetFilesForProgramChanges())[(size_t) program - 1]);
+    }
+}
+
+TEST_F(MidiProgramSelectionTest, SelectionsThatFindNothingChangeNothing)
+{
+    listPads();
+    folders.userPreset("Pad 3.jorvqntpreset", 40.0f).deleteFile();
+    PresetFolders::write(folders.user().getChildFile("Pad 4.jorvqntpreset"), juce::MemoryBlock());
+    PresetFolders::write(folders.user().getChildFile("Pad 5.jorvqntpreset"), juce::MemoryBlock("garbage", 7));
+    folders.user().getChildFile("Pad 6.jorvqntpreset").createDirectory();
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(folders.user().getChildFile("Pad 7.jorvqntpreset"), true));
+
+    playAndLoad({ programChange(1, 2) });
+    ASSERT_FLOAT_EQ(delayOf(processor), 20.0f);
+    const auto record = processor.getMidiLoadedPreset();
+
+    // Entries 4 and 5 are the empty and the garbage file; a link to a device
+    // is never read, whether the folder listing yields it as entry 6 or not;
+    // the folder is no entry, and 127 and the higher bank lie past the end.
+    for (const auto& messages : { std::vector<Message> { programChange(1, 4) }, { programChange(1, 5) }, { programChange(1, 6) },
+                                  { programChange(1, 127) }, { bank(1, 0, 1), programChange(1, 1) } })
+    {
+        juce::AudioBuffer<float> buffer(2, 64);
+        juce::MidiBuffer midi;
+        for (const auto& message : messages)
+            midi.addEvent(message, 0);
+        processor.processBlock(buffer, midi);
+        processor.timerCallback();
+        EXPECT_FLOAT_EQ(delayOf(processor), 20.0f);
+        EXPECT_EQ(processor.getCurrentProgram(), 2);
+        EXPECT_EQ(processor.getMidiPresetLoadCount(), 1);
+        EXPECT_EQ(processor.getMidiLoadedPreset().file, record.file);
+    }
+}
+
+TEST_F(MidiProgramSelectionTest, PerformanceSetReplacesTheMergedList)
+{
+    listPads();
+    const auto far = PresetFolders::write(folders.outside().getChildFile("Far.jorvqntpreset"), PresetFolders::presetWithDelay(77.0f));
+    folders.setFile().replaceWithText("<JorvQNTPresetSet version=\"1\"><Slot index=\"4\" path=\"" + far.getFullPathName()
+                                      + "\"/></JorvQNTPresetSet>");
+
+    for (int program : { 1, 2, 3, 4, 6, 7 })
+    {
+        playAndLoad({ programChange(1, program) });
+        EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay) << program;
+    }
+    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0);
+
+    playAndLoad({ programChange(1, 5) });
+    EXPECT_FLOAT_EQ(delayOf(processor), 77.0f);
+    EXPECT_EQ(processor.getCurrentProgram(), 5);
+    EXPECT_EQ(processor.getMidiLoadedPreset().file, far);
+}
+
+TEST_F(MidiProgramSelectionTest, HostProgramIsTheIndexModulo128)
+{
+    const auto bytes = PresetFolders::presetWithDelay(66.0f);
+    for (int i = 0; i < 131; ++i)
+        PresetFolders::write(folders.user().getChildFile("P" + juce::String(i).paddedLeft('0', 3) + ".jorvqntpreset"), bytes);
+
+    playAndLoad({ bank(1, 32, 1), programChange(1, 2) });
+    EXPECT_FLOAT_EQ(delayOf(processor), 66.0f);
+    EXPECT_EQ(processor.getCurrentProgram(), 2);
+    EXPECT_EQ(processor.getMidiLoadedPreset().file.getFileName(), "P129.jorvqntpreset");
+
+    juce::MemoryBlock project;
+    processor.getStateInformation(project);
+    EXPECT_EQ((int) rawTreeOf(project).getProperty("hostProgramIndex"), 2);
+}
+
+TEST_F(MidiProgramSelectionTest, TheProgramBeingLeftKeepsItsEdits)
+{
+    folders.userPreset("A.jorvqntpreset", 10.0f);
+    folders.userPreset("B.jorvqntpreset", 20.0f);
+    processor.saveActivePresetSetForProgramChanges({ juce::File(), juce::File(), juce::File(), juce::File(),
+                                                     folders.user().getChildFile("B.jorvqntpreset") });
+
+    processor.setCurrentProgram(3);
+    setPlainParameter(processor, "delay", 99.0f);
+    playAndLoad({ programChange(1, 5) });
+    ASSERT_FLOAT_EQ(delayOf(processor), 20.0f);
+    ASSERT_EQ(processor.getCurrentProgram(), 5);
+
+    processor.setCurrentProgram(3);
+    EXPECT_FLOAT_EQ(delayOf(processor), 99.0f) << "program 3's edit survived the MIDI load";
+    processor.setCurrentProgram(5);
+    EXPECT_FLOAT_EQ(delayOf(processor), 20.0f) << "program 5 holds what MIDI loaded into it";
+}
+
+TEST_F(MidiProgramSelectionTest, PresetNotesSelectByNoteNumber)
+{
+    listPads();
+    setRoot("midiPresetNoteLoadingEnabled", true);
+    setRoot("midiProgramChangeEnabled", false); // notes do not depend on it
+
+    playAndLoad({ Message::noteOn(1, 2, (juce::uint8) 0) });
+    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0) << "velocity 0 is a note-off";
+
+    playAndLoad({ Message::noteOn(1, 2, (juce::uint8) 100) });
+    EXPECT_FLOAT_EQ(delayOf(processor), 20.0f);
+    playAndLoad({ Message::noteOn(1, 0, (juce::uint8) 100) });
+    EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
+    EXPECT_TRUE(processor.getMidiLoadedPreset().initialState);
+
+    setRoot("midiPresetNoteChannel", 5);
+    playAndLoad({ Message::noteOn(6, 3, (juce::uint8) 100) });
+    EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
+    playAndLoad({ Message::noteOn(5, 3, (juce::uint8) 100) });
+    EXPECT_FLOAT_EQ(delayOf(processor), 30.0f);
+
+    // Within one block the note's index is left over the program change's.
+    setRoot("midiProgramChangeEnabled", true);
+    playAndLoad({ programChange(5, 1), Message::noteOn(5, 2, (juce::uint8) 100) });
+    EXPECT_FLOAT_EQ(delayOf(processor), 20.0f);
+}
+
+TEST_F(MidiProgramSelectionTest, SelectionThatFindsNothingStillEndsASlide)
+{
+    const double now = 0.0;
+    startSlideBackToDefault(processor, now);
+    ASSERT_TRUE(Access::slideRunning(processor));
+
+    playAndLoad({ programChange(1, 9) });
+    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
+    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0);
+}
+
+TEST_F(MidiProgramSelectionTest, AudioThreadNeverAllocatesForSelections)
+{
+    setRoot("midiPresetNoteLoadingEnabled", true);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 60; ++i)
+    {
+        const int channel = 1 + i % 16;
+        midi.addEvent(bank(channel, 0, i), i);
+        midi.addEvent(bank(channel, 32, 127 - i), i);
+        midi.addEvent(programChange(channel, i), i);
+        midi.addEvent(Message::noteOn(channel, i, (juce::uint8) 90), i);
+        midi.addEvent(Message::noteOff(channel, i), i);
+    }
+    juce::AudioBuffer<float> buffer(2, 64);
+    play({}); // the first block may size its own things
+
+    for (bool bypassed : { false, true })
+    {
+        buffer.clear();
+        const ScopedAllocationGuard guard;
+        if (bypassed)
+            processor.processBlockBypassed(buffer, midi);
+        else
+            processor.processBlock(buffer, midi);
+        EXPECT_EQ(guard.allocations(), 0u) << bypassed;
+        EXPECT_EQ(guard.deallocations(), 0u) << bypassed;
+    }
+    EXPECT_GE(pending(), 0);
+}
+} // namespace
