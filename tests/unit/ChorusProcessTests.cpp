@@ -504,6 +504,13 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
         int interval; // samples between automation points
         Automation automate;
         bool midiInside = false;
+        double sampleRate = rate; // sets how many samples a chunk may hold (eight at 48 kHz)
+        int inputs = 2;
+    };
+    const auto everyParameter = [](JorvQNTAudioProcessor& p, int position) {
+        juce::Random random(position + 7);
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost(random.nextFloat());
     };
     const auto randomLanes = [](JorvQNTAudioProcessor& p, int position) {
         juce::Random random(position);
@@ -534,12 +541,9 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
           2000, [](JorvQNTAudioProcessor& p, int position) { setPlainParameter(p, "mix", position % 4000 == 0 ? 127.0f : 60.0f); }, true },
         // Every value a sample of a chunk carries for itself: the input gain
         // and window, every switch, the output stage's controls.
-        { "every host parameter every 150 samples", [](JorvQNTAudioProcessor&) {}, 150,
-          [](JorvQNTAudioProcessor& p, int position) {
-              juce::Random random(position + 7);
-              for (auto* parameter : p.getParameters())
-                  parameter->setValueNotifyingHost(random.nextFloat());
-          } },
+        { "every host parameter every 150 samples", [](JorvQNTAudioProcessor&) {}, 150, everyParameter },
+        { "every host parameter, 44.1 kHz", [](JorvQNTAudioProcessor&) {}, 150, everyParameter, false, 44100.0 },
+        { "every host parameter, 22.05 kHz, mono input", [](JorvQNTAudioProcessor&) {}, 150, everyParameter, false, 22050.0, 1 },
         // Switches a chunk's samples must share: feedback off or on, the duck
         // on or off, so chunks are cut where they change.
         { "feedback crossing off and the duck's onset", [](JorvQNTAudioProcessor& p) { setPlainParameter(p, "feedbackTame", 1.0f); }, 700,
@@ -569,9 +573,9 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
     constexpr int total = 16000;
     const auto render = [](const Case& c, const std::vector<int>& sizes) {
         JorvQNTAudioProcessor processor;
-        processor.setPlayConfigDetails(2, 2, rate, 512);
+        processor.setPlayConfigDetails(c.inputs, 2, c.sampleRate, 512);
         c.setUp(processor);
-        processor.prepareToPlay(rate, 512);
+        processor.prepareToPlay(c.sampleRate, 512);
 
         Signal signal;
         juce::AudioBuffer<float> input(2, total);
