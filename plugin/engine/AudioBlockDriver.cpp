@@ -523,9 +523,8 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
                 advanceMotionClock(block);
 
             // A single sample (nothing is queued before it, see above) takes the
-            // output stage's single-sample path: while controls move, every
-            // sample is a run of its own, and the queue's set-up then costs
-            // about a sixth of the time ("automated": +20 %).
+            // output stage's single-sample path, which spares it the queue's
+            // set-up (runs of one sample come with MIDI events at every sample).
             if (length == 1)
             {
                 chorus.finishSingleSample(block.outputLeft + start, block.outputRight != nullptr ? block.outputRight + start : nullptr);

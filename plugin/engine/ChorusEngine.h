@@ -234,8 +234,8 @@ public:
 
     // The last chunk driven, a single sample with nothing queued before it,
     // placed and through the output stage's single-sample path: the result
-    // of queueing it and finishing the queue, for less work (moving controls
-    // make every sample a run of its own).
+    // of queueing it and finishing the queue, for less work (runs of one
+    // sample come with MIDI events at every sample).
     void finishSingleSample(float* left, float* right) noexcept;
 
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
