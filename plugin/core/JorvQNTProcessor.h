@@ -518,6 +518,8 @@ private:
     bool controlsHoldStill(const BlockContext& block) const noexcept;
     void computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept;
     void renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
+    void beginSample(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents, int i);
+    void renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents);
     void beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept;       // engine/ChannelEngineDriver.cpp
     void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
     void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp
@@ -527,6 +529,7 @@ private:
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
     void setInputStageControls(SampleFrame& frame, BlockContext& block) noexcept;
     void filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept;
+    void filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept;
 
     // Wet path flush (engine/WetPathFlush.cpp).
     void flushWetPath() noexcept;

@@ -172,36 +172,27 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     serveBlockStartFlush(block);
     beginChannelEngineBlock(block);
 
-    // The sample loop, in runs of samples that share their control values.
-    // While anything may move a control, every sample is a run of its own;
-    // otherwise a run lasts until the next MIDI event.
-    const bool controlsStill = controlsHoldStill(block);
+    // The sample loop. While nothing can move a control, in runs of samples
+    // that share their control values, each lasting until the next MIDI event;
+    // otherwise in chunks of samples, each with its own control values.
     auto nextEvent = midi.cbegin();
     const auto endOfEvents = midi.cend();
-    juce::MidiMessage message;
     SampleFrame frame;
 
-    for (int i = 0; i < block.numSamples;)
-    {
-        frame.index = i;
-        frame.restart = i == 0 && block.timing.playStarted; // MIDI Start/Continue set it below
-        frame.noteTriggered = false;
-        frame.perSideModulation = {};
+    if (! controlsHoldStill(block))
+        renderMovingControls(frame, block, nextEvent, endOfEvents);
+    else
+        for (int i = 0; i < block.numSamples;)
+        {
+            beginSample(frame, block, nextEvent, endOfEvents, i);
+            const int runEnd = nextEvent != endOfEvents ? std::clamp((*nextEvent).samplePosition, i + 1, block.numSamples) : block.numSamples;
 
-        for (; nextEvent != endOfEvents && (*nextEvent).samplePosition <= i; ++nextEvent)
-            if (readShortMessage(*nextEvent, message))
-                dispatchSampleMidiEvent(message, (*nextEvent).samplePosition, frame, block);
-
-        int runEnd = i + 1;
-        if (controlsStill)
-            runEnd = nextEvent != endOfEvents ? std::clamp((*nextEvent).samplePosition, i + 1, block.numSamples) : block.numSamples;
-
-        readSampleInput(frame, block);
-        analyseInputSample(frame, block);
-        computeSampleControls(frame, block);
-        renderRun(frame, block, runEnd);
-        i = runEnd;
-    }
+            readSampleInput(frame, block);
+            analyseInputSample(frame, block);
+            computeSampleControls(frame, block);
+            renderRun(frame, block, runEnd);
+            i = runEnd;
+        }
 
     publishMetersAndActivity(block);
     publishModulationDisplayBlock();
@@ -416,6 +407,21 @@ void JorvQNTAudioProcessor::dispatchSampleMidiEvent(const juce::MidiMessage& mes
         frame.restart = true;
 }
 
+// Sample i's frame: its flags, then the MIDI events up to it.
+void JorvQNTAudioProcessor::beginSample(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+                                        juce::MidiBufferIterator endOfEvents, int i)
+{
+    frame.index = i;
+    frame.restart = i == 0 && block.timing.playStarted; // MIDI Start/Continue set it below
+    frame.noteTriggered = false;
+    frame.perSideModulation = {};
+
+    juce::MidiMessage message;
+    for (; nextEvent != endOfEvents && (*nextEvent).samplePosition <= i; ++nextEvent)
+        if (readShortMessage(*nextEvent, message))
+            dispatchSampleMidiEvent(message, (*nextEvent).samplePosition, frame, block);
+}
+
 void JorvQNTAudioProcessor::loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept
 {
     if (! midiPresetNoteLoadingEnabled.load(std::memory_order_relaxed))
@@ -517,9 +523,8 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
                 advanceMotionClock(block);
 
             // A single sample (nothing is queued before it, see above) takes the
-            // output stage's single-sample path: while controls move, every
-            // sample is a run of its own, and the queue's set-up then costs
-            // about a sixth of the time ("automated": +20 %).
+            // output stage's single-sample path, which spares it the queue's
+            // set-up (runs of one sample come with MIDI events at every sample).
             if (length == 1)
             {
                 chorus.finishSingleSample(block.outputLeft + start, block.outputRight != nullptr ? block.outputRight + start : nullptr);
@@ -531,5 +536,63 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
             if (chorus.isChunkQueueFull() || start >= runEnd)
                 finishQueue(start);
         }
+    }
+}
+
+// The block while controls move: chunks of samples (as long as the engines
+// allow, see ChorusEngine::movingChunkLength), each sample with the controls
+// its own stages give. The input is read and analysed in stretches ahead of
+// the chunks (as in renderRun); then, sample after sample of a chunk, its MIDI
+// events, its controls (computeSampleControls, which hands them to the engines
+// and the output stage in the sample's lane of the chunk) and its input
+// filter; then the chunk through the engines and the output stage. A sample
+// whose switches (voice lists, feedback off, duck, ...) differ from its
+// chunk's first one starts the next chunk instead, its controls already set.
+void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+                                                 juce::MidiBufferIterator endOfEvents)
+{
+    RunInput input;
+    int stretchStart = 0;
+    bool carried = false; // the next chunk's first sample has its controls already
+    for (int i = 0; i < block.numSamples;)
+    {
+        if (i == 0 || i == stretchStart + input.length)
+        {
+            stretchStart = i;
+            readRunInput(input, block, i, std::min(RunInput::capacity, block.numSamples - i));
+            chorus.output.analyseInputRun(input.inL.data(), input.inR.data(), input.length, block.stereoInput, input.rawPeak.data(),
+                                          input.transient.data());
+        }
+        const int offset = i - stretchStart;
+        const int limit = chorus.movingChunkLength(input.length - offset, input.quietSamples(offset, ChannelEngines::maxChunkLength));
+
+        int length = carried ? 1 : 0;
+        carried = false;
+        while (length < limit)
+        {
+            const int lane = length;
+            beginSample(frame, block, nextEvent, endOfEvents, i + lane);
+            readSampleInput(frame, block);
+            chorus.setRunLane(lane);
+            computeSampleControls(frame, block);
+            chorus.setRunLane(-1);
+            advanceMotionClock(block);
+            filterEngineInputSample(input, offset + lane, block);
+            if (lane > 0 && ! chorus.laneJoinsChunk())
+            {
+                carried = true;
+                break;
+            }
+            ++length;
+        }
+
+        ChorusChunkAudio audio;
+        input.chunk(audio, offset, length);
+        chorus.output.noteInputPeaks(audio.rawPeak, 0, length);
+        chorus.driveMovingChunk(audio, block.outputLeft + i, block.outputRight != nullptr ? block.outputRight + i : nullptr);
+        block.flushLevel = chorus.getFlushLevel();
+        if (carried)
+            chorus.moveLaneToFirst(length);
+        i += length;
     }
 }

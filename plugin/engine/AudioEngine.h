@@ -10,14 +10,14 @@
 //    pending wet-path flush, and the engines' block context
 //    (ChorusEngine::beginBlock).
 //
-// 2. Runs. The block is cut into runs of samples that share their control
-//    values. While nothing can move a control (controlsHoldStill: every ramp
+// 2. Runs, while nothing can move a control (controlsHoldStill: every ramp
 //    that advances at rest, no modulation source playing, the tap map
-//    settled) a run lasts until the next MIDI event; otherwise every sample
-//    is a run of its own. A run starts with its first sample's MIDI events,
-//    input and controls: ramps, the modulation merge, the per-side merge and
-//    the late ramps (computeSampleControls), then what the engines and the
-//    output stage derive from them (ChorusEngine::beginRun).
+//    settled). The block is cut into runs of samples that share their control
+//    values, each lasting until the next MIDI event. A run starts with its
+//    first sample's MIDI events, input and controls: ramps, the modulation
+//    merge, the per-side merge and the late ramps (computeSampleControls),
+//    then what the engines and the output stage derive from them
+//    (ChorusEngine::beginRun, for every lane of the chunks to come).
 //
 // 3. Stretches. The run's input is read, analysed (peaks, transients) and
 //    put through the input filter in stretches of up to 32 samples (RunInput),
@@ -37,8 +37,22 @@
 //    the next one's. A run of one sample skips the queue
 //    (ChorusEngine::finishSingleSample).
 //
+// 6. Moving controls (renderMovingControls). While a control can move, the
+//    block goes in chunks whose samples each have their own control values:
+//    the input is read and analysed in stretches ahead; then for each sample
+//    of a chunk its MIDI events, computeSampleControls (the same stages, one
+//    SampleFrame per sample) handing its values to lane k of the engines'
+//    tables and the driver's and output stage's per-lane values
+//    (ChorusEngine::setRunLane), and its input filter; then the chunk through
+//    the engines (as in 4) and the output stage sample by sample, each under
+//    its own controls (ChorusEngine::driveMovingChunk). A chunk's samples
+//    share their switches (voice lists, drift, jitter, taming, custom shapes,
+//    feedback off, duck): a sample whose switches differ starts the next chunk
+//    with its controls already set (ChorusEngine::moveLaneToFirst).
+//
 // Every path gives the result of processing sample by sample, bit for bit;
-// the tests compare blocks of one sample with long and irregular blocks.
+// the tests compare blocks of one sample with long and irregular blocks, with
+// controls at rest and moving.
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/engine/BlockContext.h"
 #include "plugin/engine/EngineState.h"

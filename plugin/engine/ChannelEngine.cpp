@@ -476,68 +476,100 @@ void ChannelEngines::clearFeedbackPath() noexcept
         section.clear();
 }
 
-void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept
+void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide, int lane) noexcept
 {
     const int ch = channel > 0 ? 1 : 0;
     const int side = rightSide ? 1 : 0;
     const auto& constants = sideConstants[side];
-    auto& run = runs[static_cast<size_t>(ch)];
     const float f = values.feedbackAmount;
     const float sr = static_cast<float>(sampleRate);
+    lane = std::min(lane, maxChunkLength - 1);
 
     const auto c = static_cast<size_t>(ch);
     auto& t = tables;
+    const auto set = [lane](Float8& entry, float value) __attribute__((always_inline)) { fastmath::setLane(entry, lane, value); };
 
-    run.side = side;
-    fastmath::fill(t.delayMs[c], values.delayMs);
-    fastmath::fill(t.depthMs[c], values.depthMs);
-    fastmath::fill(t.samplesPerMs[c], values.samplesPerMs);
+    // The switches: the run's for lane 0 (or every lane), else the lane's own,
+    // which the chunk checks against the run's.
+    runs[c].side = side;
+    Switches& sw = lane <= 0 ? static_cast<Switches&>(runs[c]) : laneSwitches[c];
+
+    set(t.delayMs[c], values.delayMs);
+    set(t.depthMs[c], values.depthMs);
+    set(t.samplesPerMs[c], values.samplesPerMs);
 
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
-    run.crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
-    run.feedbackGain = values.feedbackGain;
-    if (std::isfinite(values.feedbackLowpassHz))
-        feedbackLowpass[c].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
-    if (std::isfinite(values.feedbackHighpassHz))
-        feedbackHighpass[c].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
-
     // Delay write: input with a little of the opposite side, plus the feedback.
-    run.kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
-    run.inputDrive = std::max(1.02f + 1.55f * f, 0.01f);
-    run.inputGain = values.inputGain;
+    // (The right engine takes over the left one's coefficient for the same
+    // cutoff: while controls move, both usually follow the same value.)
+    const auto tune = [c](std::array<OnePoleSection, 2>& sections, float hz) {
+        auto& section = sections[c];
+        const auto& left = sections[0];
+        if (c == 1 && hz == left.cutoffHz && section.sampleRate == left.sampleRate && hz != section.cutoffHz)
+        {
+            section.cutoffHz = hz;
+            section.coefficient = left.coefficient;
+        }
+        else
+            section.setCutoffIfChanged(hz);
+    };
+    if (std::isfinite(values.feedbackLowpassHz))
+        tune(feedbackLowpass, std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
+    if (std::isfinite(values.feedbackHighpassHz))
+        tune(feedbackHighpass, std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
+    const float crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
+    const float kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
+    const float inputDrive = std::max(1.02f + 1.55f * f, 0.01f);
+    for (int k = lane < 0 ? 0 : lane; k < (lane < 0 ? maxChunkLength : lane + 1); ++k)
+    {
+        auto& w = writeLanes[static_cast<size_t>(k)];
+        w.crossFeed[ch] = crossFeed;
+        w.feedbackGain[ch] = values.feedbackGain;
+        w.kappa[ch] = kappa;
+        w.inputDrive[ch] = inputDrive;
+        w.inputGain[ch] = values.inputGain;
+        w.lowpass[ch] = feedbackLowpass[c].coefficient;
+        w.highpass[ch] = feedbackHighpass[c].coefficient;
+    }
 
     // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
-    fastmath::fill(t.wobbleAmount[c], 0.11f * values.speedAmount);
-    fastmath::fill(t.wobbleOffset[c], constants.wobble);
+    set(t.wobbleAmount[c], 0.11f * values.speedAmount);
+    set(t.wobbleOffset[c], constants.wobble);
     const float dense = values.denseBlend;
     const float classic = 1.0f - 0.08f * dense;
     const std::array<float, numTapsPerSide> weight { classic, classic, classic, dense, dense, dense };
-    run.driftOn = values.driftAmount > 0.0001f;
-    fastmath::fill(t.driftWeight[c], run.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
-    fastmath::fill(t.sideDrift[c], constants.drift);
+    sw.driftOn = values.driftAmount > 0.0001f;
+    set(t.driftWeight[c], sw.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
+    set(t.sideDrift[c], constants.drift);
 
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
-    fastmath::fill(t.customBlend[c], u);
-    run.customOn = u > 0.0001f;
-    run.patternOn = u < 0.9999f;
+    set(t.customBlend[c], u);
+    sw.customOn = u > 0.0001f;
+    sw.patternOn = u < 0.9999f;
 
     const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
-    run.patternVoices.clear();
+    sw.patternVoices.clear();
     for (size_t i = 0; i < numTapsPerSide; ++i)
     {
-        if (run.patternOn && weight[i] > voiceWeightFloor)
-            run.patternVoices.add(static_cast<int>(i));
-        fastmath::fill(t.patternBase[i][c], 1.0f * tapRatios[i] * values.delayMs);
-        fastmath::fill(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
-        t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
-        t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
+        if (sw.patternOn && weight[i] > voiceWeightFloor)
+            sw.patternVoices.add(static_cast<int>(i));
+        set(t.patternBase[i][c], 1.0f * tapRatios[i] * values.delayMs);
+        set(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
     }
+    // The voices' phases are the side's: a chunk's later lanes keep lane 0's.
+    if (lane <= 0)
+        for (size_t i = 0; i < numTapsPerSide; ++i)
+        {
+            t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
+            t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
+        }
 
     // The custom tap map's voices of this side (taps 6 side + 0..5).
-    run.customVoices.clear();
-    run.jitterOn = false;
-    if (run.customOn)
+    sw.customVoices.clear();
+    sw.jitterOn = false;
+    sw.customShape = {};
+    if (sw.customOn)
     {
         const float spread = side == 0 ? taps.effectiveSpreadLeft : taps.effectiveSpreadRight;
         const float skew = side == 0 ? taps.effectiveSkewLeft : taps.effectiveSkewRight;
@@ -550,35 +582,52 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
             const auto& tap = sideTaps[i];
             const float p = tap.phase;
             const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
-            // (The phases hold still while other controls move: their sine
-            // and cosine are worked out again only when one changes.)
-            if (! (t.customPhase[i][c] == phase && t.customPhaseValid[c]))
-            {
-                t.customPhase[i][c] = phase;
-                fastmath::fill(t.customSine[i][c], sineOfCycles(phase));
-                fastmath::fill(t.customCosine[i][c], cosineOfCycles(phase));
-            }
-            fastmath::fill(t.customPosition[i][c], (tap.position - 1.0f) * spreadFactor + skewShift);
+            auto& cached = customPhases[i][c];
+            if (! (cached.phase == phase && cached.valid))
+                cached = { phase, sineOfCycles(phase), cosineOfCycles(phase), true };
+            set(t.customPhase[i][c], phase);
+            set(t.customSine[i][c], cached.sine);
+            set(t.customCosine[i][c], cached.cosine);
+            set(t.customPosition[i][c], (tap.position - 1.0f) * spreadFactor + skewShift);
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
-            fastmath::fill(t.customGain[i][c], tap.level * polarity * weight[i]);
-            t.customShape[i][c] = std::clamp(tap.movementShape, 0, 2);
+            set(t.customGain[i][c], tap.level * polarity * weight[i]);
+            sw.customShape[i] = std::clamp(tap.movementShape, 0, 2);
             if (weight[i] > voiceWeightFloor && ! tap.muted)
-                run.customVoices.add(static_cast<int>(i));
+                sw.customVoices.add(static_cast<int>(i));
         }
-        run.jitterOn = taps.jitter > 0.0001f;
-        t.customPhaseValid[c] = true;
+        sw.jitterOn = taps.jitter > 0.0001f;
     }
-    fastmath::fill(t.jitterAmount[c], run.jitterOn ? 0.035f * taps.jitter : 0.0f);
-    fastmath::fill(t.sideJitter[c], constants.jitter);
+    set(t.jitterAmount[c], sw.jitterOn ? 0.035f * taps.jitter : 0.0f);
+    set(t.sideJitter[c], constants.jitter);
 
     // Output of the engine.
-    fastmath::fill(t.denseDivisor[c], 1.0f + 0.25f * dense);
-    fastmath::fill(t.feedbackBoost[c], 1.0f + 0.55f * f);
-    fastmath::fill(t.feedbackLift[c], std::max(1.0f + 0.8f * f, 0.01f));
-    run.tameOn = values.tameDrive > 0.0001f;
-    fastmath::fill(t.tameScale[c], (0.34f + 0.48f * f) * values.tameDrive);
+    set(t.denseDivisor[c], 1.0f + 0.25f * dense);
+    set(t.feedbackBoost[c], 1.0f + 0.55f * f);
+    set(t.feedbackLift[c], std::max(1.0f + 0.8f * f, 0.01f));
+    sw.tameOn = values.tameDrive > 0.0001f;
+    set(t.tameScale[c], (0.34f + 0.48f * f) * values.tameDrive);
 
+    switchesDiffer[c] = lane > 0 && ! (laneSwitches[c] == static_cast<const Switches&>(runs[c]));
+    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
+    customListsMatch = runs[0].customVoices == runs[1].customVoices;
+}
+
+void ChannelEngines::moveLaneToFirst(int lane) noexcept
+{
+    lane = std::clamp(lane, 0, maxChunkLength - 1);
+    if (lane == 0)
+        return;
+    static_assert(sizeof(VoiceTables) % sizeof(Float8) == 0, "every member of the tables is an eight-lane entry");
+    auto* entries = reinterpret_cast<Float8*>(&tables);
+    for (size_t i = 0; i < sizeof(VoiceTables) / sizeof(Float8); ++i)
+        fastmath::copyLane(entries[i], lane, 0);
+    writeLanes[0] = writeLanes[static_cast<size_t>(lane)];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        static_cast<Switches&>(runs[c]) = laneSwitches[c];
+        switchesDiffer[c] = false;
+    }
     patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
     customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }
@@ -600,13 +649,6 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
     const auto& r0 = runs[0];
     const auto& r1 = runs[1];
     const auto pair = [](float a, float b) __attribute__((always_inline)) { return Float4 { a, b, 0.0f, 0.0f }; };
-    const Float4 crossFeed = pair(r0.crossFeed, r1.crossFeed);
-    const Float4 feedbackGain = pair(r0.feedbackGain, r1.feedbackGain);
-    const Float4 kappa = pair(r0.kappa, r1.kappa);
-    const Float4 inputDrive = pair(r0.inputDrive, r1.inputDrive);
-    const Float4 inputGain = pair(r0.inputGain, r1.inputGain);
-    const Float4 lowpassCoefficient = pair(feedbackLowpass[0].coefficient, feedbackLowpass[1].coefficient);
-    const Float4 highpassCoefficient = pair(feedbackHighpass[0].coefficient, feedbackHighpass[1].coefficient);
     Float4 low = pair(feedbackLowpass[0].state1, feedbackLowpass[1].state1);
     Float4 high1 = pair(feedbackHighpass[0].state1, feedbackHighpass[1].state1);
     Float4 high2 = pair(feedbackHighpass[0].state2, feedbackHighpass[1].state2);
@@ -626,8 +668,12 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
     Int4 small = (fastmath::abs(low) <= moderate) & (fastmath::abs(high1) <= moderate) & (fastmath::abs(high2) <= moderate);
     for (int k = 0; k < length; ++k)
         small &= fastmath::abs(feedback[static_cast<size_t>(k)]) <= moderate;
-    for (const Float4 gain : { crossFeed, feedbackGain, kappa, inputDrive, inputGain })
-        small &= fastmath::abs(gain) <= moderateGain;
+    for (int k = 0; k < length; ++k)
+    {
+        const auto& w = writeLanes[static_cast<size_t>(k)];
+        for (const Float4 gain : { w.crossFeed, w.feedbackGain, w.kappa, w.inputDrive, w.inputGain })
+            small &= fastmath::abs(gain) <= moderateGain;
+    }
     const bool checked = ! (inputsModerate && fastmath::allLanes(small));
 
     // What each sample writes, engine by engine in lanes 0 and 1.
@@ -642,6 +688,9 @@ void ChannelEngines::writeSamplesBody(const Chunk& chunk, const Feedback& feedba
 
             // Feedback: own engine's previous output plus the opposite engine's,
             // then low-pass and a two-section high-pass.
+            const auto& w = writeLanes[static_cast<size_t>(k)];
+            const Float4 crossFeed = w.crossFeed, feedbackGain = w.feedbackGain, kappa = w.kappa, inputDrive = w.inputDrive,
+                         inputGain = w.inputGain, lowpassCoefficient = w.lowpass, highpassCoefficient = w.highpass;
             const Float4 fb = feedback[static_cast<size_t>(k)];
             const Float4 fbInput = mulAdd<fused>(crossFeed, __builtin_shufflevector(fb, fb, 1, 0, 2, 3), fb);
             Float4 d = mulAdd<fused>(mulAdd<fused>(fbInput, feedbackGain, -low), lowpassCoefficient, low);
@@ -909,7 +958,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         Lanes shape = mulAdd<fused>(set.of(t.customSine), set.same(phaseCosine), set.of(t.customCosine) * set.same(phaseSine));
         int otherShapes = 0;
         forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
-            otherShapes |= t.customShape[static_cast<size_t>(set.voice(n))][static_cast<size_t>(set.channel(n))];
+            otherShapes |= runs[static_cast<size_t>(set.channel(n))].customShape[static_cast<size_t>(set.voice(n))];
         });
         if (otherShapes != 0)
         {
@@ -918,11 +967,12 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
                 const auto c = static_cast<size_t>(set.channel(n));
                 const auto k = static_cast<size_t>(set.voice(n));
                 shapes[n] = fastmath::part<S>(shape, n);
-                if (t.customShape[k][c] == 2)
+                const int movement = runs[c].customShape[k];
+                if (movement == 2)
                     shapes[n] = fastmath::tanh<fused>(4.0f * shapes[n]) / tanhOfFour;
-                else if (t.customShape[k][c] == 1)
+                else if (movement == 1)
                 {
-                    S q = t.customPhase[k][c] + voicePhase[c] + 0.25f;
+                    S q = entry<S>(t.customPhase[k][c]) + voicePhase[c] + 0.25f;
                     q -= fastmath::floorBounded(q);
                     shapes[n] = mulAdd<fused>(S {} - 4.0f, fastmath::abs(q - 0.5f), S {} + 1.0f);
                 }

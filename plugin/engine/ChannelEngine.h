@@ -271,7 +271,26 @@ struct ChannelEngines
     // map (channel picks the engine's state, any value > 0 the right engine;
     // rightSide the side's constants, tables and custom taps). The phases in
     // values are ignored: each sample brings its own.
-    void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept;
+    //
+    // lane -1 sets every lane: the values of a run whose controls hold still.
+    // Lane k (0 .. maxChunkLength - 1) sets only sample k of the next chunk,
+    // while controls move; lane 0 also sets the run's switches (voice lists,
+    // drift, jitter, taming, custom shapes), which a chunk's later lanes must
+    // share (laneSharesSwitches).
+    void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide, int lane = -1) noexcept;
+
+    // Whether the lane last set for both engines by beginRun keeps lane 0's
+    // switches, so that it may play in lane 0's chunk.
+    bool laneSharesSwitches() const noexcept { return ! switchesDiffer[0] && ! switchesDiffer[1]; }
+
+    // The values of lane `lane` become lane 0's, its switches the run's: the
+    // first sample of the next chunk, when it could not join the last one.
+    void moveLaneToFirst(int lane) noexcept;
+
+    // The longest chunk whose lanes may each hold their own values: without
+    // eight-lane registers the voices run eight samples as two halves that
+    // both read the tables' first four lanes.
+    int getMovingChunkLimit() const noexcept { return wideVectors ? chunkLimit : std::min(chunkLimit, 4); }
 
     // One sample of one engine set up by beginRun; returns its wet output.
     float processRunSample(int channel, float leftIn, float rightIn, const std::array<float, 2>& feedbackIn,
@@ -305,32 +324,49 @@ struct ChannelEngines
     int getChunkLimit() const noexcept { return chunkLimit; }
 
 private:
-    // What one engine's samples share while the controls hold still.
-    struct Run
+    // The switches one engine's samples share within a chunk: which voices
+    // play, and which terms their values need.
+    struct Switches
     {
-        int side = 0;
-
-        // Feedback path and delay write.
-        float crossFeed = 0.0f;    // share of the opposite engine's feedback
-        float feedbackGain = 0.0f;
-        float inputDrive = 1.0f;   // gain before the write's soft clip
-        float kappa = 0.0f;        // share of the opposite input
-        float inputGain = 0.0f;
-
-        // Voices (their values: VoiceTables).
         bool driftOn = false;
         bool customOn = false, patternOn = true;
         bool jitterOn = false;
-        VoiceList patternVoices, customVoices;
-
-        // Output.
         bool tameOn = false;
+        VoiceList patternVoices, customVoices;
+        std::array<int, numTapsPerSide> customShape {}; // 0 sine, 1 triangle, 2 rounded square
+
+        bool operator==(const Switches& o) const noexcept
+        {
+            return driftOn == o.driftOn && customOn == o.customOn && patternOn == o.patternOn && jitterOn == o.jitterOn
+                && tameOn == o.tameOn && patternVoices == o.patternVoices && customVoices == o.customVoices
+                && customShape == o.customShape;
+        }
+    };
+
+    // What one engine's samples share: its side, and the switches of the
+    // chunk (those of lane 0).
+    struct Run : Switches
+    {
+        int side = 0;
+    };
+
+    // The feedback path's and delay write's values of one sample of a chunk,
+    // both engines as lanes 0 and 1.
+    struct WriteLane
+    {
+        fastmath::Float4 crossFeed {};    // share of the opposite engine's feedback
+        fastmath::Float4 feedbackGain {};
+        fastmath::Float4 kappa {};        // share of the opposite input
+        fastmath::Float4 inputDrive {};   // gain before the write's soft clip
+        fastmath::Float4 inputGain {};
+        fastmath::Float4 lowpass {}, highpass {}; // the feedback filters' coefficients
     };
 
     // Values of both engines laid out for the voices: per voice, the two
     // engines' entries side by side, so that a voice of both engines reads as
-    // one vector. Each entry holds its value in all eight lanes (a voice's
-    // samples of the longest chunk).
+    // one vector. Lane k of an entry holds sample k's value (the same in every
+    // lane while controls hold still). Every member is such an entry: a lane
+    // moves through all of them at once (moveLaneToFirst).
     template <typename T>
     using PerVoice = std::array<std::array<T, 2>, numTapsPerSide>;
     using PerEngine = std::array<fastmath::Float8, 2>;
@@ -345,10 +381,7 @@ private:
         PerVoice<fastmath::Float8> patternBase {}, patternGain {}, patternSine {}, patternCosine {};
 
         // The custom tap map.
-        PerVoice<fastmath::Float8> customPosition {}, customGain {}, customSine {}, customCosine {};
-        PerVoice<float> customPhase {};
-        std::array<bool, 2> customPhaseValid {}; // per engine: customPhase, customSine and customCosine agree
-        PerVoice<int> customShape {};
+        PerVoice<fastmath::Float8> customPosition {}, customGain {}, customSine {}, customCosine {}, customPhase {};
 
         // Per engine.
         PerEngine delayMs {}, depthMs {}, samplesPerMs {};
@@ -434,6 +467,21 @@ private:
 
     std::array<Run, 2> runs {};
     VoiceTables tables {};
+    std::array<WriteLane, maxChunkLength> writeLanes {};
+
+    // The switches of the lane last set (beginRun), and whether they differ from the run's.
+    std::array<Switches, 2> laneSwitches {};
+    std::array<bool, 2> switchesDiffer {};
+
+    // The custom taps' last phases per voice and engine, with their sine and
+    // cosine: the phases hold still while other controls move, so these are
+    // worked out again only when one changes.
+    struct CustomPhase
+    {
+        float phase = 0.0f, sine = 0.0f, cosine = 1.0f;
+        bool valid = false;
+    };
+    PerVoice<CustomPhase> customPhases {};
 
     // sin and cos of each built-in voice's phase, per side.
     std::array<std::array<fastmath::Float8, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};

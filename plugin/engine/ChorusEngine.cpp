@@ -94,11 +94,21 @@ float feedbackDuckOnsetPower(float feedbackFraction) noexcept
     return std::pow(std::clamp(2.0f * (feedbackFraction - 0.43f), 0.0f, 1.0f), 1.18f);
 }
 
-fastmath::Float4 feedbackDuckFactors(float onsetPower, float tame, float superTame, fastmath::Float4 transients) noexcept
+float feedbackDuckScale(float onsetPower, float tame, float superTame) noexcept
 {
     const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
-    const fastmath::Float4 k = onsetPower * tau * fastmath::clamp(1.18f * transients, 0.0f, 1.0f);
+    return onsetPower * tau;
+}
+
+fastmath::Float4 feedbackDuckFactorsScaled(fastmath::Float4 scales, fastmath::Float4 transients) noexcept
+{
+    const fastmath::Float4 k = scales * fastmath::clamp(1.18f * transients, 0.0f, 1.0f);
     return fastmath::select(k > 0.0001f, fastmath::clamp(1.0f - 0.72f * k, 0.18f, 1.0f), fastmath::broadcast(1.0f));
+}
+
+fastmath::Float4 feedbackDuckFactors(float onsetPower, float tame, float superTame, fastmath::Float4 transients) noexcept
+{
+    return feedbackDuckFactorsScaled(fastmath::broadcast(feedbackDuckScale(onsetPower, tame, superTame)), transients);
 }
 
 float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept
@@ -232,8 +242,15 @@ float ChorusEngine::advanceBlend(bool active) noexcept
 float ChorusEngine::chorusRate(int side, float speed) noexcept
 {
     auto& cache = rateCaches[static_cast<size_t>(side)];
-    if (cache.valid && cache.speed == speed && cache.bpm == block.bpm && cache.sync == block.syncOn)
+    const auto holds = [this, speed](const RateCache& c) { return c.valid && c.speed == speed && c.bpm == block.bpm && c.sync == block.syncOn; };
+    if (holds(cache))
         return cache.increment;
+    // Both sides usually share the speed: the right one takes the left one's rate.
+    if (side > 0 && holds(rateCaches[0]))
+    {
+        cache = rateCaches[0];
+        return cache.increment;
+    }
 
     float rate = 0.0f;
     if (std::isfinite(speed) && speed > 0.0f)
@@ -261,29 +278,51 @@ bool ChorusEngine::isTapMapAtRest(const CustomTapSnapshot& target) const noexcep
 
 void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcept
 {
+    const int lane = std::min(runLane, ChannelEngines::maxChunkLength - 1);
+    const int firstLane = std::max(lane, 0), endLane = lane < 0 ? ChannelEngines::maxChunkLength : lane + 1;
+
     // The custom tap map glides towards the sample's map, the blend towards on/off.
     const CustomTapSnapshot& target = in.tapMap != nullptr ? *in.tapMap : defaultMap;
     const CustomTapSnapshot& taps = glideTapMap(target);
     const float blend = advanceBlend(target.active);
 
-    run.inputGain = in.inputGain;
-    run.mix = in.mix;
-
     const float fbLeft = fractionOfPlain(in.sides[0].feedback);
     const float fbRight = fractionOfPlain(in.sides[1].feedback);
     const float feedbackFraction = std::max(fbLeft, fbRight);
-    run.feedbackFraction = feedbackFraction;
 
     const float tame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
     const float superTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
-    run.tame = tame;
-    run.superTame = superTame;
-    run.duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
-    if (run.duckOn && feedbackFraction != duckFeedback)
+    const bool duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
+    float duckScale = 0.0f;
+    if (duckOn)
     {
-        duckFeedback = feedbackFraction;
-        duckPower = feedbackDuckOnsetPower(feedbackFraction);
+        if (feedbackFraction != duckFeedback)
+        {
+            duckFeedback = feedbackFraction;
+            duckPower = feedbackDuckOnsetPower(feedbackFraction);
+        }
+        duckScale = feedbackDuckScale(duckPower, tame, superTame);
     }
+    const bool isOff = feedbackFraction <= feedbackOff;
+
+    // Lane 0 (or every lane) sets the run's switches and the values the flush
+    // rules read; a later lane keeps its own for moveLaneToFirst.
+    if (lane <= 0)
+    {
+        run.inputGain = in.inputGain;
+        run.mix = in.mix;
+        run.feedbackFraction = feedbackFraction;
+        run.feedbackOff = isOff;
+        run.duckOn = duckOn;
+        laneSwitchesDiffer = false;
+    }
+    else
+    {
+        laneSwitchesDiffer = isOff != run.feedbackOff || duckOn != run.duckOn;
+        lastLane = { in.inputGain, in.mix, feedbackFraction, isOff, duckOn };
+    }
+    fastmath::setLane(run.inputGains, lane, in.inputGain);
+    fastmath::setLane(run.duckScales, lane, duckScale);
 
     // Both sides' values before either engine runs.
     ChannelControlInputs controls;
@@ -301,6 +340,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
     controls.bpm = block.bpm;
     controls.syncOn = block.syncOn;
     controls.customBlend = blend;
+    std::array<float, 2> increments {};
     for (int side = 0; side < 2; ++side)
     {
         const auto& s = in.sides[static_cast<size_t>(side)];
@@ -308,14 +348,13 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
         controls.depth = s.depth;
         controls.speed = s.speed;
         controls.feedback = s.feedback;
-        engines.beginRun(side, valueBuilder.make(side, controls), taps, side == 1);
-        run.phaseIncrement[static_cast<size_t>(side)] = chorusRate(side, s.speed);
+        engines.beginRun(side, valueBuilder.make(side, controls), taps, side == 1, lane);
+        increments[static_cast<size_t>(side)] = chorusRate(side, s.speed);
     }
-
-    run.placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
+    const WetPlacement placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
 
     // What the output stage will need of the run's samples.
-    auto& o = run.output;
+    OutputControls o;
     o.mixN = fractionOfPlain(in.mix);
     o.depthN = std::max(fractionOfPlain(in.sides[0].depth), fractionOfPlain(in.sides[1].depth));
     o.feedbackN = feedbackFraction;
@@ -326,10 +365,63 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
     o.outputGainValue = in.outputGain;
     o.gate = dryGate;
     o.slewGuard = block.slewGuard;
-    output.setControls(o);
+
+    for (int k = firstLane; k < endLane; ++k)
+    {
+        const auto i = static_cast<size_t>(k);
+        run.phaseIncrement[i] = increments;
+        run.placement[i] = placement;
+        run.output[i] = o;
+    }
+    // The output stage takes a later lane's controls when it reaches its sample.
+    if (lane <= 0)
+        output.setControls(o);
 }
 
-int ChorusEngine::chunkLength(int remaining, int quietAhead) const noexcept
+void ChorusEngine::moveLaneToFirst(int lane) noexcept
+{
+    lane = std::clamp(lane, 0, ChannelEngines::maxChunkLength - 1);
+    if (lane == 0)
+        return;
+    engines.moveLaneToFirst(lane);
+    const auto i = static_cast<size_t>(lane);
+    fastmath::copyLane(run.inputGains, lane, 0);
+    fastmath::copyLane(run.duckScales, lane, 0);
+    run.phaseIncrement[0] = run.phaseIncrement[i];
+    run.placement[0] = run.placement[i];
+    run.output[0] = run.output[i];
+    run.inputGain = lastLane.inputGain;
+    run.mix = lastLane.mix;
+    run.feedbackFraction = lastLane.feedbackFraction;
+    run.feedbackOff = lastLane.feedbackOff;
+    run.duckOn = lastLane.duckOn;
+    laneSwitchesDiffer = false;
+    output.setControls(run.output[0]);
+}
+
+int ChorusEngine::movingChunkLength(int remaining, int quietAhead) const noexcept
+{
+    // Any sample of the chunk may have feedback on.
+    return chunkLengthFor(std::min(remaining, engines.getMovingChunkLimit()), quietAhead, 1.0f);
+}
+
+void ChorusEngine::driveMovingChunk(const ChorusChunkAudio& audio, float* left, float* right) noexcept
+{
+    driveRunChunk(audio);
+    const auto& p = pendingChunk();
+    for (int k = 0; k < p.length; ++k)
+    {
+        const auto i = static_cast<size_t>(k);
+        output.setControls(run.output[i]); // (lane 0's are set already)
+        const auto placed = run.placement[i].apply(p.wetL[k], p.wetR[k]);
+        const auto out = finishRunSample(k, placed[0], placed[1]);
+        left[k] = out[0];
+        if (right != nullptr)
+            right[k] = out[1];
+    }
+}
+
+int ChorusEngine::chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept
 {
     const int limit = std::min(remaining, engines.getChunkLimit());
     if (limit <= 1)
@@ -349,7 +441,7 @@ int ChorusEngine::chunkLength(int remaining, int quietAhead) const noexcept
     // flushes: it clears the feedback path after every sample, which a chunk
     // does between its samples too, see driveRunChunk.)
     const int ahead = queuedSamples + limit;
-    if (run.feedbackFraction > feedbackOff && output.getInputQuietCount() + ahead >= output.getQuietHoldInput()
+    if (feedbackFraction > feedbackOff && output.getInputQuietCount() + ahead >= output.getQuietHoldInput()
         && output.getTailQuietCount() + ahead >= output.getQuietHoldTail())
         return 1;
     return limit;
@@ -366,15 +458,15 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     auto& pending = pendingChunk();
 
     // The gained input is the dry signal and the input meter's signal.
-    const Float4 inputGain = fastmath::broadcast(run.inputGain);
-    setHalves(pending.dryL, halfOf(audio.inL, 0) * inputGain, halfOf(audio.inL, 1) * inputGain);
-    setHalves(pending.dryR, halfOf(audio.inR, 0) * inputGain, halfOf(audio.inR, 1) * inputGain);
+    const Float4 gain0 = halfOf(run.inputGains, 0), gain1 = halfOf(run.inputGains, 1);
+    setHalves(pending.dryL, halfOf(audio.inL, 0) * gain0, halfOf(audio.inL, 1) * gain1);
+    setHalves(pending.dryR, halfOf(audio.inR, 0) * gain0, halfOf(audio.inR, 1) * gain1);
     output.meterInputChunk(pending.dryL, pending.dryR, length);
 
     // With feedback off nothing may ring on in the feedback path: it starts
     // every sample cleared (see the duck below for the samples of a chunk).
     const float feedbackFraction = run.feedbackFraction;
-    const bool feedbackIsOff = feedbackFraction <= feedbackOff;
+    const bool feedbackIsOff = run.feedbackOff;
     if (feedbackIsOff)
         engines.clearFeedbackPath();
 
@@ -415,17 +507,20 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     else if (! run.duckOn)
         fastmath::fill(chunk.duck, 1.0f);
     else
-        setHalves(chunk.duck, feedbackDuckFactors(duckPower, run.tame, run.superTame, halfOf(audio.transient, 0)),
-                  longChunk ? feedbackDuckFactors(duckPower, run.tame, run.superTame, halfOf(audio.transient, 1)) : Float4 {});
+        setHalves(chunk.duck, feedbackDuckFactorsScaled(halfOf(run.duckScales, 0), halfOf(audio.transient, 0)),
+                  longChunk ? feedbackDuckFactorsScaled(halfOf(run.duckScales, 1), halfOf(audio.transient, 1)) : Float4 {});
 
     // Each sample's phases; they advance after the engines, also while they
-    // idle. The three phases (left, right, drift) step together as lanes.
-    const Float4 increments { run.phaseIncrement[0], run.phaseIncrement[1], driftIncrement, 0.0f };
+    // idle, each by its sample's increment. The three phases (left, right,
+    // drift) step together as lanes.
     std::array<Float4, ChannelEngines::maxChunkLength + 1> phases;
     phases[0] = Float4 { chorusPhases[0], chorusPhases[1], driftPhase, 0.0f };
     const size_t stepped = longChunk ? phases.size() : 5;
     for (size_t k = 1; k < stepped; ++k)
-        phases[k] = advancePhases(phases[k - 1], increments);
+    {
+        const auto& increment = run.phaseIncrement[k - 1];
+        phases[k] = advancePhases(phases[k - 1], Float4 { increment[0], increment[1], driftIncrement, 0.0f });
+    }
     const auto perPhase = fastmath::transpose(phases[0], phases[1], phases[2], phases[3]);
     std::array<Float4, 4> laterPhase {};
     if (longChunk)
@@ -487,7 +582,7 @@ void ChorusEngine::queueRunChunk() noexcept
     // The wet source mode and lane placement, lane by lane.
     // (Eight-lane values only in memory here, see fastmath::halfOf.)
     auto& chunk = pendingChunk();
-    const auto& placement = run.placement;
+    const auto& placement = run.placement[0];
     std::array<fastmath::Float4, 2> left, right;
     for (int h = 0; h < 2; ++h)
     {
@@ -540,10 +635,10 @@ void ChorusEngine::serveIdleAction(IdleAction action) noexcept
 
 std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dryGate) noexcept
 {
-    if (run.output.gate != dryGate)
+    if (run.output[0].gate != dryGate)
     {
-        run.output.gate = dryGate;
-        output.setControls(run.output);
+        run.output[0].gate = dryGate;
+        output.setControls(run.output[0]);
     }
     return finishRunSample(0, wetL, wetR);
 }

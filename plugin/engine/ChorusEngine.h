@@ -60,6 +60,10 @@ WetPlacement wetPlacement(float monoMode, float laneLeft, float laneRight) noexc
 float feedbackDuckFactor(float onsetPower, float tame, float superTame, float transient) noexcept;
 // The same for four transients, one per lane.
 fastmath::Float4 feedbackDuckFactors(float onsetPower, float tame, float superTame, fastmath::Float4 transients) noexcept;
+// The same with each lane's onsetPower x tau (tau: the taming's weight,
+// clamp(0.72 superTame + max(superTame, tame), 0, 1.72)) given.
+fastmath::Float4 feedbackDuckFactorsScaled(fastmath::Float4 scales, fastmath::Float4 transients) noexcept;
+float feedbackDuckScale(float onsetPower, float tame, float superTame) noexcept;
 float feedbackDuckOnsetPower(float feedbackFraction) noexcept;
 
 // The audio of a chunk of samples as the engines take it, lane k holding sample k.
@@ -156,7 +160,31 @@ public:
     // the controls alone, for the samples that follow until the next call: the
     // audio fields of in are ignored. A run longer than one sample needs
     // controls that hold still, including a settled tap map (isTapMapAtRest).
+    //
+    // While controls move, the values of several samples are set lane by
+    // lane instead (setRunLane), and the samples play as one chunk.
     void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
+
+    // Which lane the next beginRun sets: -1 (the default) every lane, for a
+    // run whose controls hold still; k only sample k of the next chunk
+    // (driveMovingChunk). Lane 0 also sets the switches the chunk's samples
+    // must share; laneJoinsChunk tells whether lane k's match them.
+    void setRunLane(int lane) noexcept { runLane = lane; }
+    bool laneJoinsChunk() const noexcept { return ! laneSwitchesDiffer && engines.laneSharesSwitches(); }
+
+    // The longest chunk of samples with values of their own:
+    // min(remaining, how far the voices allow), or 1 where something could
+    // happen between its samples (chunkLength's rules, for any feedback).
+    int movingChunkLength(int remaining, int quietAhead) const noexcept;
+
+    // A chunk of samples whose values were set lane by lane, lanes 0 ..
+    // audio.length - 1, through the engines and the output stage; outputs
+    // written from left and right (right may be null). The chunk queue must
+    // be empty.
+    void driveMovingChunk(const ChorusChunkAudio& audio, float* left, float* right) noexcept;
+
+    // Lane `lane`, set after a chunk it could not join, becomes lane 0 of the next.
+    void moveLaneToFirst(int lane) noexcept;
 
     // The per-sample part of driveEngines under the run's controls, for a
     // chunk of audio.length samples (1..chunkLength()); queueRunChunk takes
@@ -172,7 +200,7 @@ public:
     // With chunks queued for the output stage it answers for the moment after
     // them: a chunk of one sample then needs the queue finished first
     // (finishQueuedChunks).
-    int chunkLength(int remaining, int quietAhead) const noexcept;
+    int chunkLength(int remaining, int quietAhead) const noexcept { return chunkLengthFor(remaining, quietAhead, run.feedbackFraction); }
 
     // True when the tap map has finished gliding towards target and the custom
     // blend has reached it: from here on both stay where they are.
@@ -183,7 +211,7 @@ public:
     std::array<float, 2> finishSample(float wetL, float wetR, float dryGate) noexcept;
 
     // The wet source mode and lane placement of the run's samples.
-    std::array<float, 2> placeRunWet(float wetL, float wetR) const noexcept { return run.placement.apply(wetL, wetR); }
+    std::array<float, 2> placeRunWet(float wetL, float wetR) const noexcept { return run.placement[0].apply(wetL, wetR); }
 
     // The same for sample k of the last chunk, under the run's controls
     // (beginRun's dryGate).
@@ -206,8 +234,8 @@ public:
 
     // The last chunk driven, a single sample with nothing queued before it,
     // placed and through the output stage's single-sample path: the result
-    // of queueing it and finishing the queue, for less work (moving controls
-    // make every sample a run of its own).
+    // of queueing it and finishing the queue, for less work (runs of one
+    // sample come with MIDI events at every sample).
     void finishSingleSample(float* left, float* right) noexcept;
 
     void endBlock(int numSamples) noexcept { output.publish(numSamples, block.stereoInput); }
@@ -231,6 +259,7 @@ public:
     bool customBlendValid = false;
 
 private:
+    int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
     float advanceBlend(bool active) noexcept;
     float chorusRate(int side, float speed) noexcept;
@@ -259,19 +288,34 @@ private:
     };
     std::array<RateCache, 2> rateCaches {};
 
-    // What a run's samples share (beginRun).
+    // What a run's samples share (beginRun): the switches and the values
+    // the flush rules read, of lane 0; then each sample's values, lane k
+    // holding sample k's (the same in every lane while controls hold still).
     struct Run
     {
         float inputGain = 1.0f;
         float mix = 0.0f;
         float feedbackFraction = 0.0f;
-        float tame = 0.0f, superTame = 0.0f;
+        bool feedbackOff = true;
         bool duckOn = false;
-        std::array<float, 2> phaseIncrement {};
-        WetPlacement placement {};
-        OutputControls output {};
+
+        fastmath::Float8 inputGains {};
+        fastmath::Float8 duckScales {}; // onset power x tau (feedbackDuckScale)
+        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> phaseIncrement {};
+        std::array<WetPlacement, ChannelEngines::maxChunkLength> placement {};
+        std::array<OutputControls, ChannelEngines::maxChunkLength> output {};
     };
     Run run {};
+    int runLane = -1;
+    // Whether the lane last set differs from lane 0 in a switch of the driver
+    // (feedback off, duck on), and its values the run keeps of lane 0.
+    bool laneSwitchesDiffer = false;
+    struct LaneFirsts
+    {
+        float inputGain = 1.0f, mix = 0.0f, feedbackFraction = 0.0f;
+        bool feedbackOff = true, duckOn = false;
+    };
+    LaneFirsts lastLane {};
     // The chunks waiting for the output stage, and after them what the output
     // stage needs of the last chunk driven (the engines' wet outputs before
     // their placement until it is queued).

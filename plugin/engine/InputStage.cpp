@@ -215,3 +215,16 @@ void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::RunInput& input, const
     for (size_t k = 0; k < static_cast<size_t>(input.length); ++k)
         input.filteredL[k] = input.filteredR[k] = engine.inputFilters[0].process(input.inL[k]);
 }
+
+// Sample k of a stretch alone, under the controls just set for it.
+void JorvQNTAudioProcessor::filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept
+{
+    const auto i = static_cast<size_t>(std::clamp(k, 0, input.length - 1));
+    if (block.stereoInput)
+    {
+        jorv::qnt::InputSculptFilter::processPairRun(engine.inputFilters[0], engine.inputFilters[1], &input.inL[i], &input.inR[i],
+                                                     &input.filteredL[i], &input.filteredR[i], 1);
+        return;
+    }
+    input.filteredL[i] = input.filteredR[i] = engine.inputFilters[0].process(input.inL[i]);
+}

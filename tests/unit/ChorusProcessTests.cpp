@@ -504,6 +504,13 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
         int interval; // samples between automation points
         Automation automate;
         bool midiInside = false;
+        double sampleRate = rate; // sets how many samples a chunk may hold (eight at 48 kHz)
+        int inputs = 2;
+    };
+    const auto everyParameter = [](JorvQNTAudioProcessor& p, int position) {
+        juce::Random random(position + 7);
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost(random.nextFloat());
     };
     const auto randomLanes = [](JorvQNTAudioProcessor& p, int position) {
         juce::Random random(position);
@@ -532,14 +539,43 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
               p.getValueTreeState().state.setProperty("midiControlMode", 3, nullptr);
           },
           2000, [](JorvQNTAudioProcessor& p, int position) { setPlainParameter(p, "mix", position % 4000 == 0 ? 127.0f : 60.0f); }, true },
+        // Every value a sample of a chunk carries for itself: the input gain
+        // and window, every switch, the output stage's controls.
+        { "every host parameter every 150 samples", [](JorvQNTAudioProcessor&) {}, 150, everyParameter },
+        { "every host parameter, 44.1 kHz", [](JorvQNTAudioProcessor&) {}, 150, everyParameter, false, 44100.0 },
+        { "every host parameter, 22.05 kHz, mono input", [](JorvQNTAudioProcessor&) {}, 150, everyParameter, false, 22050.0, 1 },
+        // Switches a chunk's samples must share: feedback off or on, the duck
+        // on or off, so chunks are cut where they change.
+        { "feedback crossing off and the duck's onset", [](JorvQNTAudioProcessor& p) { setPlainParameter(p, "feedbackTame", 1.0f); }, 700,
+          [](JorvQNTAudioProcessor& p, int position) {
+              const float values[] { 0.0f, 100.0f, 0.001f, 60.0f, 127.0f, 20.0f };
+              setPlainParameter(p, "feedback", values[(position / 700) % 6]);
+          } },
+        { "custom tap map switched and edited while it glides", [](JorvQNTAudioProcessor& p) { applyDense(p); }, 900,
+          [](JorvQNTAudioProcessor& p, int position) {
+              const int step = position / 900;
+              p.getOrCreateCustomTapMapState().setProperty("active", step % 3 != 2, nullptr);
+              juce::Random random(step);
+              for (int tap = 0; tap < 12; ++tap)
+              {
+                  p.setCustomTapPosition(tap, 0.05f + 2.3f * random.nextFloat());
+                  p.setCustomTapLevel(tap, random.nextFloat());
+                  p.setCustomTapModulationPhase(tap, random.nextFloat());
+              }
+              p.setCustomTapMovementShape(step % 12, step % 3);
+              p.setCustomTapMuted((step + 5) % 12, step % 2 == 0);
+              p.setCustomTapJitter(step % 2 == 0 ? 0.7f : 0.0f);
+          } },
+        { "dry audition switched", [](JorvQNTAudioProcessor&) {}, 2500,
+          [](JorvQNTAudioProcessor& p, int position) { p.setDryAuditionEnabled((position / 2500) % 2 == 1); } },
     };
 
     constexpr int total = 16000;
     const auto render = [](const Case& c, const std::vector<int>& sizes) {
         JorvQNTAudioProcessor processor;
-        processor.setPlayConfigDetails(2, 2, rate, 512);
+        processor.setPlayConfigDetails(c.inputs, 2, c.sampleRate, 512);
         c.setUp(processor);
-        processor.prepareToPlay(rate, 512);
+        processor.prepareToPlay(c.sampleRate, 512);
 
         Signal signal;
         juce::AudioBuffer<float> input(2, total);
