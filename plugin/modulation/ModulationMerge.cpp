@@ -33,24 +33,32 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 
     block.anyLfo = false;
     block.lfoToEnvelope = false;
+    // Any MIDI control mode may move level values at control rate; so may an
+    // LFO on a level or tone destination whose wave jumps or is gated.
+    block.levelModulation = block.midiControlMode != 0;
     for (const auto& lfo : block.lfoValues)
     {
-        const bool running = discreteIndex(lfo.page, 0, 9) != 0 && std::fabs(lfo.depth) > 0.000001f;
-        block.anyLfo = block.anyLfo || running;
-        block.lfoToEnvelope = block.lfoToEnvelope || (running && discreteIndex(lfo.page, 0, 9) == 9);
+        const int page = discreteIndex(lfo.page, 0, 9);
+        if (page == 0 || ! (std::fabs(lfo.depth) > 0.000001f))
+            continue;
+        block.anyLfo = true;
+        block.lfoToEnvelope = block.lfoToEnvelope || page == 9;
+        const int wave = discreteIndex(lfo.wave, 0, 6);
+        const bool steps = (wave >= 2 && wave <= 5) || lfo.interlace / 127.0f > 0.0001f;
+        const int dest = discreteIndex(lfo.dest, 0, 27);
+        const bool levelOrTone = dest == 3 || dest == 4 || (dest >= 6 && dest <= 11) || dest == 24 || dest == 25;
+        block.levelModulation = block.levelModulation || (page == 1 && steps && levelOrTone);
     }
-
-    // Perlin motion runs while its depth is up, on its way there, or while
-    // offsets left over glide out.
-    const auto& perlinDepth = engine.ramps[ramp::morphPerlinDepth];
-    block.perlinMoving = perlinDepth.value() > 0.0001f || perlinDepth.current > 0.0001f
-                      || perlinMotion.perlinOffsetX != 0.0f || perlinMotion.perlinOffsetY != 0.0f;
-
-    // Any MIDI control mode may move level values at control rate; so may an
-    // LFO (directly, or through another LFO) and the morph blend.
-    block.levelModulation = block.midiControlMode != 0 || block.anyLfo || block.morphCornersCopied;
     block.slewGuard = block.levelModulation || block.motionPlaybackActive;
-    block.modulationNeeded = block.anyLfo || block.morphCornersCopied || block.perlinMoving;
+
+    // Perlin motion lives while its depth is up or on its way there, and
+    // while offsets left over glide out.
+    const float perlinDepth = readParameter(rawParameterPointers.morphPerlinDepth, 0.0f);
+    block.perlinMoving = perlinDepth > 0.0001f || engine.ramps[ramp::morphPerlinDepth].current > 0.0001f
+                      || std::fabs(perlinMotion.perlinOffsetX) > 0.0005f || std::fabs(perlinMotion.perlinOffsetY) > 0.0005f;
+
+    block.modulationNeeded = block.anyLfo || block.lfoToEnvelope || block.morphCornersCopied || block.motionPlaybackActive
+                          || block.perlinMoving;
 }
 
 // Whether level modulation (a MIDI control mode, level motion lanes or LFOs)

@@ -1,6 +1,7 @@
 #include "plugin/modulation/PerlinMotion.h"
 
 #include "plugin/engine/EngineState.h"
+#include "plugin/taps/PatchRandomiserFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +10,6 @@ namespace jorv::qnt
 {
 namespace
 {
-std::uint32_t lowbias32(std::uint32_t x) noexcept
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
 float gradient(std::uint32_t lattice, std::uint32_t seed) noexcept
 {
     return static_cast<float>(static_cast<double>(lowbias32(lattice + seed)) / 4294967295.0 * 2.0 - 1.0);

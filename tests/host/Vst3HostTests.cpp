@@ -854,6 +854,163 @@ TEST_F(HostedPlugin, RandomLocksSurviveTheHostButNotAProgramSlot)
 }
 } // namespace
 
+//==============================================================================
+// LFOs heard through the bundle.
+
+namespace
+{
+// Sets an own parameter from its plain value through the host side.
+void setHostedPlainValue(juce::AudioPluginInstance& instance, const char* id, float plainValue)
+{
+    for (const auto& row : jorv::qnt::test::expectedParameters())
+        if (juce::String(row.id) == id)
+        {
+            instance.getParameters()[row.hostIndex]->setValueNotifyingHost((plainValue - row.range.min) / (row.range.max - row.range.min));
+            return;
+        }
+    FAIL() << "no parameter " << id;
+}
+
+// The mean |output - input| per window of 96 samples while sines run through:
+// high while the wet signal plays, near 0 while only the dry one does.
+std::vector<float> hostedWetEnvelope(juce::AudioPluginInstance& instance, int blocks, int blockSize, double sampleRate)
+{
+    std::vector<float> windows;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    float sum = 0.0f;
+    int count = 0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        fillSines(buffer, block * blockSize, sampleRate);
+        juce::AudioBuffer<float> input(buffer);
+        instance.processBlock(buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            sum += std::abs(buffer.getSample(0, i) - input.getSample(0, i));
+            if (++count == 96)
+            {
+                windows.push_back(sum / 96.0f);
+                sum = 0.0f;
+                count = 0;
+            }
+        }
+    }
+    return windows;
+}
+
+struct Switching
+{
+    double hz = 0.0;        // full cycles per second of the two-level envelope
+    bool startsHigh = false; // the first half after the start is the wet one
+    float spread = 0.0f;    // high minus low level
+};
+
+Switching measureSwitching(const std::vector<float>& env, double sampleRate)
+{
+    Switching result;
+    const auto [lo, hi] = std::minmax_element(env.begin() + 2, env.end());
+    result.spread = *hi - *lo;
+    const float mid = 0.5f * (*lo + *hi);
+    result.startsHigh = env[4] > mid;
+    int first = -1, last = -1, switches = 0;
+    for (size_t i = 3; i < env.size(); ++i)
+        if ((env[i - 1] > mid) != (env[i] > mid))
+        {
+            if (first < 0)
+                first = (int) i;
+            last = (int) i;
+            ++switches;
+        }
+    if (switches >= 3)
+        result.hz = (switches - 1) / 2.0 / ((last - first) * 96.0 / sampleRate);
+    return result;
+}
+} // namespace
+
+TEST_F(HostedPlugin, SquareLfoOnMixSwitchesTheLevelAtItsRate)
+{
+    struct Case { int lfo; float speed; int multiplier; double factor; };
+    const Case cases[] { { 1, 90.0f, 4, 1.0 }, { 4, 70.0f, 6, 2.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("LFO " + std::to_string(c.lfo));
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        ASSERT_NE(instance, nullptr) << error;
+        const auto id = [&c](const char* column) { return "lfo" + std::to_string(c.lfo) + column; };
+        setHostedPlainValue(*instance, id("Page").c_str(), 1.0f);  // Chorus
+        setHostedPlainValue(*instance, id("Dest").c_str(), 3.0f);  // MIX
+        setHostedPlainValue(*instance, id("Wave").c_str(), 3.0f);  // SQR
+        setHostedPlainValue(*instance, id("Speed").c_str(), c.speed);
+        setHostedPlainValue(*instance, id("Mult").c_str(), (float) c.multiplier);
+        setHostedPlainValue(*instance, id("Depth").c_str(), 127.0f);
+        instance->prepareToPlay(sampleRate, blockSize);
+
+        const auto s = measureSwitching(hostedWetEnvelope(*instance, 160, blockSize, sampleRate), sampleRate);
+        const double expected = 0.035 * std::pow(320.0, c.speed / 127.0) * c.factor;
+        EXPECT_NEAR(s.hz, expected, expected * 0.03);
+        EXPECT_TRUE(s.startsHigh) << "the square starts with its positive half: mix up";
+        instance->releaseResources();
+    }
+}
+
+TEST_F(HostedPlugin, LfoDepthSignInvertsAndZeroDoesNothing)
+{
+    const auto render = [this](float depth) {
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        EXPECT_NE(instance, nullptr) << error;
+        setHostedPlainValue(*instance, "lfo1Page", 1.0f);
+        setHostedPlainValue(*instance, "lfo1Dest", 3.0f);
+        setHostedPlainValue(*instance, "lfo1Wave", 3.0f);
+        setHostedPlainValue(*instance, "lfo1Speed", 90.0f);
+        setHostedPlainValue(*instance, "lfo1Depth", depth);
+        instance->prepareToPlay(sampleRate, blockSize);
+        auto env = hostedWetEnvelope(*instance, 80, blockSize, sampleRate);
+        instance->releaseResources();
+        return env;
+    };
+    const auto inverted = measureSwitching(render(-127.0f), sampleRate);
+    EXPECT_FALSE(inverted.startsHigh) << "depth -127 starts with the mix down";
+    EXPECT_GT(inverted.hz, 0.0);
+
+    // Depth 0 sounds exactly like the patch without the LFO.
+    const auto still = render(0.0f);
+    plugin->prepareToPlay(sampleRate, blockSize);
+    const auto plain = hostedWetEnvelope(*plugin, 80, blockSize, sampleRate);
+    ASSERT_EQ(still.size(), plain.size());
+    for (size_t i = 0; i < still.size(); ++i)
+        ASSERT_FLOAT_EQ(still[i], plain[i]) << i;
+}
+
+TEST_F(HostedPlugin, SyncedLfoFollowsTheManualTempoOfALoadedState)
+{
+    const auto syncedQuarterHz = [this](juce::AudioPluginInstance& instance) {
+        setHostedPlainValue(instance, "lfo1Page", 1.0f);
+        setHostedPlainValue(instance, "lfo1Dest", 3.0f);
+        setHostedPlainValue(instance, "lfo1Wave", 3.0f);
+        setHostedPlainValue(instance, "lfo1Speed", 67.0f); // 1/4
+        setHostedPlainValue(instance, "lfo1Sync", 1.0f);
+        setHostedPlainValue(instance, "lfo1Depth", 127.0f);
+        instance.prepareToPlay(sampleRate, blockSize);
+        return measureSwitching(hostedWetEnvelope(instance, 300, blockSize, sampleRate), sampleRate).hz;
+    };
+    EXPECT_NEAR(syncedQuarterHz(*plugin), 2.0, 0.04) << "manual tempo 120";
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto slower = withComponentState(saved, componentWithEditedXml(componentStateOf(saved), [](juce::XmlElement& xml) {
+        xml.setAttribute("manualTempoBpm", 60.0);
+    }));
+    juce::String error;
+    auto reloaded = formats.createPluginInstance(description, sampleRate, blockSize, error);
+    ASSERT_NE(reloaded, nullptr) << error;
+    reloaded->setStateInformation(slower.getData(), (int) slower.getSize());
+    EXPECT_NEAR(syncedQuarterHz(*reloaded), 1.0, 0.02) << "manual tempo 60 from the state";
+    reloaded->releaseResources();
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

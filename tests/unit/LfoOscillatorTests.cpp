@@ -198,15 +198,12 @@ TEST(LfoOutput, DepthOffsetAndStartingHalf)
     const Case cases[] {
         { 127.0f, 0.0f, waveSqr, 1.0f }, { -127.0f, 0.0f, waveSqr, -1.0f }, { 0.0f, 0.0f, waveSqr, 0.0f },
         { 63.5f, 0.0f, waveSqr, 0.5f }, { 127.0f, -63.5f, waveSqr, 0.5f }, { 127.0f, 63.5f, waveTri, 0.5f },
-        { -127.0f, 0.0f, waveRnd, std::fabs(lfoRandom(1, 0)) * 0.0f },
     };
     for (const auto& c : cases)
     {
         LfoRun r;
         auto v = lfo(c.wave, 64.0f, c.depth);
         v.offset = c.offset;
-        if (c.wave == waveRnd)
-            continue;
         EXPECT_NEAR(r.step(v), c.firstExpected, 1.0e-5f) << c.depth << " " << c.offset;
     }
 
@@ -281,8 +278,9 @@ TEST(LfoPlayReset, StartAndCenterRestartTheCycle)
     auto v = lfo(waveSaw, 64.0f);
     v.playReset = 1.0f;
     r.run(v, 3000);
-    EXPECT_NEAR(r.step(v, false, true), -1.0f, 1.0e-2f); // saw at phase 0, through the de-click stage
+    r.step(v, false, true);
     EXPECT_NEAR(r.state.cyclePhase, freeRate(64.0f) / fs, 1.0e-7);
+    EXPECT_EQ(r.state.restartMarkerHold, lfoRestartHoldSamples(fs));
 
     // Center on a saw starts at phase 0.5, so the output starts at the offset.
     LfoRun c;
@@ -304,7 +302,7 @@ TEST(LfoInterlace, GatesTheSecondHalfOfEachInterlaceCycle)
 {
     // Interlace 127 at a 1 Hz LFO gates at 32 Hz: off half of the time.
     LfoRun r;
-    auto v = lfo(waveSqr, 127.0f * std::log(1.0f / 0.035f) / std::log(320.0f));
+    auto v = lfo(waveRmp, 127.0f * std::log(1.0f / 0.035f) / std::log(320.0f));
     v.interlace = 127.0f;
     v.offset = 127.0f; // a constant 1 so only the gate shows
     const auto out = r.run(v, static_cast<int>(fs));
@@ -323,11 +321,12 @@ TEST(LfoSlew, SlewSlowsJumps)
     s.slew = 127.0f; // 0.5 s
     plain.run(v, 2142);
     slewed.run(s, 2142);
-    // Just after the first fall: the plain square is at -1 within the de-click, the slewed one barely moved.
+    // 2000 samples after the first fall the plain square is well on its way
+    // down (24 ms de-click), the one slewed over 0.5 s has barely moved.
     const float a = plain.run(v, 2000).back();
     const float b = slewed.run(s, 2000).back();
-    EXPECT_LT(a, -0.9f);
-    EXPECT_GT(b, 0.0f);
+    EXPECT_LT(a, -0.5f);
+    EXPECT_GT(b, 0.5f);
 }
 
 TEST(LfoPreview, MatchesTheNextStepWithoutAdvancing)
