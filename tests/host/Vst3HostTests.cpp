@@ -871,18 +871,21 @@ void setHostedPlainValue(juce::AudioPluginInstance& instance, const char* id, fl
     FAIL() << "no parameter " << id;
 }
 
-// The mean |output - input| per window of 96 samples while sines run through:
-// high while the wet signal plays, near 0 while only the dry one does.
-std::vector<float> hostedWetEnvelope(juce::AudioPluginInstance& instance, int blocks, int blockSize, double sampleRate)
+// The mean |output - input| per window of 96 samples while noise runs through:
+// large while the wet signal plays, near 0 while only the dry one does.
+std::vector<float> hostedWetEnvelope(juce::AudioPluginInstance& instance, int blocks, int blockSize, double)
 {
     std::vector<float> windows;
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
+    juce::Random random(5);
     float sum = 0.0f;
     int count = 0;
     for (int block = 0; block < blocks; ++block)
     {
-        fillSines(buffer, block * blockSize, sampleRate);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample(channel, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
         juce::AudioBuffer<float> input(buffer);
         instance.processBlock(buffer, midi);
         for (int i = 0; i < blockSize; ++i)
@@ -906,17 +909,20 @@ struct Switching
     float spread = 0.0f;    // high minus low level
 };
 
+// Switches of the envelope with a hysteresis of 30 % to 70 % of its swing.
 Switching measureSwitching(const std::vector<float>& env, double sampleRate)
 {
     Switching result;
     const auto [lo, hi] = std::minmax_element(env.begin() + 2, env.end());
     result.spread = *hi - *lo;
-    const float mid = 0.5f * (*lo + *hi);
-    result.startsHigh = env[4] > mid;
+    const float low = *lo + 0.3f * result.spread, high = *lo + 0.7f * result.spread;
+    result.startsHigh = env[4] > 0.5f * (*lo + *hi);
+    bool up = result.startsHigh;
     int first = -1, last = -1, switches = 0;
-    for (size_t i = 3; i < env.size(); ++i)
-        if ((env[i - 1] > mid) != (env[i] > mid))
+    for (size_t i = 5; i < env.size(); ++i)
+        if ((up && env[i] < low) || (! up && env[i] > high))
         {
+            up = ! up;
             if (first < 0)
                 first = (int) i;
             last = (int) i;

@@ -307,10 +307,11 @@ TEST(LfoInterlace, GatesTheSecondHalfOfEachInterlaceCycle)
     v.offset = 127.0f; // a constant 1 so only the gate shows
     const auto out = r.run(v, static_cast<int>(fs));
     EXPECT_NEAR(measuredHz(out, fs, 0.5f), 32.0, 0.5);
+    // After the first tenth of a second (the de-click starts from 1) the gate is shut half of the time.
     int low = 0;
-    for (const float x : out)
-        low += x < 0.5f ? 1 : 0;
-    EXPECT_NEAR(low / fs, 0.5, 0.02);
+    for (size_t i = 4800; i < out.size(); ++i)
+        low += out[i] < 0.5f ? 1 : 0;
+    EXPECT_NEAR(low / (fs - 4800.0), 0.5, 0.01);
 }
 
 TEST(LfoSlew, SlewSlowsJumps)

@@ -180,21 +180,22 @@ void setLfo(JorvQNTAudioProcessor& p, int lfo, std::initializer_list<std::pair<i
         setPlainParameter(p, lfoParameterIds[(size_t) lfo][(size_t) column], value);
 }
 
-// The mean |output - input| of windows of 96 samples while a 440 Hz sine runs through.
+// The mean |output - input| of windows of 96 samples while noise runs through:
+// near 0 while only the dry signal plays, large while the wet one does.
 std::vector<float> wetEnvelope(JorvQNTAudioProcessor& p, int blocks, int blockSize)
 {
     std::vector<float> windows;
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
+    juce::Random random(5);
     float sum = 0.0f;
-    int count = 0, n = 0;
+    int count = 0;
     for (int b = 0; b < blocks; ++b)
     {
-        for (int i = 0; i < blockSize; ++i, ++n)
+        for (int i = 0; i < blockSize; ++i)
         {
-            const float x = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * static_cast<float>(n) / static_cast<float>(fs));
-            buffer.setSample(0, i, x);
-            buffer.setSample(1, i, x);
+            buffer.setSample(0, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+            buffer.setSample(1, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
         }
         juce::AudioBuffer<float> input(buffer);
         p.processBlock(buffer, midi);
@@ -212,15 +213,18 @@ std::vector<float> wetEnvelope(JorvQNTAudioProcessor& p, int blocks, int blockSi
     return windows;
 }
 
-// Switches per second of a two-level envelope, between its halves.
+// Switches per second of a two-level envelope, with a hysteresis of 30 % to
+// 70 % of its swing.
 double switchesPerSecond(const std::vector<float>& env, size_t skip)
 {
     const auto [lo, hi] = std::minmax_element(env.begin() + (long) skip, env.end());
-    const float mid = 0.5f * (*lo + *hi);
+    const float low = *lo + 0.3f * (*hi - *lo), high = *lo + 0.7f * (*hi - *lo);
+    bool up = env[skip] > 0.5f * (*lo + *hi);
     int first = -1, last = -1, switches = 0;
     for (size_t i = skip + 1; i < env.size(); ++i)
-        if ((env[i - 1] > mid) != (env[i] > mid))
+        if ((up && env[i] < low) || (! up && env[i] > high))
         {
+            up = ! up;
             if (first < 0)
                 first = (int) i;
             last = (int) i;

@@ -11,7 +11,7 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 }
 
 TEST(FullRangeModulation, WorkedValues)
@@ -22,10 +22,10 @@ TEST(FullRangeModulation, WorkedValues)
         { 64.0f, -64.0f, 0.0f, 0.0f },      // -1 the bottom
         { 64.0f, -32.0f, 0.0f, 32.0f },     // -0.5 halves the distance to 0
         { 100.0f, 32.0f, 0.0f, 113.5f },    // +0.5 halves the distance to 127
-        { nan, 32.0f, 0.0f, 63.5f },        // a non-finite base counts as the bottom
+        { notANumber, 32.0f, 0.0f, 63.5f },        // a non-finite base counts as the bottom
         { 200.0f, 0.0f, 0.0f, 127.0f },     // no modulation still clamps the base
         { 30.0f, 640.0f, 0.0f, 127.0f },    // the modulation is limited to -1..1
-        { 30.0f, nan, 0.0f, 30.0f },        // a non-finite amount is no modulation
+        { 30.0f, notANumber, 0.0f, 30.0f },        // a non-finite amount is no modulation
         { 30.0f, 0.00005f, 0.0f, 30.0f },   // |m| <= 0.000001 leaves the base
         { 0.0f, -64.0f, -127.0f, -127.0f }, // bipolar: -1 reaches -127
         { 0.0f, 32.0f, -127.0f, 63.5f },
@@ -190,7 +190,7 @@ TEST(MorphBlend, DepthNarrowsThePadAndCrossFades)
     }
 
     // Depth 0, a negative or non-finite depth, or no captured corner: nothing.
-    for (const float depth : { 0.0f, -5.0f, nan })
+    for (const float depth : { 0.0f, -5.0f, notANumber })
     {
         MorphFixture g;
         g.captured = { true, true, true, true };
@@ -207,7 +207,7 @@ TEST(MorphBlend, TapMapValuesAreClampedAndSwitchesDecideAtHalf)
     f.captured[1] = true;
     f.captures[1][morphslot::tapMapActive] = 1.0f;
     f.captures[1][morphslot::jitter] = 5.0f;
-    f.captures[1][(size_t) morphslot::firstTap] = nan;
+    f.captures[1][(size_t) morphslot::firstTap] = notANumber;
     f.captures[1][(size_t) morphslot::firstTap + 3] = 0.00001f;
     f.captures[1][(size_t) morphslot::firstMovementShape] = 2.4f;
     f.captures[1][(size_t) morphslot::firstMuted] = 0.7f;
