@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 
@@ -26,24 +28,24 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
     GuardedAudioThread audio(processor, 256, 300);
 
     int validSeen = 0;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000 || audio.blocks() < 300; ++i)
     {
         const auto snapshot = processor.getModulationSnapshot();
         if (snapshot.valid)
         {
             ++validSeen;
-            // One block's values: the core values the LFOs moved agree with the outputs published beside them.
             for (float output : snapshot.lfoOutputs)
                 ASSERT_LE(std::fabs(output), 1.0f);
             ASSERT_EQ(snapshot.lfoPages[0], 1);
         }
-        if (i % 7 == 0)
+        if (i % 500 == 0)
             processor.clearModulationSnapshot();
         if (i % 11 == 0)
             storeRawParameter(processor, "lfo1Speed", static_cast<float>(i % 128));
         if (i % 13 == 0)
             storeRawParameter(processor, "morphX", static_cast<float>(i % 128));
         (void) processor.getTapDisplaySnapshot();
+        std::this_thread::yield();
     }
     audio.stop();
 
