@@ -4,6 +4,7 @@
 // and the audio path.
 #include "support/ExpectedParameters.h"
 #include "support/RecipeMapFixture.h"
+#include "support/WetLevelSwitching.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -870,68 +871,6 @@ void setHostedPlainValue(juce::AudioPluginInstance& instance, const char* id, fl
         }
     FAIL() << "no parameter " << id;
 }
-
-// The mean |output - input| per window of 96 samples while noise runs through:
-// large while the wet signal plays, near 0 while only the dry one does.
-std::vector<float> hostedWetEnvelope(juce::AudioPluginInstance& instance, int blocks, int blockSize, double)
-{
-    std::vector<float> windows;
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    juce::MidiBuffer midi;
-    juce::Random random(5);
-    float sum = 0.0f;
-    int count = 0;
-    for (int block = 0; block < blocks; ++block)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample(channel, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
-        juce::AudioBuffer<float> input(buffer);
-        instance.processBlock(buffer, midi);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            sum += std::abs(buffer.getSample(0, i) - input.getSample(0, i));
-            if (++count == 96)
-            {
-                windows.push_back(sum / 96.0f);
-                sum = 0.0f;
-                count = 0;
-            }
-        }
-    }
-    return windows;
-}
-
-struct Switching
-{
-    double hz = 0.0;        // full cycles per second of the two-level envelope
-    bool startsHigh = false; // the first half after the start is the wet one
-    float spread = 0.0f;    // high minus low level
-};
-
-// Switches of the envelope with a hysteresis of 30 % to 70 % of its swing.
-Switching measureSwitching(const std::vector<float>& env, double sampleRate)
-{
-    Switching result;
-    const auto [lo, hi] = std::minmax_element(env.begin() + 2, env.end());
-    result.spread = *hi - *lo;
-    const float low = *lo + 0.3f * result.spread, high = *lo + 0.7f * result.spread;
-    result.startsHigh = env[4] > 0.5f * (*lo + *hi);
-    bool up = result.startsHigh;
-    int first = -1, last = -1, switches = 0;
-    for (size_t i = 5; i < env.size(); ++i)
-        if ((up && env[i] < low) || (! up && env[i] > high))
-        {
-            up = ! up;
-            if (first < 0)
-                first = (int) i;
-            last = (int) i;
-            ++switches;
-        }
-    if (switches >= 3)
-        result.hz = (switches - 1) / 2.0 / ((last - first) * 96.0 / sampleRate);
-    return result;
-}
 } // namespace
 
 TEST_F(HostedPlugin, SquareLfoOnMixSwitchesTheLevelAtItsRate)
@@ -953,7 +892,7 @@ TEST_F(HostedPlugin, SquareLfoOnMixSwitchesTheLevelAtItsRate)
         setHostedPlainValue(*instance, id("Depth").c_str(), 127.0f);
         instance->prepareToPlay(sampleRate, blockSize);
 
-        const auto s = measureSwitching(hostedWetEnvelope(*instance, 160, blockSize, sampleRate), sampleRate);
+        const auto s = jorv::qnt::test::measureWetLevelSwitching(jorv::qnt::test::wetLevelEnvelope(*instance, 160, blockSize), 4, sampleRate);
         const double expected = 0.035 * std::pow(320.0, c.speed / 127.0) * c.factor;
         EXPECT_NEAR(s.hz, expected, expected * 0.03);
         EXPECT_TRUE(s.startsHigh) << "the square starts with its positive half: mix up";
@@ -973,18 +912,18 @@ TEST_F(HostedPlugin, LfoDepthSignInvertsAndZeroDoesNothing)
         setHostedPlainValue(*instance, "lfo1Speed", 90.0f);
         setHostedPlainValue(*instance, "lfo1Depth", depth);
         instance->prepareToPlay(sampleRate, blockSize);
-        auto env = hostedWetEnvelope(*instance, 80, blockSize, sampleRate);
+        auto env = jorv::qnt::test::wetLevelEnvelope(*instance, 80, blockSize);
         instance->releaseResources();
         return env;
     };
-    const auto inverted = measureSwitching(render(-127.0f), sampleRate);
+    const auto inverted = jorv::qnt::test::measureWetLevelSwitching(render(-127.0f), 4, sampleRate);
     EXPECT_FALSE(inverted.startsHigh) << "depth -127 starts with the mix down";
     EXPECT_GT(inverted.hz, 0.0);
 
     // Depth 0 sounds exactly like the patch without the LFO.
     const auto still = render(0.0f);
     plugin->prepareToPlay(sampleRate, blockSize);
-    const auto plain = hostedWetEnvelope(*plugin, 80, blockSize, sampleRate);
+    const auto plain = jorv::qnt::test::wetLevelEnvelope(*plugin, 80, blockSize);
     ASSERT_EQ(still.size(), plain.size());
     for (size_t i = 0; i < still.size(); ++i)
         ASSERT_FLOAT_EQ(still[i], plain[i]) << i;
@@ -1000,7 +939,7 @@ TEST_F(HostedPlugin, SyncedLfoFollowsTheManualTempoOfALoadedState)
         setHostedPlainValue(instance, "lfo1Sync", 1.0f);
         setHostedPlainValue(instance, "lfo1Depth", 127.0f);
         instance.prepareToPlay(sampleRate, blockSize);
-        return measureSwitching(hostedWetEnvelope(instance, 300, blockSize, sampleRate), sampleRate).hz;
+        return jorv::qnt::test::measureWetLevelSwitching(jorv::qnt::test::wetLevelEnvelope(instance, 300, blockSize), 4, sampleRate).hz;
     };
     EXPECT_NEAR(syncedQuarterHz(*plugin), 2.0, 0.04) << "manual tempo 120";
 

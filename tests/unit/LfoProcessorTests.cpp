@@ -1,5 +1,6 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/WetLevelSwitching.h"
 
 #include <gtest/gtest.h>
 
@@ -180,58 +181,6 @@ void setLfo(JorvQNTAudioProcessor& p, int lfo, std::initializer_list<std::pair<i
         setPlainParameter(p, lfoParameterIds[(size_t) lfo][(size_t) column], value);
 }
 
-// The mean |output - input| of windows of 96 samples while noise runs through:
-// near 0 while only the dry signal plays, large while the wet one does.
-std::vector<float> wetEnvelope(JorvQNTAudioProcessor& p, int blocks, int blockSize)
-{
-    std::vector<float> windows;
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    juce::MidiBuffer midi;
-    juce::Random random(5);
-    float sum = 0.0f;
-    int count = 0;
-    for (int b = 0; b < blocks; ++b)
-    {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            buffer.setSample(0, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
-            buffer.setSample(1, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
-        }
-        juce::AudioBuffer<float> input(buffer);
-        p.processBlock(buffer, midi);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            sum += std::fabs(buffer.getSample(0, i) - input.getSample(0, i));
-            if (++count == 96)
-            {
-                windows.push_back(sum / 96.0f);
-                sum = 0.0f;
-                count = 0;
-            }
-        }
-    }
-    return windows;
-}
-
-// Switches per second of a two-level envelope, with a hysteresis of 30 % to
-// 70 % of its swing.
-double switchesPerSecond(const std::vector<float>& env, size_t skip)
-{
-    const auto [lo, hi] = std::minmax_element(env.begin() + (long) skip, env.end());
-    const float low = *lo + 0.3f * (*hi - *lo), high = *lo + 0.7f * (*hi - *lo);
-    bool up = env[skip] > 0.5f * (*lo + *hi);
-    int first = -1, last = -1, switches = 0;
-    for (size_t i = skip + 1; i < env.size(); ++i)
-        if ((up && env[i] < low) || (! up && env[i] > high))
-        {
-            up = ! up;
-            if (first < 0)
-                first = (int) i;
-            last = (int) i;
-            ++switches;
-        }
-    return switches < 3 ? 0.0 : (switches - 1) / ((last - first) * 96.0 / fs);
-}
 } // namespace
 
 TEST(LfoRendering, SquareOnMixSwitchesTheWetLevelAtItsRate)
@@ -243,9 +192,9 @@ TEST(LfoRendering, SquareOnMixSwitchesTheWetLevelAtItsRate)
         JorvQNTAudioProcessor p;
         setLfo(p, c.lfo, { { lfoPage, 1.0f }, { lfoDest, 3.0f }, { lfoWave, 3.0f }, { lfoSpeed, c.speed }, { lfoMult, (float) c.multiplier }, { lfoDepth, 127.0f } });
         p.prepareToPlay(fs, 512);
-        const auto env = wetEnvelope(p, 400, 512);
+        const auto env = wetLevelEnvelope(p, 400, 512);
         const double hz = 0.035 * std::pow(320.0, c.speed / 127.0) * (c.multiplier == 6 ? 2.0 : 1.0);
-        EXPECT_NEAR(switchesPerSecond(env, 50) / 2.0, hz, hz * 0.03) << "LFO " << c.lfo + 1;
+        EXPECT_NEAR(measureWetLevelSwitching(env, 50, fs).hz, hz, hz * 0.03) << "LFO " << c.lfo + 1;
     }
 }
 
