@@ -36,7 +36,7 @@ struct ParameterAccess
     std::function<bool()> switchCustomTapMapOn;                       // false where the route does not allow it
 };
 
-enum class Patch { standard, dense, custom };
+enum class Patch { standard, dense, custom, modulated };
 enum class Input { music, noise, silence, tail, subnormal };
 enum class Motion { still, automated, all };
 
@@ -70,6 +70,9 @@ inline const std::vector<Configuration>& configurations()
         { "tail-automated", Patch::standard, Input::tail, Motion::automated, "tail, automated" },
         { "subnormal", Patch::standard, Input::subnormal, Motion::still, "the default patch, input of subnormal values" },
         { "subnormal-automated", Patch::standard, Input::subnormal, Motion::automated, "subnormal, automated" },
+        { "modulated", Patch::modulated, Input::music, Motion::still,
+          "default; the six LFOs on delay, depth, speed, feedback, mix and width" },
+        { "modulated-automated", Patch::modulated, Input::music, Motion::automated, "modulated, automated like \"automated\"" },
     };
     return list;
 }
@@ -77,11 +80,34 @@ inline const std::vector<Configuration>& configurations()
 // The host automation lanes of "automated".
 inline constexpr const char* automatedIds[] { "delay", "depth", "speed", "feedback", "mix", "width", "lowpass", "highpass" };
 
+// The "modulated" patch's LFOs: chorus destination, wave and speed of LFO 1..6.
+struct BenchmarkLfo
+{
+    float destination, wave, speed;
+};
+inline constexpr BenchmarkLfo modulatedLfos[] {
+    { 0.0f, 1.0f, 40.0f }, { 1.0f, 0.0f, 52.0f }, { 2.0f, 2.0f, 30.0f }, { 4.0f, 1.0f, 64.0f }, { 3.0f, 3.0f, 70.0f }, { 5.0f, 0.0f, 45.0f },
+};
+
 // False when the patch cannot be made through this route.
 inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
 {
     if (patch == Patch::standard)
         return true;
+    if (patch == Patch::modulated)
+    {
+        for (int lfo = 0; lfo < 6; ++lfo)
+        {
+            const auto column = [lfo](const char* name) { return "lfo" + std::to_string(lfo + 1) + name; };
+            const auto& settings = modulatedLfos[lfo];
+            parameters.setPlain(column("Page").c_str(), 1.0f); // Chorus
+            parameters.setPlain(column("Dest").c_str(), settings.destination);
+            parameters.setPlain(column("Wave").c_str(), settings.wave);
+            parameters.setPlain(column("Speed").c_str(), settings.speed);
+            parameters.setPlain(column("Depth").c_str(), 48.0f);
+        }
+        return true;
+    }
     parameters.setPlain("twelveTap", 1.0f);
     parameters.setPlain("feedback", 100.0f);
     parameters.setPlain("crossFeedback", 1.0f);

@@ -5,7 +5,11 @@
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ParameterPointers.h"
 #include "plugin/engine/AudioEngine.h"
+#include "plugin/modulation/EnvelopeFollower.h"
+#include "plugin/modulation/KeyTracking.h"
+#include "plugin/modulation/LfoOscillator.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
+#include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
 #include "plugin/state/ProgramChangePresetCache.h"
 #include "plugin/core/WatchedValueTrees.h"
@@ -445,6 +449,44 @@ public:
     void clearModulationSnapshot() noexcept;
     jorv::qnt::ModulationDisplayValues readModulationDisplayBlock() const noexcept { return modulationDisplay.read(); }
 
+    //==========================================================================
+    // LFOs, routing, Perlin motion and the XY morph blend (modulation/Lfo*.cpp).
+    using LfoRuntimeValues = jorv::qnt::LfoRuntimeValues;
+    using EnvRuntimeValues = jorv::qnt::EnvRuntimeValues;
+    using KeyTrackRuntimeValues = jorv::qnt::KeyTrackRuntimeValues;
+    using ModulationSnapshot = jorv::qnt::ModulationSnapshot;
+    using CorePerSample = std::array<float, jorv::qnt::numCoreParameters>;
+    using PerSideModulation = std::array<std::array<float, jorv::qnt::numMainSideControls>, 2>;
+
+    // Any thread: a copy of the latest display block (cleared until a block is published).
+    ModulationSnapshot getModulationSnapshot() const noexcept;
+
+    // Audio thread, once per block per LFO.
+    LfoRuntimeValues readLfoRuntimeValues(int lfoIndex) const noexcept;
+    // Audio thread: advances LFO lfoIndex by one sample; returns its output -1..1.
+    float processLfo(int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced, bool triggerEvent,
+                     bool playResetEvent, double beatPosition) noexcept;
+    // The output the LFO would give now, without advancing it.
+    float previewLfo(int lfoIndex, const LfoRuntimeValues& values) const noexcept;
+    static float oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept;
+
+    void routeLfoToChorus(const LfoRuntimeValues& values, float output, CorePerSample& coreModulated,
+                          PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept;
+    void routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept;
+    bool mainSideControlActiveForChannel(int control, int side) const noexcept;
+
+    // Audio thread, once per sample when modulation is needed.
+    void processLfos(const CorePerSample& coreBase, CorePerSample& coreModulated, PerSideModulation& perSideModulation,
+                     const std::array<float, 5>& utilityBase, std::array<float, 5>& utilityModulated,
+                     const std::array<LfoRuntimeValues, jorv::qnt::numLfos>& blockLfoValues,
+                     std::array<LfoRuntimeValues, jorv::qnt::numLfos>& lfoSettings, std::array<float, 6>& xyValues,
+                     const std::array<jorv::qnt::MorphCapture, jorv::qnt::numMorphCorners>& cornerCaptures,
+                     const std::array<bool, jorv::qnt::numMorphCorners>& capturedFlags, std::array<float, jorv::qnt::numLfos>& lfoOutputs,
+                     const HostTiming& timing, const EnvRuntimeValues& env, float envelopeOutput,
+                     const std::array<KeyTrackRuntimeValues, jorv::qnt::numKeyTrackLanes>& keyTracks, bool keyTrackHold,
+                     const CustomTapSnapshot& blockTapSnapshot, CustomTapSnapshot& workingTapMap,
+                     const std::array<bool, jorv::qnt::numLfos>& retriggerFlags, bool restart, double beatPosition) noexcept;
+
     // MIDI program selection (state/MidiProgramSelection.cpp).
     void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
 
@@ -523,7 +565,7 @@ private:
     void beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept;       // engine/ChannelEngineDriver.cpp
     void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
     void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp
-    void publishModulationDisplayBlock() noexcept;                                      // modulation/ModulationMerge.cpp
+    void publishModulationDisplayBlock(const SampleFrame& frame, BlockContext& block) noexcept; // modulation/ModulationMerge.cpp
 
     // Input stage (engine/InputStage.cpp).
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
@@ -566,6 +608,24 @@ private:
     // block, both written at the end of each block (modulation/ModulationMerge.cpp).
     jorv::qnt::ModulationDisplayBlock modulationDisplay;
     jorv::qnt::PublishedOscillatorPhases oscillatorPhases;
+
+    // LFO and Perlin states and their rates (audio thread; prepared and reset
+    // while no block runs). Six working LFO settings of the sample, kept here
+    // so the display capture can read them.
+    std::array<jorv::qnt::LfoOscillatorState, jorv::qnt::numLfos> lfoStates {};
+    jorv::qnt::LfoStepRates lfoRates;
+    jorv::qnt::PerlinMotionState perlinMotion;
+    jorv::qnt::PerlinRates perlinRates;
+    void captureModulationDisplay(const SampleFrame& frame, BlockContext& block) noexcept;      // modulation/ModulationDisplay.cpp
+    void readLfoBlockValues(BlockContext& block) noexcept;                                        // modulation/LfoProcessing.cpp
+
+    // XY morph corners (modulation/MorphCorners.cpp): message-thread members,
+    // published whole for the audio thread's block copy.
+    std::array<jorv::qnt::MorphCapture, jorv::qnt::numMorphCorners> morphCornerValues {};
+    std::array<bool, jorv::qnt::numMorphCorners> morphCornerCaptured {};
+    jorv::qnt::PublishedRecord<jorv::qnt::MorphCornerSet> publishedMorphCorners;
+    void publishMorphCorners() noexcept;
+    void copyMorphCornersForBlock(BlockContext& block) const noexcept;
 
     // Wet-path flush level: 0 none, 1 flush once the input is quiet, 2 flush
     // regardless. Editing code only raises it (raiseWetFlushRequest); the audio

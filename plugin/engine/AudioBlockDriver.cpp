@@ -195,7 +195,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         }
 
     publishMetersAndActivity(block);
-    publishModulationDisplayBlock();
+    publishModulationDisplayBlock(frame, block);
 
     midiClock.endBlock(blockEnd, engine.sampleRate);
     midiClockDetected.store(midiClock.state.detected, std::memory_order_relaxed);

@@ -2,6 +2,9 @@
 
 #include "plugin/core/ParameterIds.h"
 #include "plugin/engine/InputStage.h"
+#include "plugin/modulation/LfoRuntimeValues.h"
+#include "plugin/modulation/ModulationDisplayBlock.h"
+#include "plugin/modulation/MorphCorners.h"
 #include "plugin/taps/CustomTapTypes.h"
 
 #include <array>
@@ -75,6 +78,14 @@ struct BlockContext
     // Conversion caches of the input stage, kept for this block.
     InputGainCache inputGain;
     InputEdgeCache inputEdges;
+
+    // LFOs, XY morph and the modulation display: the block's copies, and what
+    // the last sample's modulation left for the display block.
+    std::array<LfoRuntimeValues, numLfos> lfoValues {};
+    MorphCornerSet morphCorners;
+    bool perlinMoving = false;
+    std::uint32_t displayClearRequestsSeen = 0;
+    ModulationDisplayValues displayCapture;
 };
 
 // The values of one sample as they pass from stage to stage of the sample loop.
@@ -112,5 +123,10 @@ struct SampleFrame
 
     // Input stage results.
     float inputGain = 0.0f;
+
+    // The tap map the modulation sources moved at this sample, used by the
+    // engines in place of the block's snapshot while workingTapMapInUse.
+    bool workingTapMapInUse = false;
+    CustomTapSnapshot workingTapMap;
 };
 } // namespace jorv::qnt

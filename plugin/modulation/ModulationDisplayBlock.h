@@ -1,82 +1,119 @@
 #pragma once
 
+#include "plugin/core/PublishedRecord.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
 namespace jorv::qnt
 {
-// The values of the audio callback's modulation display block that the tap
-// display reads. `valid` says they belong to a processed block; a cleared
-// block is all zero and not valid.
-struct ModulationDisplayValues
+// What the modulation did in the latest processed block, as the editor reads
+// it. A default record is the cleared state: every number 0, every flag false,
+// no last note.
+struct ModulationSnapshot
 {
     std::array<float, 12> coreBase {};      // core-index order, before modulation
     std::array<float, 12> coreModulated {}; // as heard, 0..127
+    std::array<float, 6> tapGlobalsBase {};      // spread, skew, effective spread L/R, effective skew L/R
+    std::array<float, 6> tapGlobalsEffective {}; // the same of the map the engines used
     std::array<std::array<float, 5>, 2> sideBase {};      // [side][delay, depth, speed, feedback, lane]
     std::array<std::array<float, 5>, 2> sideModulated {};
-    // The tap map the engines used: spread, skew, effective spread left and
-    // right, effective skew left and right; and whether it was on.
-    std::array<float, 6> tapGlobalsEffective {};
-    bool tapMapActive = false;
-    // inputFilterMode, twelveTap, crossFeedback, drift, gainCompensation.
+    std::array<float, 5> utilityBase {};      // inputFilterMode, twelveTap, crossFeedback, drift, gainCompensation
     std::array<float, 5> utilityModulated {};
-    float driftWildAmount = 0.0f;
-    float chorusPhaseLeft = 0.0f, chorusPhaseRight = 0.0f, driftPhase = 0.0f;
+    std::array<std::array<float, 11>, 6> lfoSettingsBase {};
+    std::array<std::array<float, 11>, 6> lfoSettingsEffective {};
+    std::array<float, 6> xyBase {};
+    std::array<float, 6> xyModulated {};
+    std::array<float, 6> lfoOutputs {};
+    std::array<float, 6> lfoDisplayPhases {};
+    std::array<float, 6> lfoRestartMarkerPhases {};
+    std::array<float, 6> lfoRestartMarkerFades {};
+    std::array<float, 6> lfoSampleMarkerPhases {};
+    std::array<float, 6> lfoSampleMarkerValues {};
+    std::array<float, 6> lfoSampleMarkerFades {};
+    std::array<std::int64_t, 6> lfoRandomSteps {};
+    std::array<std::int32_t, 6> lfoPages {};
+    std::array<std::int32_t, 6> lfoDestinations {};
+    std::array<bool, 6> lfoTriggerActive {};
+    float envDetectorLevel = 0.0f;
+    float envLevel = 0.0f;
+    float envOutput = 0.0f;
+    float envTransientLevel = 0.0f;
+    float envThresholdFraction = 0.0f;
+    std::array<float, 4> envAmounts {};
+    std::array<float, 4> envAmountsBase {};
+    float envThresholdBase = 0.0f, envAttackBase = 0.0f, envHoldBase = 0.0f, envReleaseBase = 0.0f;
+    std::array<float, 4> envAmountsEffective {};
+    float envThresholdEffective = 0.0f, envAttackEffective = 0.0f, envHoldEffective = 0.0f, envReleaseEffective = 0.0f;
+    std::int32_t envSource = 0;
+    std::array<std::int32_t, 4> envDestinations {};
+    std::int32_t envTrigger = 0;
+    std::array<bool, 6> envLfoTriggers {};
+    bool envHit = false;
+    std::array<float, 4> keyTrackLaneDisplayValues {};
+    std::array<bool, 4> keyTrackLaneNoteFlags {};
+    std::int32_t lastNoteNumber = -1;
+    std::int32_t lastNoteChannel = 0;
+    std::int32_t heldNoteCount = 0;
+    bool keyTrackHoldSwitch = false;
+    float chorusPhaseLeft = 0.0f;
+    float driftPhase = 0.0f;
     bool valid = false;
 };
 
-// The block itself. Written by the audio callback after each block and cleared
-// from whichever thread resets or restores, read by the displays; no lock and
-// no waiting on either side. Every word is a relaxed atomic, so several writers
-// and readers never race; a read taken during a write may mix two blocks,
-// which displays tolerate. `valid` is written last by a publication and by a
-// clear, and read first.
+// The display block: the snapshot's fields plus three that only the tap
+// display reads.
+struct ModulationDisplayValues : ModulationSnapshot
+{
+    bool tapMapActive = false;       // the engines' tap map was on at the last sample
+    float chorusPhaseRight = 0.0f;
+    float driftWildAmount = 0.0f;    // the smoothed "driftWild", 0..1
+};
+
+// The block as the audio thread publishes it and any thread reads it, with no
+// lock and no waiting on the audio thread's side. Only the audio thread ever
+// writes the record (a version-counted copy, so a reader never sees two
+// blocks mixed). A clear from another thread only counts a request: readers
+// treat the block as cleared until the audio thread publishes a block that
+// has seen that request; the audio thread clears its own state on reading it.
 class ModulationDisplayBlock
 {
 public:
-    void publish(const ModulationDisplayValues& values) noexcept
+    // Any thread: the block reads as cleared from now until the next publication.
+    void requestClear() noexcept { clearRequests.fetch_add(1, std::memory_order_acq_rel); }
+
+    // Audio thread, at block start: the requests this block's publication serves.
+    std::uint32_t clearRequestsSeen() const noexcept { return clearRequests.load(std::memory_order_acquire); }
+
+    // Audio thread: publishes the values of a block that started after
+    // `requestsSeen` clear requests.
+    void publish(const ModulationDisplayValues& values, std::uint32_t requestsSeen) noexcept
     {
-        store(values);
-        valid.store(true, std::memory_order_release);
+        record.publish({ values, requestsSeen });
     }
 
-    void clear() noexcept
-    {
-        valid.store(false, std::memory_order_relaxed);
-        store({});
-        valid.store(false, std::memory_order_release);
-    }
+    // Audio thread: the cleared block (an empty or bypassed block).
+    void publishCleared() noexcept { publish({}, clearRequestsSeen()); }
 
     ModulationDisplayValues read() const noexcept
     {
-        const bool wasValid = valid.load(std::memory_order_acquire);
-        std::array<std::uint32_t, numWords> buffer {};
-        for (std::size_t i = 0; i < numWords; ++i)
-            buffer[i] = words[i].load(std::memory_order_relaxed);
-
-        ModulationDisplayValues values;
-        std::memcpy(static_cast<void*>(&values), buffer.data(), sizeof(values));
-        values.valid = wasValid;
-        return values;
+        const auto published = record.read();
+        // A clear requested after the block began wins until the next block.
+        if (published.requestsSeen != clearRequests.load(std::memory_order_acquire))
+            return {};
+        return published.values;
     }
 
 private:
-    static_assert(std::is_trivially_copyable_v<ModulationDisplayValues>);
-    static constexpr std::size_t numWords = (sizeof(ModulationDisplayValues) + 3) / 4;
-
-    void store(const ModulationDisplayValues& values) noexcept
+    struct Published
     {
-        std::array<std::uint32_t, numWords> buffer {};
-        std::memcpy(buffer.data(), &values, sizeof(values));
-        for (std::size_t i = 0; i < numWords; ++i)
-            words[i].store(buffer[i], std::memory_order_relaxed);
-    }
+        ModulationDisplayValues values;
+        std::uint32_t requestsSeen = 0;
+    };
 
-    std::array<std::atomic<std::uint32_t>, numWords> words {};
-    std::atomic<bool> valid { false };
+    PublishedRecord<Published> record;
+    std::atomic<std::uint32_t> clearRequests { 0 };
 };
 
 // The chorus and drift oscillators' phases after the latest processed block,

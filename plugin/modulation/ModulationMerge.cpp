@@ -1,7 +1,10 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
-// The modulation engine's places in the audio block driver. Until the sources
-// are wired in, nothing modulates: the modulated values equal the smoothed ones.
+#include "plugin/core/Rounding.h"
+
+using namespace jorv::qnt;
+
+// The modulation engine's places in the audio block driver.
 
 // Sets block.midiControlMode (0..6) and block.motionPlaybackActive.
 void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexcept
@@ -16,13 +19,46 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 // and modulationNeeded. Runs after the tap snapshot (block.tapSnapshot) is taken.
 void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 {
-    block.morphCornersCopied = false;
+    block.displayClearRequestsSeen = modulationDisplay.clearRequestsSeen();
+    readLfoBlockValues(block);
+    copyMorphCornersForBlock(block);
+
+    // Until processLfos runs at the block's last sample, the display shows the
+    // block's own LFO settings and no LFO output.
+    block.displayCapture = {};
+    for (size_t i = 0; i < block.lfoValues.size(); ++i)
+        for (int c = 0; c < numLfoColumns; ++c)
+            block.displayCapture.lfoSettingsBase[i][(size_t) c] = block.displayCapture.lfoSettingsEffective[i][(size_t) c]
+                = block.lfoValues[i].column(c);
+
     block.anyLfo = false;
     block.lfoToEnvelope = false;
-    // Any MIDI control mode may move level values at control rate.
+    // Any MIDI control mode may move level values at control rate; so may an
+    // LFO on a level or tone destination whose wave jumps or is gated.
     block.levelModulation = block.midiControlMode != 0;
+    for (const auto& lfo : block.lfoValues)
+    {
+        const int page = discreteIndex(lfo.page, 0, 9);
+        if (page == 0 || ! (std::fabs(lfo.depth) > 0.000001f))
+            continue;
+        block.anyLfo = true;
+        block.lfoToEnvelope = block.lfoToEnvelope || page == 9;
+        const int wave = discreteIndex(lfo.wave, 0, 6);
+        const bool steps = (wave >= 2 && wave <= 5) || lfo.interlace / 127.0f > 0.0001f;
+        const int dest = discreteIndex(lfo.dest, 0, 27);
+        const bool levelOrTone = dest == 3 || dest == 4 || (dest >= 6 && dest <= 11) || dest == 24 || dest == 25;
+        block.levelModulation = block.levelModulation || (page == 1 && steps && levelOrTone);
+    }
     block.slewGuard = block.levelModulation || block.motionPlaybackActive;
-    block.modulationNeeded = false;
+
+    // Perlin motion lives while its depth is up or on its way there, and
+    // while offsets left over glide out.
+    const float perlinDepth = readParameter(rawParameterPointers.morphPerlinDepth, 0.0f);
+    block.perlinMoving = perlinDepth > 0.0001f || engine.ramps[ramp::morphPerlinDepth].current > 0.0001f
+                      || std::fabs(perlinMotion.perlinOffsetX) > 0.0005f || std::fabs(perlinMotion.perlinOffsetY) > 0.0005f;
+
+    block.modulationNeeded = block.anyLfo || block.lfoToEnvelope || block.morphCornersCopied || block.motionPlaybackActive
+                          || block.perlinMoving;
 }
 
 // Whether level modulation (a MIDI control mode, level motion lanes or LFOs)
@@ -55,8 +91,35 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&
 // and the motion lanes (block.motionPlaybackActive) to frame.coreModulated,
 // utilityModulated and perSideModulation, clamps the core values and runs the
 // level and tone de-zipper.
-void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext&) noexcept
+void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
+    frame.workingTapMapInUse = false;
+    if (block.modulationNeeded)
+    {
+        frame.workingTapMap = block.tapSnapshot;
+        frame.workingTapMapInUse = true;
+
+        std::array<LfoRuntimeValues, numLfos> lfoSettings;
+        std::array<float, numLfos> lfoOutputs {};
+        std::array<float, 6> xyValues = frame.morph;
+        std::array<bool, numLfos> retrigger {};
+        retrigger.fill(frame.noteTriggered);
+        processLfos(frame.coreBase, frame.coreModulated, frame.perSideModulation, frame.utilityBase, frame.utilityModulated,
+                    block.lfoValues, lfoSettings, xyValues, block.morphCorners.values, block.morphCorners.captured, lfoOutputs,
+                    block.timing, EnvRuntimeValues {}, 0.0f, {}, ! block.keyTrackHoldOff, block.tapSnapshot, frame.workingTapMap,
+                    retrigger, frame.restart, frame.beatPosition);
+
+        if (frame.index == block.numSamples - 1)
+        {
+            auto& capture = block.displayCapture;
+            for (size_t i = 0; i < lfoSettings.size(); ++i)
+                for (int c = 0; c < numLfoColumns; ++c)
+                    capture.lfoSettingsEffective[i][(size_t) c] = lfoSettings[i].column(c);
+            capture.xyModulated = xyValues;
+            capture.lfoOutputs = lfoOutputs;
+        }
+    }
+
     for (auto& value : frame.coreModulated)
         value = std::clamp(value, 0.0f, 127.0f);
 }
@@ -66,26 +129,38 @@ void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext&) noexcept
 {
 }
 
-// Publishes the modulation display block and marks it valid. Until the
-// modulation sources are wired in, only the oscillator phases are published,
-// for the tap display to read while no valid block exists.
-void JorvQNTAudioProcessor::publishModulationDisplayBlock() noexcept
+// Publishes the modulation display block and marks it valid, together
+// with the oscillator phases the tap display falls back to.
+void JorvQNTAudioProcessor::publishModulationDisplayBlock(const SampleFrame& frame, BlockContext& block) noexcept
 {
     oscillatorPhases.publish(chorus.chorusPhases[0], chorus.chorusPhases[1], chorus.driftPhase);
+    captureModulationDisplay(frame, block);
+    modulationDisplay.publish(block.displayCapture, block.displayClearRequestsSeen);
 }
 
+// Any thread. The block reads as cleared from now on; the audio thread's next
+// publication replaces it, and only the audio thread writes it.
 void JorvQNTAudioProcessor::clearModulationSnapshot() noexcept
 {
-    modulationDisplay.clear();
+    modulationDisplay.requestClear();
 }
 
-// Preparation: marks the level and per-side feedback de-zippers uninitialised.
+// Preparation: the LFO and Perlin rates of the new sample rate, and the level
+// and per-side feedback de-zippers marked uninitialised.
 void JorvQNTAudioProcessor::prepareModulationState() noexcept
 {
+    lfoRates.sampleRate = engine.sampleRate;
+    lfoRates.edge = engine.coefficients.lfoEdge;
+    lfoRates.fast = engine.coefficients.lfoFast;
+    lfoRates.slow = engine.coefficients.lfoSlow;
+    perlinRates = PerlinRates::forSampleRate(engine.sampleRate);
 }
 
 // Reset: LFO runtime states, Perlin offsets and state, envelope follower,
 // MIDI control source values and lanes, de-zippers.
 void JorvQNTAudioProcessor::resetModulationState() noexcept
 {
+    for (int i = 0; i < numLfos; ++i)
+        lfoStates[(size_t) i] = freshLfoState(i);
+    perlinMotion = {};
 }

@@ -5,6 +5,7 @@
 #include "support/ExpectedParameters.h"
 #include "support/RecipeMapFixture.h"
 #include "support/ScopedEnvironment.h"
+#include "support/WetLevelSwitching.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -1027,6 +1028,107 @@ TEST_F(HostedPresetSelection, FilterSwitchAndNotesDecideWhatLoads)
 }
 
 } // namespace
+
+//==============================================================================
+// LFOs heard through the bundle.
+
+namespace
+{
+// Sets an own parameter from its plain value through the host side.
+void setHostedPlainValue(juce::AudioPluginInstance& instance, const char* id, float plainValue)
+{
+    for (const auto& row : jorv::qnt::test::expectedParameters())
+        if (juce::String(row.id) == id)
+        {
+            instance.getParameters()[row.hostIndex]->setValueNotifyingHost((plainValue - row.range.min) / (row.range.max - row.range.min));
+            return;
+        }
+    FAIL() << "no parameter " << id;
+}
+} // namespace
+
+TEST_F(HostedPlugin, SquareLfoOnMixSwitchesTheLevelAtItsRate)
+{
+    struct Case { int lfo; float speed; int multiplier; double factor; };
+    const Case cases[] { { 1, 90.0f, 4, 1.0 }, { 4, 70.0f, 6, 2.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("LFO " + std::to_string(c.lfo));
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        ASSERT_NE(instance, nullptr) << error;
+        const auto id = [&c](const char* column) { return "lfo" + std::to_string(c.lfo) + column; };
+        setHostedPlainValue(*instance, id("Page").c_str(), 1.0f);  // Chorus
+        setHostedPlainValue(*instance, id("Dest").c_str(), 3.0f);  // MIX
+        setHostedPlainValue(*instance, id("Wave").c_str(), 3.0f);  // SQR
+        setHostedPlainValue(*instance, id("Speed").c_str(), c.speed);
+        setHostedPlainValue(*instance, id("Mult").c_str(), (float) c.multiplier);
+        setHostedPlainValue(*instance, id("Depth").c_str(), 127.0f);
+        instance->prepareToPlay(sampleRate, blockSize);
+
+        const auto s = jorv::qnt::test::measureWetLevelSwitching(jorv::qnt::test::wetLevelEnvelope(*instance, 160, blockSize), 4, sampleRate);
+        const double expected = 0.035 * std::pow(320.0, c.speed / 127.0) * c.factor;
+        EXPECT_NEAR(s.hz, expected, expected * 0.03);
+        EXPECT_TRUE(s.startsHigh) << "the square starts with its positive half: mix up";
+        instance->releaseResources();
+    }
+}
+
+TEST_F(HostedPlugin, LfoDepthSignInvertsAndZeroDoesNothing)
+{
+    const auto render = [this](float depth) {
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        EXPECT_NE(instance, nullptr) << error;
+        setHostedPlainValue(*instance, "lfo1Page", 1.0f);
+        setHostedPlainValue(*instance, "lfo1Dest", 3.0f);
+        setHostedPlainValue(*instance, "lfo1Wave", 3.0f);
+        setHostedPlainValue(*instance, "lfo1Speed", 90.0f);
+        setHostedPlainValue(*instance, "lfo1Depth", depth);
+        instance->prepareToPlay(sampleRate, blockSize);
+        auto env = jorv::qnt::test::wetLevelEnvelope(*instance, 80, blockSize);
+        instance->releaseResources();
+        return env;
+    };
+    const auto inverted = jorv::qnt::test::measureWetLevelSwitching(render(-127.0f), 4, sampleRate);
+    EXPECT_FALSE(inverted.startsHigh) << "depth -127 starts with the mix down";
+    EXPECT_GT(inverted.hz, 0.0);
+
+    // Depth 0 sounds exactly like the patch without the LFO.
+    const auto still = render(0.0f);
+    plugin->prepareToPlay(sampleRate, blockSize);
+    const auto plain = jorv::qnt::test::wetLevelEnvelope(*plugin, 80, blockSize);
+    ASSERT_EQ(still.size(), plain.size());
+    for (size_t i = 0; i < still.size(); ++i)
+        ASSERT_FLOAT_EQ(still[i], plain[i]) << i;
+}
+
+TEST_F(HostedPlugin, SyncedLfoFollowsTheManualTempoOfALoadedState)
+{
+    const auto syncedQuarterHz = [this](juce::AudioPluginInstance& instance) {
+        setHostedPlainValue(instance, "lfo1Page", 1.0f);
+        setHostedPlainValue(instance, "lfo1Dest", 3.0f);
+        setHostedPlainValue(instance, "lfo1Wave", 3.0f);
+        setHostedPlainValue(instance, "lfo1Speed", 67.0f); // 1/4
+        setHostedPlainValue(instance, "lfo1Sync", 1.0f);
+        setHostedPlainValue(instance, "lfo1Depth", 127.0f);
+        instance.prepareToPlay(sampleRate, blockSize);
+        return jorv::qnt::test::measureWetLevelSwitching(jorv::qnt::test::wetLevelEnvelope(instance, 300, blockSize), 4, sampleRate).hz;
+    };
+    EXPECT_NEAR(syncedQuarterHz(*plugin), 2.0, 0.04) << "manual tempo 120";
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto slower = withComponentState(saved, componentWithEditedXml(componentStateOf(saved), [](juce::XmlElement& xml) {
+        xml.setAttribute("manualTempoBpm", 60.0);
+    }));
+    juce::String error;
+    auto reloaded = formats.createPluginInstance(description, sampleRate, blockSize, error);
+    ASSERT_NE(reloaded, nullptr) << error;
+    reloaded->setStateInformation(slower.getData(), (int) slower.getSize());
+    EXPECT_NEAR(syncedQuarterHz(*reloaded), 1.0, 0.02) << "manual tempo 60 from the state";
+    reloaded->releaseResources();
+}
 
 int main(int argc, char** argv)
 {

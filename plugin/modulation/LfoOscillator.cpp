@@ -1,0 +1,468 @@
+#include "plugin/modulation/LfoOscillator.h"
+
+#include "plugin/core/ParameterLayout.h"
+#include "plugin/core/PhysicalMappings.h"
+#include "plugin/core/Rounding.h"
+
+#include <cmath>
+
+namespace jorv::qnt
+{
+namespace
+{
+float wrap01(float x) noexcept
+{
+    if (! std::isfinite(x))
+        return 0.0f;
+    const float w = x - std::floor(x);
+    return w >= 1.0f ? 0.0f : w;
+}
+
+float clampUnit(float x) noexcept
+{
+    return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
+}
+
+int nearestInt(float v, int lo, int hi) noexcept
+{
+    return discreteIndex(v, lo, hi, 0);
+}
+
+// Samples, halves away from zero, at least 1.
+std::int32_t holdSamples(double seconds, double sampleRate) noexcept
+{
+    const double samples = std::round(seconds * sampleRate);
+    return static_cast<std::int32_t>(std::max(1.0, std::isfinite(samples) ? samples : 1.0));
+}
+
+float phaseOffset(const LfoRuntimeValues& values) noexcept
+{
+    const float m = values.phase / 127.0f;
+    return std::isfinite(m) ? std::clamp(m, 0.0f, 1.0f) : 0.0f;
+}
+
+// Tempo as the LFOs use it: the timing's tempo, 120 when not finite, 20..300.
+double lfoTempo(double bpm) noexcept
+{
+    return std::isfinite(bpm) ? std::clamp(bpm, 20.0, 300.0) : 120.0;
+}
+
+float targetRateHz(const LfoRuntimeValues& values, const HostTiming& timing, bool synced) noexcept
+{
+    const float speed = values.speed;
+    // A stopped LFO glides to 0 Hz and holds its phase: no floor applies.
+    if (! std::isfinite(speed) || speed <= 0.0f)
+        return 0.0f;
+
+    float base = 0.0f;
+    if (! synced)
+    {
+        base = 0.035f * std::pow(320.0f, std::min(1.0f, speed / 127.0f));
+    }
+    else
+    {
+        const double wholeNotes = lfoDivisionWholeNotes(speed);
+        const double period = wholeNotes * 4.0 * 60.0 / lfoTempo(timing.bpm);
+        if (wholeNotes > 0.0 && std::isfinite(period) && period > 0.0)
+            base = static_cast<float>(std::clamp(1.0 / period, 0.0005, 80.0));
+    }
+    const float target = base * lfoMultiplierAmountForIndex(values.multiplier);
+    return std::clamp(std::isfinite(target) ? target : 0.0f, 0.0005f, 80.0f);
+}
+
+float interlaceRateHz(const LfoRuntimeValues& values, const HostTiming& timing, bool synced, float rate, float amount) noexcept
+{
+    if (! synced)
+        return (31.0f * amount + 1.0f) * std::max(rate, 0.25f);
+    const double wholeNotes = lfoDivisionWholeNotes(values.interlace);
+    if (! (wholeNotes > 0.0))
+        return 0.0f;
+    const double hz = lfoTempo(timing.bpm) / (240.0 * wholeNotes);
+    return std::isfinite(hz) ? static_cast<float>(std::clamp(hz, 0.0005, 80.0)) : 0.0f;
+}
+
+bool isDeclickedWave(int wave) noexcept
+{
+    return wave == waveSaw || wave == waveSqr || wave == waveExp || wave == waveRmp;
+}
+
+float depthFactor(const LfoRuntimeValues& values, int wave) noexcept
+{
+    const float d = values.depth / 127.0f;
+    if (! std::isfinite(d))
+        return 0.0f;
+    if (wave == waveRnd)
+        return std::min(std::fabs(d), 1.0f); // a negative depth does not invert RND
+    return std::clamp(d, -1.0f, 1.0f);
+}
+
+float slewTimeSeconds(const LfoRuntimeValues& values) noexcept
+{
+    const float k = std::isfinite(values.slew) ? std::clamp(values.slew / 127.0f, 0.0f, 1.0f) : 0.0f;
+    return k <= 1.0e-4f ? 0.0f : 0.0015f + 0.4985f * k * k;
+}
+
+float offsetValue(const LfoRuntimeValues& values) noexcept
+{
+    return clampUnit(values.offset / 127.0f);
+}
+} // namespace
+
+int lfoDestinationLimit(int page) noexcept
+{
+    switch (page)
+    {
+        case 1: return 27;
+        case 8: return 5;
+        case 9: return 7;
+        default: return 10;
+    }
+}
+
+LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& in) noexcept
+{
+    const auto within = [](float v, float lo, float hi, float fallback) { return clampFinite(v, lo, hi, fallback); };
+    LfoRuntimeValues v;
+    v.page = within(in.page, 0.0f, 9.0f, 0.0f);
+    v.dest = within(in.dest, 0.0f, static_cast<float>(lfoDestinationLimit(nearestInt(v.page, 0, 9))), 0.0f);
+    v.trigger = within(in.trigger, 0.0f, 4.0f, 0.0f);
+    v.wave = within(in.wave, 0.0f, 6.0f, 0.0f);
+    v.multiplier = within(in.multiplier, 0.0f, 11.0f, 4.0f);
+    v.speed = within(in.speed, 0.0f, 127.0f, 0.0f);
+    v.interlace = within(in.interlace, 0.0f, 127.0f, 0.0f);
+    v.offset = within(in.offset, -127.0f, 127.0f, 0.0f);
+    v.slew = within(in.slew, 0.0f, 127.0f, 0.0f);
+    v.depth = within(in.depth, -127.0f, 127.0f, 0.0f);
+    v.phase = within(in.phase, -127.0f, 127.0f, 0.0f);
+    v.sync = std::isfinite(in.sync) && in.sync >= 0.5f ? 1.0f : 0.0f;
+    v.playReset = within(in.playReset, 0.0f, 2.0f, 0.0f);
+    return v;
+}
+
+double lfoDivisionWholeNotes(float value) noexcept
+{
+    const int row = mapping::rateRowWithOff(value);
+    if (row < 0)
+        return 0.0;
+    const auto& division = tempoDivisionGrid[static_cast<size_t>(row)];
+    return static_cast<double>(division.numerator) / static_cast<double>(division.denominator);
+}
+
+float lfoRandom(std::int64_t k, int lfoIndex) noexcept
+{
+    const double x = std::sin(static_cast<double>(k) * 12.9898 + static_cast<double>(lfoIndex + 1) * 78.233) * 43758.5453123;
+    return static_cast<float>((x - std::floor(x)) * 2.0 - 1.0);
+}
+
+float lfoWaveValue(int wave, float x, float randomValue) noexcept
+{
+    switch (wave)
+    {
+        case waveTri: return x < 0.25f ? 4.0f * x : (x < 0.75f ? 2.0f - 4.0f * x : 4.0f * x - 4.0f);
+        case waveSin: return std::sin(6.2831855f * x);
+        case waveSaw: return 2.0f * x - 1.0f;
+        case waveSqr: return x < 0.5f ? 1.0f : -1.0f;
+        case waveExp: return 1.0f - std::pow(1.0f - x, 2.25f);
+        case waveRmp: return x;
+        default: return clampUnit(randomValue);
+    }
+}
+
+float oneShotWaveValue(int wave, float progress, float phaseOffsetValue, float randomValue) noexcept
+{
+    if (wave == waveRnd)
+        return clampUnit(randomValue);
+    if (std::fabs(phaseOffsetValue) <= 1.0e-6f)
+    {
+        const float f = std::isfinite(progress) ? std::clamp(progress, 0.0f, 1.0f) : 0.0f;
+        if (wave == waveExp)
+            return 1.0f - std::pow(1.0f - f, 2.25f);
+        if (wave == waveRmp)
+            return f;
+        if (f >= 1.0f)
+            return 0.0f;
+        return clampUnit(lfoWaveValue(wave, f, randomValue) - lfoWaveValue(wave, 0.0f, randomValue));
+    }
+    const float f = std::isfinite(progress) && progress >= 0.0f ? progress : 0.0f;
+    if (f >= 1.0f)
+        return 0.0f;
+    return clampUnit(lfoWaveValue(wave, wrap01(f + phaseOffsetValue), randomValue)
+                     - lfoWaveValue(wave, wrap01(phaseOffsetValue), randomValue));
+}
+
+std::int32_t lfoRestartHoldSamples(double sampleRate) noexcept { return holdSamples(0.18, sampleRate); }
+std::int32_t lfoSampleHoldSamples(double sampleRate) noexcept { return holdSamples(0.24, sampleRate); }
+
+LfoOscillatorState freshLfoState(int lfoIndex) noexcept
+{
+    LfoOscillatorState state;
+    state.randomValue = state.output = lfoRandom(1, lfoIndex);
+    return state;
+}
+
+float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
+              bool triggerEvent, bool playResetEvent, double beatPosition, const LfoStepRates& rates) noexcept
+{
+    const int wave = nearestInt(values.wave, 0, 6);
+    const int trigger = nearestInt(values.trigger, 0, 4);
+    const float m = phaseOffset(values);
+    const float fs = static_cast<float>(rates.sampleRate);
+    const auto W = [&](float x) { return lfoWaveValue(wave, x, s.randomValue); };
+
+    // 1. Rate with its glide.
+    const float target = targetRateHz(values, timing, synced);
+    if (! s.rateInitialised || ! std::isfinite(s.smoothedRateHz))
+    {
+        s.smoothedRateHz = target;
+        s.rateInitialised = true;
+    }
+    else
+    {
+        s.smoothedRateHz += (target - s.smoothedRateHz) * rates.slow;
+        if (std::fabs(target - s.smoothedRateHz) <= 1.0e-6f)
+            s.smoothedRateHz = target;
+    }
+    const float rate = std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
+    const float inc = fs > 0.0f ? rate / fs : 0.0f;
+    const std::int32_t restartHold = lfoRestartHoldSamples(rates.sampleRate);
+    const std::int32_t sampleHold = lfoSampleHoldSamples(rates.sampleRate);
+    const float centerPhase = wrap01((wave == waveSaw ? 0.5f : 0.0f) - m);
+
+    // 2. Marker countdowns.
+    if (s.restartMarkerHold > 0)
+        --s.restartMarkerHold;
+    if (s.sampleMarkerHold > 0)
+        --s.sampleMarkerHold;
+
+    // 3. Transport lock: a synced free LFO snaps to the grid when the position jumps.
+    const bool eligible = trigger == triggerFree && synced && timing.ppqValid && timing.playing;
+    if (! eligible)
+    {
+        s.transportLocked = false;
+    }
+    else
+    {
+        if (s.transportLocked)
+        {
+            const double b = std::max(timing.beatsPerSample, 1.0e-9);
+            const double d = beatPosition - s.lastTransportBeats;
+            if (d < -4.0 * b || d > std::max(64.0 * b, 1.0 / 32.0))
+            {
+                const double cycleBeats = 4.0 * lfoDivisionWholeNotes(values.speed) / lfoMultiplierAmountForIndex(values.multiplier);
+                const bool usable = values.speed > 0.0f && std::isfinite(4.0 * beatPosition) && cycleBeats > 0.0;
+                const double cycles = usable ? beatPosition / cycleBeats : 0.0;
+                s.cyclePhase = usable ? static_cast<float>(cycles - std::floor(cycles)) : 0.0f;
+                s.cyclePhase = wrap01(s.cyclePhase);
+                s.interlacePhase = 0.0f;
+                s.slewInitialised = false;
+                if (wave == waveRnd)
+                {
+                    s.randomStep = usable ? static_cast<std::int64_t>(std::floor(cycles)) : 0;
+                    s.randomValue = lfoRandom(s.randomStep + 1, i);
+                }
+            }
+        }
+        s.lastTransportBeats = beatPosition;
+        s.transportLocked = true;
+    }
+
+    bool holdSample = false;
+
+    // 4. Play reset.
+    const int playReset = nearestInt(values.playReset, 0, 2);
+    if (playResetEvent && playReset != 0)
+    {
+        const bool center = playReset == 2;
+        const float start = center ? centerPhase : 0.0f;
+        s.cyclePhase = start;
+        s.interlacePhase = 0.0f;
+        s.randomStep = 0;
+        s.slewInitialised = false;
+        if (wave == waveRnd)
+            s.randomValue = center ? 0.0f : lfoRandom(1, i);
+        if (center)
+        {
+            // Every wave is 0 at its centre point, so the output starts at the offset.
+            s.heldValue = 0.0f;
+            s.output = s.smoothedOutput = offsetValue(values);
+            s.outputInitialised = true;
+        }
+        const float visible = wrap01(start + m);
+        if (trigger == triggerHold)
+        {
+            s.sampleMarkerPhase = visible;
+            if (! center)
+                s.heldValue = W(visible);
+            s.triggered = true;
+            s.sampleMarkerHold = sampleHold;
+            holdSample = true;
+        }
+        else
+        {
+            s.restartMarkerPhase = visible;
+            s.restartMarkerHold = restartHold;
+        }
+    }
+
+    // 5. Trigger event.
+    if (triggerEvent)
+    {
+        switch (trigger)
+        {
+            case triggerTrig:
+            case triggerOne:
+            case triggerHalf:
+                s.cyclePhase = 0.0f;
+                s.triggered = true;
+                if (trigger != triggerTrig)
+                    s.oneShotRunning = true;
+                s.restartMarkerPhase = wrap01(m);
+                s.restartMarkerHold = restartHold;
+                if (wave == waveRnd)
+                {
+                    ++s.randomStep;
+                    s.randomValue = lfoRandom(s.randomStep + 1, i);
+                }
+                break;
+            case triggerHold:
+                s.sampleMarkerPhase = wrap01(m + s.cyclePhase);
+                s.heldValue = W(s.sampleMarkerPhase);
+                if (wave == waveRnd)
+                    s.output = clampUnit(s.heldValue + offsetValue(values));
+                s.triggered = true;
+                s.sampleMarkerHold = sampleHold;
+                holdSample = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // 6. The wave value of this sample by mode.
+    const auto runFree = [&]() {
+        const float p = s.cyclePhase + inc;
+        if (wave == waveRnd && p >= 1.0f)
+        {
+            ++s.randomStep;
+            s.randomValue = lfoRandom(s.randomStep + 1, i);
+        }
+        s.cyclePhase = wrap01(p);
+    };
+    float value = 0.0f;
+    if (trigger == triggerFree || (trigger == triggerTrig && s.triggered))
+    {
+        value = W(wrap01(m + s.cyclePhase));
+        runFree();
+    }
+    else if (trigger == triggerTrig)
+    {
+        value = s.heldValue;
+    }
+    else if (trigger == triggerHold)
+    {
+        value = s.heldValue;
+        runFree();
+    }
+    else if (s.oneShotRunning)
+    {
+        const float end = trigger == triggerOne ? 1.0f : 0.5f;
+        if (s.cyclePhase + inc >= end)
+        {
+            s.cyclePhase = end;
+            s.oneShotRunning = false;
+            value = s.heldValue = oneShotWaveValue(wave, end, m, s.randomValue);
+        }
+        else
+        {
+            value = oneShotWaveValue(wave, s.cyclePhase, m, s.randomValue);
+            s.cyclePhase += inc;
+        }
+    }
+    else
+    {
+        value = s.heldValue;
+    }
+
+    // 7. Output chain: offset, interlace gate, RND smoothing, de-click, slew, depth.
+    float x = clampUnit(value + offsetValue(values));
+    const float interlace = std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
+    if (interlace > 0.0f)
+    {
+        const float gateRate = interlaceRateHz(values, timing, synced, rate, interlace);
+        s.interlacePhase = wrap01(s.interlacePhase + (fs > 0.0f ? gateRate / fs : 0.0f));
+        if (s.interlacePhase >= 0.5f)
+            x = 0.0f;
+    }
+    if (wave == waveRnd)
+    {
+        x = s.output + (x - s.output) * rates.edge;
+        s.output = x;
+    }
+
+    const bool declick = isDeclickedWave(wave) || interlace > 0.0f || trigger == triggerOne || trigger == triggerHalf;
+    if (declick && s.outputInitialised && std::isfinite(s.smoothedOutput))
+    {
+        s.smoothedOutput += (x - s.smoothedOutput) * rates.fast;
+        if (std::fabs(x - s.smoothedOutput) <= 1.0e-6f)
+            s.smoothedOutput = x;
+    }
+    else
+    {
+        s.smoothedOutput = x;
+        s.outputInitialised = true;
+    }
+    float out = clampUnit(s.smoothedOutput);
+
+    const float slewTime = slewTimeSeconds(values);
+    if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
+    {
+        s.slewState += (out - s.slewState) * (1.0f - std::exp(-1.0f / (fs * slewTime)));
+        if (! std::isfinite(s.slewState) || std::fabs(out - s.slewState) <= 1.0e-6f)
+            s.slewState = out;
+        out = std::clamp(s.slewState, -1.0f, 1.0f);
+    }
+    else
+    {
+        s.slewState = out;
+        s.slewInitialised = true;
+    }
+
+    s.displayPhase = wrap01(m + s.cyclePhase);
+    const float result = out * depthFactor(values, wave);
+    if (holdSample)
+        s.sampleMarkerValue = clampUnit(result);
+    return clampUnit(result);
+}
+
+float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept
+{
+    const int wave = nearestInt(values.wave, 0, 6);
+    const int trigger = nearestInt(values.trigger, 0, 4);
+    const float m = phaseOffset(values);
+
+    float value = s.heldValue;
+    if (trigger == triggerFree || (trigger == triggerTrig && s.triggered))
+        value = lfoWaveValue(wave, wrap01(m + s.cyclePhase), s.randomValue);
+    else if ((trigger == triggerOne || trigger == triggerHalf) && s.oneShotRunning)
+        value = oneShotWaveValue(wave, s.cyclePhase, m, s.randomValue);
+
+    float x = clampUnit(value + offsetValue(values));
+    const float interlace = std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
+    if (interlace > 0.0f && s.interlacePhase >= 0.5f)
+        x = 0.0f;
+    if (wave == waveRnd)
+        x = s.output + (x - s.output) * rates.edge;
+    float out = clampUnit(x);
+
+    const float slewTime = slewTimeSeconds(values);
+    const float fs = static_cast<float>(rates.sampleRate);
+    if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
+    {
+        float state = s.slewState + (out - s.slewState) * (1.0f - std::exp(-1.0f / (fs * slewTime)));
+        if (! std::isfinite(state))
+            state = out;
+        out = std::clamp(state, -1.0f, 1.0f);
+    }
+    return clampUnit(out * depthFactor(values, wave));
+}
+} // namespace jorv::qnt

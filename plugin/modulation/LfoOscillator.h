@@ -1,0 +1,82 @@
+#pragma once
+
+#include "plugin/engine/BlockContext.h"
+#include "plugin/modulation/LfoRuntimeValues.h"
+
+#include <array>
+#include <cstdint>
+
+// One low-frequency oscillator: its settings as the audio thread reads them
+// per block, its state between samples, and the pure functions that advance it.
+namespace jorv::qnt
+{
+enum LfoTrigger { triggerFree, triggerTrig, triggerHold, triggerOne, triggerHalf };
+enum LfoWave { waveTri, waveSin, waveSaw, waveSqr, waveExp, waveRmp, waveRnd };
+
+// The highest destination of a routing page: Chorus 27, XY 5, ENV 7, others 10.
+int lfoDestinationLimit(int page) noexcept;
+
+// Applies the clamps and defaults the block reading applies: missing or
+// non-finite fields take their defaults, every field its range.
+LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& values) noexcept;
+
+// Whole-note length of the tempo division a 0..127 rate value picks (row 0
+// for values below 1); 0 for a value that is not positive and finite.
+double lfoDivisionWholeNotes(float value) noexcept;
+
+// Between-sample state of one LFO; touched only on the audio thread.
+struct LfoOscillatorState
+{
+    float cyclePhase = 0.0f;
+    float randomValue = 0.0f;
+    float output = 0.0f;
+    float smoothedOutput = 0.0f;
+    float slewState = 0.0f;
+    float smoothedRateHz = 0.0f;
+    float heldValue = 0.0f;
+    float interlacePhase = 0.0f;
+    float displayPhase = 0.0f;
+    float restartMarkerPhase = 0.0f;
+    float sampleMarkerPhase = 0.0f;
+    float sampleMarkerValue = 0.0f;
+    double lastTransportBeats = 0.0;
+    std::int64_t randomStep = 0;
+    std::int32_t restartMarkerHold = 0;
+    std::int32_t sampleMarkerHold = 0;
+    bool rateInitialised = false, outputInitialised = false, slewInitialised = false, transportLocked = false,
+         oneShotRunning = false, triggered = false;
+};
+
+// The sample rate and the one-pole coefficients an LFO step uses.
+struct LfoStepRates
+{
+    double sampleRate = 44100.0;
+    float edge = 1.0f; // c(2.5 ms): RND smoothing
+    float fast = 1.0f; // c(24 ms): de-click
+    float slow = 1.0f; // c(40 ms): rate glide
+};
+
+// The seeded pseudo-random step value of LFO lfoIndex at step k, -1..1.
+float lfoRandom(std::int64_t k, int lfoIndex) noexcept;
+
+// The wave at x in [0, 1); RND returns the clamped random value.
+float lfoWaveValue(int wave, float x, float randomValue) noexcept;
+
+// The value of a one-shot cycle at progress 0..1: starts from 0 whatever the
+// phase offset, and holds its end value.
+float oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept;
+
+// A reset state: every field zero, the random step value and the output seeded.
+LfoOscillatorState freshLfoState(int lfoIndex) noexcept;
+
+// Advances one LFO by one sample and returns its output, -1..1.
+float stepLfo(LfoOscillatorState& state, int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
+              bool triggerEvent, bool playResetEvent, double beatPosition, const LfoStepRates& rates) noexcept;
+
+// The output the LFO would give at its current state, changing nothing.
+float previewLfoOutput(const LfoOscillatorState& state, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept;
+
+// Restart and sample marker hold lengths in samples at a sample rate.
+std::int32_t lfoRestartHoldSamples(double sampleRate) noexcept;
+std::int32_t lfoSampleHoldSamples(double sampleRate) noexcept;
+} // namespace jorv::qnt

@@ -1,0 +1,46 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include <limits>
+
+// The six LFOs as processor members: reading their settings per block and
+// advancing their states on the audio thread (the oscillator itself is
+// modulation/LfoOscillator.cpp).
+
+using namespace jorv::qnt;
+
+JorvQNTAudioProcessor::LfoRuntimeValues JorvQNTAudioProcessor::readLfoRuntimeValues(int lfoIndex) const noexcept
+{
+    const auto& pointers = rawParameterPointers.lfos[(size_t) std::clamp(lfoIndex, 0, numLfos - 1)];
+    const auto read = [](ParameterValuePointer pointer) { return readParameter(pointer, std::numeric_limits<float>::quiet_NaN()); };
+
+    LfoRuntimeValues values;
+    for (int c = 0; c < numLfoColumns; ++c)
+        values.column(c) = read(pointers.columns[(size_t) c]);
+    values.sync = read(pointers.sync);
+    values.playReset = read(pointers.playReset);
+    return sanitiseLfoRuntimeValues(values);
+}
+
+float JorvQNTAudioProcessor::processLfo(int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
+                                        bool triggerEvent, bool playResetEvent, double beatPosition) noexcept
+{
+    const int i = std::clamp(lfoIndex, 0, numLfos - 1);
+    return stepLfo(lfoStates[(size_t) i], i, values, timing, synced, triggerEvent, playResetEvent, beatPosition, lfoRates);
+}
+
+float JorvQNTAudioProcessor::previewLfo(int lfoIndex, const LfoRuntimeValues& values) const noexcept
+{
+    return previewLfoOutput(lfoStates[(size_t) std::clamp(lfoIndex, 0, numLfos - 1)], values, lfoRates);
+}
+
+float JorvQNTAudioProcessor::oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept
+{
+    return jorv::qnt::oneShotWaveValue(wave, progress, phaseOffset, randomValue);
+}
+
+// Block start: the six LFOs' settings, read once from the parameters.
+void JorvQNTAudioProcessor::readLfoBlockValues(BlockContext& block) noexcept
+{
+    for (int i = 0; i < numLfos; ++i)
+        block.lfoValues[(size_t) i] = readLfoRuntimeValues(i);
+}

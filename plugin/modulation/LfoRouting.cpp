@@ -1,0 +1,271 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include "plugin/core/Rounding.h"
+#include "plugin/modulation/FullRangeModulation.h"
+#include "plugin/modulation/MorphBlend.h"
+
+// The router of the modulation sources that live inside the processor: the
+// envelope's destination slots, the six LFOs with their routing pages,
+// LFO-to-LFO and LFO-to-XY modulation, Perlin motion and the XY morph blend.
+
+using namespace jorv::qnt;
+
+namespace
+{
+constexpr float idle = 0.000001f;
+
+int nearest(float v, int lo, int hi) noexcept
+{
+    return discreteIndex(v, lo, hi, 0);
+}
+
+// An envelope slot's amount: above 78 % of full scale it grows, so 127
+// becomes 196.85 and reaches full modulation before the envelope peaks.
+float shapedEnvelopeAmount(float amount) noexcept
+{
+    const float a = clampFinite(amount, -127.0f, 127.0f, 0.0f);
+    const float magnitude = std::fabs(a);
+    if (magnitude / 127.0f <= 0.78f)
+        return a;
+    const float p = (magnitude / 127.0f - 0.78f) / 0.22f;
+    return std::copysign(magnitude * (1.0f + 0.55f * p * p), a);
+}
+
+// LFO columns Speed, Interlace, Slew and Phase run 0..127; Offset and Depth -127..127.
+bool isBipolarLfoColumn(int column) noexcept
+{
+    return column == lfoOffset || column == lfoDepth;
+}
+
+float CustomTapSnapshot::* tapGlobalField(int index) noexcept
+{
+    static constexpr float CustomTapSnapshot::* fields[6] {
+        &CustomTapSnapshot::spread, &CustomTapSnapshot::skew, &CustomTapSnapshot::spreadLeftOffset,
+        &CustomTapSnapshot::spreadRightOffset, &CustomTapSnapshot::skewLeftOffset, &CustomTapSnapshot::skewRightOffset
+    };
+    return fields[std::clamp(index, 0, 5)];
+}
+
+void moveTapGlobal(CustomTapSnapshot& map, int index, float change) noexcept
+{
+    auto& field = map.*tapGlobalField(index);
+    field = clampFinite(field + change, -1.0f, 1.0f, 0.0f);
+    map.active = true;
+    JorvQNTAudioProcessor::updateCustomTapEffectiveValues(map);
+}
+} // namespace
+
+bool JorvQNTAudioProcessor::mainSideControlActiveForChannel(int control, int side) const noexcept
+{
+    const int k = std::clamp(control, 0, numMainSideControls - 1);
+    if (k == 4)
+        return readWidthLaneEditorGestureSnapshot().active;
+    const auto& enables = side > 0 ? rawParameterPointers.mainSideRightActive : rawParameterPointers.mainSideLeftActive;
+    const float value = readParameter(enables[(size_t) k], std::numeric_limits<float>::quiet_NaN());
+    // Without a readable switch the per-side model's stored flag decides; it
+    // rests inactive until the model publishes one.
+    return std::isfinite(value) && value >= 0.5f;
+}
+
+namespace
+{
+// The value a per-side control starts from at this moment of the sample.
+struct PerSideBaseInputs
+{
+    const JorvQNTAudioProcessor::CorePerSample& coreModulated;
+    float overriddenValue;
+    bool overridden;
+};
+
+float perSideBase(int control, const PerSideBaseInputs& in) noexcept
+{
+    if (in.overridden)
+        return clampFinite(in.overriddenValue, 0.0f, 127.0f, 0.0f);
+    if (control < 4)
+        return in.coreModulated[(size_t) mainSideControlCoreIndex[(size_t) control]];
+    return laneOf(in.coreModulated[5]);
+}
+} // namespace
+
+// One chorus destination 0..27 moved by an amount in 64ths (an LFO output
+// x 64, or an envelope slot's shaped amount x the envelope output).
+static void modulateChorusDestination(const JorvQNTAudioProcessor& processor, const EngineState& engine, int d, float amount,
+                                      JorvQNTAudioProcessor::CorePerSample& coreModulated,
+                                      JorvQNTAudioProcessor::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
+{
+    if (d < 12)
+    {
+        coreModulated[(size_t) d] = applyFullRangeModulation(coreModulated[(size_t) d], amount);
+        return;
+    }
+    if (d < 18)
+    {
+        moveTapGlobal(workingTapMap, d - 12, amount / 64.0f);
+        return;
+    }
+    const int control = (d - 18) / 2;
+    const int side = d % 2;
+    const bool overridden = processor.mainSideControlActiveForChannel(control, side);
+    const int rampIndex = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control;
+    const float base = perSideBase(control, { coreModulated, engine.ramps[rampIndex].value(), overridden });
+    perSideModulation[(size_t) side][(size_t) control] += applyFullRangeModulation(base, amount) - base;
+}
+
+void JorvQNTAudioProcessor::routeLfoToChorus(const LfoRuntimeValues& values, float output, CorePerSample& coreModulated,
+                                             PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept
+{
+    if (! (std::fabs(output) > idle) || nearest(values.page, 0, 9) != 1)
+        return;
+    modulateChorusDestination(*this, engine, nearest(values.dest, 0, 27), output * 64.0f, coreModulated, perSideModulation, workingTapMap);
+}
+
+void JorvQNTAudioProcessor::routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept
+{
+    if (! (std::fabs(output) > idle) || nearest(values.page, 0, 9) < 9)
+        return;
+    const int d = nearest(values.dest, 0, 7);
+    const float amount = output * 64.0f;
+    if (d < 4)
+    {
+        env.amounts[(size_t) d] = applyBipolarFullRangeModulation(std::isfinite(env.amounts[(size_t) d]) ? env.amounts[(size_t) d] : -127.0f, amount);
+    }
+    else
+    {
+        float* fields[4] { &env.threshold, &env.attack, &env.hold, &env.release };
+        float& field = *fields[d - 4];
+        field = applyFullRangeModulation(std::isfinite(field) ? field : 0.0f, amount);
+    }
+
+    // The whole record stays in range.
+    env.source = static_cast<float>(discreteIndex(env.source, 0, 6, 0));
+    for (auto& destination : env.destinations)
+        destination = static_cast<float>(discreteIndex(destination, 0, 70, 0));
+    for (auto& slotAmount : env.amounts)
+        slotAmount = clampFinite(slotAmount, -127.0f, 127.0f, 0.0f);
+    env.threshold = clampFinite(env.threshold, 0.0f, 127.0f, 20.0f);
+    env.sensitivity = clampFinite(env.sensitivity, 0.0f, 127.0f, 63.5f);
+    env.attack = clampFinite(env.attack, 0.0f, 127.0f, 18.0f);
+    env.hold = clampFinite(env.hold, 0.0f, 127.0f, 0.0f);
+    env.release = clampFinite(env.release, 0.0f, 127.0f, 54.0f);
+    env.trigger = clampFinite(env.trigger, 0.0f, 1.0f, 0.0f);
+}
+
+void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSample& coreModulated, PerSideModulation& perSideModulation,
+                                        const std::array<float, 5>& utilityBase, std::array<float, 5>& utilityModulated,
+                                        const std::array<LfoRuntimeValues, numLfos>& blockLfoValues,
+                                        std::array<LfoRuntimeValues, numLfos>& lfoSettings, std::array<float, 6>& xyValues,
+                                        const std::array<MorphCapture, numMorphCorners>& cornerCaptures,
+                                        const std::array<bool, numMorphCorners>& capturedFlags, std::array<float, numLfos>& lfoOutputs,
+                                        const HostTiming& timing, const EnvRuntimeValues& env, float envelopeOutput,
+                                        const std::array<KeyTrackRuntimeValues, numKeyTrackLanes>&, bool,
+                                        const CustomTapSnapshot& blockTapSnapshot, CustomTapSnapshot& workingTapMap,
+                                        const std::array<bool, numLfos>& retriggerFlags, bool restart, double beatPosition) noexcept
+{
+    // 1. The block's settings.
+    for (size_t i = 0; i < lfoSettings.size(); ++i)
+        lfoSettings[i] = sanitiseLfoRuntimeValues(blockLfoValues[i]);
+    lfoOutputs = {};
+
+    const float e = std::isfinite(envelopeOutput) ? envelopeOutput : 0.0f;
+    const bool envelopeActive = e > idle;
+    std::array<float, 4> slotAmounts {};
+    std::array<int, 4> slotDestinations {};
+    for (size_t slot = 0; slot < 4; ++slot)
+    {
+        slotAmounts[slot] = shapedEnvelopeAmount(env.amounts[slot]) * e;
+        slotDestinations[slot] = nearest(env.destinations[slot], 0, 70);
+    }
+    const auto slotActive = [&](size_t slot) { return envelopeActive && std::fabs(slotAmounts[slot]) > idle; };
+
+    // 2. Envelope to LFO settings.
+    for (size_t slot = 0; slot < 4; ++slot)
+    {
+        const int d = slotDestinations[slot];
+        if (! slotActive(slot) || d < 19 || d > 54)
+            continue;
+        auto& target = lfoSettings[(size_t) ((d - 19) / 6)];
+        const int column = 5 + (d - 19) % 6;
+        float& field = target.column(column);
+        if (isBipolarLfoColumn(column))
+            field = applyBipolarFullRangeModulation(std::isfinite(field) ? field : -127.0f, slotAmounts[slot]);
+        else
+            field = applyFullRangeModulation(field, slotAmounts[slot]);
+        target = sanitiseLfoRuntimeValues(target);
+    }
+
+    // 4. Envelope to XY.
+    for (size_t slot = 0; slot < 4; ++slot)
+    {
+        const int d = slotDestinations[slot];
+        if (slotActive(slot) && d >= 13 && d <= 18)
+            xyValues[(size_t) (d - 13)] = applyFullRangeModulation(xyValues[(size_t) (d - 13)], slotAmounts[slot]);
+    }
+
+    // 5. Every preview before any is applied: LFO-to-LFO is one level deep
+    // and uses each source's state before this sample's step.
+    std::array<float, numLfos> previews {};
+    for (int i = 0; i < numLfos; ++i)
+    {
+        const auto& settings = lfoSettings[(size_t) i];
+        const int page = nearest(settings.page, 0, 9);
+        if (page >= 2 && page <= 8 && std::fabs(settings.depth) > idle)
+            previews[(size_t) i] = previewLfo(i, settings);
+    }
+
+    // 6. LFO-to-LFO and LFO-to-XY.
+    for (int i = 0; i < numLfos; ++i)
+    {
+        const float m = previews[(size_t) i];
+        if (! (std::fabs(m) > idle))
+            continue;
+        const auto& source = lfoSettings[(size_t) i];
+        const int page = nearest(source.page, 0, 9);
+        if (page >= 2 && page <= 7)
+        {
+            const int target = page - 2;
+            const int column = nearest(source.dest, 0, 10);
+            if (target == i || column < lfoSpeed)
+                continue;
+            float& field = lfoSettings[(size_t) target].column(column);
+            const float lo = isBipolarLfoColumn(column) ? -127.0f : 0.0f;
+            field = applyBoundedFullRangeModulation(std::isfinite(field) ? field : lo, m * 64.0f, lo);
+        }
+        else if (page == 8)
+        {
+            auto& value = xyValues[(size_t) nearest(source.dest, 0, 5)];
+            value = applyFullRangeModulation(value, m * 64.0f);
+        }
+    }
+
+    // 8.
+    for (auto& settings : lfoSettings)
+        settings = sanitiseLfoRuntimeValues(settings);
+
+    // 9. Perlin motion drifts the pad position; 10. the morph blends the corners there.
+    advancePerlinMotion(perlinMotion, xyValues, perlinRates);
+    applyMorphBlend(cornerCaptures, capturedFlags, xyValues,
+                    { coreBase, coreModulated, utilityBase, utilityModulated, lfoSettings, blockTapSnapshot, workingTapMap });
+
+    // 11. Envelope to chorus destinations.
+    for (size_t slot = 0; slot < 4; ++slot)
+    {
+        const int d = slotDestinations[slot];
+        if (! slotActive(slot))
+            continue;
+        if (d >= 1 && d <= 12)
+            modulateChorusDestination(*this, engine, d - 1, slotAmounts[slot], coreModulated, perSideModulation, workingTapMap);
+        else if (d >= 55)
+            modulateChorusDestination(*this, engine, d - 43, slotAmounts[slot], coreModulated, perSideModulation, workingTapMap);
+    }
+
+    // 13. The LFOs run; each one's chorus modulation lands on the previous ones'.
+    for (int i = 0; i < numLfos; ++i)
+    {
+        const auto& settings = lfoSettings[(size_t) i];
+        if (nearest(settings.page, 0, 9) == 0 || ! (std::fabs(settings.depth) > idle))
+            continue;
+        const float output = processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
+        lfoOutputs[(size_t) i] = output;
+        routeLfoToChorus(settings, output, coreModulated, perSideModulation, workingTapMap);
+    }
+}

@@ -1,0 +1,98 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include "plugin/core/Rounding.h"
+
+// The modulation display block: what the last sample of a block played, and
+// the LFOs' phases and markers after it, for the editor.
+
+using namespace jorv::qnt;
+
+namespace
+{
+float unit(float v) noexcept { return clampFinite(v, 0.0f, 1.0f, 0.0f); }
+float bipolarUnit(float v) noexcept { return clampFinite(v, -1.0f, 1.0f, 0.0f); }
+
+std::array<float, 6> tapGlobals(const CustomTapSnapshot& map) noexcept
+{
+    return { bipolarUnit(map.spread), bipolarUnit(map.skew), bipolarUnit(map.effectiveSpreadLeft),
+             bipolarUnit(map.effectiveSpreadRight), bipolarUnit(map.effectiveSkewLeft), bipolarUnit(map.effectiveSkewRight) };
+}
+
+bool triggerActive(const LfoOscillatorState& state, int trigger) noexcept
+{
+    switch (trigger)
+    {
+        case triggerTrig: return state.triggered;
+        case triggerOne:
+        case triggerHalf: return state.restartMarkerHold > 0 || state.oneShotRunning;
+        default: return false;
+    }
+}
+} // namespace
+
+// At the end of a processed block: the last computed sample's values (the
+// last run's values, which hold until the block's end) and the LFO states.
+void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, BlockContext& block) noexcept
+{
+    auto& d = block.displayCapture;
+    d.coreBase = frame.coreBase;
+    d.coreModulated = frame.coreModulated;
+    d.tapGlobalsBase = tapGlobals(block.tapSnapshot);
+    const auto& engineMap = chorus.glidedTapMapValid ? chorus.glidedTapMap : block.tapSnapshot;
+    d.tapGlobalsEffective = tapGlobals(engineMap);
+    d.tapMapActive = engineMap.active;
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto& core = frame.channelCore[(size_t) side];
+        d.sideModulated[(size_t) side] = { core[0], core[1], core[2], core[4], frame.perSideLane[(size_t) side] };
+        for (int control = 0; control < numMainSideControls; ++control)
+        {
+            float base = control < 4 ? frame.coreBase[(size_t) mainSideControlCoreIndex[(size_t) control]] : laneOf(frame.coreBase[5]);
+            const bool overridden = control < 4 ? (block.sideOverrides & (1u << (side * numMainSideControls + control))) != 0
+                                                : mainSideControlActiveForChannel(control, side);
+            if (overridden)
+                base = clampFinite(engine.ramps[(side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control].value(), 0.0f, 127.0f, 0.0f);
+            d.sideBase[(size_t) side][(size_t) control] = base;
+        }
+    }
+
+    d.utilityBase = frame.utilityBase;
+    d.utilityModulated = frame.utilityModulated;
+    d.xyBase = frame.morph;
+    if (! block.modulationNeeded)
+        d.xyModulated = frame.morph;
+
+    const double fs = engine.sampleRate;
+    const float restartSpan = std::max(1.0f, static_cast<float>(0.18 * fs));
+    const float sampleSpan = std::max(1.0f, static_cast<float>(0.24 * fs));
+    for (size_t i = 0; i < lfoStates.size(); ++i)
+    {
+        const auto& state = lfoStates[i];
+        const auto& effective = d.lfoSettingsEffective[i];
+        const int page = discreteIndex(effective[lfoPage], 0, 9);
+        d.lfoPages[i] = page;
+        d.lfoDestinations[i] = discreteIndex(effective[lfoDest], 0, lfoDestinationLimit(page));
+        d.lfoTriggerActive[i] = triggerActive(state, discreteIndex(effective[lfoTrig], 0, 4));
+        d.lfoOutputs[i] = bipolarUnit(d.lfoOutputs[i]);
+        d.lfoDisplayPhases[i] = unit(state.displayPhase);
+        d.lfoRestartMarkerPhases[i] = unit(state.restartMarkerPhase);
+        d.lfoRestartMarkerFades[i] = unit(static_cast<float>(state.restartMarkerHold) / restartSpan);
+        d.lfoSampleMarkerPhases[i] = unit(state.sampleMarkerPhase);
+        d.lfoSampleMarkerValues[i] = bipolarUnit(state.sampleMarkerValue);
+        d.lfoSampleMarkerFades[i] = unit(static_cast<float>(state.sampleMarkerHold) / sampleSpan);
+        d.lfoRandomSteps[i] = state.randomStep;
+    }
+
+    d.keyTrackHoldSwitch = ! block.keyTrackHoldOff;
+    d.chorusPhaseLeft = chorus.chorusPhases[0];
+    d.chorusPhaseRight = chorus.chorusPhases[1];
+    d.driftPhase = chorus.driftPhase;
+    d.driftWildAmount = unit(frame.driftWild);
+    d.valid = true;
+}
+
+JorvQNTAudioProcessor::ModulationSnapshot JorvQNTAudioProcessor::getModulationSnapshot() const noexcept
+{
+    return modulationDisplay.read();
+}

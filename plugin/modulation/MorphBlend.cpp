@@ -1,0 +1,116 @@
+#include "plugin/modulation/MorphBlend.h"
+
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/Rounding.h"
+
+#include <cmath>
+
+namespace jorv::qnt
+{
+namespace
+{
+float padCoordinate(float value, float depth) noexcept
+{
+    const float v = std::isfinite(value) ? std::clamp(value / 127.0f, 0.0f, 1.0f) : 0.0f;
+    return std::clamp((2.0f * v - 1.0f) * depth * 0.5f + 0.5f, 0.0f, 1.0f);
+}
+
+// Blends one slot from the current value c: an uncaptured corner contributes c.
+class SlotBlender
+{
+public:
+    SlotBlender(const std::array<MorphCapture, numMorphCorners>& capturesToUse, const std::array<bool, numMorphCorners>& capturedFlags,
+                const std::array<float, numMorphCorners>& cornerWeights, float amount) noexcept
+        : captures(capturesToUse), captured(capturedFlags), weights(cornerWeights), t(amount)
+    {
+    }
+
+    float operator()(int slot, float current) const noexcept
+    {
+        float blend = 0.0f;
+        for (size_t k = 0; k < numMorphCorners; ++k)
+            blend += weights[k] * (captured[k] ? captures[k][(size_t) slot] : current);
+        return std::isfinite(blend) ? current + t * (blend - current) : current;
+    }
+
+private:
+    const std::array<MorphCapture, numMorphCorners>& captures;
+    const std::array<bool, numMorphCorners>& captured;
+    const std::array<float, numMorphCorners>& weights;
+    const float t;
+};
+
+float clampOr(float v, float lo, float hi, float fallback) noexcept
+{
+    return clampFinite(v, lo, hi, fallback);
+}
+
+void blendTapMap(const SlotBlender& blend, const CustomTapSnapshot& current, CustomTapSnapshot& working) noexcept
+{
+    working.active = blend(morphslot::tapMapActive, current.active ? 1.0f : 0.0f) >= 0.5f;
+    working.spread = clampOr(blend(morphslot::spread, current.spread), -1.0f, 1.0f, 0.0f);
+    working.skew = clampOr(blend(morphslot::skew, current.skew), -1.0f, 1.0f, 0.0f);
+    working.alternatePolarity = clampOr(blend(morphslot::alternatePolarity, current.alternatePolarity), 0.0f, 1.0f, 0.0f);
+    working.jitter = clampOr(blend(morphslot::jitter, current.jitter), 0.0f, 1.0f, 0.0f);
+    working.spreadLeftOffset = clampOr(blend(morphslot::spreadLeftOffset, current.spreadLeftOffset), -1.0f, 1.0f, 0.0f);
+    working.spreadRightOffset = clampOr(blend(morphslot::spreadRightOffset, current.spreadRightOffset), -1.0f, 1.0f, 0.0f);
+    working.skewLeftOffset = clampOr(blend(morphslot::skewLeftOffset, current.skewLeftOffset), -1.0f, 1.0f, 0.0f);
+    working.skewRightOffset = clampOr(blend(morphslot::skewRightOffset, current.skewRightOffset), -1.0f, 1.0f, 0.0f);
+    JorvQNTAudioProcessor::updateCustomTapEffectiveValues(working);
+
+    for (int k = 0; k < numCustomTaps; ++k)
+    {
+        const auto& from = current.taps[(size_t) k];
+        auto& tap = working.taps[(size_t) k];
+        tap = from;
+        tap.position = clampOr(blend(morphslot::firstTap + 4 * k, from.position), 0.05f, 2.35f, 1.0f);
+        tap.level = clampOr(blend(morphslot::firstTap + 4 * k + 1, from.level), 0.0f, 1.0f, 0.0f);
+        const float phase = blend(morphslot::firstTap + 4 * k + 2, from.phase);
+        tap.phase = std::isfinite(phase) ? phase - std::floor(phase) : 0.0f;
+        if (tap.phase >= 1.0f)
+            tap.phase = 0.0f;
+        const float polarity = blend(morphslot::firstTap + 4 * k + 3, from.polarity);
+        tap.polarity = std::isfinite(polarity) && std::fabs(polarity) > 0.0001f ? std::clamp(polarity, -1.0f, 1.0f) : 1.0f;
+        tap.movementShape = discreteIndex(blend(morphslot::firstMovementShape + k, static_cast<float>(from.movementShape)), 0, 2);
+        tap.muted = blend(morphslot::firstMuted + k, from.muted ? 1.0f : 0.0f) >= 0.5f;
+    }
+}
+} // namespace
+
+std::array<float, numMorphCorners> morphCornerWeights(float x, float y) noexcept
+{
+    return { (1.0f - x) * (1.0f - y), x * (1.0f - y), (1.0f - x) * y, x * y };
+}
+
+bool applyMorphBlend(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<bool, numMorphCorners>& captured,
+                     const std::array<float, 6>& xy, MorphBlendTargets targets) noexcept
+{
+    const bool anyCaptured = captured[0] || captured[1] || captured[2] || captured[3];
+    const float depth = xy[2];
+    if (! anyCaptured || ! std::isfinite(depth) || depth < 0.0f)
+        return false;
+    const float t = std::min(1.0f, depth / 127.0f);
+    if (t <= 0.00001f)
+        return false;
+
+    const auto weights = morphCornerWeights(padCoordinate(xy[0], t), padCoordinate(xy[1], t));
+    const SlotBlender blend(captures, captured, weights, t);
+
+    for (int i = 0; i < 12; ++i)
+        targets.coreModulated[(size_t) i] = clampOr(blend(i, targets.coreBase[(size_t) i]), 0.0f, 127.0f, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        targets.utilityModulated[(size_t) i] = clampOr(blend(morphslot::firstUtility + i, targets.utilityBase[(size_t) i]), 0.0f,
+                                                       i == 0 ? 2.0f : 1.0f, 0.0f);
+
+    for (int n = 0; n < 6; ++n)
+    {
+        auto& settings = targets.lfoSettings[(size_t) n];
+        for (int c = lfoSpeed; c <= lfoPhase; ++c)
+            settings.column(c) = blend(morphslot::firstLfo + 11 * n + c, settings.column(c));
+        settings = sanitiseLfoRuntimeValues(settings);
+    }
+
+    blendTapMap(blend, targets.blockTapMap, targets.workingTapMap);
+    return true;
+}
+} // namespace jorv::qnt

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "plugin/modulation/LfoOscillator.h"
+#include "plugin/modulation/MorphCorners.h"
+#include "plugin/taps/CustomTapTypes.h"
+
+#include <array>
+
+// The XY morph blend: the pad position weights the four corner captures, and
+// the morph depth both pulls the position to the centre and cross-fades from
+// the current sound.
+namespace jorv::qnt
+{
+// The bilinear weights of corners 0..3 at pad position (x, y) in 0..1.
+std::array<float, numMorphCorners> morphCornerWeights(float x, float y) noexcept;
+
+// The sample's values the blend reads and writes.
+struct MorphBlendTargets
+{
+    const std::array<float, 12>& coreBase;
+    std::array<float, 12>& coreModulated;
+    const std::array<float, 5>& utilityBase;
+    std::array<float, 5>& utilityModulated;
+    std::array<LfoRuntimeValues, 6>& lfoSettings;
+    const CustomTapSnapshot& blockTapMap;
+    CustomTapSnapshot& workingTapMap;
+};
+
+// Blends when some corner is captured and "morphDepth" (xy[2]) is finite,
+// not negative and above 0.00001; returns whether it did.
+bool applyMorphBlend(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<bool, numMorphCorners>& captured,
+                     const std::array<float, 6>& xy, MorphBlendTargets targets) noexcept;
+} // namespace jorv::qnt

@@ -1,0 +1,360 @@
+#include "plugin/modulation/LfoOscillator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace jorv::qnt;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+LfoStepRates ratesAt(double sampleRate)
+{
+    const auto c = [sampleRate](double seconds) { return std::clamp(1.0f - std::exp(-1.0f / static_cast<float>(seconds * sampleRate)), 0.0f, 1.0f); };
+    return { sampleRate, c(0.0025), c(0.024), c(0.040) };
+}
+
+LfoRuntimeValues lfo(int wave, float speed, float depth = 127.0f, int trigger = triggerFree)
+{
+    LfoRuntimeValues v;
+    v.page = 1.0f;
+    v.wave = static_cast<float>(wave);
+    v.speed = speed;
+    v.depth = depth;
+    v.trigger = static_cast<float>(trigger);
+    return v;
+}
+
+// Runs an LFO for n samples and returns its outputs.
+struct LfoRun
+{
+    LfoOscillatorState state = freshLfoState(0);
+    LfoStepRates rates = ratesAt(fs);
+    HostTiming timing;
+    int index = 0;
+
+    float step(const LfoRuntimeValues& v, bool trigger = false, bool playReset = false, double beat = 0.0)
+    {
+        return stepLfo(state, index, v, timing, v.sync >= 0.5f, trigger, playReset, beat, rates);
+    }
+
+    std::vector<float> run(const LfoRuntimeValues& v, int n)
+    {
+        std::vector<float> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(step(v));
+        return out;
+    }
+};
+
+// Cycles per second of a run: sign changes of (output - mid) over time.
+double measuredHz(const std::vector<float>& out, double sampleRate, float mid = 0.0f)
+{
+    int first = -1, last = -1, crossings = 0;
+    for (size_t i = 1; i < out.size(); ++i)
+        if ((out[i - 1] <= mid) != (out[i] <= mid))
+        {
+            if (first < 0)
+                first = static_cast<int>(i);
+            last = static_cast<int>(i);
+            ++crossings;
+        }
+    if (crossings < 3)
+        return 0.0;
+    return (crossings - 1) / 2.0 / ((last - first) / sampleRate);
+}
+
+float freeRate(float speed) { return 0.035f * std::pow(320.0f, speed / 127.0f); }
+} // namespace
+
+TEST(LfoWaves, ValuesAtKnownPhases)
+{
+    struct Case { int wave; float x; float expected; };
+    const Case cases[] {
+        { waveTri, 0.0f, 0.0f }, { waveTri, 0.25f, 1.0f }, { waveTri, 0.5f, 0.0f }, { waveTri, 0.75f, -1.0f }, { waveTri, 0.125f, 0.5f },
+        { waveSin, 0.25f, 1.0f }, { waveSin, 0.75f, -1.0f },
+        { waveSaw, 0.0f, -1.0f }, { waveSaw, 0.5f, 0.0f }, { waveSaw, 0.75f, 0.5f },
+        { waveSqr, 0.0f, 1.0f }, { waveSqr, 0.49f, 1.0f }, { waveSqr, 0.5f, -1.0f },
+        { waveExp, 0.0f, 0.0f }, { waveExp, 0.5f, 1.0f - std::pow(0.5f, 2.25f) },
+        { waveRmp, 0.3f, 0.3f }, { waveRnd, 0.9f, 0.25f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(lfoWaveValue(c.wave, c.x, 0.25f), c.expected, 1.0e-5f) << c.wave << " at " << c.x;
+}
+
+TEST(LfoWaves, RandomStepsAreSeededPerLfo)
+{
+    // frac(sin(12.9898 + 78.233) x 43758.5453123) x 2 - 1, in double precision.
+    const double x = std::sin(12.9898 + 78.233) * 43758.5453123;
+    EXPECT_FLOAT_EQ(lfoRandom(1, 0), static_cast<float>((x - std::floor(x)) * 2.0 - 1.0));
+    EXPECT_NE(lfoRandom(1, 0), lfoRandom(1, 1));
+    EXPECT_EQ(freshLfoState(3).randomValue, lfoRandom(1, 3));
+    EXPECT_EQ(freshLfoState(3).output, lfoRandom(1, 3));
+}
+
+TEST(LfoOneShot, StartsFromZeroAndHoldsItsEnd)
+{
+    struct Case { int wave; float progress; float offset; float expected; };
+    const Case cases[] {
+        { waveSin, 1.0f, 0.0f, 0.0f }, { waveRmp, 1.0f, 0.0f, 1.0f }, { waveExp, 1.0f, 0.0f, 1.0f },
+        { waveSaw, 0.5f, 0.0f, 1.0f }, { waveSaw, 0.25f, 0.0f, 0.5f }, { waveSqr, 0.5f, 0.0f, -1.0f },
+        { waveSqr, 0.25f, 0.0f, 0.0f }, { waveTri, 0.0f, 0.0f, 0.0f },
+        { waveRmp, 1.0f, 64.0f / 127.0f, 0.0f }, { waveTri, 0.0f, 0.3f, 0.0f }, { waveRnd, 0.4f, 0.0f, -0.5f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(oneShotWaveValue(c.wave, c.progress, c.offset, -0.5f), c.expected, 1.0e-5f) << c.wave << " " << c.progress;
+}
+
+TEST(LfoSettings, SanitisingClampsAndDefaults)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    LfoRuntimeValues raw;
+    raw.page = 1.0f;
+    raw.dest = 40.0f;
+    raw.multiplier = nan;
+    raw.speed = -3.0f;
+    raw.depth = 300.0f;
+    raw.offset = nan;
+    raw.sync = 0.5f;
+    raw.playReset = 7.0f;
+    const auto v = sanitiseLfoRuntimeValues(raw);
+    EXPECT_EQ(v.dest, 27.0f);
+    EXPECT_EQ(v.multiplier, 4.0f);
+    EXPECT_EQ(v.speed, 0.0f);
+    EXPECT_EQ(v.depth, 127.0f);
+    EXPECT_EQ(v.offset, 0.0f);
+    EXPECT_EQ(v.sync, 1.0f);
+    EXPECT_EQ(v.playReset, 2.0f);
+
+    raw.page = 8.0f;
+    EXPECT_EQ(sanitiseLfoRuntimeValues(raw).dest, 5.0f);
+    raw.page = 9.0f;
+    EXPECT_EQ(sanitiseLfoRuntimeValues(raw).dest, 7.0f);
+    raw.page = 3.0f;
+    EXPECT_EQ(sanitiseLfoRuntimeValues(raw).dest, 10.0f);
+}
+
+TEST(LfoRate, FreeRatesAndMultipliers)
+{
+    struct Case { float speed; int multiplier; double expectedHz; };
+    const Case cases[] {
+        { 127.0f, 4, 11.2 }, { 64.0f, 4, freeRate(64.0f) }, { 40.0f, 6, 2.0 * freeRate(40.0f) }, { 90.0f, 2, 0.5 * freeRate(90.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        LfoRun r;
+        auto v = lfo(waveSqr, c.speed);
+        v.multiplier = static_cast<float>(c.multiplier);
+        const int n = static_cast<int>(fs * std::max(2.0, 8.0 / c.expectedHz));
+        EXPECT_NEAR(measuredHz(r.run(v, n), fs), c.expectedHz, c.expectedHz * 0.01) << c.speed << " x" << c.multiplier;
+    }
+}
+
+TEST(LfoRate, SyncedRatesFollowTempoDivisionAndMultiplier)
+{
+    // Speed 67 picks row nearest((67 - 1) x 32/126) = 17: "1/4".
+    struct Case { double bpm; int multiplier; double expectedHz; };
+    const Case cases[] { { 120.0, 4, 2.0 }, { 60.0, 4, 1.0 }, { 90.0, 6, 3.0 }, { 150.0, 2, 1.25 }, { 500.0, 4, 5.0 } };
+    for (const auto& c : cases)
+    {
+        LfoRun r;
+        r.timing.bpm = c.bpm;
+        auto v = lfo(waveSqr, 67.0f);
+        v.sync = 1.0f;
+        v.multiplier = static_cast<float>(c.multiplier);
+        EXPECT_NEAR(measuredHz(r.run(v, static_cast<int>(fs * 6)), fs), c.expectedHz, c.expectedHz * 0.01) << c.bpm;
+    }
+    EXPECT_DOUBLE_EQ(lfoDivisionWholeNotes(67.0f), 0.25);
+    EXPECT_DOUBLE_EQ(lfoDivisionWholeNotes(0.5f), 16.0);
+    EXPECT_DOUBLE_EQ(lfoDivisionWholeNotes(0.0f), 0.0);
+}
+
+TEST(LfoRate, FastestRateIsClampedAndSpeedZeroStops)
+{
+    LfoRun r;
+    auto v = lfo(waveSqr, 127.0f);
+    v.multiplier = 11.0f; // 716.8 Hz before the clamp
+    r.run(v, 10);
+    EXPECT_FLOAT_EQ(r.state.smoothedRateHz, 80.0f);
+
+    // Speed 0 glides to 0 Hz within about 40 ms and freezes the phase.
+    LfoRun s;
+    s.run(lfo(waveTri, 64.0f), 1000);
+    s.run(lfo(waveTri, 0.0f), static_cast<int>(fs));
+    EXPECT_EQ(s.state.smoothedRateHz, 0.0f);
+    const float frozen = s.state.cyclePhase;
+    s.run(lfo(waveTri, 0.0f), 1000);
+    EXPECT_EQ(s.state.cyclePhase, frozen);
+}
+
+TEST(LfoOutput, DepthOffsetAndStartingHalf)
+{
+    // A square starts with its positive half; depth -127 inverts; depth 0 gives nothing.
+    struct Case { float depth; float offset; int wave; float firstExpected; };
+    const Case cases[] {
+        { 127.0f, 0.0f, waveSqr, 1.0f }, { -127.0f, 0.0f, waveSqr, -1.0f }, { 0.0f, 0.0f, waveSqr, 0.0f },
+        { 63.5f, 0.0f, waveSqr, 0.5f }, { 127.0f, -63.5f, waveSqr, 0.5f }, { 127.0f, 63.5f, waveTri, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        LfoRun r;
+        auto v = lfo(c.wave, 64.0f, c.depth);
+        v.offset = c.offset;
+        EXPECT_NEAR(r.step(v), c.firstExpected, 1.0e-5f) << c.depth << " " << c.offset;
+    }
+
+    // A negative depth does not invert RND.
+    LfoRun a, b;
+    const auto up = a.run(lfo(waveRnd, 100.0f, 127.0f), 4000);
+    const auto down = b.run(lfo(waveRnd, 100.0f, -127.0f), 4000);
+    for (size_t i = 0; i < up.size(); i += 97)
+        EXPECT_FLOAT_EQ(up[i], down[i]);
+}
+
+TEST(LfoTriggers, ModesAnswerTriggers)
+{
+    // Trig is silent at its offset until the first trigger, then restarts at phase 0.
+    {
+        LfoRun r;
+        auto v = lfo(waveSaw, 64.0f, 127.0f, triggerTrig);
+        v.offset = 31.75f;
+        EXPECT_NEAR(r.step(v), 0.25f, 1.0e-6f);
+        r.run(v, 100);
+        EXPECT_EQ(r.state.cyclePhase, 0.0f);
+        r.step(v, true);
+        EXPECT_TRUE(r.state.triggered);
+        r.run(v, 2000);
+        EXPECT_GT(r.state.cyclePhase, 0.0f);
+        r.step(v, true);
+        EXPECT_NEAR(r.state.cyclePhase, freeRate(64.0f) / fs, 1.0e-7);
+        EXPECT_EQ(r.state.restartMarkerHold, lfoRestartHoldSamples(fs));
+    }
+    // Hold outputs the value sampled at the trigger while its phase runs on.
+    {
+        LfoRun r;
+        const auto v = lfo(waveSin, 127.0f, 127.0f, triggerHold);
+        r.run(v, 1000);
+        EXPECT_EQ(r.step(v), 0.0f);
+        r.run(v, 250); // 1250 samples at 11.2 Hz
+        const float sampled = std::sin(6.2831855f * r.state.cyclePhase);
+        const float held = r.step(v, true);
+        EXPECT_NEAR(held, sampled, 1.0e-4f);
+        for (const float x : r.run(v, 3000))
+            EXPECT_NEAR(x, held, 1.0e-6f);
+        EXPECT_NEAR(r.state.sampleMarkerValue, held, 1.0e-6f);
+        EXPECT_EQ(r.state.sampleMarkerHold, lfoSampleHoldSamples(fs) - 3000);
+    }
+    // One runs a single cycle from 0 and holds its end; Half stops after half a cycle.
+    struct Case { int trigger; int wave; float end; };
+    const Case oneShots[] { { triggerOne, waveSin, 0.0f }, { triggerOne, waveRmp, 1.0f }, { triggerHalf, waveSqr, -1.0f }, { triggerHalf, waveSaw, 1.0f } };
+    for (const auto& c : oneShots)
+    {
+        LfoRun r;
+        const auto v = lfo(c.wave, 127.0f, 127.0f, c.trigger);
+        r.run(v, 100);
+        r.step(v, true);
+        EXPECT_TRUE(r.state.oneShotRunning);
+        r.run(v, static_cast<int>(fs / 11.2) + 10);
+        EXPECT_FALSE(r.state.oneShotRunning);
+        const auto tail = r.run(v, static_cast<int>(fs * 0.3));
+        EXPECT_NEAR(tail.back(), c.end, 1.0e-4f) << c.trigger << " " << c.wave;
+    }
+    // Free ignores triggers.
+    LfoRun r;
+    const auto v = lfo(waveTri, 64.0f);
+    r.run(v, 500);
+    const float before = r.state.cyclePhase;
+    r.step(v, true);
+    EXPECT_GT(r.state.cyclePhase, before);
+}
+
+TEST(LfoPlayReset, StartAndCenterRestartTheCycle)
+{
+    LfoRun r;
+    auto v = lfo(waveSaw, 64.0f);
+    v.playReset = 1.0f;
+    r.run(v, 3000);
+    r.step(v, false, true);
+    EXPECT_NEAR(r.state.cyclePhase, freeRate(64.0f) / fs, 1.0e-7);
+    EXPECT_EQ(r.state.restartMarkerHold, lfoRestartHoldSamples(fs));
+
+    // Center on a saw starts at phase 0.5, so the output starts at the offset.
+    LfoRun c;
+    v.playReset = 2.0f;
+    v.offset = 25.4f;
+    c.run(v, 3000);
+    EXPECT_NEAR(c.step(v, false, true), 0.2f, 1.0e-3f);
+
+    // Off ignores the restart.
+    LfoRun o;
+    v.playReset = 0.0f;
+    o.run(v, 3000);
+    const float before = o.state.cyclePhase;
+    o.step(v, false, true);
+    EXPECT_GT(o.state.cyclePhase, before);
+}
+
+TEST(LfoInterlace, GatesTheSecondHalfOfEachInterlaceCycle)
+{
+    // Interlace 127 at a 1 Hz LFO gates at 32 Hz: off half of the time.
+    LfoRun r;
+    auto v = lfo(waveRmp, 127.0f * std::log(1.0f / 0.035f) / std::log(320.0f));
+    v.interlace = 127.0f;
+    v.offset = 127.0f; // a constant 1 so only the gate shows
+    const auto out = r.run(v, static_cast<int>(fs));
+    EXPECT_NEAR(measuredHz(out, fs, 0.5f), 32.0, 0.5);
+    // After the first tenth of a second (the de-click starts from 1) the gate is shut half of the time.
+    int low = 0;
+    for (size_t i = 4800; i < out.size(); ++i)
+        low += out[i] < 0.5f ? 1 : 0;
+    EXPECT_NEAR(low / (fs - 4800.0), 0.5, 0.01);
+}
+
+TEST(LfoSlew, SlewSlowsJumps)
+{
+    LfoRun plain, slewed;
+    auto v = lfo(waveSqr, 127.0f);
+    auto s = v;
+    s.slew = 127.0f; // 0.5 s
+    plain.run(v, 2142);
+    slewed.run(s, 2142);
+    // 2000 samples after the first fall the plain square is well on its way
+    // down (24 ms de-click), the one slewed over 0.5 s has barely moved.
+    const float a = plain.run(v, 2000).back();
+    const float b = slewed.run(s, 2000).back();
+    EXPECT_LT(a, -0.5f);
+    EXPECT_GT(b, 0.5f);
+}
+
+TEST(LfoPreview, MatchesTheNextStepWithoutAdvancing)
+{
+    LfoRun r;
+    const auto v = lfo(waveTri, 90.0f, 100.0f);
+    r.run(v, 777);
+    const auto before = r.state;
+    const float preview = previewLfoOutput(r.state, v, r.rates);
+    EXPECT_EQ(r.state.cyclePhase, before.cyclePhase);
+    EXPECT_FLOAT_EQ(preview, r.step(v));
+}
+
+TEST(LfoTransport, SyncedFreeLfoSnapsToTheGridOnAJump)
+{
+    LfoRun r;
+    r.timing.bpm = 120.0;
+    r.timing.ppqValid = true;
+    r.timing.playing = true;
+    r.timing.beatsPerSample = 120.0 / (60.0 * fs);
+    auto v = lfo(waveSaw, 67.0f); // 1/4: one beat per cycle
+    v.sync = 1.0f;
+    double beat = 10.3;
+    for (int i = 0; i < 100; ++i, beat += r.timing.beatsPerSample)
+        r.step(v, false, false, beat);
+    // The first locked sample only records: the phase is the LFO's own.
+    EXPECT_NEAR(r.state.cyclePhase, 100 * 2.0 / fs, 1.0e-5);
+    r.step(v, false, false, 37.75); // a locate forward
+    EXPECT_NEAR(r.state.cyclePhase, 0.75 + 2.0 / fs, 1.0e-5);
+}

@@ -1,0 +1,222 @@
+#include "plugin/modulation/FullRangeModulation.h"
+#include "plugin/modulation/MorphBlend.h"
+#include "plugin/modulation/PerlinMotion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace jorv::qnt;
+
+namespace
+{
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST(FullRangeModulation, WorkedValues)
+{
+    struct Case { float base; float amount; float lo; float expected; };
+    const Case cases[] {
+        { 64.0f, 64.0f, 0.0f, 127.0f },     // +1 reaches the top from anywhere
+        { 64.0f, -64.0f, 0.0f, 0.0f },      // -1 the bottom
+        { 64.0f, -32.0f, 0.0f, 32.0f },     // -0.5 halves the distance to 0
+        { 100.0f, 32.0f, 0.0f, 113.5f },    // +0.5 halves the distance to 127
+        { notANumber, 32.0f, 0.0f, 63.5f },        // a non-finite base counts as the bottom
+        { 200.0f, 0.0f, 0.0f, 127.0f },     // no modulation still clamps the base
+        { 30.0f, 640.0f, 0.0f, 127.0f },    // the modulation is limited to -1..1
+        { 30.0f, notANumber, 0.0f, 30.0f },        // a non-finite amount is no modulation
+        { 30.0f, 0.00005f, 0.0f, 30.0f },   // |m| <= 0.000001 leaves the base
+        { 0.0f, -64.0f, -127.0f, -127.0f }, // bipolar: -1 reaches -127
+        { 0.0f, 32.0f, -127.0f, 63.5f },
+        { -27.0f, -32.0f, -127.0f, -77.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(applyBoundedFullRangeModulation(c.base, c.amount, c.lo), c.expected) << c.base << " " << c.amount << " " << c.lo;
+    EXPECT_FLOAT_EQ(applyFullRangeModulation(40.0f, 64.0f), 127.0f);
+    EXPECT_FLOAT_EQ(applyBipolarFullRangeModulation(-127.0f, 32.0f), 0.0f);
+}
+
+TEST(PerlinMotion, NoiseIsZeroOnTheLatticeAndBounded)
+{
+    for (int u = -3; u < 4; ++u)
+        EXPECT_EQ(gradientNoise(u, 79225u), 0.0f);
+    float largest = 0.0f;
+    for (double u = 0.0; u < 200.0; u += 0.013)
+        largest = std::max(largest, std::fabs(gradientNoise(u, 149120u)));
+    EXPECT_LE(largest, 1.0f);
+    EXPECT_GT(largest, 0.3f);
+    EXPECT_NE(gradientNoise(0.4, 79225u), gradientNoise(0.4, 149120u));
+}
+
+TEST(PerlinMotion, SameSettingsGiveTheSameDrift)
+{
+    const auto rates = PerlinRates::forSampleRate(48000.0);
+    PerlinMotionState a, b;
+    for (int i = 0; i < 48000; ++i)
+    {
+        std::array<float, 6> xa { 64.0f, 64.0f, 127.0f, 100.0f, 127.0f, 90.0f };
+        auto xb = xa;
+        advancePerlinMotion(a, xa, rates);
+        advancePerlinMotion(b, xb, rates);
+        ASSERT_EQ(xa, xb) << i;
+        ASSERT_LE(std::fabs(a.perlinOffsetX), 63.5f);
+        ASSERT_GE(xa[0], 0.0f);
+        ASSERT_LE(xa[0], 127.0f);
+    }
+    EXPECT_NE(a.perlinOffsetX, 0.0f);
+    EXPECT_NE(a.perlinOffsetX, a.perlinOffsetY);
+}
+
+TEST(PerlinMotion, RateDepthAndDecay)
+{
+    const auto rates = PerlinRates::forSampleRate(48000.0);
+    PerlinMotionState s;
+    std::array<float, 6> xy { 64.0f, 64.0f, 0.0f, 127.0f, 127.0f, 0.0f };
+    advancePerlinMotion(s, xy, rates);
+    EXPECT_NEAR(s.perlinFrequency, 8.0f, 1.0e-3f);       // rate 127 is 8 Hz
+    EXPECT_NEAR(s.perlinTime, 8.0 / 48000.0, 1.0e-9);
+    for (int i = 0; i < 4800; ++i)
+    {
+        xy = { 64.0f, 64.0f, 0.0f, 127.0f, 127.0f, 0.0f };
+        advancePerlinMotion(s, xy, rates);
+    }
+    const double time = s.perlinTime;
+
+    // Depth 0: the offsets glide out with 12 ms (after the 90 ms fast glide) and the time stands still.
+    float previous = std::fabs(s.perlinOffsetX);
+    ASSERT_GT(previous, 0.0f);
+    int samples = 0;
+    while (s.perlinOffsetX != 0.0f && samples < 48000)
+    {
+        xy = { 64.0f, 64.0f, 0.0f, 127.0f, 0.0f, 0.0f };
+        advancePerlinMotion(s, xy, rates);
+        ASSERT_LE(std::fabs(s.perlinOffsetX), previous);
+        previous = std::fabs(s.perlinOffsetX);
+        ++samples;
+    }
+    EXPECT_EQ(s.perlinOffsetX, 0.0f);
+    EXPECT_LT(samples, 48000 / 2);
+    EXPECT_EQ(s.perlinTime, time);
+    EXPECT_EQ(xy[0], 64.0f);
+
+    // No usable sample rate: off, offsets zero.
+    PerlinMotionState off;
+    off.perlinOffsetX = 10.0f;
+    xy = { 64.0f, 64.0f, 0.0f, 127.0f, 127.0f, 0.0f };
+    advancePerlinMotion(off, xy, PerlinRates {});
+    EXPECT_EQ(off.perlinOffsetX, 0.0f);
+}
+
+namespace
+{
+// Four corners whose core values are distinct, and the current sound.
+struct MorphFixture
+{
+    std::array<MorphCapture, numMorphCorners> captures {};
+    std::array<bool, numMorphCorners> captured {};
+    std::array<float, 12> coreBase {};
+    std::array<float, 12> coreModulated {};
+    std::array<float, 5> utilityBase { 1.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+    std::array<float, 5> utilityModulated = utilityBase;
+    std::array<LfoRuntimeValues, 6> lfos {};
+    CustomTapSnapshot map;
+    CustomTapSnapshot working;
+
+    MorphFixture()
+    {
+        for (size_t k = 0; k < numMorphCorners; ++k)
+        {
+            for (int slot = 0; slot < 12; ++slot)
+                captures[k][(size_t) slot] = 10.0f + 20.0f * static_cast<float>(k) + static_cast<float>(slot);
+            captures[k][morphslot::spread] = -0.5f + 0.25f * static_cast<float>(k);
+            captures[k][(size_t) morphslot::firstLfo + lfoSpeed] = 100.0f;
+            captures[k][(size_t) morphslot::firstLfo + lfoPage] = 7.0f;
+            for (int t = 0; t < numCustomTaps; ++t)
+                captures[k][(size_t) (morphslot::firstTap + 4 * t)] = 1.0f;
+        }
+        coreBase.fill(60.0f);
+        coreModulated = coreBase;
+        lfos[0].speed = 20.0f;
+        working = map;
+    }
+
+    bool blend(float x, float y, float depth)
+    {
+        return applyMorphBlend(captures, captured, { x, y, depth, 0.0f, 0.0f, 0.0f },
+                               { coreBase, coreModulated, utilityBase, utilityModulated, lfos, map, working });
+    }
+};
+} // namespace
+
+TEST(MorphBlend, OnlyCornerThreeAtItsCornerGivesItsCapture)
+{
+    MorphFixture f;
+    f.captured[3] = true;
+    ASSERT_TRUE(f.blend(127.0f, 127.0f, 127.0f));
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(f.coreModulated[i], f.captures[3][i]) << i;
+    EXPECT_FLOAT_EQ(f.working.spread, 0.25f);
+    EXPECT_FLOAT_EQ(f.lfos[0].speed, 100.0f);
+    EXPECT_EQ(f.lfos[0].page, 0.0f) << "discrete LFO columns are not blended";
+}
+
+TEST(MorphBlend, CentreAveragesTheCornersWithUncapturedOnesAsTheCurrentSound)
+{
+    MorphFixture f;
+    f.captured = { true, true, false, true };
+    ASSERT_TRUE(f.blend(63.5f, 63.5f, 127.0f));
+    for (size_t i = 0; i < 12; ++i)
+    {
+        const float expected = (f.captures[0][i] + f.captures[1][i] + 60.0f + f.captures[3][i]) / 4.0f;
+        EXPECT_NEAR(f.coreModulated[i], expected, 1.0e-4f) << i;
+    }
+    EXPECT_NEAR(f.lfos[0].speed, (100.0f * 3.0f + 20.0f) / 4.0f, 1.0e-4f);
+}
+
+TEST(MorphBlend, DepthNarrowsThePadAndCrossFades)
+{
+    MorphFixture f;
+    f.captured = { true, true, true, true };
+    // Depth 63.5: t = 0.5, the pad corner (127, 127) lands at 0.75, 0.75.
+    ASSERT_TRUE(f.blend(127.0f, 127.0f, 63.5f));
+    const auto w = morphCornerWeights(0.75f, 0.75f);
+    for (size_t i = 0; i < 12; ++i)
+    {
+        float blend = 0.0f;
+        for (size_t k = 0; k < 4; ++k)
+            blend += w[k] * f.captures[k][i];
+        EXPECT_NEAR(f.coreModulated[i], 60.0f + 0.5f * (blend - 60.0f), 1.0e-4f) << i;
+    }
+
+    // Depth 0, a negative or non-finite depth, or no captured corner: nothing.
+    for (const float depth : { 0.0f, -5.0f, notANumber })
+    {
+        MorphFixture g;
+        g.captured = { true, true, true, true };
+        EXPECT_FALSE(g.blend(127.0f, 127.0f, depth));
+        EXPECT_EQ(g.coreModulated, g.coreBase);
+    }
+    MorphFixture none;
+    EXPECT_FALSE(none.blend(127.0f, 127.0f, 127.0f));
+}
+
+TEST(MorphBlend, TapMapValuesAreClampedAndSwitchesDecideAtHalf)
+{
+    MorphFixture f;
+    f.captured[1] = true;
+    f.captures[1][morphslot::tapMapActive] = 1.0f;
+    f.captures[1][morphslot::jitter] = 5.0f;
+    f.captures[1][(size_t) morphslot::firstTap] = notANumber;
+    f.captures[1][(size_t) morphslot::firstTap + 3] = 0.00001f;
+    f.captures[1][(size_t) morphslot::firstMovementShape] = 2.4f;
+    f.captures[1][(size_t) morphslot::firstMuted] = 0.7f;
+    ASSERT_TRUE(f.blend(127.0f, 0.0f, 127.0f));
+    EXPECT_TRUE(f.working.active);
+    EXPECT_EQ(f.working.jitter, 1.0f);
+    EXPECT_EQ(f.working.taps[0].position, 1.0f);
+    EXPECT_EQ(f.working.taps[0].polarity, 1.0f);
+    EXPECT_EQ(f.working.taps[0].movementShape, 2);
+    EXPECT_TRUE(f.working.taps[0].muted);
+    EXPECT_EQ(f.working.taps[7].side, f.map.taps[7].side);
+}
