@@ -2,6 +2,8 @@
 
 #include "plugin/core/ParameterIds.h"
 #include "plugin/engine/InputStage.h"
+#include "plugin/modulation/MorphCornerSet.h"
+#include "plugin/modulation/MotionBlockLanes.h"
 #include "plugin/taps/CustomTapTypes.h"
 
 #include <array>
@@ -75,6 +77,11 @@ struct BlockContext
     // Conversion caches of the input stage, kept for this block.
     InputGainCache inputGain;
     InputEdgeCache inputEdges;
+
+    // Motion lanes playing in this block (when motionPlaybackActive), and the
+    // XY morph corners as the block copied them (null before the first copy).
+    MotionBlockLanes motionLanes;
+    const MorphCornerSet* morphCorners = nullptr;
 };
 
 // The values of one sample as they pass from stage to stage of the sample loop.
@@ -112,5 +119,10 @@ struct SampleFrame
 
     // Input stage results.
     float inputGain = 0.0f;
+
+    // The custom tap map the modulation sources act on: the block's snapshot
+    // until a source changes it, which takes this copy first.
+    CustomTapSnapshot workingTapMap;
+    bool workingTapMapTaken = false;
 };
 } // namespace jorv::qnt

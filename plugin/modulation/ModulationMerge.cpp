@@ -7,7 +7,9 @@
 void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexcept
 {
     block.midiControlMode = std::clamp(midiControlMode.load(std::memory_order_relaxed), 0, 6);
-    block.motionPlaybackActive = false;
+
+    // Motion playback and the lanes that play (modulation/MotionPlayback.cpp).
+    collectMotionBlockLanes(block);
 }
 
 // Copies the morph corners and the runtime values of the
@@ -16,7 +18,9 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 // and modulationNeeded. Runs after the tap snapshot (block.tapSnapshot) is taken.
 void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 {
-    block.morphCornersCopied = false;
+    // The XY morph corners the blend reads (modulation/MorphCorners.cpp).
+    copyMorphCornersForBlock(block);
+
     block.anyLfo = false;
     block.lfoToEnvelope = false;
     // Any MIDI control mode may move level values at control rate.
@@ -55,15 +59,16 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&
 // and the motion lanes (block.motionPlaybackActive) to frame.coreModulated,
 // utilityModulated and perSideModulation, clamps the core values and runs the
 // level and tone de-zipper.
-void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext&) noexcept
+void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
+    frame.workingTapMapTaken = false;
+
+    // Motion lanes on core values and the tap map's globals
+    // (modulation/MotionPlayback.cpp).
+    applyMotionLanesToCoreAndTapMap(frame, block);
+
     for (auto& value : frame.coreModulated)
         value = std::clamp(value, 0.0f, 127.0f);
-}
-
-// Advances the motion clock while motion playback is active.
-void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext&) noexcept
-{
 }
 
 // Publishes the modulation display block and marks it valid. Until the
