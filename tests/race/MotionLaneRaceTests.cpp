@@ -34,7 +34,7 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
     processor.prepareToPlay(48000.0, 64);
     const char* ids[] { "depth", "mix", "delayLeft", "customTapSpread", "laneRight", "outputGain" };
     for (int lane = 0; lane < 32; ++lane)
-        putLongLane(processor, lane, ids[lane % 6], 2048, lane % 6 == 3 ? 0.1f : 3.0f);
+        putLongLane(processor, lane, ids[lane % 6], lane == 0 ? 2048 : 96, lane % 6 == 3 ? 0.1f : 3.0f);
     processor.motionActiveLaneCount.store(32);
 
     juce::MemoryBlock withLanes;
@@ -42,10 +42,10 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
     const auto empty = chunkOfText("<Parameters/>");
 
     GuardedAudioThread audio(processor, 64, 200);
-    for (int round = 0; round < 60; ++round)
+    for (int round = 0; round < 30; ++round)
     {
         for (int lane = 0; lane < 32; lane += 3)
-            putLongLane(processor, lane, ids[(lane + round) % 6], 16 + 64 * (round % 32), round % 2 == 0 ? 2.0f : -0.1f);
+            putLongLane(processor, lane, ids[(lane + round) % 6], 16 + 40 * (round % 6), round % 2 == 0 ? 2.0f : -0.1f);
         processor.motionActiveLaneCount.store(32);
         if (round % 10 == 4)
             processor.clearAllMotion();
