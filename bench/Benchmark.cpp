@@ -39,6 +39,18 @@ ParameterAccess accessTo(JorvQNTAudioProcessor& processor)
         processor.getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
         return true;
     };
+    access.addPatchChild = [&processor](const juce::XmlElement& child) {
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        auto patch = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
+        if (patch == nullptr)
+            return false;
+        patch->deleteAllChildElementsWithTagName(child.getTagName());
+        patch->addChildElement(new juce::XmlElement(child));
+        juce::AudioProcessor::copyXmlToBinary(*patch, state);
+        processor.setStateInformation(state.getData(), (int) state.getSize());
+        return true;
+    };
     return access;
 }
 

@@ -34,9 +34,12 @@ struct ParameterAccess
     std::function<int()> count;                                       // the plug-in's own parameters
     std::function<void(int index, float normalisedValue)> setNormalisedAt;
     std::function<bool()> switchCustomTapMapOn;                       // false where the route does not allow it
+    // Adds a child (such as recorded motion) to the patch's state and loads it back.
+    std::function<bool(const juce::XmlElement& child)> addPatchChild;
 };
 
 enum class Patch { standard, dense, custom, modulated };
+enum class Patch { standard, dense, custom, motion };
 enum class Input { music, noise, silence, tail, subnormal };
 enum class Motion { still, automated, all };
 
@@ -73,6 +76,9 @@ inline const std::vector<Configuration>& configurations()
         { "modulated", Patch::modulated, Input::music, Motion::still,
           "default; the six LFOs on delay, depth, speed, feedback, mix and width" },
         { "modulated-automated", Patch::modulated, Input::music, Motion::automated, "modulated, automated like \"automated\"" },
+        { "motion", Patch::motion, Input::music, Motion::still,
+          "the default patch with 32 recorded motion lanes playing (core, per-side and tap-map targets)" },
+        { "motion-automated", Patch::motion, Input::music, Motion::automated, "motion, automated like \"automated\"" },
     };
     return list;
 }
@@ -88,6 +94,31 @@ struct BenchmarkLfo
 inline constexpr BenchmarkLfo modulatedLfos[] {
     { 0.0f, 1.0f, 40.0f }, { 1.0f, 0.0f, 52.0f }, { 2.0f, 2.0f, 30.0f }, { 4.0f, 1.0f, 64.0f }, { 3.0f, 3.0f, 70.0f }, { 5.0f, 0.0f, 45.0f },
 };
+// 32 recorded motion lanes as a saved patch carries them: 64 points each,
+// loops of 0.7 to 4.6 s, on core values, per-side controls and the tap map.
+inline juce::XmlElement motionLanes()
+{
+    static constexpr const char* targets[] { "delay", "depth", "speed", "mix", "feedback", "width", "lowpass", "highpass",
+                                             "inputFilter", "input", "inputHighpass", "outputGain", "delayLeft", "depthRight",
+                                             "speedLeft", "feedbackRight", "laneLeft", "laneRight", "customTapSpread", "customTapSkew" };
+    juce::XmlElement motion("MotionCapture");
+    motion.setAttribute("version", 2);
+    for (int lane = 0; lane < 32; ++lane)
+    {
+        const bool tapMap = juce::String(targets[lane % 20]).startsWith("customTap");
+        juce::String points;
+        for (int k = 0; k < 64; ++k)
+        {
+            const double offset = std::sin(0.3 * k + lane) * (tapMap ? 0.3 : 6.0);
+            points << (k > 0 ? "," : "") << juce::String(k / 64.0, 6) << ":" << juce::String(offset, 6);
+        }
+        auto* child = motion.createNewChildElement("Lane");
+        child->setAttribute("parameterId", targets[lane % 20]);
+        child->setAttribute("loopSeconds", 0.7 + 0.125 * lane);
+        child->setAttribute("points", points);
+    }
+    return motion;
+}
 
 // False when the patch cannot be made through this route.
 inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
@@ -108,6 +139,8 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
         }
         return true;
     }
+    if (patch == Patch::motion)
+        return parameters.addPatchChild && parameters.addPatchChild(motionLanes());
     parameters.setPlain("twelveTap", 1.0f);
     parameters.setPlain("feedback", 100.0f);
     parameters.setPlain("crossFeedback", 1.0f);

@@ -33,9 +33,10 @@ juce::AudioProcessorParameter& hostParameter(juce::AudioPluginInstance& plugin, 
     return *plugin.getParameters()[expectedParameter(id).hostIndex];
 }
 
-// The plug-in's own state chunk inside the host's VST3 state, with the custom
-// tap map switched on, then loaded back: the route a host's project takes.
-bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
+// The plug-in's own state chunk inside the host's VST3 state, edited, then
+// loaded back: the route a host's project takes.
+template <typename Edit>
+bool editPatch(juce::AudioPluginInstance& plugin, Edit&& edit)
 {
     // Parameter changes reach the plug-in with its next audio call: one
     // block first, so the state carries them.
@@ -57,10 +58,7 @@ bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
     auto patch = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), static_cast<int>(chunk.getSize()));
     if (patch == nullptr)
         return false;
-    auto* map = patch->getChildByName("CustomTapMap");
-    if (map == nullptr)
-        map = patch->createNewChildElement("CustomTapMap");
-    map->setAttribute("active", 1);
+    edit(*patch);
 
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary(*patch, edited);
@@ -82,7 +80,20 @@ ParameterAccess accessTo(juce::AudioPluginInstance& plugin)
     access.setNormalised = [&plugin](const char* id, float value) { hostParameter(plugin, id).setValueNotifyingHost(value); };
     access.count = [] { return numOwnParameters; };
     access.setNormalisedAt = [&plugin](int index, float value) { plugin.getParameters()[index]->setValueNotifyingHost(value); };
-    access.switchCustomTapMapOn = [&plugin] { return switchCustomTapMapOn(plugin); };
+    access.switchCustomTapMapOn = [&plugin] {
+        return editPatch(plugin, [](juce::XmlElement& patch) {
+            auto* map = patch.getChildByName("CustomTapMap");
+            if (map == nullptr)
+                map = patch.createNewChildElement("CustomTapMap");
+            map->setAttribute("active", 1);
+        });
+    };
+    access.addPatchChild = [&plugin](const juce::XmlElement& child) {
+        return editPatch(plugin, [&child](juce::XmlElement& patch) {
+            patch.deleteAllChildElementsWithTagName(child.getTagName());
+            patch.addChildElement(new juce::XmlElement(child));
+        });
+    };
     return access;
 }
 

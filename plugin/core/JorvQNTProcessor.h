@@ -8,6 +8,7 @@
 #include "plugin/modulation/EnvelopeFollower.h"
 #include "plugin/modulation/KeyTracking.h"
 #include "plugin/modulation/LfoOscillator.h"
+#include "plugin/modulation/MorphCornerSet.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
@@ -326,31 +327,112 @@ public:
     };
     MotionLanePresentation getMotionLanePresentation(const juce::String& parameterId) const;
 
-    // Motion lanes as the message thread keeps them (modulation/MotionState.cpp).
+    // Motion lanes as the message thread keeps them (modulation/MotionState.cpp,
+    // modulation/MotionRecording.cpp).
     struct MotionEditPoint
     {
-        float seconds = 0.0f;
-        float beats = 0.0f;
-        float value = 0.0f;
+        float seconds = 0.0f; // since the lane's first recorded change, 0..60
+        float beats = 0.0f;   // host beats since that change, 0..1024 (0 when not synced)
+        float value = 0.0f;   // offset from the lane's restore value
     };
     struct MotionEditLane
     {
         juce::String parameterId;
         MotionTarget target;
-        std::vector<MotionEditPoint> points;
+        std::vector<MotionEditPoint> points; // recording order, at most 2048
+        double startMs = 0.0;
+        double startBeat = 0.0;
+        float restoreValue = 0.0f;
         float loopSeconds = 0.0f;
         float loopBeats = 0.0f;
         float syncOffsetBeats = 0.0f;
-        bool holdsMotion = false;
+        bool restoreCustomTapMapActive = false;
+        bool restoreSideActive = false;
+        int restoreScope = 0;
+        float restoreVirtualValue = 0.0f;
+        bool hasMotion = false;
         bool recording = false;
-        bool changed = false;
+        bool moved = false;
         bool syncRecorded = false;
+    };
+    // A target's value before a gesture; at most one per ID and target.
+    struct MotionArmBaseline
+    {
+        juce::String parameterId;
+        MotionTarget target;
+        float value = 0.0f;
+        bool customTapMapActive = false;
+        bool sideActive = false;
+        int scope = 0;
+        float virtualValue = 0.0f;
+    };
+    // What disarming writes back for one closed lane.
+    struct MotionRestoreValue
+    {
+        MotionTarget target;
+        float value = 0.0f;
+        bool customTapMapActive = false;
+        bool sideActive = false;
+        int scope = 0;
+        float virtualValue = 0.0f;
     };
     static constexpr int numMotionLanes = jorv::qnt::numMotionLanes;
     void appendMotionStateToTree(juce::ValueTree& parent) const;
     void writeMotionStateToState();
     void publishMotionLaneToRuntime(int laneIndex);
     void clearAllMotionLanes();
+
+    // The recorder (modulation/MotionRecording.cpp), message thread.
+    void setMotionRecordArmed(bool armed);
+    void setMotionMuted(bool muted);
+    bool clearMotionForParameter(const juce::String& parameterId);
+    bool hasMotionForParameter(const juce::String& parameterId) const;
+    void primeMotionRecordingBaseline(const juce::String& parameterId);
+    float currentMotionTargetPlainValue(const MotionTarget& target) const;
+    void captureMotionArmBaselinesLocked();
+    // The motion-record menu's clear-all: every lane, the flags and counters.
+    void clearAllMotion();
+
+    // Playback (modulation/MotionPlayback.cpp). The offset of runtime lane
+    // `lane` at a loop phase, and the loop phase of a lane at a beat position
+    // (NaN for none) and the motion clock; audio thread (the phase also on the
+    // message thread).
+    float evaluateMotionLane(int lane, float phase) noexcept;
+    float motionLoopPhase(int lane, double beatPosition) const noexcept;
+    // The sum of the offsets of the block's playing lanes with this target at
+    // the sample's beat position (NaN for none); 0 when none plays. Kind 6
+    // with (control, side) is what the per-side merge adds.
+    float motionLaneOffsetSum(const jorv::qnt::BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept;
+    float motionPerSideLaneOffset(const jorv::qnt::BlockContext& block, double beatPosition, int control, int side) noexcept
+    {
+        return motionLaneOffsetSum(block, beatPosition, 6, control, side);
+    }
+
+    // Recorder state; the editor reads the flags, the counters and the
+    // generation directly. Written on the message thread under stateLock
+    // (the clock also by the audio thread).
+    std::atomic<bool> motionRecordArmed { false };
+    std::atomic<bool> motionAnyLaneRecording { false };
+    std::atomic<bool> motionMuted { false };
+    std::atomic<int> motionActiveLaneCount { 0 };
+    std::atomic<int> motionRecordingLaneCount { 0 };
+    std::atomic<int> motionGeneration { 0 };
+    std::atomic<double> motionClockSeconds { 0.0 };
+
+    // The XY morph corners (modulation/MorphCorners.cpp): four captures of 164
+    // plain values. The message thread owns the two arrays (under stateLock);
+    // every writer publishes them for the audio thread.
+    static constexpr int morphCaptureSize = jorv::qnt::morphCaptureSize;
+    using MorphCapture = jorv::qnt::MorphCapture;
+    std::array<MorphCapture, 4> morphCornerValues {};
+    std::array<bool, 4> morphCornerCaptured {};
+    MorphCapture makeCurrentMorphCapture() const;
+    MorphCapture makeRandomMorphCapture(const MorphCapture& source, juce::Random& random, float amount, bool skipSideOffsetGate) const;
+    void writeMorphCornerToState(int corner, const MorphCapture& values, bool captured);
+    void clearMorphCorner(int corner);
+    void commitMorphCornerCaptureState(int corner);
+    // Hands the two arrays to the audio thread; called by every writer above.
+    void publishMorphCorners();
 
     // The four MIDI control lanes as held (modulation/MidiControlMap.cpp).
     struct MidiControlLane
@@ -619,14 +701,6 @@ private:
     void captureModulationDisplay(const SampleFrame& frame, BlockContext& block) noexcept;      // modulation/ModulationDisplay.cpp
     void readLfoBlockValues(BlockContext& block) noexcept;                                        // modulation/LfoProcessing.cpp
 
-    // XY morph corners (modulation/MorphCorners.cpp): message-thread members,
-    // published whole for the audio thread's block copy.
-    std::array<jorv::qnt::MorphCapture, jorv::qnt::numMorphCorners> morphCornerValues {};
-    std::array<bool, jorv::qnt::numMorphCorners> morphCornerCaptured {};
-    jorv::qnt::PublishedRecord<jorv::qnt::MorphCornerSet> publishedMorphCorners;
-    void publishMorphCorners() noexcept;
-    void copyMorphCornersForBlock(BlockContext& block) const noexcept;
-
     // Wet-path flush level: 0 none, 1 flush once the input is quiet, 2 flush
     // regardless. Editing code only raises it (raiseWetFlushRequest); the audio
     // thread lowers it once served.
@@ -643,16 +717,27 @@ private:
     // MIDI control lanes and motion lanes: guarded by stateLock.
     std::array<MidiControlLane, numMidiControlLanes> midiControlLanes {};
     std::array<MotionEditLane, numMotionLanes> motionEditLanes {};
-    // The audio side of the lanes, and the generation of each the message side last published.
+    std::vector<MotionArmBaseline> motionArmBaselines;
+    // The audio side of the lanes: allocated once, never replaced or freed
+    // while the processor lives.
     std::unique_ptr<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>> motionRuntimeLanes {
         std::make_unique<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>>()
     };
-    std::array<std::uint32_t, numMotionLanes> motionPublishedGenerations {};
-    std::atomic<bool> motionGlobalMute { false };
-    std::atomic<bool> motionRecording { false };
-    int motionRecordingLane = 0;
-    int motionUsedLaneCount = 0;
-    std::atomic<double> motionClockSeconds { 0.0 };
+    // The audio thread's search position per lane, and the generation it belongs to.
+    std::array<std::atomic<int>, numMotionLanes> motionPlaybackCursor {};
+    std::array<std::atomic<std::uint32_t>, numMotionLanes> motionPlaybackSeenGeneration {};
+    void emptyMotionLane(int laneIndex);
+    void countMotionLanesLocked(int& withMotion, int& recording) const;
+    void restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores);
+    float evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept;
+    void collectMotionBlockLanes(BlockContext& block) noexcept;
+    void applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept; // modulation/MotionPlayback.cpp
+
+    // The corners as the audio thread reads them (modulation/MorphCorners.cpp).
+    jorv::qnt::PublishedRecord<jorv::qnt::MorphCornerSet> publishedMorphCorners;
+    jorv::qnt::MorphCornerSet audioMorphCorners;        // audio thread only
+    std::uint32_t audioMorphCornersVersion = 0;         // audio thread only
+    void copyMorphCornersForBlock(BlockContext& block) noexcept;
 
     // The state code's helpers (state/*.cpp).
     void writeRootSettingsToState(juce::ValueTree& root);
@@ -691,8 +776,6 @@ private:
 
     // Set by the audio block driver for the length of each audio callback.
     std::atomic<bool> insideAudioCallback { false };
-    // Motion recording is armed (the recorder owns it; the listeners read it).
-    std::atomic<bool> motionRecordArmed { false };
 
     // Listener internals (core/StateListeners.cpp). The counts tell the tests
     // which reactions ran; message thread only.

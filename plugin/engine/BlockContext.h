@@ -4,7 +4,8 @@
 #include "plugin/engine/InputStage.h"
 #include "plugin/modulation/LfoRuntimeValues.h"
 #include "plugin/modulation/ModulationDisplayBlock.h"
-#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MorphCornerSet.h"
+#include "plugin/modulation/MotionBlockLanes.h"
 #include "plugin/taps/CustomTapTypes.h"
 
 #include <array>
@@ -82,10 +83,13 @@ struct BlockContext
     // LFOs, XY morph and the modulation display: the block's copies, and what
     // the last sample's modulation left for the display block.
     std::array<LfoRuntimeValues, numLfos> lfoValues {};
-    MorphCornerSet morphCorners;
     bool perlinMoving = false;
     std::uint32_t displayClearRequestsSeen = 0;
     ModulationDisplayValues displayCapture;
+    // Motion lanes playing in this block (when motionPlaybackActive), and the
+    // XY morph corners as the block copied them (null before the first copy).
+    MotionBlockLanes motionLanes;
+    const MorphCornerSet* morphCorners = nullptr;
 };
 
 // The values of one sample as they pass from stage to stage of the sample loop.
@@ -124,9 +128,9 @@ struct SampleFrame
     // Input stage results.
     float inputGain = 0.0f;
 
-    // The tap map the modulation sources moved at this sample, used by the
-    // engines in place of the block's snapshot while workingTapMapInUse.
-    bool workingTapMapInUse = false;
+    // The custom tap map the modulation sources act on: the block's snapshot
+    // until a source changes it, which takes this copy first.
     CustomTapSnapshot workingTapMap;
+    bool workingTapMapTaken = false;
 };
 } // namespace jorv::qnt

@@ -69,6 +69,6 @@ void JorvQNTAudioProcessor::beginChannelEngineRun(SampleFrame& frame, BlockConte
     in.feedbackSuperTame = frame.feedbackSuperTame;
     in.monoMode = frame.monoMode;
     in.outputGrit = frame.outputGrit;
-    in.tapMap = frame.workingTapMapInUse ? &frame.workingTapMap : &block.tapSnapshot;
+    in.tapMap = frame.workingTapMapTaken ? &frame.workingTapMap : &block.tapSnapshot;
     chorus.beginRun(in, frame.dryGate);
 }

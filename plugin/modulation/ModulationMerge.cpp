@@ -10,7 +10,9 @@ using namespace jorv::qnt;
 void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexcept
 {
     block.midiControlMode = std::clamp(midiControlMode.load(std::memory_order_relaxed), 0, 6);
-    block.motionPlaybackActive = false;
+
+    // Motion playback and the lanes that play (modulation/MotionPlayback.cpp).
+    collectMotionBlockLanes(block);
 }
 
 // Copies the morph corners and the runtime values of the
@@ -93,11 +95,15 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&
 // level and tone de-zipper.
 void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
-    frame.workingTapMapInUse = false;
+    frame.workingTapMapTaken = false;
     if (block.modulationNeeded)
     {
         frame.workingTapMap = block.tapSnapshot;
-        frame.workingTapMapInUse = true;
+        frame.workingTapMapTaken = true;
+
+        // No corner counts as captured while the morph is off.
+        static const MorphCornerSet noCorners {};
+        const auto& corners = block.morphCornersCopied && block.morphCorners != nullptr ? *block.morphCorners : noCorners;
 
         std::array<LfoRuntimeValues, numLfos> lfoSettings;
         std::array<float, numLfos> lfoOutputs {};
@@ -105,7 +111,7 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         std::array<bool, numLfos> retrigger {};
         retrigger.fill(frame.noteTriggered);
         processLfos(frame.coreBase, frame.coreModulated, frame.perSideModulation, frame.utilityBase, frame.utilityModulated,
-                    block.lfoValues, lfoSettings, xyValues, block.morphCorners.values, block.morphCorners.captured, lfoOutputs,
+                    block.lfoValues, lfoSettings, xyValues, corners.values, corners.captured, lfoOutputs,
                     block.timing, EnvRuntimeValues {}, 0.0f, {}, ! block.keyTrackHoldOff, block.tapSnapshot, frame.workingTapMap,
                     retrigger, frame.restart, frame.beatPosition);
 
@@ -120,13 +126,12 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         }
     }
 
+    // Motion lanes on core values and the tap map's globals
+    // (modulation/MotionPlayback.cpp).
+    applyMotionLanesToCoreAndTapMap(frame, block);
+
     for (auto& value : frame.coreModulated)
         value = std::clamp(value, 0.0f, 127.0f);
-}
-
-// Advances the motion clock while motion playback is active.
-void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext&) noexcept
-{
 }
 
 // Publishes the modulation display block and marks it valid, together

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plugin/modulation/LfoOscillator.h"
-#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MorphCornerSet.h"
 #include "plugin/taps/CustomTapTypes.h"
 
 #include <array>

@@ -1,35 +1,238 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/StateTreeFunctions.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
+
+// The four XY morph corners: captures of the patch, their "MorphCapture"
+// subtree, and their hand-over to the audio thread.
+
+namespace
+{
+constexpr int firstLfoSlot = 17;
+constexpr int lfoSlots = 11;
+constexpr int numDiscreteLfoColumns = 5; // Page, Dest, Trig, Wave, Mult
+constexpr std::array<float, numCoreParameters> coreDefaults { 54, 42, 38, 100, 22, 88, 112, 0, 127, 85, 0, 85 };
+
+float finiteOrZero(float x)
+{
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+// The current patch's discrete LFO slots replace those of `values`: they are
+// never taken from storage.
+void keepDiscreteLfoSlots(MorphCapture& values, const MorphCapture& current)
+{
+    for (int lfo = 0; lfo < numLfos; ++lfo)
+        for (int column = 0; column < numDiscreteLfoColumns; ++column)
+        {
+            const auto slot = (size_t) (firstLfoSlot + lfoSlots * lfo + column);
+            values[slot] = current[slot];
+        }
+}
+
+MorphCapture finiteCopy(MorphCapture values)
+{
+    for (auto& value : values)
+        value = finiteOrZero(value);
+    return values;
+}
+} // namespace
+
+MorphCapture JorvQNTAudioProcessor::makeCurrentMorphCapture() const
+{
+    MorphCapture capture {};
+
+    // A parameter's plain value, or `fallback` when it cannot be read or is not finite.
+    const auto plainOr = [this](const char* id, float fallback)
+    {
+        const auto* value = valueTreeState.getRawParameterValue(id);
+        const float plain = value != nullptr ? value->load() : fallback;
+        return std::isfinite(plain) ? plain : fallback;
+    };
+    const auto defaultOf = [this](const char* id)
+    {
+        auto* parameter = valueTreeState.getParameter(id);
+        return parameter != nullptr ? parameter->convertFrom0to1(parameter->getDefaultValue()) : 0.0f;
+    };
+
+    for (size_t i = 0; i < coreParameterIds.size(); ++i)
+        capture[i] = plainOr(coreParameterIds[i], coreDefaults[i]);
+    capture[12] = std::clamp(std::nearbyint(plainOr("inputFilterMode", 0.0f)), 0.0f, 2.0f);
+    capture[13] = plainOr("twelveTap", 0.0f);
+    capture[14] = plainOr("crossFeedback", 0.0f);
+    capture[15] = plainOr("drift", 0.0f);
+    capture[16] = plainOr("gainCompensation", 1.0f);
+
+    for (int lfo = 0; lfo < numLfos; ++lfo)
+        for (int column = 0; column < numLfoColumns; ++column)
+        {
+            const auto* id = lfoParameterIds[(size_t) lfo][(size_t) column];
+            capture[(size_t) (firstLfoSlot + lfoSlots * lfo + column)] = plainOr(id, defaultOf(id));
+        }
+
+    const auto map = getCustomTapSnapshot();
+    capture[83] = map.active ? 1.0f : 0.0f;
+    capture[84] = map.spread;
+    capture[85] = map.skew;
+    capture[86] = map.alternatePolarity;
+    capture[87] = map.jitter;
+    for (size_t k = 0; k < map.taps.size(); ++k)
+    {
+        const auto& tap = map.taps[k];
+        capture[88 + 4 * k] = tap.position;
+        capture[89 + 4 * k] = tap.level;
+        capture[90 + 4 * k] = tap.phase;
+        capture[91 + 4 * k] = tap.polarity;
+        capture[136 + k] = (float) tap.movementShape;
+        capture[148 + k] = tap.muted ? 1.0f : 0.0f;
+    }
+    capture[160] = map.spreadLeftOffset;
+    capture[161] = map.spreadRightOffset;
+    capture[162] = map.skewLeftOffset;
+    capture[163] = map.skewRightOffset;
+    return capture;
+}
 
 void JorvQNTAudioProcessor::initialiseMorphCorners()
 {
+    const auto current = finiteCopy(makeCurrentMorphCapture());
+    const juce::ScopedLock lock(stateLock);
+    morphCornerValues.fill(current);
+    morphCornerCaptured.fill(false);
     publishMorphCorners();
+}
+
+void JorvQNTAudioProcessor::writeMorphCornerToState(int corner, const MorphCapture& values, bool captured)
+{
+    auto copy = values;
+    keepDiscreteLfoSlots(copy, makeCurrentMorphCapture());
+
+    const juce::ScopedLock lock(stateLock);
+    const ScopedGuardFlag writing(writingMorphState);
+    auto root = valueTreeState.state;
+    if (! root.isValid())
+        return;
+
+    const int index = (int) std::min((unsigned) corner, 3u); // a negative corner is corner 3
+    auto morph = root.getChildWithName(ids::morphStateType);
+    if (! morph.isValid())
+    {
+        morph = juce::ValueTree(ids::morphStateType);
+        root.appendChild(morph, &undoManager);
+    }
+
+    juce::ValueTree node;
+    for (auto child : morph)
+        if (child.hasType(ids::morphCornerType) && (int) child.getProperty(ids::indexProperty, -1) == index)
+        {
+            node = child;
+            break;
+        }
+    if (! node.isValid())
+    {
+        node = juce::ValueTree(ids::morphCornerType);
+        node.setProperty(ids::indexProperty, index, nullptr);
+        morph.appendChild(node, &undoManager);
+    }
+
+    node.setProperty(ids::capturedProperty, captured, &undoManager);
+    for (int slot = 0; slot < morphCaptureSize; ++slot)
+        node.setProperty(statetree::morphValuePropertyName(slot), (double) finiteOrZero(copy[(size_t) slot]), &undoManager);
 }
 
 void JorvQNTAudioProcessor::loadMorphCapturesFromState()
 {
+    const auto current = makeCurrentMorphCapture();
+    auto values = std::array<MorphCapture, 4> {};
+    values.fill(finiteCopy(current));
+    std::array<bool, 4> captured {};
+
+    if (const auto morph = valueTreeState.state.getChildWithName(ids::morphStateType); morph.isValid())
+    {
+        for (const auto& child : morph)
+        {
+            if (! child.hasType(ids::morphCornerType))
+                continue;
+            const int index = juce::jlimit(0, 3, (int) child.getProperty(ids::indexProperty, 0));
+            auto corner = current;
+            for (int slot = 0; slot < morphCaptureSize; ++slot)
+                if (const auto* property = child.getPropertyPointer(statetree::morphValuePropertyName(slot)))
+                    if (const auto number = statetree::finiteFloatFromVar(*property))
+                        corner[(size_t) slot] = *number;
+            keepDiscreteLfoSlots(corner, current);
+            values[(size_t) index] = finiteCopy(corner);
+            captured[(size_t) index] = (bool) child.getProperty(ids::capturedProperty, false);
+        }
+    }
+
+    const juce::ScopedLock lock(stateLock);
+    morphCornerValues = values;
+    morphCornerCaptured = captured;
     publishMorphCorners();
 }
 
-// Message thread: hands the four corners to the audio thread as one copy.
-void JorvQNTAudioProcessor::publishMorphCorners() noexcept
+void JorvQNTAudioProcessor::clearMorphCorner(int corner)
+{
+    const auto current = finiteCopy(makeCurrentMorphCapture());
+    const auto index = (size_t) juce::jlimit(0, 3, corner);
+    undoManager.beginNewTransaction("Clear XY corner " + juce::String((int) index + 1));
+    {
+        const juce::ScopedLock lock(stateLock);
+        morphCornerValues[index] = current;
+        morphCornerCaptured[index] = false;
+        publishMorphCorners();
+    }
+    writeMorphCornerToState((int) index, current, false);
+}
+
+void JorvQNTAudioProcessor::commitMorphCornerCaptureState(int corner)
+{
+    std::array<MorphCapture, 4> corners;
+    {
+        const juce::ScopedLock lock(stateLock);
+        corners = morphCornerValues;
+        // The editor has just changed the corner's values or its flag.
+        publishMorphCorners();
+    }
+    const int index = juce::jlimit(0, 3, corner);
+    writeMorphCornerToState(index, corners[(size_t) index], true);
+}
+
+// The message thread is the only writer, so each publication lands at once;
+// the audio thread never waits for it (copyMorphCornersForBlock).
+void JorvQNTAudioProcessor::publishMorphCorners()
 {
     MorphCornerSet set;
-    set.values = morphCornerValues;
-    set.captured = morphCornerCaptured;
+    {
+        const juce::ScopedLock lock(stateLock);
+        for (size_t c = 0; c < 4; ++c)
+            set.values[c] = finiteCopy(morphCornerValues[c]);
+        set.captured = morphCornerCaptured;
+    }
     publishedMorphCorners.publishWhenFree(set);
 }
 
-// Audio thread, block start: the corners while "morphActive" is on; otherwise
-// no corner counts as captured. A block that meets a publication under way
-// blends nothing rather than wait.
-void JorvQNTAudioProcessor::copyMorphCornersForBlock(BlockContext& block) const noexcept
+// Block start, audio thread: the corners the XY morph blend reads this block
+// (block.morphCorners). A new publication is copied once; a copy that meets a
+// publication in progress keeps the previous corners for this block rather
+// than wait, so a block never sees a corner half written.
+void JorvQNTAudioProcessor::copyMorphCornersForBlock(BlockContext& block) noexcept
 {
+    const auto version = publishedMorphCorners.getVersion();
+    if (version != audioMorphCornersVersion && (version & 1u) == 0)
+    {
+        if (publishedMorphCorners.tryRead(audioMorphCorners, 2))
+            audioMorphCornersVersion = version;
+    }
+    block.morphCorners = &audioMorphCorners;
+
     const float active = readParameter(rawParameterPointers.morphActive, 0.0f);
-    block.morphCorners.captured = {};
-    if (active >= 0.5f && ! publishedMorphCorners.tryRead(block.morphCorners, 4))
-        block.morphCorners.captured = {};
-    const auto& captured = block.morphCorners.captured;
-    block.morphCornersCopied = active >= 0.5f && (captured[0] || captured[1] || captured[2] || captured[3]);
+    const bool anyCaptured = std::find(audioMorphCorners.captured.begin(), audioMorphCorners.captured.end(), true) != audioMorphCorners.captured.end();
+    block.morphCornersCopied = std::isfinite(active) && active >= 0.5f && anyCaptured;
 }

@@ -1,17 +1,607 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/modulation/MotionTargets.h"
 
-// The motion recorder's entry points. Stubs until the recorder is built: the
-// listeners already hand changes and baselines over here.
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
-void JorvQNTAudioProcessor::noteMotionParameterChangeFromState(const juce::String&, float) {}
+using namespace jorv::qnt;
 
-void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String&, const MotionTarget&, float, bool) {}
+// The motion recorder: arming takes every target's baseline, each change of
+// a motion-capable value while armed becomes a point of its lane (an offset
+// from the baseline), disarming closes the lanes, fixes their loops, hands
+// them to the audio thread and puts the controls back to their baselines.
+// Message thread; lanes, baselines and counters under stateLock.
 
-// Until the recorder keeps lanes, a motion target never has one: it is
-// supported, and shows no motion, no recording and phase 0.
+namespace
+{
+constexpr int reusableLaneStart = 24; // lanes 0..23 are never taken away
+constexpr float maximumSeconds = 60.0f, maximumBeats = 1024.0f;
+constexpr float minimumLoopSeconds = 0.02f;
+constexpr double unchangedValue = 0.000001;
+constexpr std::array<float, 5> quantiseUnitsInBeats { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f };
+
+using Processor = JorvQNTAudioProcessor;
+
+float quantiseUnit(int index)
+{
+    return quantiseUnitsInBeats[(size_t) std::clamp(index, 0, 4)];
+}
+
+bool sameTarget(const Processor::MotionTarget& a, const Processor::MotionTarget& b)
+{
+    return a.kind == b.kind && a.primary == b.primary && a.secondary == b.secondary;
+}
+
+// The host parameter a target of kinds 1..4 and 6 writes; null for kind 5.
+const char* parameterIdOfTarget(const Processor::MotionTarget& target)
+{
+    const auto primary = (size_t) target.primary;
+    switch (target.kind)
+    {
+        case 1: return coreParameterIds[primary];
+        case 2: return lfoParameterIds[primary][(size_t) target.secondary];
+        case 3: return motionMorphParameterIds[primary];
+        case 4: return motionEnvParameterIds[primary];
+        case 6: return target.secondary <= 0 ? mainSideLeftParameterIds[primary] : mainSideRightParameterIds[primary];
+        default: return nullptr;
+    }
+}
+
+double nearestWhole(double x)
+{
+    return std::nearbyint(x); // ties to even in the default rounding mode
+}
+
+float clampedTempo(double bpm)
+{
+    return std::isfinite(bpm) ? (float) std::clamp(bpm, 20.0, 300.0) : 120.0f;
+}
+} // namespace
+
+//==============================================================================
+// Targets and baselines.
+
+float JorvQNTAudioProcessor::currentMotionTargetPlainValue(const MotionTarget& target) const
+{
+    if (! isMotionTargetValid(target))
+        return 0.0f;
+
+    if (target.kind == 5)
+    {
+        const auto map = getCustomTapSnapshot();
+        const std::array<float, 6> globals { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset, map.skewLeftOffset, map.skewRightOffset };
+        return globals[(size_t) target.primary];
+    }
+    if (target.kind == 6)
+    {
+        const auto sides = getMainSideControlSnapshot();
+        const auto c = (size_t) target.primary;
+        return target.secondary == 0 ? sides.leftValues[c] : sides.rightValues[c];
+    }
+
+    // Kinds 1 to 4 (the envelope's settings as their parameters hold them).
+    const auto* value = valueTreeState.getRawParameterValue(parameterIdOfTarget(target));
+    const float plain = value != nullptr ? value->load() : 0.0f;
+    return std::isfinite(plain) ? plain : 0.0f;
+}
+
+void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String& parameterId, const MotionTarget& target, float value,
+                                                       bool customTapMapActive)
+{
+    if (! isMotionTargetValid(target) || ! std::isfinite(value))
+        return;
+
+    MotionArmBaseline baseline { parameterId, target, value, customTapMapActive, false, 0, value };
+    if (target.kind == 6)
+    {
+        const auto sides = getMainSideControlSnapshot();
+        const auto c = (size_t) std::clamp(target.primary, 0, 4);
+        baseline.scope = sides.scopes[c];
+        baseline.sideActive = target.secondary == 0 ? sides.leftActive[c] : sides.rightActive[c];
+        baseline.virtualValue = target.secondary == 0 ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
+    }
+
+    for (auto& existing : motionArmBaselines)
+    {
+        if (existing.parameterId == parameterId && sameTarget(existing.target, target))
+        {
+            existing = baseline;
+            return;
+        }
+    }
+    motionArmBaselines.push_back(baseline);
+}
+
+void JorvQNTAudioProcessor::captureMotionArmBaselinesLocked()
+{
+    const bool mapActive = getCustomTapSnapshot().active;
+    const auto take = [this, mapActive](const char* id)
+    {
+        const auto target = motionTargetForParameterId(id);
+        if (isMotionTargetValid(target))
+            upsertMotionBaselineLocked(id, target, currentMotionTargetPlainValue(target), mapActive);
+    };
+
+    for (const auto* id : coreParameterIds)
+        take(id);
+    for (const auto& lfo : lfoParameterIds)
+        for (int column = lfoSpeed; column <= lfoPhase; ++column)
+            take(lfo[(size_t) column]);
+    for (const auto* id : motionMorphParameterIds)
+        take(id);
+    for (const auto* id : motionEnvParameterIds)
+        take(id);
+    for (const auto* id : motionCustomTapIds)
+        take(id);
+    for (size_t c = 0; c < mainSideLeftParameterIds.size(); ++c)
+    {
+        take(mainSideLeftParameterIds[c]);
+        take(mainSideRightParameterIds[c]);
+    }
+}
+
+void JorvQNTAudioProcessor::primeMotionRecordingBaseline(const juce::String& parameterId)
+{
+    const auto target = motionTargetForParameterId(parameterId);
+    if (! isMotionTargetValid(target))
+        return;
+    const float value = currentMotionTargetPlainValue(target);
+
+    const juce::ScopedLock lock(stateLock);
+    if (target.kind == 5)
+    {
+        upsertMotionBaselineLocked(parameterId, target, value, getCustomTapSnapshot().active);
+        return;
+    }
+    if (target.kind == 6 && motionRecordArmed.load())
+    {
+        // The side's scope, flag and virtual value stay as arming took them.
+        for (auto& existing : motionArmBaselines)
+        {
+            if (existing.parameterId == parameterId && sameTarget(existing.target, target))
+            {
+                if (std::isfinite(value))
+                    existing.value = value;
+                return;
+            }
+        }
+    }
+    upsertMotionBaselineLocked(parameterId, target, value, false);
+}
+
+//==============================================================================
+// Arming and recording.
+
+void JorvQNTAudioProcessor::countMotionLanesLocked(int& withMotion, int& recording) const
+{
+    withMotion = recording = 0;
+    for (const auto& lane : motionEditLanes)
+    {
+        withMotion += lane.hasMotion ? 1 : 0;
+        recording += lane.recording ? 1 : 0;
+    }
+}
+
+void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
+{
+    if (! armed)
+    {
+        if (! motionRecordArmed.exchange(false))
+            return;
+
+        const double now = millisecondClock();
+        const float syncValue = readParameter(rawParameterPointers.syncMode, 0.0f);
+        const bool quantise = std::isfinite(syncValue) && syncValue >= 0.5f;
+        const auto tempoRecord = getLastBlockTempo();
+        const float tempo = clampedTempo(tempoRecord.bpm);
+        const bool beatAvailable = tempoRecord.beatValid && std::isfinite(tempoRecord.beatPosition);
+
+        std::vector<MotionRestoreValue> restores;
+        bool published = false;
+        int withMotion = 0, recording = 0;
+        {
+            const juce::ScopedLock lock(stateLock);
+            const float unit = quantiseUnit(motionRecordQuantizeIndex);
+            const double unitSeconds = std::max(60.0 / tempo * unit, 0.001);
+
+            for (int index = 0; index < numMotionLanes; ++index)
+            {
+                auto& lane = motionEditLanes[(size_t) index];
+                if (! lane.recording)
+                    continue;
+
+                const double elapsed = std::clamp((now - lane.startMs) / 1000.0, (double) minimumLoopSeconds, (double) maximumSeconds);
+                double estimate = tempo * elapsed / 60.0;
+                if (lane.syncRecorded)
+                {
+                    const double hostBeats = std::clamp((beatAvailable ? tempoRecord.beatPosition : lane.startBeat) - lane.startBeat, 0.0,
+                                                        (double) maximumBeats);
+                    estimate = std::max(hostBeats, estimate);
+                }
+
+                if (quantise)
+                {
+                    const double units = nearestWhole(elapsed / unitSeconds) * unitSeconds;
+                    lane.loopSeconds = (float) std::clamp(std::min(std::max(units, unitSeconds), (double) maximumSeconds),
+                                                          (double) minimumLoopSeconds, (double) maximumSeconds);
+                    if (lane.syncRecorded)
+                    {
+                        const double n = std::max(1.0, nearestWhole(estimate / unit));
+                        lane.loopBeats = (float) std::clamp(n * unit, (double) unit, (double) maximumBeats);
+                        lane.loopSeconds = (float) std::clamp(lane.loopBeats * 60.0 / tempo, (double) minimumLoopSeconds, (double) maximumSeconds);
+                        double offset = std::isfinite(lane.startBeat) ? std::fmod(lane.startBeat, (double) lane.loopBeats) : 0.0;
+                        if (offset < 0.0)
+                            offset += lane.loopBeats;
+                        lane.syncOffsetBeats = (float) offset;
+                    }
+                    else
+                    {
+                        lane.loopBeats = 0.0f;
+                        lane.syncOffsetBeats = 0.0f;
+                        lane.syncRecorded = false;
+                    }
+                }
+                else
+                {
+                    lane.loopSeconds = (float) std::clamp(elapsed, (double) minimumLoopSeconds, (double) maximumSeconds);
+                    lane.loopBeats = 0.0f;
+                    lane.syncOffsetBeats = 0.0f;
+                    lane.syncRecorded = false;
+                }
+
+                lane.recording = false;
+                restores.push_back({ lane.target, lane.restoreValue, lane.restoreCustomTapMapActive, lane.restoreSideActive, lane.restoreScope,
+                                     lane.restoreVirtualValue });
+
+                if (! lane.points.empty() && lane.moved)
+                {
+                    lane.hasMotion = true;
+                    publishMotionLaneToRuntime(index);
+                    published = true;
+                }
+                else
+                {
+                    // A gesture that never moved leaves nothing.
+                    emptyMotionLane(index);
+                }
+            }
+            countMotionLanesLocked(withMotion, recording);
+        }
+
+        if (! restores.empty())
+            restoreMotionBaselines(restores);
+
+        {
+            const juce::ScopedLock lock(stateLock);
+            motionArmBaselines.clear();
+            writeMotionStateToState();
+        }
+
+        motionActiveLaneCount.store(withMotion);
+        motionRecordingLaneCount.store(0);
+        motionAnyLaneRecording.store(false);
+        if (published)
+            motionClockSeconds.store(0.0); // lanes that loop in seconds restart together
+        motionGeneration.fetch_add(1);
+        return;
+    }
+
+    if (motionRecordArmed.exchange(true))
+        return;
+
+    const juce::ScopedLock lock(stateLock);
+    motionArmBaselines.clear();
+    if (motionArmBaselines.capacity() < 68)
+        motionArmBaselines.reserve(68);
+    captureMotionArmBaselinesLocked();
+    motionGeneration.fetch_add(1);
+}
+
+void JorvQNTAudioProcessor::noteMotionParameterChangeFromState(const juce::String& parameterId, float plainValue)
+{
+    if (! motionRecordArmed.load())
+        return;
+    const auto target = motionTargetForParameterId(parameterId);
+    if (! isMotionTargetValid(target))
+        return;
+
+    const double now = millisecondClock();
+    const float syncValue = readParameter(rawParameterPointers.syncMode, 0.0f);
+    const auto tempoRecord = getLastBlockTempo();
+    const bool beatAvailable = std::isfinite(syncValue) && syncValue >= 0.5f && tempoRecord.beatValid && std::isfinite(tempoRecord.beatPosition);
+    const double beatNow = beatAvailable ? tempoRecord.beatPosition : 0.0;
+
+    // The parameter listener runs this holding the framework's listener lock;
+    // a host thread saving or restoring holds stateLock while it sets
+    // parameters. Waiting here could deadlock, so a change that meets such a
+    // call is dropped.
+    const juce::ScopedTryLock lock(stateLock);
+    if (! lock.isLocked())
+        return;
+
+    if (motionMuted.load())
+    {
+        // Recording while muted starts over.
+        clearAllMotionLanes();
+        motionMuted.store(false);
+        motionActiveLaneCount.store(0);
+        motionClockSeconds.store(0.0);
+    }
+
+    // The lane: this ID's lane in use, a free one, or one of lanes 24..31 not recording.
+    int chosen = -1;
+    for (int i = 0; i < numMotionLanes && chosen < 0; ++i)
+    {
+        const auto& lane = motionEditLanes[(size_t) i];
+        if ((lane.hasMotion || lane.recording) && lane.parameterId == parameterId)
+            chosen = i;
+    }
+    for (int i = 0; i < numMotionLanes && chosen < 0; ++i)
+    {
+        const auto& lane = motionEditLanes[(size_t) i];
+        if (! lane.hasMotion && ! lane.recording)
+            chosen = i;
+    }
+    for (int i = reusableLaneStart; i < numMotionLanes && chosen < 0; ++i)
+    {
+        if (! motionEditLanes[(size_t) i].recording)
+        {
+            emptyMotionLane(i);
+            chosen = i;
+        }
+    }
+    if (chosen < 0)
+        return;
+
+    auto& lane = motionEditLanes[(size_t) chosen];
+    if (! lane.recording)
+    {
+        MotionArmBaseline restore { parameterId, target, plainValue, false, false, 0, plainValue };
+        if (target.kind == 5)
+            restore.customTapMapActive = getCustomTapSnapshot().active;
+        if (target.kind == 6)
+        {
+            const auto sides = getMainSideControlSnapshot();
+            const auto c = (size_t) target.primary;
+            restore.virtualValue = target.secondary == 0 ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
+            restore.scope = sides.scopes[c];
+            restore.sideActive = target.secondary == 0 ? sides.leftActive[c] : sides.rightActive[c];
+        }
+        for (const auto& baseline : motionArmBaselines)
+        {
+            if (baseline.parameterId == parameterId && sameTarget(baseline.target, target))
+            {
+                restore = baseline;
+                if (! std::isfinite(restore.value))
+                    restore.value = plainValue;
+                break;
+            }
+        }
+
+        lane = MotionEditLane {};
+        lane.parameterId = parameterId;
+        lane.target = target;
+        lane.startMs = now;
+        lane.startBeat = beatNow;
+        lane.restoreValue = restore.value;
+        lane.restoreCustomTapMapActive = restore.customTapMapActive;
+        lane.restoreSideActive = restore.sideActive;
+        lane.restoreScope = restore.scope;
+        lane.restoreVirtualValue = restore.virtualValue;
+        lane.recording = true;
+        lane.syncRecorded = beatAvailable;
+        // The lane falls silent while it records.
+        publishMotionLaneToRuntime(chosen);
+    }
+
+    const float seconds = (float) std::clamp((now - lane.startMs) / 1000.0, 0.0, (double) maximumSeconds);
+    float beats = seconds * clampedTempo(tempoRecord.bpm) / 60.0f;
+    if (lane.syncRecorded && beatAvailable)
+        beats = (float) std::clamp(beatNow - lane.startBeat, 0.0, (double) maximumBeats);
+    const float value = std::isfinite(plainValue) ? plainValue : lane.restoreValue;
+    const float offset = value - lane.restoreValue;
+
+    auto& points = lane.points;
+    if (! points.empty() && std::abs(points.back().seconds - seconds) < 0.002f)
+    {
+        if (std::abs(points.back().value - offset) > unchangedValue)
+            lane.moved = true;
+        points.back().value = offset;
+        points.back().beats = beats;
+    }
+    else
+    {
+        const float previous = points.empty() ? 0.0f : points.back().value;
+        if (std::abs(previous - offset) > unchangedValue)
+            lane.moved = true;
+        if (points.size() >= (size_t) MotionRuntimeLane::maxPoints)
+            points.erase(points.begin() + 1); // the gesture's start stays
+        points.push_back({ seconds, beats, offset });
+    }
+
+    int withMotion = 0, recording = 0;
+    countMotionLanesLocked(withMotion, recording);
+    motionRecordingLaneCount.store(recording);
+    motionAnyLaneRecording.store(recording != 0);
+    motionGeneration.fetch_add(1);
+}
+
+//==============================================================================
+// Putting the recorded controls back.
+
+void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores)
+{
+    const ScopedGuardFlag quiet(motionSuppressRecording);
+
+    std::array<bool, numMainSideControls> touched {};
+    std::array<MainSideStoredControl, numMainSideControls> sides {};
+    bool anyTapMap = false, tapMapActive = false;
+
+    for (const auto& entry : restores)
+    {
+        const auto& target = entry.target;
+        if (! isMotionTargetValid(target))
+            continue;
+
+        if (target.kind == 6)
+        {
+            const int c = target.primary;
+            const auto index = (size_t) c;
+            if (! touched[index])
+                sides[index] = readStoredMainSideControl(c);
+            touched[index] = true;
+            if (! std::isfinite(entry.value))
+                continue;
+
+            auto& stored = sides[index];
+            const bool left = target.secondary <= 0;
+            stored.scope = c == 4 ? 0 : std::clamp(entry.scope, 0, 2);
+            const float value = std::clamp(entry.value, 0.0f, 127.0f);
+            const float virtualValue = std::clamp(std::isfinite(entry.virtualValue) ? entry.virtualValue : entry.value, -127.0f, 254.0f);
+            (left ? stored.left : stored.right) = value;
+            (left ? stored.leftVirtual : stored.rightVirtual) = virtualValue;
+            (left ? stored.leftActive : stored.rightActive) = entry.sideActive;
+            setParameterPlainValue(parameterIdOfTarget(target), entry.value, true);
+            if (const auto* enable = left ? mainSideLeftActiveParameterIds[index] : mainSideRightActiveParameterIds[index])
+                setParameterPlainValue(enable, entry.sideActive ? 1.0f : 0.0f, true);
+            continue;
+        }
+
+        if (! std::isfinite(entry.value))
+            continue;
+
+        if (target.kind == 5)
+        {
+            anyTapMap = true;
+            tapMapActive = tapMapActive || entry.customTapMapActive;
+            switch (target.primary)
+            {
+                case 0: setCustomTapSpread(entry.value); break;
+                case 1: setCustomTapSkew(entry.value); break;
+                case 2: setCustomTapSpreadLeftOffset(entry.value); break;
+                case 3: setCustomTapSpreadRightOffset(entry.value); break;
+                case 4: setCustomTapSkewLeftOffset(entry.value); break;
+                default: setCustomTapSkewRightOffset(entry.value); break;
+            }
+            continue;
+        }
+
+        setParameterPlainValue(parameterIdOfTarget(target), entry.value, true);
+    }
+
+    if (std::find(touched.begin(), touched.end(), true) != touched.end())
+    {
+        const juce::ScopedLock lock(stateLock);
+        const ScopedGuardFlag writing(writingMainSideState);
+        for (int c = 0; c < numMainSideControls; ++c)
+            if (touched[(size_t) c])
+                storeMainSideControlToState(c, sides[(size_t) c]);
+    }
+    if (anyTapMap)
+        setCustomTapMapActive(tapMapActive);
+}
+
+//==============================================================================
+// Mute, clear and what the editor shows.
+
+void JorvQNTAudioProcessor::setMotionMuted(bool muted)
+{
+    bool changed = false;
+    if (! muted)
+        changed = motionMuted.exchange(false);
+    else if (motionActiveLaneCount.load() > 0)
+        changed = ! motionMuted.exchange(true);
+    else
+    {
+        // Muting with no lane at all leaves the recorder unmuted.
+        const bool next = motionRecordingLaneCount.load() > 0;
+        changed = motionMuted.exchange(next) != next;
+    }
+
+    if (! changed)
+        return;
+    {
+        const juce::ScopedLock lock(stateLock);
+        writeMotionStateToState();
+    }
+    motionGeneration.fetch_add(1);
+}
+
+bool JorvQNTAudioProcessor::clearMotionForParameter(const juce::String& parameterId)
+{
+    const juce::ScopedLock lock(stateLock);
+    bool cleared = false;
+    for (int i = 0; i < numMotionLanes; ++i)
+    {
+        const auto& lane = motionEditLanes[(size_t) i];
+        if ((lane.hasMotion || lane.recording) && lane.parameterId == parameterId)
+        {
+            emptyMotionLane(i);
+            cleared = true;
+        }
+    }
+    if (! cleared)
+        return false;
+
+    int withMotion = 0, recording = 0;
+    countMotionLanesLocked(withMotion, recording);
+    if (withMotion == 0 && recording == 0)
+        motionMuted.store(false);
+
+    writeMotionStateToState();
+    motionActiveLaneCount.store(withMotion);
+    motionRecordingLaneCount.store(recording);
+    motionAnyLaneRecording.store(recording != 0);
+    motionGeneration.fetch_add(1);
+    return true;
+}
+
+void JorvQNTAudioProcessor::clearAllMotion()
+{
+    const juce::ScopedLock lock(stateLock);
+    clearAllMotionLanes();
+    motionMuted.store(false);
+    motionAnyLaneRecording.store(false);
+    motionActiveLaneCount.store(0);
+    motionRecordingLaneCount.store(0);
+    writeMotionStateToState();
+    motionGeneration.fetch_add(1);
+}
+
+bool JorvQNTAudioProcessor::hasMotionForParameter(const juce::String& parameterId) const
+{
+    const juce::ScopedLock lock(stateLock);
+    for (const auto& lane : motionEditLanes)
+        if ((lane.hasMotion || lane.recording) && lane.parameterId == parameterId)
+            return true;
+    return false;
+}
+
 JorvQNTAudioProcessor::MotionLanePresentation JorvQNTAudioProcessor::getMotionLanePresentation(const juce::String& parameterId) const
 {
     MotionLanePresentation presentation;
-    presentation.supported = isMotionTargetSupported(parameterId);
+    if (! isMotionTargetSupported(parameterId))
+        return presentation;
+
+    presentation.supported = true;
+    presentation.muted = motionMuted.load();
+
+    const juce::ScopedLock lock(stateLock);
+    for (int i = 0; i < numMotionLanes; ++i)
+    {
+        const auto& lane = motionEditLanes[(size_t) i];
+        if (! (lane.hasMotion || lane.recording) || lane.parameterId != parameterId)
+            continue;
+
+        presentation.active = lane.hasMotion;
+        presentation.recording = lane.recording;
+        presentation.syncRecorded = lane.syncRecorded;
+        const auto tempo = getLastBlockTempo();
+        const double beat = tempo.beatValid && std::isfinite(tempo.beatPosition) ? tempo.beatPosition : std::numeric_limits<double>::quiet_NaN();
+        presentation.phase = motionLoopPhase(i, beat);
+        break;
+    }
     return presentation;
 }

@@ -1,52 +1,86 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/modulation/MotionPointText.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
 
 namespace
 {
-// The shortest text that reads back as the same float, in any locale.
-juce::String floatText(float value)
+constexpr float minimumLoopSeconds = 0.02f, maximumLoopSeconds = 60.0f;
+constexpr float minimumLoopBeats = 0.001f, maximumLoopBeats = 1024.0f;
+
+// The lengths a lane is stored and played with.
+struct LaneLoop
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return juce::String(buffer, (size_t) (result.ptr - buffer));
+    float seconds = 1.0f;
+    float beats = 0.0f;
+    bool synced = false;
+};
+
+LaneLoop loopOf(const JorvQNTAudioProcessor::MotionEditLane& lane)
+{
+    LaneLoop loop;
+    loop.seconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumLoopSeconds, maximumLoopSeconds, lane.loopSeconds) : minimumLoopSeconds;
+    loop.synced = lane.syncRecorded;
+    loop.beats = loop.synced ? (std::isfinite(lane.loopBeats) ? juce::jlimit(minimumLoopBeats, maximumLoopBeats, lane.loopBeats) : minimumLoopBeats)
+                             : 0.0f;
+    return loop;
 }
 
-// "t:v" pairs separated by commas, t the point's place in the loop (0..1).
-juce::String pointsText(const JorvQNTAudioProcessor::MotionEditLane& lane)
+// A float stored as the double its shortest text reads as: 0.02f is written
+// as 0.02, not as 0.019999999552965164, and reads back as the same float.
+double storedNumber(float value)
 {
-    juce::String text;
-    for (const auto& point : lane.points)
-    {
-        const float position = lane.loopSeconds > 0.0f ? point.seconds / lane.loopSeconds : 0.0f;
-        if (text.isNotEmpty())
-            text << ",";
-        text << floatText(position) << ":" << floatText(point.value);
-    }
-    return text;
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    double number = 0.0;
+    std::from_chars(buffer, written.ptr, number);
+    return number;
+}
+
+float pointPhase(const JorvQNTAudioProcessor::MotionEditPoint& point, const LaneLoop& loop)
+{
+    const float phase = loop.synced ? point.beats / loop.beats : point.seconds / loop.seconds;
+    return std::isfinite(phase) ? juce::jlimit(0.0f, maxMotionPhase, phase) : 0.0f;
 }
 } // namespace
+
 
 void JorvQNTAudioProcessor::appendMotionStateToTree(juce::ValueTree& parent) const
 {
     juce::ValueTree motion(ids::motionStateType);
     motion.setProperty(ids::motionVersionProperty, 2, nullptr);
-    const bool mute = motionGlobalMute.load();
+    const bool mute = motionMuted.load();
     motion.setProperty(ids::motionMutedProperty, mute, nullptr);
 
     for (int index = 0; index < numMotionLanes; ++index)
     {
         const auto& lane = motionEditLanes[(size_t) index];
-        if (! lane.holdsMotion || lane.recording || lane.parameterId.isEmpty() || lane.points.empty())
+        if (! lane.hasMotion || lane.recording || lane.parameterId.trim().isEmpty() || lane.points.empty())
             continue;
         const auto target = motionTargetForParameterId(lane.parameterId);
         if (! isMotionTargetValid(target))
+            continue;
+
+        auto loop = loopOf(lane);
+        loop.synced = loop.synced && lane.loopBeats > 0.000001f;
+        if (! loop.synced)
+            loop.beats = 0.0f;
+
+        juce::String points;
+        for (const auto& point : lane.points)
+        {
+            if (points.isNotEmpty())
+                points << ",";
+            points << sixDecimalText(pointPhase(point, loop)) << ":" << sixDecimalText(std::isfinite(point.value) ? point.value : 0.0f);
+        }
+        if (points.isEmpty())
             continue;
 
         juce::ValueTree child(ids::motionLaneType);
@@ -55,12 +89,11 @@ void JorvQNTAudioProcessor::appendMotionStateToTree(juce::ValueTree& parent) con
         child.setProperty(ids::motionTargetKindProperty, target.kind, nullptr);
         child.setProperty(ids::motionTargetPrimaryProperty, target.primary, nullptr);
         child.setProperty(ids::motionTargetSecondaryProperty, target.secondary, nullptr);
-        child.setProperty(ids::motionLoopSecondsProperty, (double) lane.loopSeconds, nullptr);
-        child.setProperty(ids::motionLoopBeatsProperty, (double) lane.loopBeats, nullptr);
-        child.setProperty(ids::motionSyncOffsetBeatsProperty, (double) lane.syncOffsetBeats, nullptr);
-        child.setProperty(ids::motionPointsProperty, pointsText(lane), nullptr);
-        child.setProperty(ids::motionSyncRecordedProperty, lane.syncRecorded, nullptr);
-        child.setProperty(ids::motionMutedProperty, mute, nullptr);
+        child.setProperty(ids::motionLoopSecondsProperty, storedNumber(loop.seconds), nullptr);
+        child.setProperty(ids::motionLoopBeatsProperty, storedNumber(loop.beats), nullptr);
+        child.setProperty(ids::motionSyncOffsetBeatsProperty, storedNumber(lane.syncOffsetBeats), nullptr);
+        child.setProperty(ids::motionSyncRecordedProperty, loop.synced, nullptr);
+        child.setProperty(ids::motionPointsProperty, points, nullptr);
         motion.appendChild(child, nullptr);
     }
 
@@ -79,51 +112,69 @@ void JorvQNTAudioProcessor::writeMotionStateToState()
     appendMotionStateToTree(root);
 }
 
+// The writer clears the lane's active flag and holds its generation odd while
+// it rewrites the lane, then makes it even again and sets the flag last; a
+// reader checks the generation around its read (MotionPlayback.cpp).
 void JorvQNTAudioProcessor::publishMotionLaneToRuntime(int laneIndex)
 {
     const auto index = (size_t) juce::jlimit(0, numMotionLanes - 1, laneIndex);
     const juce::ScopedLock lock(stateLock);
-    const auto& lane = motionEditLanes[index];
+    auto& lane = motionEditLanes[index];
     auto& runtime = (*motionRuntimeLanes)[index];
 
-    auto points = lane.points;
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
-    const bool usable = lane.holdsMotion && isMotionTargetValid(lane.target) && ! points.empty();
-    const int count = usable ? (int) std::min(points.size(), (size_t) MotionRuntimeLane::maxPoints) : 0;
-
-    // Odd while writing: a reader that meets an odd or changed generation retries.
+    runtime.active.store(false, std::memory_order_release);
     runtime.generation.fetch_add(1, std::memory_order_acq_rel);
     std::atomic_thread_fence(std::memory_order_release);
     runtime.clearHeader();
-    if (usable)
+
+    int count = 0;
+    if (lane.hasMotion && isMotionTargetValid(lane.target) && ! lane.points.empty())
     {
+        const bool synced = lane.syncRecorded;
+        std::sort(lane.points.begin(), lane.points.end(),
+                  [synced](const MotionEditPoint& a, const MotionEditPoint& b) { return synced ? a.beats < b.beats : a.seconds < b.seconds; });
+        const float loopSeconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumLoopSeconds, maximumLoopSeconds, lane.loopSeconds) : minimumLoopSeconds;
+        const float loopBeats = synced ? (std::isfinite(lane.loopBeats) ? juce::jlimit(minimumLoopBeats, maximumLoopBeats, lane.loopBeats) : minimumLoopBeats)
+                                       : 0.0f;
+
+        count = (int) std::min(lane.points.size(), (size_t) MotionRuntimeLane::maxPoints);
         for (int i = 0; i < count; ++i)
         {
-            const auto& point = points[(size_t) i];
-            const float position = lane.loopSeconds > 0.0f ? point.seconds / lane.loopSeconds : 0.0f;
-            runtime.pointPositions[(size_t) i].store(juce::jlimit(0.0f, 1.0f, position), std::memory_order_relaxed);
-            runtime.pointValues[(size_t) i].store(point.value, std::memory_order_relaxed);
+            const auto& point = lane.points[(size_t) i];
+            const float phase = synced ? point.beats / loopBeats : point.seconds / loopSeconds;
+            runtime.phases[(size_t) i].store(std::isfinite(phase) ? juce::jlimit(0.0f, maxMotionPhase, phase) : 0.0f, std::memory_order_relaxed);
+            runtime.values[(size_t) i].store(point.value, std::memory_order_relaxed);
         }
+        runtime.loopSeconds.store(loopSeconds, std::memory_order_relaxed);
+        runtime.loopBeats.store(loopBeats, std::memory_order_relaxed);
+        runtime.syncOffsetBeats.store(lane.syncOffsetBeats, std::memory_order_relaxed);
         runtime.targetKind.store(lane.target.kind, std::memory_order_relaxed);
         runtime.targetPrimary.store(lane.target.primary, std::memory_order_relaxed);
         runtime.targetSecondary.store(lane.target.secondary, std::memory_order_relaxed);
-        runtime.loopSeconds.store(lane.loopSeconds, std::memory_order_relaxed);
-        runtime.loopBeats.store(lane.loopBeats, std::memory_order_relaxed);
-        runtime.syncOffsetBeats.store(lane.syncOffsetBeats, std::memory_order_relaxed);
-        runtime.syncRecorded.store(lane.syncRecorded, std::memory_order_relaxed);
-        runtime.pointCount.store(count, std::memory_order_relaxed);
+        runtime.syncRecorded.store(synced, std::memory_order_relaxed);
+        runtime.count.store(count, std::memory_order_relaxed);
     }
-    motionPublishedGenerations[index] = runtime.generation.fetch_add(1, std::memory_order_release) + 1;
+
+    const auto generation = runtime.generation.fetch_add(1, std::memory_order_release) + 1;
+    motionPlaybackCursor[index].store(0, std::memory_order_relaxed);
+    motionPlaybackSeenGeneration[index].store(generation, std::memory_order_relaxed);
+    if (count > 0)
+        runtime.active.store(true, std::memory_order_release);
+}
+
+// Clears edit lane `laneIndex` and empties its runtime lane.
+void JorvQNTAudioProcessor::emptyMotionLane(int laneIndex)
+{
+    const juce::ScopedLock lock(stateLock);
+    motionEditLanes[(size_t) juce::jlimit(0, numMotionLanes - 1, laneIndex)] = MotionEditLane {};
+    publishMotionLaneToRuntime(laneIndex);
 }
 
 void JorvQNTAudioProcessor::clearAllMotionLanes()
 {
     // Emptied through the publication itself, so the audio thread never sees
-    // a lane half cleared.
+    // a lane half cleared, and no memory it reads is freed.
     const juce::ScopedLock lock(stateLock);
     for (int i = 0; i < numMotionLanes; ++i)
-    {
-        motionEditLanes[(size_t) i] = MotionEditLane {};
-        publishMotionLaneToRuntime(i);
-    }
+        emptyMotionLane(i);
 }

@@ -99,8 +99,8 @@ void JorvQNTAudioProcessor::loadMotionLanesFromState(const juce::ValueTree& root
                 lane.loopBeats = juce::jlimit(0.001f, 1024.0f, finiteOrDefault(child.getProperty(ids::motionLoopBeatsProperty), 0.0f));
                 lane.syncOffsetBeats = juce::jlimit(0.0f, 1024.0f, finiteOrDefault(child.getProperty(ids::motionSyncOffsetBeatsProperty), 0.0f));
             }
-            lane.holdsMotion = true;
-            lane.changed = true;
+            lane.hasMotion = true;
+            lane.moved = true;
 
             // One pass over the text: a lane's text may be megabytes long.
             const auto text = child.getProperty(ids::motionPointsProperty).toString().toStdString();
@@ -125,12 +125,14 @@ void JorvQNTAudioProcessor::loadMotionLanesFromState(const juce::ValueTree& root
         }
     }
 
-    motionGlobalMute.store(loaded > 0 && mute);
+    motionMuted.store(loaded > 0 && mute);
     motionRecordArmed.store(false);
-    motionRecording.store(false);
-    motionRecordingLane = 0;
-    motionUsedLaneCount = loaded;
+    motionAnyLaneRecording.store(false);
+    motionRecordingLaneCount.store(0);
+    motionActiveLaneCount.store(loaded);
+    motionArmBaselines.clear();
     motionClockSeconds.store(0.0);
+    motionGeneration.fetch_add(1);
 }
 
 void JorvQNTAudioProcessor::clearPublishedDisplayRecords() noexcept

@@ -1044,6 +1044,146 @@ void setHostedPlainValue(juce::AudioPluginInstance& instance, const char* id, fl
             return;
         }
     FAIL() << "no parameter " << id;
+
+//==============================================================================
+// Recorded motion and the XY morph corners through the host's project.
+
+// The host's state with the plug-in's patch edited.
+template <typename Edit>
+juce::MemoryBlock withEditedPatch(const juce::MemoryBlock& hostState, Edit&& edit)
+{
+    return withComponentState(hostState, componentWithEditedXml(componentStateOf(hostState), std::forward<Edit>(edit)));
+}
+
+juce::MemoryBlock withMotionCapture(const juce::MemoryBlock& hostState, const juce::String& motionXml)
+{
+    return withEditedPatch(hostState, [&motionXml](juce::XmlElement& xml) {
+        xml.deleteAllChildElementsWithTagName("MotionCapture");
+        if (auto motion = juce::parseXML(motionXml))
+            xml.addChildElement(motion.release());
+    });
+}
+
+TEST_F(HostedPlugin, FreshStateCarriesNoMotionAndNoMorphCorners)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto xml = pluginXmlOf(saved);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getChildByName("MotionCapture"), nullptr);
+    EXPECT_EQ(xml->getChildByName("MorphCapture"), nullptr);
+}
+
+TEST_F(HostedPlugin, CraftedMotionIsSavedBackInTheWritersForm)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto crafted = withMotionCapture(saved, "<MotionCapture version=\"9\">"
+                                                  "<Lane index=\"5\" parameterId=\"lfo1Page\" points=\"0.1:1\"/>"
+                                                  "<Lane index=\"9\" parameterId=\"depthRight\" loopSeconds=\"99\" "
+                                                  "points=\"0.75:-10.5,0.25:10\"/>"
+                                                  "<Lane parameterId=\"customTapSkew\" loopSeconds=\"0\" points=\"x\"/>"
+                                                  "</MotionCapture>");
+    plugin->setStateInformation(crafted.getData(), (int) crafted.getSize());
+    processSilence();
+
+    juce::MemoryBlock reported;
+    plugin->getStateInformation(reported);
+    const auto xml = pluginXmlOf(reported);
+    ASSERT_NE(xml, nullptr);
+    const auto* motion = xml->getChildByName("MotionCapture");
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->getIntAttribute("version"), 2);
+    ASSERT_EQ(motion->getNumChildElements(), 1) << "invalid lanes dropped";
+    const auto* lane = motion->getChildElement(0);
+    EXPECT_EQ(lane->getIntAttribute("index"), 0) << "lanes packed";
+    EXPECT_EQ(lane->getStringAttribute("parameterId"), "depthRight");
+    EXPECT_EQ(lane->getIntAttribute("targetKind"), 6);
+    EXPECT_EQ(lane->getIntAttribute("targetPrimary"), 1);
+    EXPECT_EQ(lane->getIntAttribute("targetSecondary"), 1);
+    EXPECT_DOUBLE_EQ(lane->getDoubleAttribute("loopSeconds"), 60.0);
+    EXPECT_EQ(lane->getStringAttribute("points"), "0.250000:10.000000,0.750000:-10.500000");
+}
+
+TEST_F(HostedPlugin, ALoadedLanePlaysAndAMutedOneDoesNot)
+{
+    plugin->prepareToPlay(sampleRate, blockSize);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+
+    auto energyWith = [this, &saved](const char* muted)
+    {
+        const auto state = withMotionCapture(saved, juce::String("<MotionCapture muted=\"") + muted
+                                                        + "\"><Lane parameterId=\"outputGain\" loopSeconds=\"1\" "
+                                                          "points=\"0.000000:-85.000000\"/></MotionCapture>");
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        juce::MidiBuffer midi;
+        double energy = 0.0;
+        for (int block = 0; block < 24; ++block)
+        {
+            fillSines(buffer, block * blockSize, sampleRate);
+            plugin->processBlock(buffer, midi);
+            if (block >= 12)
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        energy += (double) buffer.getSample(channel, i) * buffer.getSample(channel, i);
+        }
+        return energy;
+    };
+
+    EXPECT_LT(energyWith("0"), 1.0e-6) << "OUTPUT 85 - 85 silences";
+    EXPECT_GT(energyWith("1"), 1.0) << "muted, the patch plays at its own output gain";
+}
+
+TEST_F(HostedPlugin, FourMorphCornersSurviveTheHost)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto value = [](int corner, int slot) -> double
+    {
+        if (slot == 7 || slot == 10)
+            return 2.0 + corner;              // high-pass edges under their low-pass edges
+        if (slot >= 88 && slot < 136)
+            return 0.25 + 0.005 * slot;       // tap position, level, phase, polarity
+        if (slot >= 136)
+            return slot % 2;
+        return 30.0 + corner + 0.5 * (slot % 11);
+    };
+    const auto withCorners = withEditedPatch(saved, [&value](juce::XmlElement& xml) {
+        xml.deleteAllChildElementsWithTagName("MorphCapture");
+        auto* morph = xml.createNewChildElement("MorphCapture");
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            auto* node = morph->createNewChildElement("Corner");
+            node->setAttribute("index", corner);
+            node->setAttribute("captured", corner != 1);
+            for (int slot = 0; slot < 164; ++slot)
+                node->setAttribute("v" + juce::String(slot), value(corner, slot));
+        }
+    });
+    plugin->setStateInformation(withCorners.getData(), (int) withCorners.getSize());
+    processSilence();
+
+    juce::MemoryBlock reported;
+    plugin->getStateInformation(reported);
+    const auto xml = pluginXmlOf(reported);
+    ASSERT_NE(xml, nullptr);
+    const auto* morph = xml->getChildByName("MorphCapture");
+    ASSERT_NE(morph, nullptr);
+    ASSERT_EQ(morph->getNumChildElements(), 4);
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const auto* node = morph->getChildElement(corner);
+        EXPECT_EQ(node->getIntAttribute("index"), corner);
+        EXPECT_EQ(node->getBoolAttribute("captured"), corner != 1);
+        for (int slot = 0; slot < 164; ++slot)
+        {
+            const bool discreteLfoSlot = slot >= 17 && slot <= 82 && (slot - 17) % 11 < 5;
+            if (! discreteLfoSlot)
+                EXPECT_DOUBLE_EQ(node->getDoubleAttribute("v" + juce::String(slot)), value(corner, slot)) << corner << " v" << slot;
+        }
+    }
 }
 } // namespace
 

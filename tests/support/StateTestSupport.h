@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
+#include <limits>
 
 // Reaches the processor's model members the state code reads and writes, as
 // the editor and the modulation engine will through their own setters.
@@ -16,9 +17,9 @@ struct JorvQNTStateTestAccess
     static auto& midiControlLanes(Processor& p) { return p.midiControlLanes; }
     static auto& motionEditLanes(Processor& p) { return p.motionEditLanes; }
     static auto& motionRuntimeLanes(Processor& p) { return *p.motionRuntimeLanes; }
-    static auto& motionGlobalMute(Processor& p) { return p.motionGlobalMute; }
+    static auto& motionMuted(Processor& p) { return p.motionMuted; }
     static auto& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
-    static int motionUsedLaneCount(Processor& p) { return p.motionUsedLaneCount; }
+    static int motionActiveLaneCount(Processor& p) { return p.motionActiveLaneCount.load(); }
     static auto& randomLocks(Processor& p) { return p.randomPreclusions; }
     static bool& randomLocksEnabled(Processor& p) { return p.randomPreclusionsEnabled; }
     static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
@@ -41,6 +42,38 @@ struct JorvQNTStateTestAccess
     }
     static auto& pendingMidiProgramIndex(Processor& p) { return p.pendingMidiProgramIndex; }
 
+    // Motion recorder and morph corner internals.
+    static auto& motionArmBaselines(Processor& p) { return p.motionArmBaselines; }
+    static void setLastBlockTempo(Processor& p, double bpm, double beatPosition, bool beatValid)
+    {
+        p.lastBlockTempo.publishWhenFree({ bpm, beatPosition, beatValid });
+    }
+    static auto& publishedMorphCorners(Processor& p) { return p.publishedMorphCorners; }
+
+    // The block start's motion and morph copies, and one sample of the
+    // modulation merge from the smoothed values of the parameters: what the
+    // engines would get for that sample at the current motion clock.
+    static jorv::qnt::BlockContext modulationBlock(Processor& p)
+    {
+        jorv::qnt::BlockContext block;
+        block.tapSnapshot = p.getCustomTapSnapshot();
+        p.readModulationBlockFlags(block);
+        p.prepareModulationBlock(block);
+        return block;
+    }
+    static jorv::qnt::SampleFrame mergedSample(Processor& p, double beatPosition = std::numeric_limits<double>::quiet_NaN())
+    {
+        auto block = modulationBlock(p);
+        jorv::qnt::SampleFrame frame;
+        frame.beatPosition = beatPosition;
+        for (size_t i = 0; i < frame.coreBase.size(); ++i)
+            frame.coreBase[i] = p.getValueTreeState().getRawParameterValue(jorv::qnt::coreParameterIds[i])->load();
+        frame.coreModulated = frame.coreBase;
+        p.runModulationSources(frame, block);
+        p.mergePerSideValues(frame, block);
+        return frame;
+    }
+
     // A lane holding points at the given loop fractions, published as a load would.
     static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,
                               float loopSeconds = 2.0f)
@@ -50,10 +83,13 @@ struct JorvQNTStateTestAccess
         lane.parameterId = parameterId;
         lane.target = p.motionTargetForParameterId(parameterId);
         lane.loopSeconds = loopSeconds;
-        lane.holdsMotion = true;
+        lane.hasMotion = true;
         for (const auto& [t, v] : points)
             lane.points.push_back({ loopSeconds * t, 0.0f, v });
         p.publishMotionLaneToRuntime(index);
+        int withMotion = 0, recording = 0;
+        p.countMotionLanesLocked(withMotion, recording);
+        p.motionActiveLaneCount.store(withMotion);
     }
 };
 

@@ -410,7 +410,7 @@ TEST(HostProgramSwitching, TheCurrentIndexChangesNothing)
 
     EXPECT_FALSE(slotHoldsBlock(processor, 0)) << "nothing was stored";
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 10.0f);
-    EXPECT_FALSE(Access::motionGlobalMute(processor).load()) << "nothing was reloaded";
+    EXPECT_FALSE(Access::motionMuted(processor).load()) << "nothing was reloaded";
     EXPECT_EQ(Access::wetFlushRequest(processor).load(), 0);
 }
 

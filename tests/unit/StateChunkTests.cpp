@@ -324,7 +324,7 @@ TEST_P(StateTreeNumbers, ChunkNumbersReadWithAPoint)
     processor.setManualTempoBpm(99.5);
     const auto written = rawTreeOf(chunkOf(processor));
     EXPECT_EQ(written.getProperty("manualTempoBpm").toString(), "99.5");
-    EXPECT_EQ(written.getChildWithName(ids::motionStateType).getChild(0).getProperty("points").toString(), "0.25:1.5,0.5:64.25");
+    EXPECT_EQ(written.getChildWithName(ids::motionStateType).getChild(0).getProperty("points").toString(), "0.250000:1.500000,0.500000:64.250000");
 
     // A patch saved in this locale comes back whole.
     setPlainParameter(processor, "envAmount2", -99.25f);

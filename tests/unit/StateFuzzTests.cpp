@@ -145,7 +145,7 @@ TEST(StateFuzz, HugeAndDeepTreesAreHandled)
     const auto manyLanes = "<Parameters><MotionCapture>" + juce::String::repeatedString("<Lane parameterId=\"depth\" points=\"0.5:1\"/>", 2000)
                          + "</MotionCapture></Parameters>";
     checkChunk(target, chunkOfText(manyLanes), "many lanes");
-    EXPECT_EQ(Access::motionUsedLaneCount(target), 32);
+    EXPECT_EQ(Access::motionActiveLaneCount(target), 32);
 
     setPlainParameter(target, "mix", 66.0f);
     // 16 MiB of nesting: refused before the parser's recursion could run out of stack.

@@ -141,14 +141,14 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
     EXPECT_EQ(Access::motionEditLanes(processor)[0].parameterId, "depth");
     EXPECT_EQ(Access::motionEditLanes(processor)[1].parameterId, "speed");
     EXPECT_TRUE(Access::motionEditLanes(processor)[2].parameterId.isEmpty());
-    EXPECT_EQ(Access::motionUsedLaneCount(processor), 2);
-    EXPECT_TRUE(Access::motionGlobalMute(processor).load());
+    EXPECT_EQ(Access::motionActiveLaneCount(processor), 2);
+    EXPECT_TRUE(Access::motionMuted(processor).load());
 
     // Without motion of its own the processor takes the incoming motion as stored.
     JorvQNTAudioProcessor empty;
     ASSERT_TRUE(empty.restoreStateTree(incoming.createCopy(), true));
     EXPECT_EQ(Access::motionEditLanes(empty)[0].parameterId, "mix");
-    EXPECT_FALSE(Access::motionGlobalMute(empty).load());
+    EXPECT_FALSE(Access::motionMuted(empty).load());
 
     // A host restore takes everything from the chunk.
     ASSERT_TRUE(processor.restoreStateTree(incoming.createCopy(), false));
@@ -157,7 +157,7 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
     EXPECT_EQ(Access::midiControlLanes(processor)[0].cc, 99);
     EXPECT_TRUE(Access::randomLocks(processor)[0]);
     EXPECT_EQ(Access::motionEditLanes(processor)[0].parameterId, "mix");
-    EXPECT_EQ(Access::motionUsedLaneCount(processor), 1);
+    EXPECT_EQ(Access::motionActiveLaneCount(processor), 1);
 }
 
 TEST(StateRestore, EmptyProgramKeepsMidiModeAndTempo)
@@ -203,22 +203,24 @@ TEST(StateRestore, MotionLanesAreReadWithTheirLimits)
     const auto& edit = Access::motionEditLanes(processor);
     EXPECT_EQ(edit[0].parameterId, "delay") << "an unknown parameter is skipped";
     EXPECT_EQ(edit[0].points.size(), 2048u);
-    EXPECT_EQ(Access::motionRuntimeLanes(processor)[0].pointCount.load(), 2048);
+    EXPECT_EQ(Access::motionRuntimeLanes(processor)[0].count.load(), 2048);
 
     EXPECT_EQ(edit[1].parameterId, "depth");
     EXPECT_FLOAT_EQ(edit[1].loopSeconds, 1.0f) << "loopSeconds \"abc\"";
     ASSERT_EQ(edit[1].points.size(), 2u) << "no colon and 1e40 are skipped";
-    EXPECT_FLOAT_EQ(edit[1].points[0].seconds, 0.999999f);
-    EXPECT_FLOAT_EQ(edit[1].points[0].value, 7.0f);
+    // Publication sorts a lane's points by time.
+    EXPECT_FLOAT_EQ(edit[1].points[0].value, 5.0f);
+    EXPECT_FLOAT_EQ(edit[1].points[1].seconds, 0.999999f);
+    EXPECT_FLOAT_EQ(edit[1].points[1].value, 7.0f);
 
     EXPECT_EQ(edit[2].parameterId, "speed");
     EXPECT_FLOAT_EQ(edit[2].loopSeconds, 0.02f) << "an absent loopSeconds";
 
     EXPECT_EQ(edit[3].parameterId, "width") << "a lane without points gives its slot to the next";
-    EXPECT_EQ(Access::motionUsedLaneCount(processor), 32) << "a 33rd lane is ignored";
-    EXPECT_TRUE(Access::motionGlobalMute(processor).load());
+    EXPECT_EQ(Access::motionActiveLaneCount(processor), 32) << "a 33rd lane is ignored";
+    EXPECT_TRUE(Access::motionMuted(processor).load());
     for (const auto& lane : edit)
-        EXPECT_TRUE(lane.holdsMotion);
+        EXPECT_TRUE(lane.hasMotion);
 
     // The lanes go out again with the next save.
     const auto saved = rawTreeOf(hostStateOf(processor)).getChildWithName(ids::motionStateType);

@@ -7,11 +7,12 @@
 namespace jorv::qnt
 {
 inline constexpr int numMorphCorners = 4;
-inline constexpr int numMorphSlots = 164;
+inline constexpr int morphCaptureSize = 164;
+inline constexpr int numMorphSlots = morphCaptureSize;
 
-using MorphCapture = std::array<float, numMorphSlots>;
+using MorphCapture = std::array<float, morphCaptureSize>;
 
-// The corners as the audio thread copies them at block start.
+// The four corners and whether each holds a capture, as handed to the audio thread.
 struct MorphCornerSet
 {
     std::array<MorphCapture, numMorphCorners> values {};

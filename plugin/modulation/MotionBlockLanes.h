@@ -1,0 +1,35 @@
+#pragma once
+
+#include "plugin/modulation/MotionRuntimeLanes.h"
+
+#include <array>
+#include <cstdint>
+
+namespace jorv::qnt
+{
+// A playing motion lane as the audio block took it at its start: target,
+// loop and the generation it was published under. A lane republished during
+// the block no longer matches its generation and plays nothing until the next
+// block takes it again.
+struct MotionBlockLane
+{
+    int lane = 0;
+    int kind = 0;
+    int primary = -1;
+    int secondary = -1;
+    std::uint32_t generation = 0;
+    bool syncRecorded = false;
+    float loopBeats = 0.0f;
+    float syncOffsetBeats = 0.0f;
+    double inverseLoopSeconds = 0.0; // 1 / max(loopSeconds, 0.02)
+    double inverseLoopBeats = 0.0;   // 1 / loopBeats when it plays by beats
+};
+
+struct MotionBlockLanes
+{
+    std::array<MotionBlockLane, numMotionLanes> lanes {};
+    int count = 0;
+    unsigned kindMask = 0; // bit k: a lane of target kind k plays
+    bool has(int kind) const noexcept { return (kindMask & (1u << kind)) != 0; }
+};
+} // namespace jorv::qnt

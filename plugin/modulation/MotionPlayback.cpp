@@ -1,0 +1,293 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include <cmath>
+
+using namespace jorv::qnt;
+
+// Motion lanes as the audio thread plays them: the loop phase, the evaluation
+// of a runtime lane at a phase, the block's list of playing lanes, and the
+// offsets of the core and tap-map lanes.
+
+namespace
+{
+constexpr float minimumSegment = 0.000001f;
+// Core indexes of the two filter windows' edges.
+constexpr size_t coreLowpass = 6, coreHighpass = 7, coreInputFilter = 8, coreInputHighpass = 10;
+constexpr float minimumLoopSeconds = 0.02f;
+
+float clampedPhase(double phase) noexcept
+{
+    const auto p = static_cast<float>(phase);
+    return std::isfinite(p) ? std::clamp(p, 0.0f, maxMotionPhase) : 0.0f;
+}
+
+// The fraction of x within whole loops, in [0, 1): what fmod(x, 1) gives,
+// plus 1 when negative.
+double wrapped(double x) noexcept
+{
+    return x - std::floor(x);
+}
+
+bool playsByBeats(bool syncRecorded, float loopBeats, double beatPosition) noexcept
+{
+    return std::isfinite(beatPosition) && syncRecorded && std::isfinite(loopBeats) && loopBeats > 0.000001f;
+}
+
+double inverseSeconds(float loopSeconds) noexcept
+{
+    const float length = std::isfinite(loopSeconds) ? std::max(loopSeconds, minimumLoopSeconds) : minimumLoopSeconds;
+    return 1.0 / static_cast<double>(length);
+}
+
+// The loop phase of a lane: by host beats when it was recorded synced and the
+// host gives a position, else by the motion clock.
+float loopPhaseOf(bool syncRecorded, float loopBeats, float syncOffsetBeats, double inverseLoopSeconds, double beatPosition,
+                  double clockSeconds) noexcept
+{
+    if (playsByBeats(syncRecorded, loopBeats, beatPosition))
+    {
+        const double difference = beatPosition - static_cast<double>(syncOffsetBeats);
+        if (! std::isfinite(difference))
+            return 0.0f;
+        return clampedPhase(wrapped(difference / static_cast<double>(loopBeats)));
+    }
+    return clampedPhase(wrapped(clockSeconds * inverseLoopSeconds));
+}
+} // namespace
+
+float JorvQNTAudioProcessor::motionLoopPhase(int lane, double beatPosition) const noexcept
+{
+    const auto& runtime = (*motionRuntimeLanes)[(size_t) std::clamp(lane, 0, numMotionLanes - 1)];
+    return loopPhaseOf(runtime.syncRecorded.load(std::memory_order_relaxed), runtime.loopBeats.load(std::memory_order_relaxed),
+                       runtime.syncOffsetBeats.load(std::memory_order_relaxed),
+                       inverseSeconds(runtime.loopSeconds.load(std::memory_order_relaxed)), beatPosition,
+                       motionClockSeconds.load(std::memory_order_relaxed));
+}
+
+float JorvQNTAudioProcessor::evaluateMotionLane(int lane, float phase) noexcept
+{
+    return evaluateMotionLaneChecked(lane, phase, 0, false);
+}
+
+// The lane is read between two loads of its generation: a publication that
+// ran meanwhile (or runs now: odd) makes the evaluation 0, never a mix of old
+// and new points. With checkGeneration, a lane republished since the block
+// took it also gives 0, so its offset never lands on a target it no longer has.
+float JorvQNTAudioProcessor::evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept
+{
+    const auto index = (size_t) std::clamp(lane, 0, numMotionLanes - 1);
+    const auto& runtime = (*motionRuntimeLanes)[index];
+
+    const auto generation = runtime.generation.load(std::memory_order_acquire);
+    if ((generation & 1u) != 0 || (checkGeneration && generation != expectedGeneration))
+        return 0.0f;
+    if (! runtime.active.load(std::memory_order_acquire))
+        return 0.0f;
+    const int count = runtime.count.load(std::memory_order_relaxed);
+    if (count <= 0)
+        return 0.0f;
+    const int m = std::min(count, MotionRuntimeLane::maxPoints);
+
+    const auto phaseAt = [&runtime](int k) { return runtime.phases[(size_t) k].load(std::memory_order_relaxed); };
+    const auto valueAt = [&runtime](int k) { return runtime.values[(size_t) k].load(std::memory_order_relaxed); };
+
+    float result = 0.0f;
+    if (m == 1)
+    {
+        result = valueAt(0);
+    }
+    else
+    {
+        auto& cursor = motionPlaybackCursor[index];
+        auto& seen = motionPlaybackSeenGeneration[index];
+        if (seen.load(std::memory_order_relaxed) != generation)
+        {
+            cursor.store(0, std::memory_order_relaxed);
+            seen.store(generation, std::memory_order_relaxed);
+        }
+
+        const float x = std::isfinite(phase) ? std::clamp(phase, 0.0f, maxMotionPhase) : 0.0f;
+        int i = std::clamp(cursor.load(std::memory_order_relaxed), 0, m - 1);
+        if (phaseAt(i) > x)
+            i = 0;
+        while (i + 1 < m && x > phaseAt(i + 1))
+            ++i;
+        cursor.store(i, std::memory_order_relaxed);
+
+        // The loop wraps from the last point back to the first.
+        const float first = phaseAt(0);
+        const float last = phaseAt(m - 1);
+        float startPhase, startValue, endPhase, endValue;
+        if (x < first)
+        {
+            startPhase = last - 1.0f;
+            startValue = valueAt(m - 1);
+            endPhase = first;
+            endValue = valueAt(0);
+        }
+        else if (i == m - 1)
+        {
+            startPhase = last;
+            startValue = valueAt(m - 1);
+            endPhase = first + 1.0f;
+            endValue = valueAt(0);
+        }
+        else
+        {
+            startPhase = phaseAt(i);
+            startValue = valueAt(i);
+            endPhase = phaseAt(i + 1);
+            endValue = valueAt(i + 1);
+        }
+        const float t = std::clamp((x - startPhase) / std::max(endPhase - startPhase, minimumSegment), 0.0f, 1.0f);
+        result = startValue + (endValue - startValue) * t;
+    }
+
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (runtime.generation.load(std::memory_order_relaxed) != generation)
+        return 0.0f;
+    return std::isfinite(result) ? result : 0.0f;
+}
+
+// Block start: which lanes play, with their targets and loops. Playback runs
+// while the recorder is not muted and at least one lane holds motion.
+void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcept
+{
+    auto& list = block.motionLanes;
+    list.count = 0;
+    list.kindMask = 0;
+    block.motionPlaybackActive = ! motionMuted.load(std::memory_order_relaxed) && motionActiveLaneCount.load(std::memory_order_relaxed) > 0;
+    if (! block.motionPlaybackActive)
+        return;
+
+    for (int lane = 0; lane < numMotionLanes; ++lane)
+    {
+        const auto& runtime = (*motionRuntimeLanes)[(size_t) lane];
+        const auto generation = runtime.generation.load(std::memory_order_acquire);
+        if ((generation & 1u) != 0 || ! runtime.active.load(std::memory_order_acquire))
+            continue;
+
+        MotionBlockLane entry;
+        entry.lane = lane;
+        entry.generation = generation;
+        entry.kind = runtime.targetKind.load(std::memory_order_relaxed);
+        entry.primary = runtime.targetPrimary.load(std::memory_order_relaxed);
+        entry.secondary = runtime.targetSecondary.load(std::memory_order_relaxed);
+        entry.syncRecorded = runtime.syncRecorded.load(std::memory_order_relaxed);
+        entry.loopBeats = runtime.loopBeats.load(std::memory_order_relaxed);
+        entry.syncOffsetBeats = runtime.syncOffsetBeats.load(std::memory_order_relaxed);
+        entry.inverseLoopSeconds = inverseSeconds(runtime.loopSeconds.load(std::memory_order_relaxed));
+        entry.inverseLoopBeats = entry.loopBeats > 0.000001f ? 1.0 / static_cast<double>(entry.loopBeats) : 0.0;
+
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (runtime.generation.load(std::memory_order_relaxed) != generation)
+            continue;
+        if (! isMotionTargetValid({ entry.kind, entry.primary, entry.secondary }))
+            continue;
+
+        list.lanes[(size_t) list.count++] = entry;
+        list.kindMask |= 1u << entry.kind;
+    }
+}
+
+namespace
+{
+float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+{
+    if (playsByBeats(lane.syncRecorded, lane.loopBeats, beatPosition))
+    {
+        const double difference = beatPosition - static_cast<double>(lane.syncOffsetBeats);
+        return std::isfinite(difference) ? clampedPhase(wrapped(difference * lane.inverseLoopBeats)) : 0.0f;
+    }
+    return clampedPhase(wrapped(clockSeconds * lane.inverseLoopSeconds));
+}
+} // namespace
+
+float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept
+{
+    const auto& list = block.motionLanes;
+    if (! block.motionPlaybackActive || kind < 0 || kind > 31 || ! list.has(kind))
+        return 0.0f;
+
+    const double clock = motionClockSeconds.load(std::memory_order_relaxed);
+    float sum = 0.0f;
+    for (int k = 0; k < list.count; ++k)
+    {
+        const auto& lane = list.lanes[(size_t) k];
+        if (lane.kind != kind || lane.primary != primary || lane.secondary != secondary)
+            continue;
+        sum += evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, beatPosition, clock), lane.generation, true);
+    }
+    return sum;
+}
+
+// The merge's motion step for core values (kind 1) and the tap map's globals
+// (kind 5), lanes in index order, each clamping at once.
+void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept
+{
+    const auto& list = block.motionLanes;
+    if (! block.motionPlaybackActive || ! (list.has(1) || list.has(5)))
+        return;
+
+    constexpr int coreKind = 1, tapMapKind = 5;
+    const double clock = motionClockSeconds.load(std::memory_order_relaxed);
+    bool tapMapMoved = false;
+
+    if (list.has(coreKind))
+    {
+        for (int k = 0; k < list.count; ++k)
+        {
+            const auto& lane = list.lanes[(size_t) k];
+            if (lane.kind != coreKind)
+                continue;
+            const float offset = evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, frame.beatPosition, clock), lane.generation, true);
+            auto& value = frame.coreModulated[(size_t) lane.primary];
+            value = std::clamp(value + offset, 0.0f, 127.0f);
+        }
+        // A high-pass edge never rises above its low-pass edge.
+        frame.coreModulated[coreHighpass] = std::min(frame.coreModulated[coreHighpass], frame.coreModulated[coreLowpass]);
+        frame.coreModulated[coreInputHighpass] = std::min(frame.coreModulated[coreInputHighpass], frame.coreModulated[coreInputFilter]);
+    }
+
+    if (list.has(tapMapKind))
+    {
+        if (! frame.workingTapMapTaken)
+        {
+            frame.workingTapMap = block.tapSnapshot;
+            frame.workingTapMapTaken = true;
+        }
+        auto& map = frame.workingTapMap;
+        float* const globals[] = { &map.spread, &map.skew, &map.spreadLeftOffset, &map.spreadRightOffset, &map.skewLeftOffset, &map.skewRightOffset };
+
+        for (int k = 0; k < list.count; ++k)
+        {
+            const auto& lane = list.lanes[(size_t) k];
+            if (lane.kind != tapMapKind)
+                continue;
+            const float offset = evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, frame.beatPosition, clock), lane.generation, true);
+            float& field = *globals[lane.primary];
+            const float sum = field + offset;
+            field = std::isfinite(sum) ? std::clamp(sum, -1.0f, 1.0f) : 0.0f;
+            tapMapMoved = true;
+        }
+    }
+
+    if (tapMapMoved)
+    {
+        frame.workingTapMap.active = true;
+        updateCustomTapEffectiveValues(frame.workingTapMap);
+    }
+}
+
+// After the engines: the clock moves on by one sample while lanes play.
+void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext& block) noexcept
+{
+    const double sampleRate = engine.sampleRate;
+    if (! block.motionPlaybackActive || ! (sampleRate > 0.0))
+        return;
+    const double step = 1.0 / sampleRate;
+    auto current = motionClockSeconds.load(std::memory_order_relaxed);
+    while (! motionClockSeconds.compare_exchange_weak(current, current + step, std::memory_order_relaxed))
+    {
+    }
+}

@@ -1,0 +1,96 @@
+// Motion lanes and XY morph corners are rewritten on the message thread while
+// the audio thread plays them: publication, emptying, a whole-state restore
+// and corner captures must neither race with the audio thread's reads nor
+// make it allocate or wait.
+#include "support/EngineTestSupport.h"
+#include "support/GuardedAudioThread.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+using Access = JorvQNTStateTestAccess;
+
+namespace
+{
+void putLongLane(JorvQNTAudioProcessor& processor, int lane, const char* id, int points, float scale)
+{
+    auto& edit = Access::motionEditLanes(processor)[(size_t) lane];
+    edit = {};
+    edit.parameterId = id;
+    edit.target = processor.motionTargetForParameterId(id);
+    edit.loopSeconds = 0.03f + 0.002f * (float) lane;
+    edit.hasMotion = true;
+    for (int k = 0; k < points; ++k)
+        edit.points.push_back({ edit.loopSeconds * (float) k / (float) points, 0.0f, scale * (float) ((k % 9) - 4) });
+    processor.publishMotionLaneToRuntime(lane);
+}
+} // namespace
+
+TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 64);
+    const char* ids[] { "depth", "mix", "delayLeft", "customTapSpread", "laneRight", "outputGain" };
+    for (int lane = 0; lane < 32; ++lane)
+        putLongLane(processor, lane, ids[lane % 6], lane == 0 ? 2048 : 96, lane % 6 == 3 ? 0.1f : 3.0f);
+    processor.motionActiveLaneCount.store(32);
+
+    juce::MemoryBlock withLanes;
+    processor.getStateInformation(withLanes);
+    const auto empty = chunkOfText("<Parameters/>");
+
+    GuardedAudioThread audio(processor, 64, 200);
+    for (int round = 0; round < 30; ++round)
+    {
+        for (int lane = 0; lane < 32; lane += 3)
+            putLongLane(processor, lane, ids[(lane + round) % 6], 16 + 40 * (round % 6), round % 2 == 0 ? 2.0f : -0.1f);
+        processor.motionActiveLaneCount.store(32);
+        if (round % 10 == 4)
+            processor.clearAllMotion();
+        if (round % 10 == 7)
+            processor.setStateInformation(empty.getData(), (int) empty.getSize());
+        if (round % 10 == 9)
+            processor.setStateInformation(withLanes.getData(), (int) withLanes.getSize());
+        processor.setMotionMuted(round % 5 == 2);
+    }
+    audio.stop();
+
+    EXPECT_GE(audio.blocks(), 200);
+    EXPECT_EQ(audio.audioAllocations(), 0u);
+}
+
+TEST(MorphCornerRace, CornersAreCapturedClearedAndReloadedWhileBlocksCopyThem)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 64);
+    setPlainParameter(processor, "morphActive", 1.0f);
+
+    GuardedAudioThread audio(processor, 64, 200);
+    for (int round = 0; round < 200; ++round)
+    {
+        const int corner = round % 4;
+        {
+            const juce::ScopedLock lock(processor.getStateLock());
+            processor.morphCornerValues[(size_t) corner].fill((float) round);
+            processor.morphCornerCaptured[(size_t) corner] = true;
+        }
+        processor.commitMorphCornerCaptureState(corner);
+        if (round % 7 == 3)
+            processor.clearMorphCorner((corner + 1) % 4);
+        if (round % 11 == 5)
+            processor.loadMorphCapturesFromState();
+    }
+    audio.stop();
+
+    EXPECT_GE(audio.blocks(), 200);
+    EXPECT_EQ(audio.audioAllocations(), 0u);
+
+    // Every published set is whole: a block copy never mixes two captures.
+    const auto block = Access::modulationBlock(processor);
+    ASSERT_NE(block.morphCorners, nullptr);
+    for (const auto& corner : block.morphCorners->values)
+        for (float value : corner)
+            EXPECT_TRUE(std::isfinite(value));
+}

@@ -1,0 +1,244 @@
+#include "support/AllocationGuard.h"
+#include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+using Access = JorvQNTStateTestAccess;
+
+namespace
+{
+constexpr double noBeat = std::numeric_limits<double>::quiet_NaN();
+
+struct EvaluationCase
+{
+    const char* name;
+    std::vector<std::pair<float, float>> points; // phase, value
+    float phase;
+    float expected;
+};
+
+class MotionLaneEvaluation : public ::testing::TestWithParam<EvaluationCase>
+{
+};
+} // namespace
+
+TEST_P(MotionLaneEvaluation, InterpolatesAcrossTheLoop)
+{
+    const auto& c = GetParam();
+    JorvQNTAudioProcessor processor;
+    auto& lane = Access::motionEditLanes(processor)[3];
+    lane.parameterId = "depth";
+    lane.target = processor.motionTargetForParameterId("depth");
+    lane.loopSeconds = 1.0f;
+    lane.hasMotion = true;
+    for (const auto& [t, v] : c.points)
+        lane.points.push_back({ t, 0.0f, v });
+    processor.publishMotionLaneToRuntime(3);
+
+    EXPECT_NEAR(processor.evaluateMotionLane(3, c.phase), c.expected, 1.0e-4f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, MotionLaneEvaluation,
+    ::testing::Values(EvaluationCase { "middle of a segment", { { 0.25f, 10.0f }, { 0.75f, -10.0f } }, 0.5f, 0.0f },
+                      EvaluationCase { "wrap before the first point", { { 0.25f, 10.0f }, { 0.75f, -10.0f } }, 0.0f, 0.0f },
+                      EvaluationCase { "wrap after the last point", { { 0.25f, 10.0f }, { 0.75f, -10.0f } }, 0.9f, -4.0f },
+                      EvaluationCase { "on a point", { { 0.25f, 10.0f }, { 0.75f, -10.0f } }, 0.25f, 10.0f },
+                      EvaluationCase { "one point anywhere", { { 0.4f, 7.5f } }, 0.95f, 7.5f },
+                      EvaluationCase { "unsorted points are sorted", { { 0.75f, -10.0f }, { 0.25f, 10.0f } }, 0.5f, 0.0f },
+                      EvaluationCase { "two points at one phase", { { 0.5f, 1.0f }, { 0.5f, 3.0f }, { 0.9f, 3.0f } }, 0.5f, 1.0f },
+                      EvaluationCase { "past the loop end lands on its last instant", { { 0.5f, 2.0f }, { 1.7f, 6.0f } }, 0.999999f, 6.0f },
+                      EvaluationCase { "phase out of range is clamped", { { 0.0f, 0.0f }, { 0.5f, 8.0f } }, -3.0f, 0.0f }),
+    [](const auto& info) {
+        auto name = std::string(info.param.name);
+        for (auto& ch : name)
+            if (! std::isalnum((unsigned char) ch))
+                ch = '_';
+        return name;
+    });
+
+TEST(MotionLanePlayback, AForwardWalkAndAWrapGiveTheSameValuesAsAFreshSearch)
+{
+    JorvQNTAudioProcessor processor;
+    std::initializer_list<std::pair<float, float>> points { { 0.1f, 1.0f }, { 0.3f, 5.0f }, { 0.6f, -2.0f }, { 0.8f, 4.0f } };
+    Access::putMotionLane(processor, 0, "depth", points, 1.0f);
+    Access::putMotionLane(processor, 1, "depth", points, 1.0f);
+
+    for (float phase : { 0.05f, 0.2f, 0.35f, 0.7f, 0.95f, 0.02f, 0.5f, 0.15f })
+    {
+        const float walked = processor.evaluateMotionLane(0, phase);
+        processor.publishMotionLaneToRuntime(1); // resets lane 1's cursor
+        EXPECT_FLOAT_EQ(walked, processor.evaluateMotionLane(1, phase)) << phase;
+    }
+}
+
+TEST(MotionLanePlayback, PublishingWithoutPlayableMotionEmptiesTheLaneAndCountsAGeneration)
+{
+    struct Case
+    {
+        const char* name;
+        bool hasMotion;
+        const char* parameterId;
+        bool withPoints;
+    };
+    for (const auto& c : { Case { "no motion", false, "depth", true }, Case { "no points", true, "depth", false },
+                           Case { "invalid target", true, "lfo1Page", true } })
+    {
+        JorvQNTAudioProcessor processor;
+        auto& runtime = Access::motionRuntimeLanes(processor)[5];
+        Access::putMotionLane(processor, 5, "mix", { { 0.5f, 3.0f } });
+        const auto before = runtime.generation.load();
+
+        auto& lane = Access::motionEditLanes(processor)[5];
+        lane.hasMotion = c.hasMotion;
+        lane.parameterId = c.parameterId;
+        lane.target = processor.motionTargetForParameterId(c.parameterId);
+        if (! c.withPoints)
+            lane.points.clear();
+        processor.publishMotionLaneToRuntime(5);
+
+        EXPECT_FALSE(runtime.active.load()) << c.name;
+        EXPECT_EQ(runtime.count.load(), 0) << c.name;
+        EXPECT_EQ(runtime.targetKind.load(), 0) << c.name;
+        EXPECT_EQ(runtime.generation.load(), before + 2) << c.name << ": one publication";
+        EXPECT_EQ(runtime.generation.load() % 2, 0u) << c.name;
+        EXPECT_FLOAT_EQ(processor.evaluateMotionLane(5, 0.5f), 0.0f) << c.name;
+    }
+}
+
+TEST(MotionLanePlayback, LoopPhaseFollowsTheClockOrTheHostBeats)
+{
+    JorvQNTAudioProcessor processor;
+    Access::putMotionLane(processor, 0, "depth", { { 0.5f, 3.0f } }, 2.0f);
+    auto& lane = Access::motionEditLanes(processor)[1];
+    lane.parameterId = "mix";
+    lane.target = processor.motionTargetForParameterId("mix");
+    lane.hasMotion = true;
+    lane.syncRecorded = true;
+    lane.loopSeconds = 1.5f;
+    lane.loopBeats = 4.0f;
+    lane.syncOffsetBeats = 1.0f;
+    lane.points.push_back({ 0.0f, 1.0f, 1.0f });
+    processor.publishMotionLaneToRuntime(1);
+
+    processor.motionClockSeconds.store(5.0);
+    EXPECT_NEAR(processor.motionLoopPhase(0, noBeat), 0.5f, 1.0e-6f) << "5 s in a 2 s loop";
+    EXPECT_NEAR(processor.motionLoopPhase(1, 10.0), 0.25f, 1.0e-6f) << "(10 - 1) mod 4 = 1 beat";
+    EXPECT_NEAR(processor.motionLoopPhase(1, -2.0), 0.25f, 1.0e-6f) << "(-2 - 1) mod 4 wraps to 1 beat";
+    EXPECT_NEAR(processor.motionLoopPhase(1, noBeat), 1.0f / 3.0f, 1.0e-5f) << "no host position: the clock, 5 s in 1.5 s";
+    processor.motionClockSeconds.store(1.9999999999);
+    EXPECT_LE(processor.motionLoopPhase(0, noBeat), 0.999999f);
+}
+
+TEST(MotionLanePlayback, CoreLanesAddClampAndKeepHighpassUnderLowpass)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "depth", 120.0f);
+    setPlainParameter(processor, "lowpass", 60.0f);
+    setPlainParameter(processor, "highpass", 50.0f);
+    setPlainParameter(processor, "mix", 40.0f);
+    Access::putMotionLane(processor, 0, "depth", { { 0.0f, 30.0f } });
+    Access::putMotionLane(processor, 1, "highpass", { { 0.0f, 40.0f } });
+    Access::putMotionLane(processor, 2, "mix", { { 0.0f, 5.0f } });
+    Access::putMotionLane(processor, 3, "mix", { { 0.0f, -12.5f } });
+
+    const auto frame = Access::mergedSample(processor);
+    EXPECT_FLOAT_EQ(frame.coreModulated[1], 127.0f) << "120 + 30 clamps";
+    EXPECT_FLOAT_EQ(frame.coreModulated[7], 60.0f) << "the highpass lane is held at the lowpass";
+    EXPECT_FLOAT_EQ(frame.coreModulated[3], 32.5f) << "two lanes on one target add up";
+    EXPECT_FLOAT_EQ(frame.coreModulated[0], frame.coreBase[0]) << "an untouched value";
+
+    processor.setMotionMuted(true);
+    EXPECT_FLOAT_EQ(Access::mergedSample(processor).coreModulated[1], 120.0f) << "muted lanes play nothing";
+}
+
+TEST(MotionLanePlayback, TapMapLanesSwitchTheWorkingMapOnAndClampItsGlobals)
+{
+    JorvQNTAudioProcessor processor;
+    processor.setCustomTapSpread(0.8f);
+    Access::putMotionLane(processor, 0, "customTapSpread", { { 0.0f, 0.5f } });
+    Access::putMotionLane(processor, 1, "customTapSkewLeft", { { 0.0f, -0.25f } });
+    ASSERT_FALSE(processor.getCustomTapSnapshot().active);
+
+    const auto frame = Access::mergedSample(processor);
+    ASSERT_TRUE(frame.workingTapMapTaken);
+    EXPECT_TRUE(frame.workingTapMap.active);
+    EXPECT_FLOAT_EQ(frame.workingTapMap.spread, 1.0f);
+    EXPECT_FLOAT_EQ(frame.workingTapMap.skewLeftOffset, -0.25f);
+    EXPECT_FLOAT_EQ(frame.workingTapMap.effectiveSkewLeft, -0.25f) << "per-side values recomputed";
+    EXPECT_FALSE(processor.getCustomTapSnapshot().active) << "the model itself is not touched";
+}
+
+TEST(MotionLanePlayback, PerSideSumsTakeOnlyTheirControlAndSide)
+{
+    JorvQNTAudioProcessor processor;
+    Access::putMotionLane(processor, 0, "delayLeft", { { 0.0f, 4.0f } });
+    Access::putMotionLane(processor, 1, "delayLeft", { { 0.0f, 1.5f } });
+    Access::putMotionLane(processor, 2, "laneRight", { { 0.0f, -8.0f } });
+
+    auto block = Access::modulationBlock(processor);
+    ASSERT_TRUE(block.motionPlaybackActive);
+    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 0, 0), 5.5f);
+    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 0, 1), 0.0f);
+    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 4, 1), -8.0f);
+    EXPECT_FLOAT_EQ(processor.motionLaneOffsetSum(block, noBeat, 1, 0, -1), 0.0f);
+
+    // A lane republished after the block took it plays nothing in that block.
+    Access::putMotionLane(processor, 0, "delayLeft", { { 0.0f, 100.0f } });
+    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 0, 0), 1.5f);
+}
+
+TEST(MotionLanePlayback, TheClockRunsOnlyWhileLanesPlay)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 480);
+    processSilence(processor, 480);
+    EXPECT_DOUBLE_EQ(processor.motionClockSeconds.load(), 0.0) << "no lane";
+
+    Access::putMotionLane(processor, 0, "depth", { { 0.0f, 1.0f } });
+    processSilence(processor, 480);
+    EXPECT_NEAR(processor.motionClockSeconds.load(), 0.01, 1.0e-9);
+
+    processor.setMotionMuted(true);
+    processSilence(processor, 480);
+    EXPECT_NEAR(processor.motionClockSeconds.load(), 0.01, 1.0e-9) << "muted";
+}
+
+TEST(MotionLanePlayback, ThirtyTwoPlayingLanesAllocateNothingOnTheAudioThread)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 256);
+    for (int lane = 0; lane < 32; ++lane)
+    {
+        std::vector<std::pair<float, float>> points;
+        auto& edit = Access::motionEditLanes(processor)[(size_t) lane];
+        edit = {};
+        edit.parameterId = coreParameterIds[(size_t) (lane % 12)];
+        edit.target = processor.motionTargetForParameterId(edit.parameterId);
+        edit.loopSeconds = 0.05f + 0.01f * (float) lane;
+        edit.hasMotion = true;
+        for (int k = 0; k < 2048; ++k)
+            edit.points.push_back({ edit.loopSeconds * (float) k / 2048.0f, 0.0f, (float) ((k % 40) - 20) });
+        processor.publishMotionLaneToRuntime(lane);
+    }
+    processor.motionActiveLaneCount.store(32);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 256; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample(channel, i, 0.2f * std::sin(0.05f * (float) (block * 256 + i)));
+        const ScopedAllocationGuard guard;
+        processor.processBlock(buffer, midi);
+        EXPECT_EQ(guard.allocations() + guard.deallocations(), 0u) << "block " << block;
+    }
+    EXPECT_GT(processor.motionClockSeconds.load(), 0.1);
+}

@@ -1,0 +1,293 @@
+#include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+using Access = JorvQNTStateTestAccess;
+
+namespace
+{
+// A processor whose millisecond clock the test steps, with a host tempo and
+// no musical position unless a test gives one.
+struct RecorderFixture
+{
+    JorvQNTAudioProcessor processor;
+    std::shared_ptr<double> now = std::make_shared<double>(1000.0);
+
+    RecorderFixture()
+    {
+        processor.setMillisecondClock([clock = now] { return *clock; });
+        Access::setLastBlockTempo(processor, 120.0, 0.0, false);
+    }
+
+    void at(double milliseconds) { *now = 1000.0 + milliseconds; }
+
+    void change(const char* id, float value, double milliseconds)
+    {
+        at(milliseconds);
+        setPlainParameter(processor, id, value);
+    }
+
+    const JorvQNTAudioProcessor::MotionEditLane& lane(int index) { return Access::motionEditLanes(processor)[(size_t) index]; }
+
+    int laneOf(const char* id)
+    {
+        for (int i = 0; i < 32; ++i)
+            if (lane(i).parameterId == id && (lane(i).hasMotion || lane(i).recording))
+                return i;
+        return -1;
+    }
+};
+} // namespace
+
+TEST(MotionRecorder, ArmingTakesEveryBaselineOnceAndDisarmingIdleDoesNothing)
+{
+    RecorderFixture f;
+    const int generation = f.processor.motionGeneration.load();
+    f.processor.setMotionRecordArmed(false);
+    EXPECT_EQ(f.processor.motionGeneration.load(), generation) << "disarming while not armed";
+
+    f.processor.setMotionRecordArmed(true);
+    EXPECT_EQ(Access::motionArmBaselines(f.processor).size(), 78u);
+    EXPECT_EQ(f.processor.motionGeneration.load(), generation + 1);
+    f.processor.setMotionRecordArmed(true);
+    EXPECT_EQ(f.processor.motionGeneration.load(), generation + 1) << "arming twice";
+
+    f.processor.setMotionRecordArmed(false);
+    EXPECT_TRUE(Access::motionArmBaselines(f.processor).empty());
+    EXPECT_FALSE(f.processor.motionRecordArmed.load());
+}
+
+TEST(MotionRecorder, DisarmClosesTheLoopFreeOrQuantised)
+{
+    struct Case
+    {
+        const char* name;
+        bool syncMode;
+        int quantise;
+        double heldMs;
+        float loopSeconds;
+    };
+    for (const auto& c : { Case { "1.3 s is 2.6 half-second units: 3", true, 2, 1300.0, 1.5f },
+                           Case { "0.1 s rounds to no unit and is raised to one", true, 2, 100.0, 0.5f },
+                           Case { "quarter beats at 120 BPM", true, 0, 1010.0, 1.0f },
+                           Case { "free: 5 ms is raised to 20 ms", false, 2, 5.0, 0.02f },
+                           Case { "free: 75 s is limited to 60 s", false, 2, 75000.0, 60.0f },
+                           Case { "free: as held", false, 2, 1234.0, 1.234f } })
+    {
+        RecorderFixture f;
+        setPlainParameter(f.processor, "syncMode", c.syncMode ? 1.0f : 0.0f);
+        Access::motionRecordQuantize(f.processor) = c.quantise;
+        f.processor.setMotionRecordArmed(true);
+        f.change("mix", 90.0f, 0.0);
+        f.change("mix", 70.0f, c.heldMs * 0.5);
+        f.at(c.heldMs);
+        f.processor.setMotionRecordArmed(false);
+
+        const int index = f.laneOf("mix");
+        ASSERT_GE(index, 0) << c.name;
+        EXPECT_NEAR(f.lane(index).loopSeconds, c.loopSeconds, 1.0e-4f) << c.name;
+        EXPECT_FALSE(f.lane(index).syncRecorded) << c.name << ": no musical position";
+        EXPECT_FLOAT_EQ(f.lane(index).loopBeats, 0.0f) << c.name;
+    }
+}
+
+TEST(MotionRecorder, ABeatSyncedLaneClosesToWholeUnitsWithItsOffset)
+{
+    RecorderFixture f;
+    setPlainParameter(f.processor, "syncMode", 1.0f);
+    Access::motionRecordQuantize(f.processor) = 2;
+    Access::setLastBlockTempo(f.processor, 120.0, 10.5, true);
+    f.processor.setMotionRecordArmed(true);
+    f.change("depth", 60.0f, 0.0);
+    Access::setLastBlockTempo(f.processor, 120.0, 12.0, true);
+    f.change("depth", 70.0f, 750.0);
+    Access::setLastBlockTempo(f.processor, 120.0, 13.7, true);
+    f.at(1600.0);
+    f.processor.setMotionRecordArmed(false);
+
+    const auto& lane = f.lane(f.laneOf("depth"));
+    EXPECT_TRUE(lane.syncRecorded);
+    EXPECT_FLOAT_EQ(lane.loopBeats, 3.0f) << "3.2 units, nearest 3";
+    EXPECT_FLOAT_EQ(lane.loopSeconds, 1.5f);
+    EXPECT_FLOAT_EQ(lane.syncOffsetBeats, 1.5f) << "10.5 modulo 3";
+    ASSERT_EQ(lane.points.size(), 2u);
+    EXPECT_FLOAT_EQ(lane.points[1].beats, 1.5f) << "host beats since the start";
+    EXPECT_TRUE(Access::motionRuntimeLanes(f.processor)[(size_t) f.laneOf("depth")].syncRecorded.load());
+}
+
+TEST(MotionRecorder, PointsCloserThanTwoMillisecondsReplaceAndAStillGestureLeavesNothing)
+{
+    RecorderFixture f;
+    f.processor.setMotionRecordArmed(true);
+    f.change("speed", 50.0f, 0.0);
+    f.change("speed", 55.0f, 1.0);
+    const auto& lane = f.lane(f.laneOf("speed"));
+    ASSERT_EQ(lane.points.size(), 1u);
+    EXPECT_FLOAT_EQ(lane.points[0].value, 55.0f - 38.0f) << "the offset from the baseline 38";
+    EXPECT_TRUE(lane.recording);
+    EXPECT_EQ(f.processor.motionRecordingLaneCount.load(), 1);
+    EXPECT_TRUE(f.processor.motionAnyLaneRecording.load());
+
+    // Touching without moving: only the baseline value itself, twice.
+    f.change("feedback", 22.0f, 100.0);
+    f.change("width", 88.0f, 200.0);
+    f.at(300.0);
+    f.processor.setMotionRecordArmed(false);
+    EXPECT_GE(f.laneOf("speed"), 0);
+    EXPECT_LT(f.laneOf("feedback"), 0);
+    EXPECT_LT(f.laneOf("width"), 0);
+    EXPECT_EQ(f.processor.motionActiveLaneCount.load(), 1);
+}
+
+TEST(MotionRecorder, TheTwoThousandFortyNinthPointDropsTheSecond)
+{
+    RecorderFixture f;
+    f.processor.setMotionRecordArmed(true);
+    for (int i = 0; i < 2049; ++i)
+        f.change("mix", (float) (i % 100), 3.0 * i);
+    const auto& points = f.lane(f.laneOf("mix")).points;
+    ASSERT_EQ(points.size(), 2048u);
+    EXPECT_FLOAT_EQ(points[0].seconds, 0.0f) << "the gesture's start stays";
+    EXPECT_FLOAT_EQ(points[1].seconds, 0.006f) << "the old second point is gone";
+    EXPECT_FLOAT_EQ(points.back().seconds, 6.144f);
+}
+
+TEST(MotionRecorder, AThirtyThirdControlTakesALaneFromTwentyFourOnOrIsDropped)
+{
+    RecorderFixture f;
+    const auto& ids = coreParameterIds;
+    int lane = 0;
+    std::vector<const char*> used;
+    for (const auto& row : lfoParameterIds)
+        for (int column = lfoSpeed; column <= lfoPhase && lane < 32; ++column, ++lane)
+        {
+            Access::putMotionLane(f.processor, lane, row[(size_t) column], { { 0.0f, 1.0f }, { 0.5f, 2.0f } });
+            used.push_back(row[(size_t) column]);
+        }
+    f.processor.setMotionRecordArmed(true);
+    f.change(ids[0], 70.0f, 0.0);
+    EXPECT_EQ(f.laneOf(ids[0]), 24);
+    EXPECT_EQ(f.lane(24).parameterId, "delay") << used[24] << "'s motion is lost";
+
+    // Make lanes 25..31 record too: the next new control finds no lane.
+    for (int i = 1; i <= 7; ++i)
+        f.change(used[(size_t) (24 + i)], 50.0f, 10.0 * i);
+    f.change(ids[1], 100.0f, 100.0);
+    EXPECT_LT(f.laneOf("depth"), 0);
+    EXPECT_EQ(f.processor.motionRecordingLaneCount.load(), 8);
+}
+
+TEST(MotionRecorder, RecordingWhileMutedStartsOver)
+{
+    RecorderFixture f;
+    Access::putMotionLane(f.processor, 0, "mix", { { 0.0f, 5.0f } });
+    Access::putMotionLane(f.processor, 1, "delay", { { 0.0f, 5.0f } });
+    f.processor.setMotionMuted(true);
+    ASSERT_TRUE(f.processor.motionMuted.load());
+
+    f.processor.setMotionRecordArmed(true);
+    f.change("depth", 50.0f, 0.0);
+    EXPECT_FALSE(f.processor.motionMuted.load());
+    EXPECT_EQ(f.laneOf("mix"), -1);
+    EXPECT_EQ(f.laneOf("delay"), -1);
+    EXPECT_EQ(f.laneOf("depth"), 0);
+    EXPECT_FALSE(Access::motionRuntimeLanes(f.processor)[1].active.load());
+}
+
+TEST(MotionRecorder, MuteNeedsALaneAndClearingTheLastLaneUnmutes)
+{
+    RecorderFixture f;
+    f.processor.setMotionMuted(true);
+    EXPECT_FALSE(f.processor.motionMuted.load()) << "no lane at all";
+
+    Access::putMotionLane(f.processor, 0, "mix", { { 0.0f, 5.0f } });
+    Access::putMotionLane(f.processor, 1, "depth", { { 0.0f, 5.0f } });
+    f.processor.setMotionMuted(true);
+    EXPECT_TRUE(f.processor.motionMuted.load());
+    EXPECT_TRUE(f.processor.getMotionLanePresentation("mix").muted);
+
+    EXPECT_FALSE(f.processor.clearMotionForParameter("speed"));
+    EXPECT_TRUE(f.processor.clearMotionForParameter("mix"));
+    EXPECT_FALSE(f.processor.hasMotionForParameter("mix"));
+    EXPECT_TRUE(f.processor.motionMuted.load()) << "a lane is left";
+    EXPECT_TRUE(f.processor.clearMotionForParameter("depth"));
+    EXPECT_FALSE(f.processor.motionMuted.load());
+    EXPECT_EQ(f.processor.motionActiveLaneCount.load(), 0);
+    EXPECT_FALSE(Access::motionRuntimeLanes(f.processor)[1].active.load());
+}
+
+TEST(MotionRecorder, DisarmPutsEveryRecordedControlBackToItsBaseline)
+{
+    RecorderFixture f;
+    setPlainParameter(f.processor, "lfo2Depth", -20.0f);
+    f.processor.setCustomTapSpread(0.1f);
+    f.processor.setMainSideControlValueForScope(0, 1, 80.0f, false); // left delay overrides at 80
+    f.processor.setMotionRecordArmed(true);
+
+    f.change("lfo2Depth", 30.0f, 0.0);
+    f.change("delayLeft", 100.0f, 10.0);
+    f.at(20.0);
+    f.processor.setCustomTapSpread(-0.6f);
+    f.change("morphX", 10.0f, 30.0);
+    f.at(500.0);
+    f.processor.setMotionRecordArmed(false);
+
+    EXPECT_FLOAT_EQ(plainValue(f.processor, "lfo2Depth"), -20.0f);
+    EXPECT_NEAR(plainValue(f.processor, "delayLeft"), 80.0f, 0.01f);
+    EXPECT_FLOAT_EQ(plainValue(f.processor, "delayLeftEnabled"), 1.0f) << "the side's switch is written back";
+    EXPECT_NEAR(f.processor.getCustomTapSnapshot().spread, 0.1f, 1.0e-6f);
+    EXPECT_FALSE(f.processor.getCustomTapSnapshot().active) << "the map's switch as it was";
+
+    for (const char* id : { "lfo2Depth", "delayLeft", "customTapSpread", "morphX" })
+    {
+        const auto presentation = f.processor.getMotionLanePresentation(id);
+        EXPECT_TRUE(presentation.supported && presentation.active && ! presentation.recording) << id;
+    }
+    EXPECT_FLOAT_EQ(f.lane(f.laneOf("lfo2Depth")).points[0].value, 50.0f) << "30 - (-20)";
+    EXPECT_FLOAT_EQ(f.lane(f.laneOf("customTapSpread")).points[0].value, -0.7f);
+    EXPECT_FALSE(f.processor.getMotionLanePresentation("lfo1Page").supported);
+
+    // The recorded state is written: the lanes are in the tree.
+    const auto motion = f.processor.getValueTreeState().state.getChildWithName("MotionCapture");
+    EXPECT_EQ(motion.getNumChildren(), 4);
+}
+
+// The engine's depth follows the recorded loop once the gesture is closed.
+TEST(MotionRecorder, ARecordedDepthGesturePlaysBackInALoop)
+{
+    RecorderFixture f;
+    auto& processor = f.processor;
+    processor.prepareToPlay(48000.0, 480);
+    processSilence(processor, 480);
+
+    processor.setMotionRecordArmed(true);
+    f.change("depth", 52.0f, 0.0);   // +10 from the baseline 42
+    f.change("depth", 72.0f, 500.0); // +30
+    f.change("depth", 42.0f, 1000.0);
+    f.at(1000.0);
+    processor.setMotionRecordArmed(false);
+
+    EXPECT_FLOAT_EQ(plainValue(processor, "depth"), 42.0f) << "the knob is back where it was";
+    ASSERT_EQ(processor.motionActiveLaneCount.load(), 1);
+    EXPECT_DOUBLE_EQ(processor.motionClockSeconds.load(), 0.0);
+
+    const auto depthAt = [&] { return Access::mergedSample(processor).channelCore[0][1]; };
+    struct Probe
+    {
+        int blocks; // of 10 ms each, rendered before the probe
+        float depth;
+    };
+    // Points (0, +10), (0.5, +30), (0.999999, 0) over a one-second loop.
+    for (const auto& probe : { Probe { 25, 62.0f }, Probe { 50, 57.0f }, Probe { 50, 62.0f }, Probe { 20, 70.0f } })
+    {
+        for (int i = 0; i < probe.blocks; ++i)
+            processSilence(processor, 480);
+        EXPECT_NEAR(depthAt(), probe.depth, 0.05f) << "at " << processor.motionClockSeconds.load() << " s";
+    }
+}
