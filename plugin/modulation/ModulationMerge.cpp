@@ -26,12 +26,13 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 }
 
 // Whether level modulation (a MIDI control mode, level motion lanes or LFOs)
-// can move a value inside this block: only while a MIDI control source or the
-// level and tone de-zipper is still gliding. Until those are wired in,
-// nothing glides, and a chosen MIDI control mode without MIDI moves nothing.
-bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext&) const noexcept
+// can move a value inside this block although its inputs stand still: only
+// while a de-zipper is still gliding towards its input, or while the sides
+// the per-side merge takes from their own values changed since it last ran
+// (a side's feedback then starts a fade).
+bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext& block) const noexcept
 {
-    return true;
+    return levelDezippers.atRest() && block.sideOverrides == mergedSideOverrides;
 }
 
 // Polyphonic and channel pressure, control change
@@ -49,16 +50,25 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&
 {
 }
 
-// Receives frame.coreBase/utilityBase/morph and
-// the block's copies; adds the MIDI control sources, processLfos (when
-// block.modulationNeeded), the MIDI control map (block.midiControlMode != 0)
-// and the motion lanes (block.motionPlaybackActive) to frame.coreModulated,
-// utilityModulated and perSideModulation, clamps the core values and runs the
-// level and tone de-zipper.
-void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext&) noexcept
+// The shared part of the modulation merge, in its fixed order. Every stage
+// clamps what it changes before the next one reads it.
+void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
+    // The MIDI control sources glide towards their latest values (every sample, in every mode).
+    glideMidiControlSources(frame, block);
+
+    // The LFOs, the XY morph and key tracking act here when the block needs modulation.
+
+    if (block.midiControlMode != 0)
+        applyMidiControlMap(frame, block);
+
+    if (block.motionPlaybackActive)
+        applyCoreMotionLanes(frame, block);
+
     for (auto& value : frame.coreModulated)
         value = std::clamp(value, 0.0f, 127.0f);
+
+    runLevelDezipper(frame, block);
 }
 
 // Advances the motion clock while motion playback is active.
@@ -82,10 +92,12 @@ void JorvQNTAudioProcessor::clearModulationSnapshot() noexcept
 // Preparation: marks the level and per-side feedback de-zippers uninitialised.
 void JorvQNTAudioProcessor::prepareModulationState() noexcept
 {
+    levelDezippers.markUninitialised();
 }
 
 // Reset: LFO runtime states, Perlin offsets and state, envelope follower,
 // MIDI control source values and lanes, de-zippers.
 void JorvQNTAudioProcessor::resetModulationState() noexcept
 {
+    levelDezippers.markUninitialised();
 }
