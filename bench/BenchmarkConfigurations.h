@@ -18,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jorv::qnt::bench
@@ -36,9 +37,9 @@ struct ParameterAccess
     std::function<bool()> switchCustomTapMapOn;                       // false where the route does not allow it
 };
 
-enum class Patch { standard, dense, custom };
+enum class Patch { standard, dense, custom, sides };
 enum class Input { music, noise, silence, tail, subnormal };
-enum class Motion { still, automated, all };
+enum class Motion { still, automated, all, automatedSides };
 
 struct Configuration
 {
@@ -70,6 +71,11 @@ inline const std::vector<Configuration>& configurations()
         { "tail-automated", Patch::standard, Input::tail, Motion::automated, "tail, automated" },
         { "subnormal", Patch::standard, Input::subnormal, Motion::still, "the default patch, input of subnormal values" },
         { "subnormal-automated", Patch::standard, Input::subnormal, Motion::automated, "subnormal, automated" },
+        // Per-side overrides: compare with "default" and "automated".
+        { "sides", Patch::sides, Input::music, Motion::still,
+          "default with delay, depth, speed and feedback set apart for the left and the right side" },
+        { "sides-automated", Patch::sides, Input::music, Motion::automatedSides,
+          "sides, automated like \"automated\" and the eight side values random every block" },
     };
     return list;
 }
@@ -77,11 +83,27 @@ inline const std::vector<Configuration>& configurations()
 // The host automation lanes of "automated".
 inline constexpr const char* automatedIds[] { "delay", "depth", "speed", "feedback", "mix", "width", "lowpass", "highpass" };
 
+// The side values "sides" sets apart, with their plain values, and the switches that turn them on.
+inline constexpr std::pair<const char*, float> sideValues[] {
+    { "delayLeft", 30.0f },  { "delayRight", 80.0f }, { "depthLeft", 60.0f },    { "depthRight", 25.0f },
+    { "speedLeft", 30.0f },  { "speedRight", 45.0f }, { "feedbackLeft", 40.0f }, { "feedbackRight", 10.0f },
+};
+inline constexpr const char* sideSwitchIds[] { "delayLeftEnabled", "delayRightEnabled", "depthLeftEnabled", "depthRightEnabled",
+                                               "speedLeftEnabled", "speedRightEnabled", "feedbackLeftEnabled", "feedbackRightEnabled" };
+
 // False when the patch cannot be made through this route.
 inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
 {
     if (patch == Patch::standard)
         return true;
+    if (patch == Patch::sides)
+    {
+        for (const auto& [id, value] : sideValues)
+            parameters.setPlain(id, value);
+        for (const char* id : sideSwitchIds)
+            parameters.setPlain(id, 1.0f);
+        return true;
+    }
     parameters.setPlain("twelveTap", 1.0f);
     parameters.setPlain("feedback", 100.0f);
     parameters.setPlain("crossFeedback", 1.0f);
@@ -95,10 +117,15 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
 // One block's worth of host automation.
 inline void moveControls(Motion motion, const ParameterAccess& parameters, juce::Random& random)
 {
-    if (motion == Motion::automated)
+    if (motion == Motion::automated || motion == Motion::automatedSides)
     {
         for (const char* id : automatedIds)
             parameters.setNormalised(id, random.nextFloat());
+    }
+    if (motion == Motion::automatedSides)
+    {
+        for (const auto& side : sideValues)
+            parameters.setNormalised(side.first, random.nextFloat());
     }
     else if (motion == Motion::all)
     {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #ifndef JORVQNT_VST3_BUNDLE
  #error "JORVQNT_VST3_BUNDLE must name the built VST3 bundle"
@@ -851,6 +853,159 @@ TEST_F(HostedPlugin, RandomLocksSurviveTheHostButNotAProgramSlot)
         EXPECT_FALSE(slotXml->hasAttribute("randomPreclusionsEnabled"));
     }
     EXPECT_GT(slotsWithState, 0) << "getState stores the current program's slot";
+}
+
+//==============================================================================
+// Per-side overrides, heard through the host from a loaded state.
+
+// The host's state with parameters and root properties of the plug-in chunk replaced.
+juce::MemoryBlock stateWithSides(const juce::MemoryBlock& hostState, std::initializer_list<std::pair<const char*, double>> parameters,
+                                 std::initializer_list<std::pair<const char*, const char*>> properties = {})
+{
+    return withComponentState(hostState, componentWithEditedXml(componentStateOf(hostState), [&](juce::XmlElement& xml)
+    {
+        for (const auto& [id, value] : parameters)
+            for (auto* node : xml.getChildWithTagNameIterator("PARAM"))
+                if (node->getStringAttribute("id") == id)
+                    node->setAttribute("value", value);
+        for (const auto& [name, value] : properties)
+            xml.setAttribute(name, value);
+    }));
+}
+
+// What each output channel makes of a unit impulse in the chosen input
+// channels, after the loaded state has settled.
+class HostedSides : public HostedPlugin
+{
+protected:
+    static constexpr int responseLength = 24000;
+
+    std::array<std::vector<float>, 2> impulseResponse(const juce::MemoryBlock& state, bool leftIn, bool rightIn)
+    {
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+        plugin->prepareToPlay(sampleRate, blockSize);
+        processSilence(4); // serves the restore's wet-path flush and lets the ramps land
+
+        juce::AudioBuffer<float> buffer(juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        std::array<std::vector<float>, 2> response;
+        for (int start = 0; start < responseLength; start += blockSize)
+        {
+            buffer.clear();
+            if (start == 0)
+            {
+                buffer.setSample(0, 0, leftIn ? 1.0f : 0.0f);
+                buffer.setSample(1, 0, rightIn ? 1.0f : 0.0f);
+            }
+            plugin->processBlock(buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    response[(size_t) channel].push_back(buffer.getSample(channel, i));
+        }
+        return response;
+    }
+
+    // Energy-weighted mean arrival of the wet signal (the dry impulse left out), in samples.
+    static double arrival(const std::vector<float>& response, int from = 16)
+    {
+        double weighted = 0.0, energy = 0.0;
+        for (size_t i = (size_t) from; i < response.size(); ++i)
+        {
+            const double e = (double) response[i] * response[i];
+            weighted += e * (double) i;
+            energy += e;
+        }
+        return energy > 0.0 ? weighted / energy : -1.0;
+    }
+
+    static double energyOf(const std::vector<float>& response, int from, int to)
+    {
+        double energy = 0.0;
+        for (int i = from; i < std::min(to, (int) response.size()); ++i)
+            energy += (double) response[(size_t) i] * response[(size_t) i];
+        return energy;
+    }
+
+    static double largestDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        double largest = 0.0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            largest = std::max(largest, (double) std::abs(a[i] - b[i]));
+        return largest;
+    }
+
+    juce::MemoryBlock savedState()
+    {
+        juce::MemoryBlock saved;
+        plugin->getStateInformation(saved);
+        return saved;
+    }
+};
+
+// Each patch below is still and wide: no modulation depth, no shared
+// feedback, a fully wet mix, each engine on its own side unless its lane says otherwise.
+TEST_F(HostedSides, EachSideHasItsOwnDelay)
+{
+    const auto saved = savedState();
+    auto state = [&saved](double sharedDelay, bool overridden)
+    {
+        return stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
+                                       { "delay", sharedDelay }, { "delayLeft", 20.0 }, { "delayRight", 100.0 },
+                                       { "delayLeftEnabled", overridden ? 1.0 : 0.0 }, { "delayRightEnabled", overridden ? 1.0 : 0.0 } });
+    };
+
+    const auto split = impulseResponse(state(54.0, true), true, true);
+    const double left = arrival(split[0]), right = arrival(split[1]);
+    // Delay 20 is about 2.2 ms, delay 100 about 24.5 ms (105 and 1180 samples at 48 kHz).
+    EXPECT_GT(left, 40.0);
+    EXPECT_LT(left, 500.0);
+    EXPECT_GT(right, 800.0);
+    EXPECT_LT(right, 2000.0);
+
+    // Linked, both sides play the shared delay.
+    const auto linked = impulseResponse(state(54.0, false), true, true);
+    EXPECT_NEAR(arrival(linked[0]), arrival(linked[1]), 5.0);
+
+    // An overridden side ignores the shared delay.
+    const auto moved = impulseResponse(state(120.0, true), true, true);
+    EXPECT_LT(largestDifference(moved[0], split[0]), 1.0e-4);
+    EXPECT_LT(largestDifference(moved[1], split[1]), 1.0e-4);
+}
+
+TEST_F(HostedSides, PerSideFeedbackRingsOnOneEngineOnly)
+{
+    const auto saved = savedState();
+    const auto state = stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
+                                               { "feedbackLeft", 120.0 }, { "feedbackLeftEnabled", 1.0 } });
+    const auto response = impulseResponse(state, true, true);
+    const double leftTail = energyOf(response[0], 4800, responseLength);
+    const double rightTail = energyOf(response[1], 4800, responseLength);
+    EXPECT_GT(leftTail, 1.0e-4);
+    EXPECT_LT(rightTail, 1.0e-3 * leftTail) << "the right engine has no feedback of its own";
+}
+
+TEST_F(HostedSides, FullWidthWithBothLanesActiveKeepsEachEngineOnItsSide)
+{
+    const auto saved = savedState();
+    const auto state = stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
+                                               { "laneLeft", 0.0 }, { "laneRight", 0.0 } },
+                                      { { "widthLeftActive", "1" }, { "widthRightActive", "1" }, { "widthLeftValue", "0" },
+                                        { "widthRightValue", "0" }, { "widthLeftVirtualValue", "0" }, { "widthRightVirtualValue", "0" } });
+    const auto fromLeft = impulseResponse(state, true, false);
+    const double own = energyOf(fromLeft[0], 16, responseLength);
+    EXPECT_GT(own, 1.0e-3);
+    EXPECT_LT(energyOf(fromLeft[1], 0, responseLength), 1.0e-6 * own);
+
+    const auto fromRight = impulseResponse(state, false, true);
+    EXPECT_LT(energyOf(fromRight[0], 0, responseLength), 1.0e-6 * energyOf(fromRight[1], 16, responseLength));
+
+    // With the lanes at the centre both engines reach both outputs.
+    const auto centred = stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
+                                                 { "laneLeft", 63.5 }, { "laneRight", 63.5 } },
+                                        { { "widthLeftActive", "1" }, { "widthRightActive", "1" }, { "widthLeftValue", "63.5" },
+                                          { "widthRightValue", "63.5" } });
+    const auto mixed = impulseResponse(centred, true, false);
+    EXPECT_GT(energyOf(mixed[1], 16, responseLength), 0.1 * energyOf(mixed[0], 16, responseLength));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 // The per-side store: its loader, its root properties through a state round
 // trip, the snapshot and the audio thread's readers of it.
+#include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/PerSideTestAccess.h"
 #include "support/StateTestSupport.h"
@@ -164,5 +165,45 @@ TEST(PerSideStore, SideRampHeadsForStoredValueWhenItsParameterIsNotFinite)
     storeRawParameter(p, "delayLeft", nan);
     processSilence(p, 64);
     EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::delayLeft].target, 90.0f);
+}
+// Blocks with overridden sides, moving side values, a lane drag and level
+// modulation (a MIDI control mode) allocate nothing.
+TEST(PerSideStore, ProcessingWithOverridesNeverAllocates)
+{
+    Processor p;
+    for (int c = 0; c < 4; ++c)
+    {
+        p.setMainSideControlValueForScope(c, 1, 20.0f + 10.0f * (float) c, false);
+        p.setMainSideControlValueForScope(c, 2, 100.0f - 10.0f * (float) c, false);
+    }
+    p.getValueTreeState().state.setProperty(ids::midiControlModeProperty, 1, nullptr);
+    p.prepareToPlay(48000.0, 256);
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 120; ++block)
+    {
+        storeRawParameter(p, "delayLeft", (float) ((block * 37) % 128));
+        storeRawParameter(p, "feedbackRight", block % 7 == 3 ? nan : (float) ((block * 11) % 128));
+        storeRawParameter(p, "mix", (float) ((block * 13) % 128));
+        storeRawParameter(p, "depthLeftEnabled", (float) (block % 2));
+        if (block % 10 == 0)
+            p.setWidthAndLaneChoreographyFromEditor((float) block, (float) (block % 64), 10.0f);
+        if (block % 10 == 5)
+            p.endWidthLaneChoreographyGestureFromEditor();
+
+        juce::AudioBuffer<float> buffer(2, 1 + (block * 53) % 256);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            buffer.setSample(0, i, 0.3f * std::sin(0.05f * (float) i));
+            buffer.setSample(1, i, 0.2f * std::cos(0.03f * (float) i));
+        }
+        juce::MidiBuffer midi;
+        const ScopedAllocationGuard guard;
+        p.processBlock(buffer, midi);
+        allocations += guard.allocations();
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE(std::isfinite(buffer.getSample(0, i)) && std::isfinite(buffer.getSample(1, i)));
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 } // namespace
