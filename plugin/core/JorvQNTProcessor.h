@@ -553,6 +553,9 @@ private:
     std::array<std::atomic<bool>, jorv::qnt::numMainSideControls> mainSideLeftActive {}, mainSideRightActive {};
     // The locked, guarded write of one control's properties.
     void storeMainSideControlUnderStateLock(int control);
+    // Sets one control's store: the scope, both sides' values (the virtual
+    // values equal to them) and both active flags.
+    void fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept;
 
     // The width-lane gesture record (engine/WidthLaneGesture.cpp): written by
     // the message thread, read by any thread without waiting.

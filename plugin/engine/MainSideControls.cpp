@@ -149,6 +149,18 @@ void JorvQNTAudioProcessor::storeMainSideControlToState(int control)
     root.setProperty(ids::mainSideRightActiveProperties[c], rightActive, &undoManager);
 }
 
+void JorvQNTAudioProcessor::fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept
+{
+    const auto c = (size_t) control;
+    mainSideScope[c] = scope;
+    mainSideLeftValue[c] = left;
+    mainSideRightValue[c] = right;
+    mainSideLeftVirtualValue[c] = left;
+    mainSideRightVirtualValue[c] = right;
+    mainSideLeftActive[c] = leftActive;
+    mainSideRightActive[c] = rightActive;
+}
+
 void JorvQNTAudioProcessor::storeMainSideControlUnderStateLock(int control)
 {
     const juce::ScopedLock lock(stateLock);
@@ -192,12 +204,7 @@ void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int sco
         if (scope == 0)
         {
             setParameterPlainValue(mainSideControlParameterIds[index], v, withGesture);
-            mainSideLeftValue[index] = v;
-            mainSideRightValue[index] = v;
-            mainSideLeftVirtualValue[index] = v;
-            mainSideRightVirtualValue[index] = v;
-            mainSideLeftActive[index] = false;
-            mainSideRightActive[index] = false;
+            fileMainSideControl(c, 0, v, v, false, false);
 
             // Following the shared value is not a gesture of the sides.
             const ScopedGuardFlag quiet(motionSuppressRecording);
@@ -248,13 +255,7 @@ void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool with
             && centred(mainSideRightVirtualValue[index]) && currentCentred(laneLeft) && currentCentred(laneRight))
             return;
 
-        mainSideScope[index] = 0;
-        mainSideLeftValue[index] = centreLane;
-        mainSideRightValue[index] = centreLane;
-        mainSideLeftVirtualValue[index] = centreLane;
-        mainSideRightVirtualValue[index] = centreLane;
-        mainSideLeftActive[index] = false;
-        mainSideRightActive[index] = false;
+        fileMainSideControl(c, 0, centreLane, centreLane, false, false);
         setParameterPlainValue(mainSideLeftParameterIds[index], centreLane, withGesture);
         setParameterPlainValue(mainSideRightParameterIds[index], centreLane, withGesture);
         storeMainSideControlUnderStateLock(c);
@@ -267,13 +268,7 @@ void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool with
         return;
 
     const float v = getMainSideControlSnapshot().sharedValues[index];
-    mainSideScope[index] = 0;
-    mainSideLeftValue[index] = v;
-    mainSideRightValue[index] = v;
-    mainSideLeftVirtualValue[index] = v;
-    mainSideRightVirtualValue[index] = v;
-    mainSideLeftActive[index] = false;
-    mainSideRightActive[index] = false;
+    fileMainSideControl(c, 0, v, v, false, false);
     {
         const ScopedGuardFlag quiet(motionSuppressRecording);
         setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);

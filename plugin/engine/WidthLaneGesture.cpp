@@ -38,17 +38,7 @@ void JorvQNTAudioProcessor::setWidthAndLaneChoreographyFromEditor(float width, f
 
     widthLaneGesture.publish(true, w, l, r);
 
-    const auto fileLanes = [this, l, r]
-    {
-        mainSideScope[widthControl] = 0;
-        mainSideLeftValue[widthControl] = l;
-        mainSideLeftVirtualValue[widthControl] = l;
-        mainSideRightValue[widthControl] = r;
-        mainSideRightVirtualValue[widthControl] = r;
-        mainSideLeftActive[widthControl] = true;
-        mainSideRightActive[widthControl] = true;
-    };
-    fileLanes();
+    fileMainSideControl(widthControl, 0, l, r, true, true);
 
     // The width move is a gesture motion recording keeps; the lanes follow it.
     setParameterPlainValue("width", w, false);
@@ -59,7 +49,7 @@ void JorvQNTAudioProcessor::setWidthAndLaneChoreographyFromEditor(float width, f
     }
 
     // The parameter writes may have run listeners that reloaded the store.
-    fileLanes();
+    fileMainSideControl(widthControl, 0, l, r, true, true);
     storeMainSideControlUnderStateLock(widthControl);
 }
 

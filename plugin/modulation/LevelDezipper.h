@@ -19,6 +19,9 @@ struct DezipperSmoother
 
     // One sample towards value; an unprimed smoother takes it at once, and a
     // state that comes within 0.000001 of it (or turns non-finite) lands on it.
+    // So does a state whose step has fallen below float resolution: near the
+    // top of the range the one-pole otherwise stalls some 0.007 short of its
+    // input for good, and the smoother would never come to rest.
     float smooth(float value, float coefficient) noexcept
     {
         const float v = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
@@ -30,8 +33,9 @@ struct DezipperSmoother
         }
         else
         {
+            const float previous = state;
             state += (v - state) * coefficient;
-            if (! std::isfinite(state) || std::fabs(state - v) <= 0.000001f)
+            if (! std::isfinite(state) || std::fabs(state - v) <= 0.000001f || state == previous)
                 state = v;
         }
         return std::clamp(state, 0.0f, 127.0f);

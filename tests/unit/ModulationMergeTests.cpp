@@ -180,7 +180,8 @@ TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
     EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], frame.coreModulated[feedback]);
     EXPECT_FALSE(Access::levelModulationAtRest(p, block));
 
-    // Within 0.000001 of its input the state lands on it.
+    // Within 0.000001 of its input, or once its step falls below float
+    // resolution (122 would otherwise stall near 121.993), the state lands on it.
     for (int i = 0; i < 48000; ++i)
         frame = run(defaultCore(), modulated);
     EXPECT_EQ(frame.coreModulated[mix], 0.0f);
@@ -202,6 +203,32 @@ TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
     modulated[mix] = 10.0f;
     frame = run(defaultCore(), modulated);
     EXPECT_FLOAT_EQ(frame.coreModulated[mix], 10.0f);
+}
+
+TEST(LevelDezipperRule, OneSampleOfTheSmoother)
+{
+    constexpr float c = 0.01f;
+    struct Case
+    {
+        const char* what;
+        bool primed;
+        float state, input, expected;
+    };
+    const Case cases[] {
+        { "an unprimed smoother takes its input", false, 5.0f, 80.0f, 80.0f },
+        { "one step of the pole", true, 100.0f, 0.0f, 99.0f },
+        { "a non-finite input counts as 0", true, 100.0f, std::numeric_limits<float>::quiet_NaN(), 99.0f },
+        { "an input above the range counts as 127", true, 27.0f, 500.0f, 28.0f },
+        { "within 0.000001 it lands", true, 50.0000005f, 50.0f, 50.0f },
+        { "a step below float resolution lands", true, 121.9999f, 122.0f, 122.0f },
+    };
+    for (const auto& k : cases)
+    {
+        DezipperSmoother smoother;
+        smoother.state = k.state;
+        smoother.initialised = k.primed;
+        EXPECT_FLOAT_EQ(smoother.smooth(k.input, k.primed && k.state == 121.9999f ? 1.0e-9f : c), k.expected) << k.what;
+    }
 }
 
 TEST_F(ModulationMerge, SideFeedbackDezipper)

@@ -150,8 +150,8 @@ TEST(PerSideStore, ListenerReloadsOtherWritersChanges)
     EXPECT_EQ(Access::sideOverrides(p), 1u << 9);
 
     // A non-finite enable switch leaves the answer to the stored flag.
-    root.setProperty(ids::mainSideSpeedLeftActiveProperty, true, nullptr);
     storeRawParameter(p, "speedLeftEnabled", nan);
+    root.setProperty(ids::mainSideSpeedLeftActiveProperty, true, nullptr);
     EXPECT_TRUE(p.isMainSideControlActive(2, 0));
     storeRawParameter(p, "speedLeftEnabled", 0.0f);
     EXPECT_FALSE(p.isMainSideControlActive(2, 0));
