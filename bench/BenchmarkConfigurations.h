@@ -37,7 +37,7 @@ struct ParameterAccess
     std::function<bool()> switchCustomTapMapOn;                       // false where the route does not allow it
 };
 
-enum class Patch { standard, dense, custom, sides };
+enum class Patch { standard, dense, custom, sides, sidesLinked };
 enum class Input { music, noise, silence, tail, subnormal };
 enum class Motion { still, automated, all, automatedSides };
 
@@ -71,11 +71,15 @@ inline const std::vector<Configuration>& configurations()
         { "tail-automated", Patch::standard, Input::tail, Motion::automated, "tail, automated" },
         { "subnormal", Patch::standard, Input::subnormal, Motion::still, "the default patch, input of subnormal values" },
         { "subnormal-automated", Patch::standard, Input::subnormal, Motion::automated, "subnormal, automated" },
-        // Per-side overrides: compare with "default" and "automated".
+        // Per-side overrides, each against the same patch with its sides linked.
         { "sides", Patch::sides, Input::music, Motion::still,
           "default with delay, depth, speed and feedback set apart for the left and the right side" },
         { "sides-automated", Patch::sides, Input::music, Motion::automatedSides,
           "sides, automated like \"automated\" and the eight side values random every block" },
+        { "sides-linked", Patch::sidesLinked, Input::music, Motion::still,
+          "sides with every side override switched off (the side values set, the shared ones played)" },
+        { "sides-linked-automated", Patch::sidesLinked, Input::music, Motion::automatedSides,
+          "sides-linked, automated like \"sides-automated\"" },
     };
     return list;
 }
@@ -96,12 +100,12 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
 {
     if (patch == Patch::standard)
         return true;
-    if (patch == Patch::sides)
+    if (patch == Patch::sides || patch == Patch::sidesLinked)
     {
         for (const auto& [id, value] : sideValues)
             parameters.setPlain(id, value);
         for (const char* id : sideSwitchIds)
-            parameters.setPlain(id, 1.0f);
+            parameters.setPlain(id, patch == Patch::sides ? 1.0f : 0.0f);
         return true;
     }
     parameters.setPlain("twelveTap", 1.0f);
