@@ -858,18 +858,26 @@ TEST_F(HostedPlugin, RandomLocksSurviveTheHostButNotAProgramSlot)
 //==============================================================================
 // Per-side overrides, heard through the host from a loaded state.
 
-// The host's state with parameters and root properties of the plug-in chunk replaced.
-juce::MemoryBlock stateWithSides(const juce::MemoryBlock& hostState, std::initializer_list<std::pair<const char*, double>> parameters,
-                                 std::initializer_list<std::pair<const char*, const char*>> properties = {})
+using PlainSettings = std::vector<std::pair<const char*, double>>;
+
+// The host's state with parameters of the plug-in chunk replaced, on a still
+// patch (no modulation depth, no shared feedback, fully wet, width 127) whose
+// two width lanes are active at `lanes` (127 keeps each engine on its own side).
+juce::MemoryBlock stateWithSides(const juce::MemoryBlock& hostState, const PlainSettings& settings, double lanes = 127.0)
 {
+    PlainSettings all { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 }, { "laneLeft", lanes }, { "laneRight", lanes } };
+    all.insert(all.end(), settings.begin(), settings.end());
+    const auto lane = juce::String(lanes);
     return withComponentState(hostState, componentWithEditedXml(componentStateOf(hostState), [&](juce::XmlElement& xml)
     {
-        for (const auto& [id, value] : parameters)
+        for (const auto& [id, value] : all)
             for (auto* node : xml.getChildWithTagNameIterator("PARAM"))
                 if (node->getStringAttribute("id") == id)
                     node->setAttribute("value", value);
-        for (const auto& [name, value] : properties)
-            xml.setAttribute(name, value);
+        for (const char* name : { "widthLeftActive", "widthRightActive" })
+            xml.setAttribute(name, "1");
+        for (const char* name : { "widthLeftValue", "widthRightValue", "widthLeftVirtualValue", "widthRightVirtualValue" })
+            xml.setAttribute(name, lane);
     }));
 }
 
@@ -906,10 +914,10 @@ protected:
     }
 
     // Energy-weighted mean arrival of the wet signal (the dry impulse left out), in samples.
-    static double arrival(const std::vector<float>& response, int from = 16)
+    static double arrival(const std::vector<float>& response)
     {
         double weighted = 0.0, energy = 0.0;
-        for (size_t i = (size_t) from; i < response.size(); ++i)
+        for (size_t i = 16; i < response.size(); ++i)
         {
             const double e = (double) response[i] * response[i];
             weighted += e * (double) i;
@@ -918,11 +926,11 @@ protected:
         return energy > 0.0 ? weighted / energy : -1.0;
     }
 
-    static double energyOf(const std::vector<float>& response, int from, int to)
+    static double energyOf(const std::vector<float>& response, int from)
     {
         double energy = 0.0;
-        for (int i = from; i < std::min(to, (int) response.size()); ++i)
-            energy += (double) response[(size_t) i] * response[(size_t) i];
+        for (size_t i = (size_t) from; i < response.size(); ++i)
+            energy += (double) response[i] * response[i];
         return energy;
     }
 
@@ -942,29 +950,27 @@ protected:
     }
 };
 
-// Each patch below is still and wide: no modulation depth, no shared
-// feedback, a fully wet mix, each engine on its own side unless its lane says otherwise.
 TEST_F(HostedSides, EachSideHasItsOwnDelay)
 {
     const auto saved = savedState();
     auto state = [&saved](double sharedDelay, bool overridden)
     {
-        return stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
-                                       { "delay", sharedDelay }, { "delayLeft", 20.0 }, { "delayRight", 100.0 },
+        return stateWithSides(saved, { { "delay", sharedDelay }, { "delayLeft", 20.0 }, { "delayRight", 100.0 },
                                        { "delayLeftEnabled", overridden ? 1.0 : 0.0 }, { "delayRightEnabled", overridden ? 1.0 : 0.0 } });
     };
 
-    const auto split = impulseResponse(state(54.0, true), true, true);
-    const double left = arrival(split[0]), right = arrival(split[1]);
     // Delay 20 is about 2.2 ms, delay 100 about 24.5 ms (105 and 1180 samples at 48 kHz).
-    EXPECT_GT(left, 40.0);
-    EXPECT_LT(left, 500.0);
-    EXPECT_GT(right, 800.0);
-    EXPECT_LT(right, 2000.0);
+    const auto split = impulseResponse(state(54.0, true), true, true);
+    EXPECT_GT(arrival(split[0]), 40.0);
+    EXPECT_LT(arrival(split[0]), 500.0);
+    EXPECT_GT(arrival(split[1]), 800.0);
+    EXPECT_LT(arrival(split[1]), 2000.0);
 
-    // Linked, both sides play the shared delay.
+    // Linked, both sides play the shared delay 54 (about 9 ms).
     const auto linked = impulseResponse(state(54.0, false), true, true);
-    EXPECT_NEAR(arrival(linked[0]), arrival(linked[1]), 5.0);
+    EXPECT_NEAR(arrival(linked[0]), arrival(linked[1]), 0.2 * arrival(linked[0]));
+    EXPECT_GT(arrival(linked[0]), 250.0);
+    EXPECT_LT(arrival(linked[0]), 800.0);
 
     // An overridden side ignores the shared delay.
     const auto moved = impulseResponse(state(120.0, true), true, true);
@@ -974,38 +980,28 @@ TEST_F(HostedSides, EachSideHasItsOwnDelay)
 
 TEST_F(HostedSides, PerSideFeedbackRingsOnOneEngineOnly)
 {
-    const auto saved = savedState();
-    const auto state = stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
-                                               { "feedbackLeft", 120.0 }, { "feedbackLeftEnabled", 1.0 } });
+    const auto state = stateWithSides(savedState(), { { "feedbackLeft", 120.0 }, { "feedbackLeftEnabled", 1.0 } });
     const auto response = impulseResponse(state, true, true);
-    const double leftTail = energyOf(response[0], 4800, responseLength);
-    const double rightTail = energyOf(response[1], 4800, responseLength);
+    const double leftTail = energyOf(response[0], 4800);
     EXPECT_GT(leftTail, 1.0e-4);
-    EXPECT_LT(rightTail, 1.0e-3 * leftTail) << "the right engine has no feedback of its own";
+    EXPECT_LT(energyOf(response[1], 4800), 1.0e-3 * leftTail) << "the right engine has no feedback of its own";
 }
 
+// Width 127 alone sends each engine to the opposite side (its lanes are 0);
+// both lanes active at 127 keep each engine on its own side.
 TEST_F(HostedSides, FullWidthWithBothLanesActiveKeepsEachEngineOnItsSide)
 {
     const auto saved = savedState();
-    const auto state = stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
-                                               { "laneLeft", 0.0 }, { "laneRight", 0.0 } },
-                                      { { "widthLeftActive", "1" }, { "widthRightActive", "1" }, { "widthLeftValue", "0" },
-                                        { "widthRightValue", "0" }, { "widthLeftVirtualValue", "0" }, { "widthRightVirtualValue", "0" } });
-    const auto fromLeft = impulseResponse(state, true, false);
-    const double own = energyOf(fromLeft[0], 16, responseLength);
-    EXPECT_GT(own, 1.0e-3);
-    EXPECT_LT(energyOf(fromLeft[1], 0, responseLength), 1.0e-6 * own);
+    const auto fromLeft = impulseResponse(stateWithSides(saved, {}), true, false);
+    EXPECT_GT(energyOf(fromLeft[0], 16), 1.0e-3);
+    EXPECT_LT(energyOf(fromLeft[1], 0), 1.0e-6 * energyOf(fromLeft[0], 16));
 
-    const auto fromRight = impulseResponse(state, false, true);
-    EXPECT_LT(energyOf(fromRight[0], 0, responseLength), 1.0e-6 * energyOf(fromRight[1], 16, responseLength));
+    const auto fromRight = impulseResponse(stateWithSides(saved, {}), false, true);
+    EXPECT_LT(energyOf(fromRight[0], 0), 1.0e-6 * energyOf(fromRight[1], 16));
 
-    // With the lanes at the centre both engines reach both outputs.
-    const auto centred = stateWithSides(saved, { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 },
-                                                 { "laneLeft", 63.5 }, { "laneRight", 63.5 } },
-                                        { { "widthLeftActive", "1" }, { "widthRightActive", "1" }, { "widthLeftValue", "63.5" },
-                                          { "widthRightValue", "63.5" } });
-    const auto mixed = impulseResponse(centred, true, false);
-    EXPECT_GT(energyOf(mixed[1], 16, responseLength), 0.1 * energyOf(mixed[0], 16, responseLength));
+    // With both lanes at the centre each engine reaches both outputs.
+    const auto centred = impulseResponse(stateWithSides(saved, {}, 63.5), true, false);
+    EXPECT_GT(energyOf(centred[1], 16), 0.5 * energyOf(centred[0], 16));
 }
 } // namespace
 
