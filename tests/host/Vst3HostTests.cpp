@@ -3,6 +3,7 @@
 // defaults and texts, programs and their switching, state save and restore,
 // and the audio path.
 #include "support/ExpectedParameters.h"
+#include "support/ImpulseResponseMeasures.h"
 #include "support/RecipeMapFixture.h"
 
 #include <gtest/gtest.h>
@@ -913,33 +914,11 @@ protected:
         return response;
     }
 
-    // Energy-weighted mean arrival of the wet signal (the dry impulse left out), in samples.
-    static double arrival(const std::vector<float>& response)
-    {
-        double weighted = 0.0, energy = 0.0;
-        for (size_t i = 16; i < response.size(); ++i)
-        {
-            const double e = (double) response[i] * response[i];
-            weighted += e * (double) i;
-            energy += e;
-        }
-        return energy > 0.0 ? weighted / energy : -1.0;
-    }
-
-    static double energyOf(const std::vector<float>& response, int from)
-    {
-        double energy = 0.0;
-        for (size_t i = (size_t) from; i < response.size(); ++i)
-            energy += (double) response[i] * response[i];
-        return energy;
-    }
-
+    static double arrival(const std::vector<float>& response) { return jorv::qnt::test::energyWeightedArrival(response); }
+    static double energyOf(const std::vector<float>& response, int from) { return jorv::qnt::test::energyFrom(response, (size_t) from); }
     static double largestDifference(const std::vector<float>& a, const std::vector<float>& b)
     {
-        double largest = 0.0;
-        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            largest = std::max(largest, (double) std::abs(a[i] - b[i]));
-        return largest;
+        return jorv::qnt::test::largestDifference(a, b);
     }
 
     juce::MemoryBlock savedState()

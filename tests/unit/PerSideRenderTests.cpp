@@ -2,6 +2,7 @@
 // modulation depth, no shared feedback, fully wet, width 127) whose lanes,
 // unless a test says otherwise, keep each engine on its own side.
 #include "support/EngineTestSupport.h"
+#include "support/ImpulseResponseMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -53,33 +54,8 @@ std::array<std::vector<float>, 2> impulseResponse(std::initializer_list<Setting>
     return response;
 }
 
-double arrival(const std::vector<float>& response)
-{
-    double weighted = 0.0, energy = 0.0;
-    for (size_t i = 16; i < response.size(); ++i)
-    {
-        const double e = (double) response[i] * response[i];
-        weighted += e * (double) i;
-        energy += e;
-    }
-    return energy > 0.0 ? weighted / energy : -1.0;
-}
-
-double energyOf(const std::vector<float>& response, int from)
-{
-    double energy = 0.0;
-    for (size_t i = (size_t) from; i < response.size(); ++i)
-        energy += (double) response[i] * response[i];
-    return energy;
-}
-
-double largestDifference(const std::vector<float>& a, const std::vector<float>& b)
-{
-    double largest = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        largest = std::max(largest, (double) std::abs(a[i] - b[i]));
-    return largest;
-}
+double arrival(const std::vector<float>& response) { return energyWeightedArrival(response); }
+double energyOf(const std::vector<float>& response, int from) { return energyFrom(response, (size_t) from); }
 
 TEST(PerSideRender, EachSideHasItsOwnDelayAndIgnoresTheSharedOne)
 {
