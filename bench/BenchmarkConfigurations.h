@@ -18,6 +18,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jorv::qnt::bench
@@ -38,10 +39,9 @@ struct ParameterAccess
     std::function<bool(const juce::XmlElement& child)> addPatchChild;
 };
 
-enum class Patch { standard, dense, custom, modulated };
-enum class Patch { standard, dense, custom, motion };
+enum class Patch { standard, dense, custom, modulated, motion, sides, sidesLinked };
 enum class Input { music, noise, silence, tail, subnormal };
-enum class Motion { still, automated, all };
+enum class Motion { still, automated, all, automatedSides };
 
 struct Configuration
 {
@@ -79,6 +79,15 @@ inline const std::vector<Configuration>& configurations()
         { "motion", Patch::motion, Input::music, Motion::still,
           "the default patch with 32 recorded motion lanes playing (core, per-side and tap-map targets)" },
         { "motion-automated", Patch::motion, Input::music, Motion::automated, "motion, automated like \"automated\"" },
+        // Per-side overrides, each against the same patch with its sides linked.
+        { "sides", Patch::sides, Input::music, Motion::still,
+          "default with delay, depth, speed and feedback set apart for the left and the right side" },
+        { "sides-automated", Patch::sides, Input::music, Motion::automatedSides,
+          "sides, automated like \"automated\" and the eight side values random every block" },
+        { "sides-linked", Patch::sidesLinked, Input::music, Motion::still,
+          "sides with every side override switched off (the side values set, the shared ones played)" },
+        { "sides-linked-automated", Patch::sidesLinked, Input::music, Motion::automatedSides,
+          "sides-linked, automated like \"sides-automated\"" },
     };
     return list;
 }
@@ -119,6 +128,13 @@ inline juce::XmlElement motionLanes()
     }
     return motion;
 }
+// The side values "sides" sets apart, with their plain values, and the switches that turn them on.
+inline constexpr std::pair<const char*, float> sideValues[] {
+    { "delayLeft", 30.0f },  { "delayRight", 80.0f }, { "depthLeft", 60.0f },    { "depthRight", 25.0f },
+    { "speedLeft", 30.0f },  { "speedRight", 45.0f }, { "feedbackLeft", 40.0f }, { "feedbackRight", 10.0f },
+};
+inline constexpr const char* sideSwitchIds[] { "delayLeftEnabled", "delayRightEnabled", "depthLeftEnabled", "depthRightEnabled",
+                                               "speedLeftEnabled", "speedRightEnabled", "feedbackLeftEnabled", "feedbackRightEnabled" };
 
 // False when the patch cannot be made through this route.
 inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
@@ -141,6 +157,14 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
     }
     if (patch == Patch::motion)
         return parameters.addPatchChild && parameters.addPatchChild(motionLanes());
+    if (patch == Patch::sides || patch == Patch::sidesLinked)
+    {
+        for (const auto& [id, value] : sideValues)
+            parameters.setPlain(id, value);
+        for (const char* id : sideSwitchIds)
+            parameters.setPlain(id, patch == Patch::sides ? 1.0f : 0.0f);
+        return true;
+    }
     parameters.setPlain("twelveTap", 1.0f);
     parameters.setPlain("feedback", 100.0f);
     parameters.setPlain("crossFeedback", 1.0f);
@@ -154,10 +178,15 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
 // One block's worth of host automation.
 inline void moveControls(Motion motion, const ParameterAccess& parameters, juce::Random& random)
 {
-    if (motion == Motion::automated)
+    if (motion == Motion::automated || motion == Motion::automatedSides)
     {
         for (const char* id : automatedIds)
             parameters.setNormalised(id, random.nextFloat());
+    }
+    if (motion == Motion::automatedSides)
+    {
+        for (const auto& side : sideValues)
+            parameters.setNormalised(side.first, random.nextFloat());
     }
     else if (motion == Motion::all)
     {

@@ -10,7 +10,11 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     setSize(960, 600);
 }
 
-JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor() = default;
+// A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
+JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
+{
+    processorRef.endWidthLaneGestureOfClosingEditor();
+}
 
 void JorvQNTAudioProcessorEditor::paint(juce::Graphics& g)
 {

@@ -9,6 +9,7 @@
 #include "plugin/modulation/KeyTracking.h"
 #include "plugin/modulation/LfoOscillator.h"
 #include "plugin/modulation/MorphCornerSet.h"
+#include "plugin/modulation/LevelDezipper.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
@@ -214,6 +215,17 @@ public:
     // returned to linked.
     void setMainSideControlValueForScope(int control, int scope, float value, bool withGesture);
     void clearMainSideControlOverrides(int control, bool withGesture);
+    // Writes one control's seven root properties from the store (the gesture
+    // wins for width). Callers hold the state lock and set writingMainSideState.
+    void storeMainSideControlToState(int control);
+
+    // The editor's width-lane drag (engine/WidthLaneGesture.cpp), message
+    // thread: each step of a drag that scales the lanes with the width, and its
+    // end. The editor's destructor calls endWidthLaneGestureOfClosingEditor,
+    // which ends a drag the editor could not finish and does nothing otherwise.
+    void setWidthAndLaneChoreographyFromEditor(float width, float laneLeft, float laneRight);
+    void endWidthLaneChoreographyGestureFromEditor();
+    void endWidthLaneGestureOfClosingEditor();
 
     //==========================================================================
     // Patch randomiser (taps/PatchRandomiser*.cpp), message thread. Returns
@@ -452,10 +464,13 @@ public:
     static MidiControlLane readMidiControlLane(const juce::ValueTree& root, int lane);
     static void writeMidiControlLane(juce::ValueTree& root, int lane, const MidiControlLane& values);
 
-    // Per-side override state the motion feed asks for (engine/MainSideControls.cpp,
-    // engine/WidthLaneGesture.cpp).
-    bool isMainSideControlActive(int control, int side) const;
-    bool isWidthLaneGestureActive() const;
+    // Per-side override state (engine/MainSideControls.cpp,
+    // engine/WidthLaneGesture.cpp). Lock-free, any thread: a side of delay to
+    // feedback is overridden when its enable switch is on (the stored flag
+    // when the switch reads non-finite); a width lane when its stored flag is
+    // set. The gesture is not counted here.
+    bool isMainSideControlActive(int control, int side) const noexcept;
+    bool isWidthLaneGestureActive() const noexcept;
 
     //==========================================================================
     // Model loaders and initialisers the constructor and restores call in order.
@@ -760,9 +775,38 @@ private:
     void storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map);
 
     //==========================================================================
-    // The per-side store's root properties of one control (engine/MainSideControls.cpp).
-    jorv::qnt::MainSideStoredControl readStoredMainSideControl(int control) const;
-    void storeMainSideControlToState(int control, const jorv::qnt::MainSideStoredControl& values);
+    // Per-side store (engine/MainSideControls.cpp), indexed by control 0..4.
+    // The message thread writes it; the audio thread reads the side values
+    // and active flags. Each field is an atomic, so no read is a data race;
+    // a read that mixes two writes lasts at most one block.
+    std::array<std::atomic<int>, jorv::qnt::numMainSideControls> mainSideScope {};
+    std::array<std::atomic<float>, jorv::qnt::numMainSideControls> mainSideLeftValue {}, mainSideRightValue {};
+    std::array<std::atomic<float>, jorv::qnt::numMainSideControls> mainSideLeftVirtualValue {}, mainSideRightVirtualValue {};
+    std::array<std::atomic<bool>, jorv::qnt::numMainSideControls> mainSideLeftActive {}, mainSideRightActive {};
+    // The locked, guarded write of one control's properties.
+    void storeMainSideControlUnderStateLock(int control);
+    // Sets one control's store: the scope, both sides' values (the virtual
+    // values equal to them) and both active flags.
+    void fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept;
+
+    // The width-lane gesture record (engine/WidthLaneGesture.cpp): written by
+    // the message thread, read by any thread without waiting.
+    jorv::qnt::WidthLaneGestureRecord widthLaneGesture;
+    // A whole-state restore ends a running gesture without filing it.
+    void abandonWidthLaneGesture() noexcept;
+
+    // The level and tone de-zippers of the modulation merge (audio thread;
+    // modulation/LevelDezipper.cpp) and the override bits the per-side merge
+    // last used.
+    jorv::qnt::LevelDezippers levelDezippers;
+    unsigned mergedSideOverrides = 0;
+    void runLevelDezipper(SampleFrame& frame, const BlockContext& block) noexcept;
+    void runSideFeedbackDezipper(SampleFrame& frame, const BlockContext& block) noexcept;
+    friend struct JorvQNTPerSideTestAccess;
+
+    // Stages of the modulation merge that belong to their sources.
+    void glideMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept;  // modulation/MidiControlMap.cpp
+    void applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept;      // modulation/MidiControlMap.cpp
 
     //==========================================================================
     // 17: state lock, watched subtrees, writing guards

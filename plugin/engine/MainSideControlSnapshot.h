@@ -17,12 +17,4 @@ struct MainSideControlSnapshot
     std::array<int, 5> scopes {};
 };
 
-// What the per-side store keeps of one control, as its root properties hold it.
-struct MainSideStoredControl
-{
-    int scope = 0;
-    float left = 0.0f, right = 0.0f;
-    float leftVirtual = 0.0f, rightVirtual = 0.0f;
-    bool leftActive = false, rightActive = false;
-};
 } // namespace jorv::qnt

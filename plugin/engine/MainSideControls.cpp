@@ -8,6 +8,62 @@
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
 
+// The per-side store: its writers, its loader and its root properties. The
+// store mirrors seven root properties per control; the tree is the master,
+// and the processor's own writes update both, their guard keeping the
+// listener from reloading what was just written.
+
+namespace
+{
+constexpr int widthControl = 4;
+constexpr float centreLane = 63.5f;
+
+float clampedSide(float value) noexcept { return std::clamp(value, 0.0f, 127.0f); }
+float clampedVirtual(float value) noexcept { return std::clamp(value, -127.0f, 254.0f); }
+float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
+
+// An enable switch: on at 0.5 and above; a non-finite value leaves the answer
+// to the stored flag.
+bool switchOn(ParameterValuePointer pointer, bool storedFlag) noexcept
+{
+    if (pointer == nullptr)
+        return storedFlag;
+    const float value = pointer->load(std::memory_order_relaxed);
+    return std::isfinite(value) ? value >= 0.5f : storedFlag;
+}
+
+// A side value parameter when present and finite, else the given value.
+float sideParameterOr(ParameterValuePointer pointer, float fallback) noexcept
+{
+    if (pointer == nullptr)
+        return fallback;
+    const float value = pointer->load(std::memory_order_relaxed);
+    return std::isfinite(value) ? value : fallback;
+}
+
+// A numeric root property as float; the fallback when missing or not a number.
+float numberProperty(const juce::ValueTree& root, const juce::Identifier& property, float fallback)
+{
+    const auto* value = root.getPropertyPointer(property);
+    if (value == nullptr || ! (value->isDouble() || value->isInt() || value->isInt64() || value->isBool() || value->isString()))
+        return fallback;
+    const float number = static_cast<float>(static_cast<double>(*value));
+    return std::isfinite(number) ? number : fallback;
+}
+} // namespace
+
+//==============================================================================
+bool JorvQNTAudioProcessor::isMainSideControlActive(int control, int side) const noexcept
+{
+    if (control < 0 || control >= numMainSideControls || side < 0 || side > 1)
+        return false;
+    const auto c = (size_t) control;
+    const bool stored = side == 0 ? mainSideLeftActive[c].load(std::memory_order_relaxed) : mainSideRightActive[c].load(std::memory_order_relaxed);
+    const auto& switches = side == 0 ? rawParameterPointers.mainSideLeftActive : rawParameterPointers.mainSideRightActive;
+    return switchOn(switches[c], stored);
+}
+
+//==============================================================================
 void JorvQNTAudioProcessor::initialiseMainSideControlState()
 {
     auto root = valueTreeState.state;
@@ -16,8 +72,8 @@ void JorvQNTAudioProcessor::initialiseMainSideControlState()
 
     for (size_t c = 0; c < (size_t) numMainSideControls; ++c)
     {
-        const double neutral = c == 4 ? 63.5
-                                      : (double) readParameter(rawParameterPointers.core[(size_t) mainSideControlCoreIndex[c]], 0.0f);
+        const auto snapshot = getMainSideControlSnapshot();
+        const double neutral = c == widthControl ? (double) centreLane : (double) snapshot.sharedValues[c];
 
         auto addMissing = [&root](const juce::Identifier& id, const juce::var& value)
         {
@@ -35,108 +91,108 @@ void JorvQNTAudioProcessor::initialiseMainSideControlState()
     }
 }
 
-void JorvQNTAudioProcessor::loadMainSideControlsFromState() {}
-
-// Stub until the main/side store is built: the store mirrors these root
-// properties, so they answer for it meanwhile.
-bool JorvQNTAudioProcessor::isMainSideControlActive(int control, int side) const
+// The side value parameters win over the stored value properties and, for
+// delay to feedback, the enable switches over the stored flags; the virtual
+// values and the width lane flags come only from the properties.
+void JorvQNTAudioProcessor::loadMainSideControlsFromState()
 {
-    if (control < 0 || control >= numMainSideControls || side < 0 || side > 1)
-        return false;
-    const auto& properties = side == 0 ? ids::mainSideLeftActiveProperties : ids::mainSideRightActiveProperties;
-    return (bool) valueTreeState.state.getProperty(properties[(size_t) control], false);
+    if (writingMainSideState)
+        return;
+
+    const auto& root = valueTreeState.state;
+    const auto& p = rawParameterPointers;
+    for (size_t c = 0; c < (size_t) numMainSideControls; ++c)
+    {
+        const auto s = getMainSideControlSnapshot();
+        const float shared = finiteOr(s.sharedValues[c], 0.0f);
+        const int scope = juce::jlimit(0, 2, (int) numberProperty(root, ids::mainSideScopeProperties[c], 0.0f));
+
+        const bool leftActive = switchOn(p.mainSideLeftActive[c], (bool) root.getProperty(ids::mainSideLeftActiveProperties[c], false));
+        const bool rightActive = switchOn(p.mainSideRightActive[c], (bool) root.getProperty(ids::mainSideRightActiveProperties[c], false));
+        const float left = numberProperty(root, ids::mainSideLeftValueProperties[c], shared);
+        const float right = numberProperty(root, ids::mainSideRightValueProperties[c], shared);
+        const float leftVirtual = numberProperty(root, ids::mainSideLeftVirtualValueProperties[c], clampedSide(left));
+        const float rightVirtual = numberProperty(root, ids::mainSideRightVirtualValueProperties[c], clampedSide(right));
+
+        mainSideScope[c] = scope;
+        mainSideLeftValue[c] = clampedSide(sideParameterOr(p.mainSideLeft[c], left));
+        mainSideRightValue[c] = clampedSide(sideParameterOr(p.mainSideRight[c], right));
+        mainSideLeftVirtualValue[c] = clampedVirtual(leftVirtual);
+        mainSideRightVirtualValue[c] = clampedVirtual(rightVirtual);
+        mainSideLeftActive[c] = leftActive;
+        mainSideRightActive[c] = rightActive;
+    }
 }
 
 //==============================================================================
-// The writers of the per-side store. Until the store has members of its own,
-// its root properties are the store: the writers set the parameters, then
-// rewrite the control's seven properties through the undo manager, so the
-// write joins the caller's undo transaction.
-namespace
+void JorvQNTAudioProcessor::storeMainSideControlToState(int control)
 {
-constexpr int widthControl = 4;
-constexpr float centreLane = 63.5f;
-
-float storedNumber(const juce::ValueTree& root, const juce::Identifier& property, float fallback)
-{
-    const auto* value = root.getPropertyPointer(property);
-    const float number = value != nullptr ? static_cast<float>(static_cast<double>(*value)) : fallback;
-    return std::isfinite(number) ? number : fallback;
-}
-
-bool switchOn(ParameterValuePointer pointer, bool fallback)
-{
-    if (pointer == nullptr)
-        return fallback;
-    const float value = pointer->load();
-    return std::isfinite(value) ? value >= 0.5f : fallback;
-}
-} // namespace
-
-MainSideStoredControl JorvQNTAudioProcessor::readStoredMainSideControl(int control) const
-{
-    const auto c = (size_t) control;
-    const auto& root = valueTreeState.state;
-    MainSideStoredControl stored;
-    stored.scope = juce::jlimit(0, 2, (int) storedNumber(root, ids::mainSideScopeProperties[c], 0.0f));
-    stored.left = storedNumber(root, ids::mainSideLeftValueProperties[c], centreLane);
-    stored.right = storedNumber(root, ids::mainSideRightValueProperties[c], centreLane);
-    stored.leftVirtual = storedNumber(root, ids::mainSideLeftVirtualValueProperties[c], stored.left);
-    stored.rightVirtual = storedNumber(root, ids::mainSideRightVirtualValueProperties[c], stored.right);
-    stored.leftActive = (bool) root.getProperty(ids::mainSideLeftActiveProperties[c], false);
-    stored.rightActive = (bool) root.getProperty(ids::mainSideRightActiveProperties[c], false);
-    return stored;
-}
-
-// The side parameters win over the given values, the enable switches over the
-// given flags, and a running width-lane gesture over both.
-void JorvQNTAudioProcessor::storeMainSideControlToState(int control, const MainSideStoredControl& values)
-{
-    const auto c = (size_t) juce::jlimit(0, widthControl, control);
+    const auto c = (size_t) (control < 0 || control > widthControl ? widthControl : control);
     const auto gesture = readWidthLaneEditorGestureSnapshot();
     const bool fromGesture = c == widthControl && gesture.active;
-    auto finiteOrZero = [](float x) { return std::isfinite(x) ? x : 0.0f; };
-
-    float left = fromGesture ? gesture.laneLeft : readParameter(rawParameterPointers.mainSideLeft[c], values.left);
-    float right = fromGesture ? gesture.laneRight : readParameter(rawParameterPointers.mainSideRight[c], values.right);
-    const float leftVirtual = fromGesture ? gesture.laneLeft : values.leftVirtual;
-    const float rightVirtual = fromGesture ? gesture.laneRight : values.rightVirtual;
-    const bool leftActive = fromGesture || switchOn(rawParameterPointers.mainSideLeftActive[c], values.leftActive);
-    const bool rightActive = fromGesture || switchOn(rawParameterPointers.mainSideRightActive[c], values.rightActive);
-
-    const juce::ScopedLock lock(stateLock);
-    const ScopedGuardFlag guard(writingMainSideState);
+    const auto& p = rawParameterPointers;
     auto root = valueTreeState.state;
-    root.setProperty(ids::mainSideScopeProperties[c], juce::jlimit(0, 2, values.scope), &undoManager);
-    root.setProperty(ids::mainSideLeftValueProperties[c], (double) std::clamp(finiteOrZero(left), 0.0f, 127.0f), &undoManager);
-    root.setProperty(ids::mainSideRightValueProperties[c], (double) std::clamp(finiteOrZero(right), 0.0f, 127.0f), &undoManager);
-    root.setProperty(ids::mainSideLeftVirtualValueProperties[c], (double) std::clamp(finiteOrZero(leftVirtual), -127.0f, 254.0f), &undoManager);
-    root.setProperty(ids::mainSideRightVirtualValueProperties[c], (double) std::clamp(finiteOrZero(rightVirtual), -127.0f, 254.0f), &undoManager);
+
+    const float left = fromGesture ? gesture.laneLeft : sideParameterOr(p.mainSideLeft[c], mainSideLeftValue[c].load());
+    const float right = fromGesture ? gesture.laneRight : sideParameterOr(p.mainSideRight[c], mainSideRightValue[c].load());
+    const float leftVirtual = fromGesture ? gesture.laneLeft : mainSideLeftVirtualValue[c].load();
+    const float rightVirtual = fromGesture ? gesture.laneRight : mainSideRightVirtualValue[c].load();
+    const bool leftActive = fromGesture || switchOn(p.mainSideLeftActive[c], mainSideLeftActive[c].load());
+    const bool rightActive = fromGesture || switchOn(p.mainSideRightActive[c], mainSideRightActive[c].load());
+
+    root.setProperty(ids::mainSideScopeProperties[c], juce::jlimit(0, 2, mainSideScope[c].load()), &undoManager);
+    root.setProperty(ids::mainSideLeftValueProperties[c], (double) clampedSide(finiteOr(left, 0.0f)), &undoManager);
+    root.setProperty(ids::mainSideRightValueProperties[c], (double) clampedSide(finiteOr(right, 0.0f)), &undoManager);
+    root.setProperty(ids::mainSideLeftVirtualValueProperties[c], (double) clampedVirtual(finiteOr(leftVirtual, 0.0f)), &undoManager);
+    root.setProperty(ids::mainSideRightVirtualValueProperties[c], (double) clampedVirtual(finiteOr(rightVirtual, 0.0f)), &undoManager);
     root.setProperty(ids::mainSideLeftActiveProperties[c], leftActive, &undoManager);
     root.setProperty(ids::mainSideRightActiveProperties[c], rightActive, &undoManager);
 }
 
+void JorvQNTAudioProcessor::fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept
+{
+    const auto c = (size_t) control;
+    mainSideScope[c] = scope;
+    mainSideLeftValue[c] = left;
+    mainSideRightValue[c] = right;
+    mainSideLeftVirtualValue[c] = left;
+    mainSideRightVirtualValue[c] = right;
+    mainSideLeftActive[c] = leftActive;
+    mainSideRightActive[c] = rightActive;
+}
+
+void JorvQNTAudioProcessor::storeMainSideControlUnderStateLock(int control)
+{
+    const juce::ScopedLock lock(stateLock);
+    const ScopedGuardFlag guard(writingMainSideState);
+    storeMainSideControlToState(control);
+}
+
+//==============================================================================
 void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int scope, float value, bool withGesture)
 {
     const int c = juce::jlimit(0, widthControl, control);
     const auto index = (size_t) c;
     scope = juce::jlimit(0, 2, scope);
-    const float v = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
+    const float v = clampedSide(finiteOr(value, 0.0f));
 
-    auto stored = readStoredMainSideControl(c);
     if (c == widthControl)
     {
-        stored.scope = 0;
+        // The lane's flag goes on before its parameter moves, so motion
+        // recording already counts the first step as an overridden lane's.
+        mainSideScope[index] = 0;
         if (scope == 1)
         {
-            stored.left = stored.leftVirtual = v;
-            stored.leftActive = true;
+            mainSideLeftValue[index] = v;
+            mainSideLeftVirtualValue[index] = v;
+            mainSideLeftActive[index] = true;
             setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
         }
         else if (scope == 2)
         {
-            stored.right = stored.rightVirtual = v;
-            stored.rightActive = true;
+            mainSideRightValue[index] = v;
+            mainSideRightVirtualValue[index] = v;
+            mainSideRightActive[index] = true;
             setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
         }
         else
@@ -144,12 +200,11 @@ void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int sco
     }
     else
     {
-        stored.scope = scope;
+        mainSideScope[index] = scope;
         if (scope == 0)
         {
             setParameterPlainValue(mainSideControlParameterIds[index], v, withGesture);
-            stored.left = stored.right = stored.leftVirtual = stored.rightVirtual = v;
-            stored.leftActive = stored.rightActive = false;
+            fileMainSideControl(c, 0, v, v, false, false);
 
             // Following the shared value is not a gesture of the sides.
             const ScopedGuardFlag quiet(motionSuppressRecording);
@@ -160,54 +215,60 @@ void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int sco
         }
         else if (scope == 1)
         {
-            stored.left = stored.leftVirtual = v;
-            stored.leftActive = true;
+            mainSideLeftValue[index] = v;
+            mainSideLeftVirtualValue[index] = v;
+            mainSideLeftActive[index] = true;
             setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
             setParameterPlainValue(mainSideLeftActiveParameterIds[index], 1.0f, withGesture);
         }
         else
         {
-            stored.right = stored.rightVirtual = v;
-            stored.rightActive = true;
+            mainSideRightValue[index] = v;
+            mainSideRightVirtualValue[index] = v;
+            mainSideRightActive[index] = true;
             setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
             setParameterPlainValue(mainSideRightActiveParameterIds[index], 1.0f, withGesture);
         }
     }
-    storeMainSideControlToState(c, stored);
+    storeMainSideControlUnderStateLock(c);
 }
 
 void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool withGesture)
 {
     const int c = juce::jlimit(0, widthControl, control);
     const auto index = (size_t) c;
-    const auto stored = readStoredMainSideControl(c);
-    MainSideStoredControl linked;
+    const auto& p = rawParameterPointers;
 
     if (c == widthControl)
     {
         const auto gesture = readWidthLaneEditorGestureSnapshot();
-        auto centred = [](float lane) { return std::isfinite(lane) && lane >= 0.0f && std::abs(std::min(lane, 127.0f) - centreLane) <= 0.0001f; };
-        const float laneLeft = gesture.active ? gesture.laneLeft : readParameter(rawParameterPointers.mainSideLeft[index], stored.left);
-        const float laneRight = gesture.active ? gesture.laneRight : readParameter(rawParameterPointers.mainSideRight[index], stored.right);
-        if (stored.scope == 0 && ! gesture.active && ! stored.leftActive && ! stored.rightActive && centred(stored.left)
-            && centred(stored.right) && centred(stored.leftVirtual) && centred(stored.rightVirtual) && centred(laneLeft)
-            && centred(laneRight))
+        const auto centred = [](float lane) { return std::abs(lane - centreLane) <= 0.0001f; };
+        const auto currentCentred = [](float lane)
+        {
+            const float finite = finiteOr(lane, centreLane);
+            return finite >= 0.0f && std::abs(std::min(finite, 127.0f) - centreLane) <= 0.0001f;
+        };
+        const float laneLeft = gesture.active ? gesture.laneLeft : sideParameterOr(p.mainSideLeft[index], mainSideLeftValue[index]);
+        const float laneRight = gesture.active ? gesture.laneRight : sideParameterOr(p.mainSideRight[index], mainSideRightValue[index]);
+        if (mainSideScope[index] == 0 && ! gesture.active && ! mainSideLeftActive[index] && ! mainSideRightActive[index]
+            && centred(mainSideLeftValue[index]) && centred(mainSideRightValue[index]) && centred(mainSideLeftVirtualValue[index])
+            && centred(mainSideRightVirtualValue[index]) && currentCentred(laneLeft) && currentCentred(laneRight))
             return;
 
-        linked.left = linked.right = linked.leftVirtual = linked.rightVirtual = centreLane;
+        fileMainSideControl(c, 0, centreLane, centreLane, false, false);
         setParameterPlainValue(mainSideLeftParameterIds[index], centreLane, withGesture);
         setParameterPlainValue(mainSideRightParameterIds[index], centreLane, withGesture);
-        storeMainSideControlToState(c, linked);
+        storeMainSideControlUnderStateLock(c);
         return;
     }
 
-    const bool leftActive = switchOn(rawParameterPointers.mainSideLeftActive[index], stored.leftActive);
-    const bool rightActive = switchOn(rawParameterPointers.mainSideRightActive[index], stored.rightActive);
-    if (stored.scope == 0 && ! leftActive && ! rightActive)
+    const bool leftActive = switchOn(p.mainSideLeftActive[index], mainSideLeftActive[index]);
+    const bool rightActive = switchOn(p.mainSideRightActive[index], mainSideRightActive[index]);
+    if (mainSideScope[index] == 0 && ! leftActive && ! rightActive)
         return;
 
     const float v = getMainSideControlSnapshot().sharedValues[index];
-    linked.left = linked.right = linked.leftVirtual = linked.rightVirtual = v;
+    fileMainSideControl(c, 0, v, v, false, false);
     {
         const ScopedGuardFlag quiet(motionSuppressRecording);
         setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
@@ -215,5 +276,5 @@ void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool with
         setParameterPlainValue(mainSideLeftActiveParameterIds[index], 0.0f, withGesture);
         setParameterPlainValue(mainSideRightActiveParameterIds[index], 0.0f, withGesture);
     }
-    storeMainSideControlToState(c, linked);
+    storeMainSideControlUnderStateLock(c);
 }

@@ -2,38 +2,85 @@
 
 using namespace jorv::qnt;
 
-// Which sides' values replace the shared ones in this block. Until the
-// per-side model is wired in, none does.
+namespace
+{
+constexpr int laneControl = 4;
+
+constexpr unsigned overrideBit(int side, int control) noexcept
+{
+    return 1u << (side * numMainSideControls + control);
+}
+
+float clamped127(float value) noexcept { return std::clamp(value, 0.0f, 127.0f); }
+} // namespace
+
+// Which sides' own values replace the shared ones in this block: delay to
+// feedback by their enable switches (the stored flag when a switch reads
+// non-finite), the lanes by their stored flags or a running width-lane gesture.
 void JorvQNTAudioProcessor::readSideOverrides(BlockContext& block) const noexcept
 {
-    block.sideOverrides = 0;
-}
-
-// Receives frame.coreBase, frame.coreModulated
-// and frame.perSideModulation; for an overridden side it advances that side's
-// ramps (engine.ramps[ramp::firstLeftSide + control] or firstRightSide) one
-// step and starts from them. Returns frame.channelCore (both sides' core
-// values, per-side delay, depth, speed and feedback merged) and
-// frame.perSideLane. Until the per-side model is wired in, no side is
-// overridden: both sides take the shared values and the lane of the width.
-void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&) noexcept
-{
-    for (size_t side = 0; side < 2; ++side)
+    unsigned bits = 0;
+    const bool gesture = readWidthLaneEditorGestureSnapshot().active;
+    for (int side = 0; side < 2; ++side)
     {
-        frame.channelCore[side] = frame.coreModulated;
-        frame.perSideLane[side] = laneOf(frame.coreModulated[5]);
+        for (int control = 0; control < numMainSideControls; ++control)
+            if (isMainSideControlActive(control, side))
+                bits |= overrideBit(side, control);
+        if (gesture)
+            bits |= overrideBit(side, laneControl);
     }
+    block.sideOverrides = bits;
 }
 
-// The main/side model's stored value of a side, which a side ramp heads for
-// when its parameter reads non-finite. Until the model's lock-free store
-// exists, it answers with the value the model starts from: the shared control
-// (the lane's centre for width).
-float JorvQNTAudioProcessor::readStoredSideValue(int control, int) const noexcept
+// The shared values become the two sides' values. An overridden side starts
+// from its own smoothed value (its ramp advances only in such samples) and
+// still follows the shared modulation; the per-side offsets and motion lanes
+// add on top. A lane follows the modulated width unless it is overridden, in
+// which case the shared width modulation leaves it alone.
+void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept
 {
-    if (control < 0 || control >= numMainSideControls || control == 4)
-        return 63.5f;
-    const int core = mainSideControlCoreIndex[(size_t) control];
-    static constexpr std::array<int, 4> coreRamps { ramp::delay, ramp::depth, ramp::speed, ramp::feedback };
-    return readParameter(rawParameterPointers.core[(size_t) core], ramp::parameterFallbacks[(size_t) coreRamps[(size_t) control]]);
+    auto& ramps = engine.ramps;
+    const unsigned overrides = block.sideOverrides;
+    const bool lanesPlay = block.motionPlaybackActive;
+
+    frame.channelCore[0] = frame.coreModulated;
+    frame.channelCore[1] = frame.coreModulated;
+
+    for (int control = 0; control < laneControl; ++control)
+    {
+        const auto core = (size_t) mainSideControlCoreIndex[(size_t) control];
+        const float delta = frame.coreModulated[core] - frame.coreBase[core];
+        for (int side = 0; side < 2; ++side)
+        {
+            if ((overrides & overrideBit(side, control)) == 0 && ! lanesPlay && frame.perSideModulation[(size_t) side][(size_t) control] == 0.0f)
+                continue; // start + delta is the modulated shared value itself
+
+            const int sideRamp = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control;
+            const float start = (overrides & overrideBit(side, control)) != 0 ? clamped127(ramps[sideRamp].next()) : frame.coreBase[core];
+            const float lanes = lanesPlay ? motionPerSideLaneOffset(block, frame.beatPosition, control, side) : 0.0f;
+            frame.channelCore[(size_t) side][core] = clamped127(start + delta + frame.perSideModulation[(size_t) side][(size_t) control] + lanes);
+        }
+    }
+
+    const float modLane = laneOf(frame.coreModulated[5]);
+    for (int side = 0; side < 2; ++side)
+    {
+        const int sideRamp = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + laneControl;
+        const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(ramps[sideRamp].next()) : modLane;
+        const float lanes = lanesPlay ? motionPerSideLaneOffset(block, frame.beatPosition, laneControl, side) : 0.0f;
+        frame.perSideLane[(size_t) side] = clamped127(start + frame.perSideModulation[(size_t) side][laneControl] + lanes);
+    }
+
+    mergedSideOverrides = overrides;
+    runSideFeedbackDezipper(frame, block);
+}
+
+// The store's current value of a side, which a side ramp heads for when its
+// parameter reads non-finite. Any thread; no lock.
+float JorvQNTAudioProcessor::readStoredSideValue(int control, int side) const noexcept
+{
+    if (control < 0 || control >= numMainSideControls)
+        return 0.0f;
+    const auto c = (size_t) control;
+    return side == 0 ? mainSideLeftValue[c].load(std::memory_order_relaxed) : mainSideRightValue[c].load(std::memory_order_relaxed);
 }

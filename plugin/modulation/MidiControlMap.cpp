@@ -59,3 +59,15 @@ void JorvQNTAudioProcessor::loadMidiControlLanesFromState()
     for (int i = 0; i < numMidiControlLanes; ++i)
         midiControlLanes[(size_t) i] = readMidiControlLane(root, i);
 }
+
+//==============================================================================
+// The MIDI control map's stages of the modulation merge: the sources glide
+// towards their latest values, then the mode acts on the modulated values.
+// Without received control values nothing glides and no mode changes a value.
+void JorvQNTAudioProcessor::glideMidiControlSources(SampleFrame&, BlockContext&) noexcept
+{
+}
+
+void JorvQNTAudioProcessor::applyMidiControlMap(SampleFrame&, BlockContext&) noexcept
+{
+}

@@ -64,12 +64,13 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 }
 
 // Whether level modulation (a MIDI control mode, level motion lanes or LFOs)
-// can move a value inside this block: only while a MIDI control source or the
-// level and tone de-zipper is still gliding. Until those are wired in,
-// nothing glides, and a chosen MIDI control mode without MIDI moves nothing.
-bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext&) const noexcept
+// can move a value inside this block although its inputs stand still: only
+// while a de-zipper is still gliding towards its input, or while the sides
+// the per-side merge takes from their own values changed since it last ran
+// (a side's feedback then starts a fade).
+bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext& block) const noexcept
 {
-    return true;
+    return levelDezippers.atRest() && block.sideOverrides == mergedSideOverrides;
 }
 
 // Polyphonic and channel pressure, control change
@@ -87,15 +88,16 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&
 {
 }
 
-// Receives frame.coreBase/utilityBase/morph and
-// the block's copies; adds the MIDI control sources, processLfos (when
-// block.modulationNeeded), the MIDI control map (block.midiControlMode != 0)
-// and the motion lanes (block.motionPlaybackActive) to frame.coreModulated,
-// utilityModulated and perSideModulation, clamps the core values and runs the
-// level and tone de-zipper.
+// The shared part of the modulation merge, in its fixed order. Every stage
+// clamps what it changes before the next one reads it.
 void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
+
+    // The MIDI control sources glide towards their latest values (every sample, in every mode).
+    glideMidiControlSources(frame, block);
+
+    // The LFOs, the XY morph and key tracking, when the block needs modulation.
     if (block.modulationNeeded)
     {
         frame.workingTapMap = block.tapSnapshot;
@@ -126,12 +128,17 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         }
     }
 
+    if (block.midiControlMode != 0)
+        applyMidiControlMap(frame, block);
+
     // Motion lanes on core values and the tap map's globals
     // (modulation/MotionPlayback.cpp).
     applyMotionLanesToCoreAndTapMap(frame, block);
 
     for (auto& value : frame.coreModulated)
         value = std::clamp(value, 0.0f, 127.0f);
+
+    runLevelDezipper(frame, block);
 }
 
 // Publishes the modulation display block and marks it valid, together
@@ -159,6 +166,7 @@ void JorvQNTAudioProcessor::prepareModulationState() noexcept
     lfoRates.fast = engine.coefficients.lfoFast;
     lfoRates.slow = engine.coefficients.lfoSlow;
     perlinRates = PerlinRates::forSampleRate(engine.sampleRate);
+    levelDezippers.markUninitialised();
 }
 
 // Reset: LFO runtime states, Perlin offsets and state, envelope follower,
@@ -168,4 +176,5 @@ void JorvQNTAudioProcessor::resetModulationState() noexcept
     for (int i = 0; i < numLfos; ++i)
         lfoStates[(size_t) i] = freshLfoState(i);
     perlinMotion = {};
+    levelDezippers.markUninitialised();
 }

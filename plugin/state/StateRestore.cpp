@@ -149,6 +149,9 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     const juce::ScopedLock lock(stateLock);
     const ScopedGuardFlag suppressMotion(motionSuppressRecording);
 
+    // A width-lane drag still marked running would hold the restored width and lanes.
+    abandonWidthLaneGesture();
+
     PresetLocalSettings kept;
     kept.lockMask = randomLockMask(randomPreclusions);
     kept.locksEnabled = randomPreclusionsEnabled;

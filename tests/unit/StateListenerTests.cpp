@@ -509,7 +509,7 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
         { "not finite", [&] { processor.parameterChanged("delay", std::numeric_limits<float>::infinity()); }, false, false, false },
         { "not motion-capable", [&] { processor.parameterChanged("syncMode", 1.0f); }, true, false, false },
         { "left delay override inactive", [&] { state.getParameter("delayLeft")->setValueNotifyingHost(0.711f); }, true, false, false },
-        { "left delay override active", [&] { root.setProperty(ids::mainSideDelayLeftActiveProperty, true, nullptr);
+        { "left delay override active", [&] { state.getParameter("delayLeftEnabled")->setValueNotifyingHost(1.0f);
                                               state.getParameter("delayLeft")->setValueNotifyingHost(0.123f); }, true, true, false },
         { "right delay of an active left override", [&] { state.getParameter("delayRight")->setValueNotifyingHost(0.419f); }, false, false, false },
     };

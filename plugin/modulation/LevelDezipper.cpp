@@ -1,0 +1,46 @@
+#include "plugin/core/JorvQNTProcessor.h"
+
+using namespace jorv::qnt;
+
+// Level and tone values jump when a MIDI macro, a square LFO or a motion lane
+// moves them; a 36 ms one-pole smooths those jumps into fades. Delay, depth,
+// speed and width are left alone: the engines glide their taps themselves.
+
+void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockContext& block) noexcept
+{
+    auto& smoothers = levelDezippers.sharedValueSmoothers;
+    const float coefficient = engine.coefficients.levelDezipper;
+    for (const int index : LevelDezippers::smoothedCoreIndexes)
+    {
+        auto& smoother = smoothers[(size_t) index];
+        auto& value = frame.coreModulated[(size_t) index];
+        if (block.levelModulation)
+            value = smoother.smooth(value, coefficient);
+        else
+            smoother.follow(value);
+    }
+}
+
+// A side whose feedback differs from the shared value (its override, its own
+// modulation or lanes) fades between values while modulation or motion may
+// make it jump; a side on the shared value is already smoothed above.
+void JorvQNTAudioProcessor::runSideFeedbackDezipper(SampleFrame& frame, const BlockContext& block) noexcept
+{
+    constexpr size_t feedback = 4;
+    const float shared = frame.coreModulated[feedback];
+    const float coefficient = engine.coefficients.levelDezipper;
+    for (size_t side = 0; side < 2; ++side)
+    {
+        auto& smoother = levelDezippers.sideFeedbackSmoothers[side];
+        auto& value = frame.channelCore[side][feedback];
+        if (! (std::fabs(value - shared) <= 0.000001f))
+        {
+            if (block.slewGuard)
+                value = smoother.smooth(value, coefficient);
+            else
+                smoother.follow(value);
+        }
+        else
+            smoother.follow(shared);
+    }
+}

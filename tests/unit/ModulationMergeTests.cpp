@@ -1,0 +1,280 @@
+// The modulation merge from the smoothed shared values to the two sides'
+// values, checked with worked values: the core clamp, the level and tone
+// de-zipper, the per-side merge, the lanes and the per-side feedback de-zipper.
+#include "support/EngineTestSupport.h"
+#include "support/PerSideTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+using Access = JorvQNTPerSideTestAccess;
+using Processor = JorvQNTAudioProcessor;
+using Frame = Access::SampleFrame;
+using Block = Access::BlockContext;
+
+namespace
+{
+constexpr size_t delay = 0, depth = 1, speed = 2, mix = 3, feedback = 4, width = 5, outputGain = 11;
+
+constexpr unsigned bit(int side, int control) { return 1u << (side * 5 + control); }
+
+// The defaults of the twelve core values.
+std::array<float, 12> defaultCore() { return { 54.0f, 42.0f, 38.0f, 100.0f, 22.0f, 88.0f, 112.0f, 0.0f, 127.0f, 85.0f, 0.0f, 85.0f }; }
+
+class ModulationMerge : public ::testing::Test
+{
+protected:
+    void SetUp() override { p.prepareToPlay(48000.0, 64); }
+
+    // One sample of the merge: base values, what the shared sources made of them, per-side offsets.
+    Frame run(const std::array<float, 12>& base, const std::array<float, 12>& modulated,
+              const std::array<std::array<float, 5>, 2>& perSide = {})
+    {
+        Frame frame;
+        frame.coreBase = base;
+        frame.coreModulated = modulated;
+        frame.perSideModulation = perSide;
+        Access::merge(p, frame, block);
+        return frame;
+    }
+
+    Processor p;
+    Block block;
+};
+
+TEST_F(ModulationMerge, PerSideValuesTable)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned overrides;
+        std::array<std::pair<int, float>, 2> sideRamps; // ramp index, value
+        size_t core;
+        float base, modulated;
+        std::array<std::array<float, 5>, 2> perSide;
+        float left, right;
+    };
+    const Case cases[] {
+        { "left delay override follows the shared modulation", bit(0, 0), { { { ramp::delayLeft, 80.0f }, { ramp::delayRight, 10.0f } } },
+          delay, 54.0f, 64.0f, {}, 90.0f, 64.0f },
+        { "right depth override with its own offset", bit(1, 1), { { { ramp::depthLeft, 0.0f }, { ramp::depthRight, 20.0f } } },
+          depth, 42.0f, 42.0f, { { { 0, 0, 0, 0, 0 }, { 0, 7.0f, 0, 0, 0 } } }, 42.0f, 27.0f },
+        { "offset on a linked side adds to the shared value", 0u, { { { ramp::speedLeft, 100.0f }, { ramp::speedRight, 100.0f } } },
+          speed, 38.0f, 48.0f, { { { 0, 0, -60.0f, 0, 0 }, { 0, 0, 0, 0, 0 } } }, 0.0f, 48.0f },
+        { "an override plus modulation clamps at 127", bit(0, 0) | bit(1, 0), { { { ramp::delayLeft, 120.0f }, { ramp::delayRight, 3.0f } } },
+          delay, 54.0f, 74.0f, {}, 127.0f, 23.0f },
+        { "a non-overridden side ignores its own ramp", bit(1, 2), { { { ramp::speedLeft, 5.0f }, { ramp::speedRight, 5.0f } } },
+          speed, 38.0f, 38.0f, {}, 38.0f, 5.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        block.sideOverrides = c.overrides;
+        for (const auto& [index, value] : c.sideRamps)
+            Access::ramps(p)[index].snapTo(value);
+        auto base = defaultCore(), modulated = defaultCore();
+        base[c.core] = c.base;
+        modulated[c.core] = c.modulated;
+        const auto frame = run(base, modulated, c.perSide);
+        EXPECT_FLOAT_EQ(frame.channelCore[0][c.core], c.left);
+        EXPECT_FLOAT_EQ(frame.channelCore[1][c.core], c.right);
+        EXPECT_FLOAT_EQ(frame.coreModulated[c.core], c.modulated) << "the shared value is left as it was";
+    }
+}
+
+TEST_F(ModulationMerge, LanesFollowTheWidthUnlessOverridden)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned overrides;
+        float baseWidth, modulatedWidth, leftRamp, rightRamp;
+        std::array<float, 2> laneOffsets;
+        float left, right;
+    };
+    const Case cases[] {
+        { "linked lanes take the modulated width", 0u, 88.0f, 127.0f, 40.0f, 40.0f, {}, 0.0f, 0.0f },
+        { "width 0 centres both", 0u, 0.0f, 0.0f, 40.0f, 40.0f, {}, 63.5f, 63.5f },
+        { "an overridden lane ignores the width modulation", bit(0, 4), 88.0f, 127.0f, 30.0f, 40.0f, {}, 30.0f, 0.0f },
+        { "lane offsets still move an overridden lane", bit(0, 4) | bit(1, 4), 88.0f, 0.0f, 30.0f, 40.0f, { 5.0f, 100.0f }, 35.0f, 127.0f },
+        { "an offset on a linked lane", 0u, 127.0f, 127.0f, 0.0f, 0.0f, { 0.0f, -3.0f }, 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        block.sideOverrides = c.overrides;
+        Access::ramps(p)[ramp::laneLeft].snapTo(c.leftRamp);
+        Access::ramps(p)[ramp::laneRight].snapTo(c.rightRamp);
+        auto base = defaultCore(), modulated = defaultCore();
+        base[width] = c.baseWidth;
+        modulated[width] = c.modulatedWidth;
+        std::array<std::array<float, 5>, 2> perSide {};
+        perSide[0][4] = c.laneOffsets[0];
+        perSide[1][4] = c.laneOffsets[1];
+        const auto frame = run(base, modulated, perSide);
+        EXPECT_FLOAT_EQ(frame.perSideLane[0], c.left);
+        EXPECT_FLOAT_EQ(frame.perSideLane[1], c.right);
+    }
+}
+
+TEST_F(ModulationMerge, CoreValuesAreClampedBeforeTheSidesReadThem)
+{
+    auto modulated = defaultCore();
+    modulated[mix] = 140.0f;
+    modulated[delay] = -12.0f;
+    modulated[outputGain] = 400.0f;
+    block.sideOverrides = bit(0, 0);
+    Access::ramps(p)[ramp::delayLeft].snapTo(80.0f);
+    const auto frame = run(defaultCore(), modulated);
+    EXPECT_FLOAT_EQ(frame.coreModulated[mix], 127.0f);
+    EXPECT_FLOAT_EQ(frame.coreModulated[delay], 0.0f);
+    EXPECT_FLOAT_EQ(frame.coreModulated[outputGain], 127.0f);
+    EXPECT_FLOAT_EQ(frame.channelCore[1][delay], 0.0f);
+    EXPECT_FLOAT_EQ(frame.channelCore[0][delay], 80.0f - 54.0f) << "the clamped shared modulation (0 - 54) moves the override";
+}
+
+// Side ramps advance only in samples where their side is overridden, and go
+// on from where they were when the override starts.
+TEST_F(ModulationMerge, SideRampsWaitWhileTheirSideIsLinked)
+{
+    auto& r = Access::ramps(p)[ramp::depthLeft];
+    r.snapTo(0.0f);
+    r.setTarget(100.0f);
+    const int length = r.countdown;
+    ASSERT_GT(length, 10);
+
+    block.sideOverrides = 0;
+    for (int i = 0; i < 5; ++i)
+        run(defaultCore(), defaultCore());
+    EXPECT_EQ(r.countdown, length);
+
+    block.sideOverrides = bit(0, 1);
+    const auto frame = run(defaultCore(), defaultCore());
+    EXPECT_EQ(r.countdown, length - 1);
+    EXPECT_NEAR(frame.channelCore[0][depth], 100.0f / (float) length, 1.0e-4f);
+}
+
+TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
+{
+    const float c = Access::levelCoefficient(p);
+    ASSERT_GT(c, 0.0f);
+    ASSERT_LT(c, 0.01f);
+
+    block.levelModulation = true;
+    block.slewGuard = true;
+    auto modulated = defaultCore();
+    run(defaultCore(), modulated); // primes every smoother
+
+    modulated[mix] = 0.0f;
+    modulated[delay] = 10.0f;
+    modulated[feedback] = 122.0f;
+    auto frame = run(defaultCore(), modulated);
+    EXPECT_FLOAT_EQ(frame.coreModulated[mix], 100.0f - 100.0f * c);
+    EXPECT_FLOAT_EQ(frame.coreModulated[feedback], 22.0f + 100.0f * c);
+    EXPECT_FLOAT_EQ(frame.coreModulated[delay], 10.0f) << "delay is left to the tap glide";
+    EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], frame.coreModulated[feedback]);
+    EXPECT_FALSE(Access::levelModulationAtRest(p, block));
+
+    // Within 0.000001 of its input, or once its step falls below float
+    // resolution (122 would otherwise stall near 121.993), the state lands on it.
+    for (int i = 0; i < 48000; ++i)
+        frame = run(defaultCore(), modulated);
+    EXPECT_EQ(frame.coreModulated[mix], 0.0f);
+    EXPECT_EQ(frame.coreModulated[feedback], 122.0f);
+    EXPECT_TRUE(Access::levelModulationAtRest(p, block));
+
+    // Without level modulation the values pass unchanged and the smoothers follow them.
+    block.levelModulation = false;
+    modulated[mix] = 90.0f;
+    frame = run(defaultCore(), modulated);
+    EXPECT_FLOAT_EQ(frame.coreModulated[mix], 90.0f);
+    block.levelModulation = true;
+    frame = run(defaultCore(), modulated);
+    EXPECT_FLOAT_EQ(frame.coreModulated[mix], 90.0f) << "the smoother followed, so nothing is left to glide";
+    EXPECT_TRUE(Access::levelModulationAtRest(p, block));
+
+    // A reset marks them unprimed: the first smoothed sample takes its value.
+    p.reset();
+    modulated[mix] = 10.0f;
+    frame = run(defaultCore(), modulated);
+    EXPECT_FLOAT_EQ(frame.coreModulated[mix], 10.0f);
+}
+
+TEST(LevelDezipperRule, OneSampleOfTheSmoother)
+{
+    constexpr float c = 0.01f;
+    struct Case
+    {
+        const char* what;
+        bool primed;
+        float state, input, expected;
+    };
+    const Case cases[] {
+        { "an unprimed smoother takes its input", false, 5.0f, 80.0f, 80.0f },
+        { "one step of the pole", true, 100.0f, 0.0f, 99.0f },
+        { "a non-finite input counts as 0", true, 100.0f, std::numeric_limits<float>::quiet_NaN(), 99.0f },
+        { "an input above the range counts as 127", true, 27.0f, 500.0f, 28.0f },
+        { "within 0.000001 it lands", true, 50.0000005f, 50.0f, 50.0f },
+        { "a step below float resolution lands", true, 121.9999f, 122.0f, 122.0f },
+    };
+    for (const auto& k : cases)
+    {
+        DezipperSmoother smoother;
+        smoother.state = k.state;
+        smoother.initialised = k.primed;
+        EXPECT_FLOAT_EQ(smoother.smooth(k.input, k.primed && k.state == 121.9999f ? 1.0e-9f : c), k.expected) << k.what;
+    }
+}
+
+TEST_F(ModulationMerge, SideFeedbackDezipper)
+{
+    const float c = Access::levelCoefficient(p);
+    block.slewGuard = true;
+    block.levelModulation = true;
+    block.sideOverrides = bit(0, 3);
+    Access::ramps(p)[ramp::feedbackLeft].snapTo(100.0f);
+
+    auto frame = run(defaultCore(), defaultCore());
+    EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], 100.0f) << "an unprimed side takes its value";
+    EXPECT_FLOAT_EQ(frame.channelCore[1][feedback], 22.0f);
+
+    Access::ramps(p)[ramp::feedbackLeft].snapTo(50.0f);
+    frame = run(defaultCore(), defaultCore());
+    EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], 100.0f - 50.0f * c);
+    EXPECT_FALSE(Access::levelModulationAtRest(p, block));
+
+    // Back on the shared value: the smoother sits on it at once.
+    block.sideOverrides = 0;
+    EXPECT_FALSE(Access::levelModulationAtRest(p, block)) << "the overridden sides changed since the merge last ran";
+    frame = run(defaultCore(), defaultCore());
+    EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], 22.0f);
+    EXPECT_TRUE(Access::levelModulationAtRest(p, block));
+
+    // Without the slew guard a differing side passes unchanged.
+    block.slewGuard = false;
+    block.levelModulation = false;
+    block.sideOverrides = bit(0, 3);
+    frame = run(defaultCore(), defaultCore());
+    EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], 50.0f);
+}
+
+// With nothing modulating, the modulated values are the base values and the
+// sides differ only where they are overridden.
+TEST_F(ModulationMerge, NothingModulatingLeavesTheBaseValues)
+{
+    block.sideOverrides = bit(1, 3);
+    Access::ramps(p)[ramp::feedbackRight].snapTo(70.0f);
+    const auto frame = run(defaultCore(), defaultCore());
+    EXPECT_EQ(frame.coreModulated, defaultCore());
+    auto expectedRight = defaultCore();
+    expectedRight[feedback] = 70.0f;
+    EXPECT_EQ(frame.channelCore[0], defaultCore());
+    EXPECT_EQ(frame.channelCore[1], expectedRight);
+    EXPECT_FLOAT_EQ(frame.perSideLane[0], laneOf(88.0f));
+}
+} // namespace

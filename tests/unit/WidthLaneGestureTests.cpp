@@ -1,0 +1,191 @@
+// The editor's width-lane drag: the published record, its steps and its end,
+// and the ways a drag the editor cannot finish still ends.
+#include "support/EngineTestSupport.h"
+#include "support/PatchRandomiserFixture.h"
+#include "support/PerSideTestAccess.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+namespace ids = jorv::qnt::stateid;
+using Access = JorvQNTPerSideTestAccess;
+using Processor = JorvQNTAudioProcessor;
+
+namespace
+{
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+juce::var rootProperty(Processor& p, const juce::Identifier& id) { return p.getValueTreeState().state.getProperty(id); }
+
+TEST(WidthLaneGesture, DragStepClampsWhatItPublishes)
+{
+    struct Case
+    {
+        float width, left, right;
+        float expectedWidth, expectedLeft, expectedRight;
+    };
+    const Case cases[] {
+        { nan, 10.0f, 20.0f, 88.0f, 10.0f, 20.0f },
+        { 100.0f, nan, 200.0f, 100.0f, 63.5f, 127.0f },
+        { -4.0f, -5.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 63.5f },
+    };
+    for (const auto& c : cases)
+    {
+        Processor p;
+        p.setWidthAndLaneChoreographyFromEditor(c.width, c.left, c.right);
+        const auto g = p.readWidthLaneEditorGestureSnapshot();
+        EXPECT_TRUE(g.active);
+        EXPECT_FLOAT_EQ(g.width, c.expectedWidth);
+        EXPECT_FLOAT_EQ(g.laneLeft, c.expectedLeft);
+        EXPECT_FLOAT_EQ(g.laneRight, c.expectedRight);
+        EXPECT_FLOAT_EQ(plainValueOf(p, "width"), c.expectedWidth);
+        EXPECT_FLOAT_EQ(plainValueOf(p, "laneLeft"), c.expectedLeft);
+        EXPECT_EQ(Access::gestureRecord(p).version.load() % 2, 0u);
+    }
+}
+
+TEST(WidthLaneGesture, SnapshotAndOverridesFollowTheDrag)
+{
+    Processor p;
+    p.setWidthAndLaneChoreographyFromEditor(127.0f, 5.0f, 40.0f);
+
+    // The host moves width and lanes meanwhile: the drag still wins.
+    setPlainParameter(p, "width", 10.0f);
+    setPlainParameter(p, "laneLeft", 100.0f);
+    auto s = p.getMainSideControlSnapshot();
+    EXPECT_FLOAT_EQ(s.sharedValues[4], 127.0f);
+    EXPECT_FLOAT_EQ(s.leftValues[4], 5.0f);
+    EXPECT_FLOAT_EQ(s.rightEffectiveValues[4], 40.0f);
+    EXPECT_TRUE(s.leftActive[4] && s.rightActive[4]);
+    EXPECT_EQ(Access::sideOverrides(p), (1u << 4) | (1u << 9));
+
+    p.prepareToPlay(48000.0, 64);
+    processSilence(p, 64);
+    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::width].target, 127.0f);
+    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::laneLeft].target, 5.0f);
+
+    // After the end the parameters count again.
+    p.endWidthLaneChoreographyGestureFromEditor();
+    processSilence(p, 64);
+    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::width].target, 10.0f);
+    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::laneLeft].target, 100.0f);
+}
+
+TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
+{
+    Processor p;
+    p.getUndoManager().beginNewTransaction("Drag");
+    p.setWidthAndLaneChoreographyFromEditor(90.0f, 12.0f, 30.0f);
+    p.setWidthAndLaneChoreographyFromEditor(95.0f, 14.0f, 33.0f);
+    p.endWidthLaneChoreographyGestureFromEditor();
+
+    const auto g = p.readWidthLaneEditorGestureSnapshot();
+    EXPECT_FALSE(g.active);
+    EXPECT_FLOAT_EQ(g.width, 95.0f);
+    EXPECT_FLOAT_EQ(g.laneLeft, 14.0f);
+
+    const auto stored = Access::store(p, 4);
+    EXPECT_TRUE(stored.leftActive && stored.rightActive);
+    EXPECT_FLOAT_EQ(stored.left, 14.0f);
+    EXPECT_FLOAT_EQ(stored.rightVirtual, 33.0f);
+    EXPECT_TRUE((bool) rootProperty(p, ids::mainSideWidthLeftActiveProperty));
+    EXPECT_DOUBLE_EQ((double) rootProperty(p, ids::mainSideWidthRightValueProperty), 33.0);
+    EXPECT_DOUBLE_EQ((double) rootProperty(p, ids::mainSideWidthLeftVirtualValueProperty), 14.0);
+    EXPECT_EQ((int) rootProperty(p, ids::mainSideWidthScopeProperty), 0);
+
+    // The lanes stay overridden after the drag.
+    EXPECT_EQ(Access::sideOverrides(p), (1u << 4) | (1u << 9));
+    const auto s = p.getMainSideControlSnapshot();
+    EXPECT_FLOAT_EQ(s.leftEffectiveValues[4], 14.0f);
+
+    // The tree writes joined the open transaction.
+    ASSERT_TRUE(p.getUndoManager().undo());
+    EXPECT_FALSE((bool) rootProperty(p, ids::mainSideWidthLeftActiveProperty));
+}
+
+TEST(WidthLaneGesture, ReaderGivesUpAfterFourOddVersions)
+{
+    Processor p;
+    auto& record = Access::gestureRecord(p);
+    record.version = 7; // a writer stopped halfway
+    record.width = 50.0f;
+    record.laneLeft = 1.0f;
+    record.laneRight = 2.0f;
+    record.active = true;
+    const auto g = p.readWidthLaneEditorGestureSnapshot();
+    EXPECT_TRUE(g.active);
+    EXPECT_FLOAT_EQ(g.width, 50.0f);
+    EXPECT_FLOAT_EQ(g.laneRight, 2.0f);
+
+    // The next publication steps over the odd count and leaves it even.
+    p.setWidthAndLaneChoreographyFromEditor(60.0f, 3.0f, 4.0f);
+    EXPECT_EQ(record.version.load(), 10u);
+}
+
+TEST(WidthLaneGesture, WholeStateRestoreEndsARunningDrag)
+{
+    Processor source;
+    setPlainParameter(source, "width", 40.0f);
+    const auto chunk = chunkOf(source);
+
+    Processor p;
+    p.setWidthAndLaneChoreographyFromEditor(127.0f, 0.0f, 0.0f);
+    p.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    EXPECT_FALSE(p.readWidthLaneEditorGestureSnapshot().active);
+
+    const auto s = p.getMainSideControlSnapshot();
+    EXPECT_FLOAT_EQ(s.sharedValues[4], 40.0f);
+    EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
+    EXPECT_EQ(Access::sideOverrides(p), 0u);
+
+    // Automation reaches the width again.
+    p.prepareToPlay(48000.0, 64);
+    setPlainParameter(p, "width", 70.0f);
+    processSilence(p, 64);
+    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::width].target, 70.0f);
+}
+
+TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
+{
+    Processor p;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
+        p.setWidthAndLaneChoreographyFromEditor(100.0f, 8.0f, 9.0f);
+    }
+    EXPECT_FALSE(p.readWidthLaneEditorGestureSnapshot().active);
+    EXPECT_TRUE(Access::store(p, 4).leftActive);
+    EXPECT_FLOAT_EQ(Access::store(p, 4).left, 8.0f);
+
+    // Without a drag, closing writes nothing.
+    p.clearMainSideControlOverrides(4, false);
+    const auto before = p.getValueTreeState().state.toXmlString();
+    p.getUndoManager().beginNewTransaction("Close");
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
+    }
+    EXPECT_EQ(p.getValueTreeState().state.toXmlString(), before);
+    EXPECT_EQ(p.getUndoManager().getNumActionsInCurrentTransaction(), 0);
+}
+
+// Motion recording hears an overridden lane's moves; a side lane turned on by
+// its first edit is overridden before its parameter moves, so that first step counts.
+TEST(WidthLaneGesture, FirstLaneStepOfANewOverrideIsRecorded)
+{
+    Processor p;
+    Access::motionRecordArmed(p) = true;
+    const int before = Access::motionChangesNoted(p);
+    p.setMainSideControlValueForScope(4, 1, 20.0f, false);
+    EXPECT_EQ(Access::motionChangesNoted(p), before + 1);
+
+    // The lane writes of a drag step are not recorded; its width move is.
+    const int beforeDrag = Access::motionChangesNoted(p);
+    p.setWidthAndLaneChoreographyFromEditor(70.0f, 30.0f, 31.0f);
+    EXPECT_EQ(Access::motionChangesNoted(p), beforeDrag + 1);
+    Access::motionRecordArmed(p) = false;
+}
+} // namespace
