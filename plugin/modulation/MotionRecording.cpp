@@ -436,7 +436,6 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
     const ScopedGuardFlag quiet(motionSuppressRecording);
 
     std::array<bool, numMainSideControls> touched {};
-    std::array<MainSideStoredControl, numMainSideControls> sides {};
     bool anyTapMap = false, tapMapActive = false;
 
     for (const auto& entry : restores)
@@ -449,20 +448,19 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
         {
             const int c = target.primary;
             const auto index = (size_t) c;
-            if (! touched[index])
-                sides[index] = readStoredMainSideControl(c);
             touched[index] = true;
             if (! std::isfinite(entry.value))
                 continue;
 
-            auto& stored = sides[index];
+            // The per-side store takes the side's recorded value; its
+            // properties are written once, below.
             const bool left = target.secondary <= 0;
-            stored.scope = c == 4 ? 0 : std::clamp(entry.scope, 0, 2);
+            mainSideScope[index].store(c == 4 ? 0 : std::clamp(entry.scope, 0, 2));
             const float value = std::clamp(entry.value, 0.0f, 127.0f);
             const float virtualValue = std::clamp(std::isfinite(entry.virtualValue) ? entry.virtualValue : entry.value, -127.0f, 254.0f);
-            (left ? stored.left : stored.right) = value;
-            (left ? stored.leftVirtual : stored.rightVirtual) = virtualValue;
-            (left ? stored.leftActive : stored.rightActive) = entry.sideActive;
+            (left ? mainSideLeftValue : mainSideRightValue)[index].store(value);
+            (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[index].store(virtualValue);
+            (left ? mainSideLeftActive : mainSideRightActive)[index].store(entry.sideActive);
             setParameterPlainValue(parameterIdOfTarget(target), entry.value, true);
             if (const auto* enable = left ? mainSideLeftActiveParameterIds[index] : mainSideRightActiveParameterIds[index])
                 setParameterPlainValue(enable, entry.sideActive ? 1.0f : 0.0f, true);
@@ -497,7 +495,7 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
         const ScopedGuardFlag writing(writingMainSideState);
         for (int c = 0; c < numMainSideControls; ++c)
             if (touched[(size_t) c])
-                storeMainSideControlToState(c, sides[(size_t) c]);
+                storeMainSideControlToState(c);
     }
     if (anyTapMap)
         setCustomTapMapActive(tapMapActive);

@@ -352,7 +352,7 @@ TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEn
 
     EXPECT_TRUE(processor.undoEditorHistory());
     EXPECT_EQ(processor.getManualTempoBpm(), 100.0);
-    EXPECT_TRUE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].holdsMotion);
+    EXPECT_TRUE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].hasMotion);
     EXPECT_EQ(JorvQNTStateTestAccess::motionEditLanes(processor)[0].parameterId, "depth");
     EXPECT_EQ(chunkOf(processor), initial);
     EXPECT_TRUE(History::takeSnapRequest(processor));
@@ -360,7 +360,7 @@ TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEn
 
     EXPECT_TRUE(processor.redoEditorHistory());
     EXPECT_EQ(processor.getManualTempoBpm(), 150.0);
-    EXPECT_FALSE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].holdsMotion);
+    EXPECT_FALSE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].hasMotion);
     EXPECT_EQ(plainValue(processor, "delay"), 20.0f);
     EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Random");
 }
