@@ -39,6 +39,11 @@ ParameterAccess accessTo(JorvQNTAudioProcessor& processor)
         processor.getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
         return true;
     };
+    access.setRootProperties = [&processor](const std::vector<std::pair<const char*, int>>& properties) {
+        for (const auto& [property, value] : properties)
+            processor.getValueTreeState().state.setProperty(property, value, nullptr);
+        return true;
+    };
     return access;
 }
 

@@ -72,6 +72,38 @@ bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
     return true;
 }
 
+// Root properties of the plug-in's own state chunk, edited inside the host's
+// VST3 state and loaded back, as for the tap map above.
+bool setRootProperties(juce::AudioPluginInstance& plugin, const std::vector<std::pair<const char*, int>>& properties)
+{
+    juce::AudioBuffer<float> silence(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock(silence, midi);
+
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation(hostState);
+    auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+    auto* component = outer != nullptr ? outer->getChildByName("IComponent") : nullptr;
+    juce::MemoryBlock chunk;
+    if (component == nullptr || ! chunk.fromBase64Encoding(component->getAllSubText()))
+        return false;
+    auto patch = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), static_cast<int>(chunk.getSize()));
+    if (patch == nullptr)
+        return false;
+    for (const auto& [property, value] : properties)
+        patch->setAttribute(property, value);
+
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*patch, edited);
+    component->deleteAllTextElements();
+    component->addTextElement(edited.toBase64Encoding());
+    juce::MemoryBlock newHostState;
+    juce::AudioProcessor::copyXmlToBinary(*outer, newHostState);
+    plugin.setStateInformation(newHostState.getData(), static_cast<int>(newHostState.getSize()));
+    return true;
+}
+
 ParameterAccess accessTo(juce::AudioPluginInstance& plugin)
 {
     ParameterAccess access;
@@ -83,6 +115,9 @@ ParameterAccess accessTo(juce::AudioPluginInstance& plugin)
     access.count = [] { return numOwnParameters; };
     access.setNormalisedAt = [&plugin](int index, float value) { plugin.getParameters()[index]->setValueNotifyingHost(value); };
     access.switchCustomTapMapOn = [&plugin] { return switchCustomTapMapOn(plugin); };
+    access.setRootProperties = [&plugin](const std::vector<std::pair<const char*, int>>& properties) {
+        return setRootProperties(plugin, properties);
+    };
     return access;
 }
 

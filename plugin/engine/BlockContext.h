@@ -2,6 +2,8 @@
 
 #include "plugin/core/ParameterIds.h"
 #include "plugin/engine/InputStage.h"
+#include "plugin/modulation/EnvelopeFollower.h"
+#include "plugin/modulation/KeyTracking.h"
 #include "plugin/taps/CustomTapTypes.h"
 
 #include <array>
@@ -75,6 +77,11 @@ struct BlockContext
     // Conversion caches of the input stage, kept for this block.
     InputGainCache inputGain;
     InputEdgeCache inputEdges;
+
+    // Envelope, key-track and MIDI control sources of the block.
+    EnvRuntimeValues envelope;
+    std::array<KeyTrackRuntimeValues, numKeyTrackLanes> keyTracks {};
+    bool midiControlEvents = false; // a control-type MIDI event falls inside the block
 };
 
 // The values of one sample as they pass from stage to stage of the sample loop.
@@ -112,5 +119,13 @@ struct SampleFrame
 
     // Input stage results.
     float inputGain = 0.0f;
+
+    // Envelope follower, MIDI control sources and key tracking of the sample.
+    EnvRuntimeValues envelopeSettings; // the working copy after the envelope stage
+    float envelopeOutput = 0.0f;       // 0..1
+    std::array<bool, 6> retrigger {};  // per LFO
+    bool keyTrackHold = false;
+    CustomTapSnapshot workingTapMap;   // valid while workingTapMapCopied
+    bool workingTapMapCopied = false;
 };
 } // namespace jorv::qnt

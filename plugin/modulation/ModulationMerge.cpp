@@ -8,6 +8,9 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 {
     block.midiControlMode = std::clamp(midiControlMode.load(std::memory_order_relaxed), 0, 6);
     block.motionPlaybackActive = false;
+
+    // The MIDI control lanes as last published.
+    takeMidiControlLanes();
 }
 
 // Copies the morph corners and the runtime values of the
@@ -23,30 +26,19 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
     block.levelModulation = block.midiControlMode != 0;
     block.slewGuard = block.levelModulation || block.motionPlaybackActive;
     block.modulationNeeded = false;
+
+    // Envelope slots and key-track lanes that can move a value.
+    prepareEnvelopeBlock(block);
+    prepareKeyTrackBlock(block);
 }
 
 // Whether level modulation (a MIDI control mode, level motion lanes or LFOs)
 // can move a value inside this block: only while a MIDI control source or the
 // level and tone de-zipper is still gliding. Until those are wired in,
 // nothing glides, and a chosen MIDI control mode without MIDI moves nothing.
-bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext&) const noexcept
+bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext& block) const noexcept
 {
-    return true;
-}
-
-// Polyphonic and channel pressure, control change
-// and pitch bend feed the MIDI control sources and the learn capture.
-// frame.noteTriggered and frame.restart are already set by the driver.
-void JorvQNTAudioProcessor::dispatchModulationMidiEvent(const juce::MidiMessage&, SampleFrame&) noexcept
-{
-}
-
-// Receives frame.coreBase and frame.inL/inR plus the
-// sidechain pointers of the block; shapeEnvelopeInput gives the gained (and,
-// for "Post IFLT", filtered) pair. Runs the envelope follower with its ENV-page
-// LFOs and motion lanes.
-void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&) noexcept
-{
+    return midiControlSourcesAtRest(block);
 }
 
 // Receives frame.coreBase/utilityBase/morph and
@@ -55,8 +47,23 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&
 // and the motion lanes (block.motionPlaybackActive) to frame.coreModulated,
 // utilityModulated and perSideModulation, clamps the core values and runs the
 // level and tone de-zipper.
-void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext&) noexcept
+void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
+    runMidiControlSources(frame, block);
+
+    // Key-track lanes on the chorus page (processLfos runs them after its LFOs).
+    if (block.modulationNeeded)
+    {
+        if (! frame.workingTapMapCopied)
+        {
+            frame.workingTapMap = block.tapSnapshot;
+            frame.workingTapMapCopied = true;
+        }
+        routeKeyTrackLanesToChorus(block.keyTracks, frame.keyTrackHold, frame.coreModulated, frame.perSideModulation, frame.workingTapMap);
+    }
+
+    applyMidiControlMap(frame, block);
+
     for (auto& value : frame.coreModulated)
         value = std::clamp(value, 0.0f, 127.0f);
 }
@@ -82,10 +89,13 @@ void JorvQNTAudioProcessor::clearModulationSnapshot() noexcept
 // Preparation: marks the level and per-side feedback de-zippers uninitialised.
 void JorvQNTAudioProcessor::prepareModulationState() noexcept
 {
+    envelopeDetector.prepare(engine.sampleRate);
 }
 
 // Reset: LFO runtime states, Perlin offsets and state, envelope follower,
 // MIDI control source values and lanes, de-zippers.
 void JorvQNTAudioProcessor::resetModulationState() noexcept
 {
+    envelopeDetector.reset();
+    resetMidiControlSources();
 }
