@@ -289,8 +289,8 @@ void JorvQNTAudioProcessor::applyMidiControlLaneTarget(int target, float u, Core
 //==============================================================================
 // Rest and reset.
 
-// Nothing of the map moves inside the block: no control event arrives, the
-// macro sources have arrived, and every custom lane sits on its target.
+// Nothing of the map moves inside the block: no control event arrives, and
+// neither the macro sources nor a custom lane would move with another step.
 bool JorvQNTAudioProcessor::midiControlSourcesAtRest(const BlockContext& block) const noexcept
 {
     if (block.midiControlMode == midiControlOff)
@@ -298,14 +298,9 @@ bool JorvQNTAudioProcessor::midiControlSourcesAtRest(const BlockContext& block) 
     if (block.midiControlEvents)
         return false;
 
-    const auto settled = [](float value, float input, float lo, float hi) {
-        return value == std::clamp(std::isfinite(input) ? input : 0.0f, lo, hi);
-    };
-    const auto& r = midiControlRuntime;
-    const auto& in = midiControlInput;
-    if (! (settled(r.modWheel, in.modWheel, 0.0f, 1.0f) && settled(r.expression, in.expression, 0.0f, 1.0f)
-           && settled(r.pressure, in.pressure, 0.0f, 1.0f) && settled(r.pitchBend, in.pitchBend, -1.0f, 1.0f)
-           && settled(r.sustain, in.sustain, 0.0f, 1.0f)))
+    // A step taken on a copy shows whether the macro sources still move.
+    auto runtime = midiControlRuntime;
+    if (! glideMidiControlRuntime(runtime, midiControlInput, engine.coefficients.envelope))
         return false;
 
     if (block.midiControlMode != midiControlCustomMap)
@@ -315,7 +310,8 @@ bool JorvQNTAudioProcessor::midiControlSourcesAtRest(const BlockContext& block) 
         const auto& l = audioMidiControlLanes.lanes[i];
         if (l.source == midiSourceOff || l.target == midiTargetOff || ! midiControlLaneInitialised[i])
             continue; // an uninitialised lane jumps at its first sample and holds
-        if (midiControlLaneValues[i] != midiControlLaneTarget(midiControlSources.valueOf(l.source, l.cc, l.channel), l.min, l.max))
+        const float target = midiControlLaneTarget(midiControlSources.valueOf(l.source, l.cc, l.channel), l.min, l.max);
+        if (glideMidiControlLane(midiControlLaneValues[i], target, l.glide, true, engine.sampleRate) != midiControlLaneValues[i])
             return false;
     }
     return true;

@@ -100,20 +100,23 @@ LearnedMidiControlSource captureMidiControlEvent(MidiControlSourceTables& tables
 
 namespace
 {
-// One field's step toward its input, clamped to lo..hi; true once it has arrived.
+// One field's step toward its input, clamped to lo..hi; true when the step
+// left it where it was (arrived, or so close that single precision stands still).
 bool glideField(float& value, float target, float lo, float hi, float k) noexcept
 {
     const float t = std::clamp(std::isfinite(target) ? target : 0.0f, lo, hi);
     float next = value + (t - value) * k;
     if (! std::isfinite(next) || std::fabs(next - t) < 0.000001f)
         next = t;
+    const float before = value;
     value = std::clamp(next, lo, hi);
-    return value == t;
+    return value == before;
 }
 } // namespace
 
 bool glideMidiControlRuntime(MidiControlRuntime& runtime, const MidiControlRuntime& input, float k) noexcept
 {
+    // Every field steps, whatever the others did.
     const float c = std::clamp(std::isfinite(k) ? k : 1.0f, 0.0f, 1.0f);
     bool arrived = glideField(runtime.modWheel, input.modWheel, 0.0f, 1.0f, c);
     arrived = glideField(runtime.expression, input.expression, 0.0f, 1.0f, c) && arrived;

@@ -54,7 +54,7 @@ LearnedMidiControlSource captureMidiControlEvent(MidiControlSourceTables& tables
                                                  std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept;
 
 // The five macro sources glide toward their inputs with coefficient k; returns
-// true when every one has arrived.
+// true when the step moved none of them.
 bool glideMidiControlRuntime(MidiControlRuntime& runtime, const MidiControlRuntime& input, float k) noexcept;
 
 // A custom lane's target 0..127 for a raw source value 0..1: min at 0, max

@@ -12,7 +12,7 @@ using namespace jorv::qnt::test;
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 float poleOf(double ms) { return static_cast<float>(std::exp(-1.0 / (ms / 1000.0 * rate))); }
 
@@ -66,7 +66,7 @@ TEST(EnvelopeTimes, AttackReleaseAndSensitivityCoverTheirRanges)
         EXPECT_NEAR(20.0 * std::log10(envelopeSensitivityGain(c.value)), c.gainDb, 1.0e-4) << c.value;
     }
     // A non-finite time counts as 1 ms; a rate that is no rate as 44.1 kHz.
-    EXPECT_NEAR(envelopeAttackCoefficient(nan, rate), poleOf(1.0), 2.0e-6f);
+    EXPECT_NEAR(envelopeAttackCoefficient(notANumber, rate), poleOf(1.0), 2.0e-6f);
     EXPECT_NEAR(envelopeAttackCoefficient(0.0f, 0.0), std::exp(-1.0 / (0.00025 * 44100.0)), 2.0e-6);
 }
 
@@ -74,13 +74,13 @@ TEST(EnvelopeSettings, ClampPassBringsEveryFieldIntoRange)
 {
     EnvRuntimeValues s;
     s.source = 9.4f;
-    s.destinations = { -3.0f, 70.6f, nan, 12.5f };
-    s.amounts = { 300.0f, -300.0f, nan, 5.0f };
+    s.destinations = { -3.0f, 70.6f, notANumber, 12.5f };
+    s.amounts = { 300.0f, -300.0f, notANumber, 5.0f };
     s.threshold = 200.0f; // a motion lane pushed it past the top
-    s.sensitivity = nan;
-    s.attack = nan;
+    s.sensitivity = notANumber;
+    s.attack = notANumber;
     s.hold = -1.0f;
-    s.release = nan;
+    s.release = notANumber;
     s.trigger = 3.0f;
     s.clampToRanges();
     EXPECT_EQ(s.source, 6.0f);
@@ -163,11 +163,11 @@ TEST(EnvelopeDetector, NonFiniteStateIsCleared)
 {
     Detector d;
     d.run(0.5f, 100, settingsWith());
-    const auto r = d.detector.process(nan, nan, settingsWith());
+    const auto r = d.detector.process(notANumber, notANumber, settingsWith());
     EXPECT_EQ(r.output, 0.0f);
     EXPECT_FALSE(r.hit);
     EXPECT_EQ(d.detector.envelopeLevel, 0.0f);
-    EXPECT_EQ(d.run(0.25f, 4800, settingsWith()), d.run(0.25f, 1, settingsWith())) << "and it recovers";
+    EXPECT_NEAR(d.run(0.25f, 4800, settingsWith()), 0.25f, 1.0e-4f) << "and it recovers";
 }
 
 //==============================================================================

@@ -192,7 +192,9 @@ TEST(KeyTrackSelection, RangeTransposeAndChannelFilter)
         float note = 0.0f;
         EXPECT_EQ(selectKeyTrackNote(table, KeyTrackLaneSettings::of(values), note), c.selected) << c.played << " ch " << c.channel;
         if (c.selected)
+        {
             EXPECT_EQ(note, c.note);
+        }
     }
 }
 

@@ -126,11 +126,14 @@ TEST(MidiControlSources, SustainGlideReachesHalfAfterAbout21Milliseconds)
     }
     EXPECT_NEAR(samples / rate * 1000.0, 20.8, 0.2);
 
-    // It arrives exactly and then reports arrival.
+    // Once a step no longer moves it (in single precision it may stop a hair
+    // short of its input), it reports that it holds still.
     for (int i = 0; i < 48000; ++i)
         glideMidiControlRuntime(runtime, input, k);
+    EXPECT_NEAR(runtime.sustain, 1.0f, 1.0e-4f);
+    const auto settled = runtime;
     EXPECT_TRUE(glideMidiControlRuntime(runtime, input, k));
-    EXPECT_EQ(runtime.sustain, 1.0f);
+    EXPECT_EQ(runtime.sustain, settled.sustain);
 }
 
 TEST(MidiControlLanes, TargetAndGlideOfOneLane)
@@ -251,7 +254,7 @@ TEST(MidiControlMacros, ModesMoveTheirValuesAndRestAtTheirCentre)
         MidiControlRuntime up;
         up.expression = 1.0f;
         processor.applyMidiControlMode(Processor::midiControlExpression, up, core, perSide, map);
-        EXPECT_FLOAT_EQ(core[3], 127.0f) << "mix 44/64 of the way up";
+        EXPECT_FLOAT_EQ(core[3], 100.0f + 44.0f / 64.0f * 27.0f) << "mix 44/64 of the way up";
         EXPECT_GT(core[5], base[5]);
         EXPECT_FALSE(map.active);
     }
