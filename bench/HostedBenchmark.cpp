@@ -33,9 +33,9 @@ juce::AudioProcessorParameter& hostParameter(juce::AudioPluginInstance& plugin, 
     return *plugin.getParameters()[expectedParameter(id).hostIndex];
 }
 
-// The plug-in's own state chunk inside the host's VST3 state, with the custom
-// tap map switched on, then loaded back: the route a host's project takes.
-bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
+// The plug-in's own state chunk inside the host's VST3 state, edited and
+// loaded back: the route a host's project takes.
+bool editPatchState(juce::AudioPluginInstance& plugin, const std::function<void(juce::XmlElement& patch)>& edit)
 {
     // Parameter changes reach the plug-in with its next audio call: one
     // block first, so the state carries them.
@@ -57,10 +57,7 @@ bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
     auto patch = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), static_cast<int>(chunk.getSize()));
     if (patch == nullptr)
         return false;
-    auto* map = patch->getChildByName("CustomTapMap");
-    if (map == nullptr)
-        map = patch->createNewChildElement("CustomTapMap");
-    map->setAttribute("active", 1);
+    edit(*patch);
 
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary(*patch, edited);
@@ -72,36 +69,24 @@ bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
     return true;
 }
 
-// Root properties of the plug-in's own state chunk, edited inside the host's
-// VST3 state and loaded back, as for the tap map above.
+// The custom tap map switched on.
+bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
+{
+    return editPatchState(plugin, [](juce::XmlElement& patch) {
+        auto* map = patch.getChildByName("CustomTapMap");
+        if (map == nullptr)
+            map = patch.createNewChildElement("CustomTapMap");
+        map->setAttribute("active", 1);
+    });
+}
+
+// Root properties of the patch (the MIDI control map's mode and lanes).
 bool setRootProperties(juce::AudioPluginInstance& plugin, const std::vector<std::pair<const char*, int>>& properties)
 {
-    juce::AudioBuffer<float> silence(std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
-    silence.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock(silence, midi);
-
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation(hostState);
-    auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
-    auto* component = outer != nullptr ? outer->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock chunk;
-    if (component == nullptr || ! chunk.fromBase64Encoding(component->getAllSubText()))
-        return false;
-    auto patch = juce::AudioProcessor::getXmlFromBinary(chunk.getData(), static_cast<int>(chunk.getSize()));
-    if (patch == nullptr)
-        return false;
-    for (const auto& [property, value] : properties)
-        patch->setAttribute(property, value);
-
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary(*patch, edited);
-    component->deleteAllTextElements();
-    component->addTextElement(edited.toBase64Encoding());
-    juce::MemoryBlock newHostState;
-    juce::AudioProcessor::copyXmlToBinary(*outer, newHostState);
-    plugin.setStateInformation(newHostState.getData(), static_cast<int>(newHostState.getSize()));
-    return true;
+    return editPatchState(plugin, [&properties](juce::XmlElement& patch) {
+        for (const auto& [property, value] : properties)
+            patch.setAttribute(property, value);
+    });
 }
 
 ParameterAccess accessTo(juce::AudioPluginInstance& plugin)

@@ -9,6 +9,29 @@ using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 using Processor = JorvQNTAudioProcessor;
 
+namespace
+{
+// Runs 256-sample blocks of a steady tone on its own thread, at least 200 and
+// until `done`, each with the events `addEvents(midi, block)` puts in.
+template <typename AddEvents>
+std::thread audioThread(Processor& processor, std::atomic<bool>& done, AddEvents addEvents)
+{
+    return std::thread([&processor, &done, addEvents]
+    {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; ! done.load() || block < 200; ++block)
+        {
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample(0, i, 0.3f), buffer.setSample(1, i, -0.3f);
+            addEvents(midi, block);
+            processor.processBlock(buffer, midi);
+            midi.clear();
+        }
+    });
+}
+} // namespace
+
 // The editor edits MIDI control lanes and the mode, and polls MIDI learn,
 // while blocks full of control events run: the lanes reach the audio thread
 // whole, and a learned source never mixes the fields of two events.
@@ -18,27 +41,18 @@ TEST(MidiControlHandOver, LaneEditsModeChangesAndLearnRaceFree)
     processor.prepareToPlay(48000.0, 256);
 
     std::atomic<bool> done { false };
-    std::thread audio([&]
+    auto audio = audioThread(processor, done, [](juce::MidiBuffer& midi, int block)
     {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        for (int block = 0; ! done.load() || block < 200; ++block)
+        // Every learned event carries number == channel + 10, so a torn read shows.
+        for (int e = 0; e < 40; ++e)
         {
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample(0, i, 0.1f), buffer.setSample(1, i, 0.1f);
-            // Every learned event carries number == channel + 10, so a torn read shows.
-            for (int e = 0; e < 40; ++e)
-            {
-                const int channel = 1 + (block + e) % 16;
-                if (e % 2 == 0)
-                    midi.addEvent(juce::MidiMessage::controllerEvent(channel, channel + 10, e), e * 6);
-                else
-                    midi.addEvent(juce::MidiMessage::aftertouchChange(channel, channel + 10, e), e * 6);
-            }
-            midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block % 40, 0.5f), 3);
-            processor.processBlock(buffer, midi);
-            midi.clear();
+            const int channel = 1 + (block + e) % 16;
+            if (e % 2 == 0)
+                midi.addEvent(juce::MidiMessage::controllerEvent(channel, channel + 10, e), e * 6);
+            else
+                midi.addEvent(juce::MidiMessage::aftertouchChange(channel, channel + 10, e), e * 6);
         }
+        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + block % 40, 0.5f), 3);
     });
 
     int torn = 0;
@@ -81,19 +95,10 @@ TEST(MidiControlHandOver, KeyTrackResetAndEnvelopeSettingsRaceFree)
     processor.prepareToPlay(48000.0, 256);
 
     std::atomic<bool> done { false };
-    std::thread audio([&]
+    auto audio = audioThread(processor, done, [](juce::MidiBuffer& midi, int block)
     {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        for (int block = 0; ! done.load() || block < 200; ++block)
-        {
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample(0, i, 0.3f), buffer.setSample(1, i, -0.3f);
-            midi.addEvent(juce::MidiMessage::noteOn(1, 30 + block % 60, 0.5f), 1);
-            midi.addEvent(juce::MidiMessage::noteOff(1, 30 + (block + 30) % 60), 100);
-            processor.processBlock(buffer, midi);
-            midi.clear();
-        }
+        midi.addEvent(juce::MidiMessage::noteOn(1, 30 + block % 60, 0.5f), 1);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 30 + (block + 30) % 60), 100);
     });
 
     for (int i = 0; i < 2000; ++i)
