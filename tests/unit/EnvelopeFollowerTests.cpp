@@ -163,7 +163,8 @@ TEST(EnvelopeDetector, NonFiniteStateIsCleared)
 {
     Detector d;
     d.run(0.5f, 100, settingsWith());
-    const auto r = d.detector.process(notANumber, notANumber, settingsWith());
+    d.detector.envelopeOutput = notANumber; // a state gone bad
+    const auto r = d.detector.process(0.5f, 0.5f, settingsWith());
     EXPECT_EQ(r.output, 0.0f);
     EXPECT_FALSE(r.hit);
     EXPECT_EQ(d.detector.envelopeLevel, 0.0f);
