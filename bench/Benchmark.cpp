@@ -51,6 +51,11 @@ ParameterAccess accessTo(JorvQNTAudioProcessor& processor)
         processor.setStateInformation(state.getData(), (int) state.getSize());
         return true;
     };
+    access.setRootProperties = [&processor](const std::vector<std::pair<const char*, int>>& properties) {
+        for (const auto& [property, value] : properties)
+            processor.getValueTreeState().state.setProperty(property, value, nullptr);
+        return true;
+    };
     return access;
 }
 

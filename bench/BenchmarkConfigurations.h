@@ -37,9 +37,12 @@ struct ParameterAccess
     std::function<bool()> switchCustomTapMapOn;                       // false where the route does not allow it
     // Adds a child (such as recorded motion) to the patch's state and loads it back.
     std::function<bool(const juce::XmlElement& child)> addPatchChild;
+    // A whole-number root property of the patch (the MIDI control map's mode
+    // and lanes), set as a restored patch would; false where the route does not allow it.
+    std::function<bool(const std::vector<std::pair<const char*, int>>& properties)> setRootProperties;
 };
 
-enum class Patch { standard, dense, custom, modulated, motion, sides, sidesLinked };
+enum class Patch { standard, dense, custom, modulated, motion, sides, sidesLinked, full };
 enum class Input { music, noise, silence, tail, subnormal };
 enum class Motion { still, automated, all, automatedSides };
 
@@ -88,6 +91,9 @@ inline const std::vector<Configuration>& configurations()
           "sides with every side override switched off (the side values set, the shared ones played)" },
         { "sides-linked-automated", Patch::sidesLinked, Input::music, Motion::automatedSides,
           "sides-linked, automated like \"sides-automated\"" },
+        { "full", Patch::full, Input::music, Motion::still,
+          "envelope with four slots, four key-track lanes on held notes, custom MIDI map with four moving controllers" },
+        { "full-automated", Patch::full, Input::music, Motion::automated, "full, automated like \"automated\"" },
     };
     return list;
 }
@@ -135,6 +141,49 @@ inline constexpr std::pair<const char*, float> sideValues[] {
 };
 inline constexpr const char* sideSwitchIds[] { "delayLeftEnabled", "delayRightEnabled", "depthLeftEnabled", "depthRightEnabled",
                                                "speedLeftEnabled", "speedRightEnabled", "feedbackLeftEnabled", "feedbackRightEnabled" };
+// Every modulation source that listens to the audio and to MIDI: four
+// envelope slots, four key-track lanes and the custom MIDI map's four lanes
+// (controllers 1 and 2, pitch bend, channel pressure; fullPatchMidi moves them).
+inline bool setUpFullPatch(const ParameterAccess& parameters)
+{
+    const char* slotIds[][2] { { "envDest", "envAmount" }, { "envDest2", "envAmount2" }, { "envDest3", "envAmount3" }, { "envDest4", "envAmount4" } };
+    const float slots[][2] { { 4.0f, 40.0f }, { 6.0f, -30.0f }, { 55.0f, 20.0f }, { 61.0f, 50.0f } }; // mix, width, spread, left delay
+    for (int s = 0; s < 4; ++s)
+    {
+        parameters.setPlain(slotIds[s][0], slots[s][0]);
+        parameters.setPlain(slotIds[s][1], slots[s][1]);
+    }
+    parameters.setPlain("envThreshold", 10.0f);
+
+    const char* pageIds[] { "keyTrack1Page", "keyTrack2Page", "keyTrack3Page", "keyTrack4Page" };
+    const char* destIds[] { "keyTrack1Dest", "keyTrack2Dest", "keyTrack3Dest", "keyTrack4Dest" };
+    const float dests[] { 1.0f, 6.0f, 12.0f, 18.0f }; // depth, lowpass, spread, left delay
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        parameters.setPlain(pageIds[lane], 1.0f);
+        parameters.setPlain(destIds[lane], dests[lane]);
+    }
+
+    return parameters.setRootProperties({ { "midiControlMode", 6 },
+                                          { "midiControlLane1Source", 1 }, { "midiControlLane1Cc", 1 }, { "midiControlLane1Target", 9 },
+                                          { "midiControlLane2Source", 1 }, { "midiControlLane2Cc", 2 }, { "midiControlLane2Target", 11 },
+                                          { "midiControlLane3Source", 2 }, { "midiControlLane3Target", 17 },
+                                          { "midiControlLane4Source", 3 }, { "midiControlLane4Target", 19 } });
+}
+
+// One block's MIDI of the full patch: four notes held from the first block
+// on, and the four controllers of the MIDI map moving in every block.
+inline void fullPatchMidi(juce::MidiBuffer& midi, bool firstBlock, juce::Random& random)
+{
+    midi.clear();
+    if (firstBlock)
+        for (const int note : { 40, 52, 64, 76 })
+            midi.addEvent(juce::MidiMessage::noteOn(1, note, 0.8f), 0);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, random.nextInt(128)), random.nextInt(blockSize));
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, random.nextInt(128)), random.nextInt(blockSize));
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, random.nextInt(16384)), random.nextInt(blockSize));
+    midi.addEvent(juce::MidiMessage::channelPressureChange(1, random.nextInt(128)), random.nextInt(blockSize));
+}
 
 // False when the patch cannot be made through this route.
 inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
@@ -165,6 +214,8 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
             parameters.setPlain(id, patch == Patch::sides ? 1.0f : 0.0f);
         return true;
     }
+    if (patch == Patch::full)
+        return setUpFullPatch(parameters);
     parameters.setPlain("twelveTap", 1.0f);
     parameters.setPlain("feedback", 100.0f);
     parameters.setPlain("crossFeedback", 1.0f);
@@ -273,10 +324,14 @@ inline double renderTimed(const Configuration& configuration, const ParameterAcc
     juce::Random random(4711);
 
     int position = 0;
+    bool firstBlock = true;
     const auto renderBlocks = [&](long long blocks, const std::vector<float>* source) {
         for (long long b = 0; b < blocks; ++b)
         {
             moveControls(configuration.motion, parameters, random);
+            if (configuration.patch == Patch::full)
+                fullPatchMidi(midi, firstBlock, random);
+            firstBlock = false;
             buffer.clear();
             buffer.copyFrom(0, 0, source[0].data() + position, blockSize);
             buffer.copyFrom(1, 0, source[1].data() + position, blockSize);

@@ -33,10 +33,9 @@ juce::AudioProcessorParameter& hostParameter(juce::AudioPluginInstance& plugin, 
     return *plugin.getParameters()[expectedParameter(id).hostIndex];
 }
 
-// The plug-in's own state chunk inside the host's VST3 state, edited, then
+// The plug-in's own state chunk inside the host's VST3 state, edited and
 // loaded back: the route a host's project takes.
-template <typename Edit>
-bool editPatch(juce::AudioPluginInstance& plugin, Edit&& edit)
+bool editPatchState(juce::AudioPluginInstance& plugin, const std::function<void(juce::XmlElement& patch)>& edit)
 {
     // Parameter changes reach the plug-in with its next audio call: one
     // block first, so the state carries them.
@@ -70,6 +69,26 @@ bool editPatch(juce::AudioPluginInstance& plugin, Edit&& edit)
     return true;
 }
 
+// The custom tap map switched on.
+bool switchCustomTapMapOn(juce::AudioPluginInstance& plugin)
+{
+    return editPatchState(plugin, [](juce::XmlElement& patch) {
+        auto* map = patch.getChildByName("CustomTapMap");
+        if (map == nullptr)
+            map = patch.createNewChildElement("CustomTapMap");
+        map->setAttribute("active", 1);
+    });
+}
+
+// Root properties of the patch (the MIDI control map's mode and lanes).
+bool setRootProperties(juce::AudioPluginInstance& plugin, const std::vector<std::pair<const char*, int>>& properties)
+{
+    return editPatchState(plugin, [&properties](juce::XmlElement& patch) {
+        for (const auto& [property, value] : properties)
+            patch.setAttribute(property, value);
+    });
+}
+
 ParameterAccess accessTo(juce::AudioPluginInstance& plugin)
 {
     ParameterAccess access;
@@ -80,16 +99,12 @@ ParameterAccess accessTo(juce::AudioPluginInstance& plugin)
     access.setNormalised = [&plugin](const char* id, float value) { hostParameter(plugin, id).setValueNotifyingHost(value); };
     access.count = [] { return numOwnParameters; };
     access.setNormalisedAt = [&plugin](int index, float value) { plugin.getParameters()[index]->setValueNotifyingHost(value); };
-    access.switchCustomTapMapOn = [&plugin] {
-        return editPatch(plugin, [](juce::XmlElement& patch) {
-            auto* map = patch.getChildByName("CustomTapMap");
-            if (map == nullptr)
-                map = patch.createNewChildElement("CustomTapMap");
-            map->setAttribute("active", 1);
-        });
+    access.switchCustomTapMapOn = [&plugin] { return switchCustomTapMapOn(plugin); };
+    access.setRootProperties = [&plugin](const std::vector<std::pair<const char*, int>>& properties) {
+        return setRootProperties(plugin, properties);
     };
     access.addPatchChild = [&plugin](const juce::XmlElement& child) {
-        return editPatch(plugin, [&child](juce::XmlElement& patch) {
+        return editPatchState(plugin, [&child](juce::XmlElement& patch) {
             patch.deleteAllChildElementsWithTagName(child.getTagName());
             patch.addChildElement(new juce::XmlElement(child));
         });

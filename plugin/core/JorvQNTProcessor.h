@@ -10,10 +10,12 @@
 #include "plugin/modulation/LfoOscillator.h"
 #include "plugin/modulation/MorphCornerSet.h"
 #include "plugin/modulation/LevelDezipper.h"
+#include "plugin/modulation/MidiControlSources.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
 #include "plugin/state/ProgramChangePresetCache.h"
+#include "plugin/core/PublishedRecord.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
@@ -620,6 +622,67 @@ public:
     // Key tracking (modulation/KeyTracking.cpp).
     void processKeyTrackMidiMessage(const juce::MidiMessage& message);
 
+    //==========================================================================
+    // Envelope follower, key tracking, MIDI control map and blob control targets
+    // (modulation/EnvelopeFollower.cpp, KeyTracking.cpp, MidiControlMap.cpp,
+    // MidiControlLanes.cpp, BlobControlTargets.cpp).
+    using EnvRuntimeValues = jorv::qnt::EnvRuntimeValues;
+    using KeyTrackRuntimeValues = jorv::qnt::KeyTrackRuntimeValues;
+    using MidiControlRuntime = jorv::qnt::MidiControlRuntime;
+    using LearnedMidiControlSource = jorv::qnt::LearnedMidiControlSource;
+    enum MidiControlMode : int { midiControlOff, midiControlModWheel, midiControlExpression, midiControlAftertouch,
+                                 midiControlPitchBend, midiControlSustain, midiControlCustomMap };
+    enum MidiControlSourceKind : int { midiSourceOff, midiSourceCc, midiSourceBend, midiSourceChannelPressure, midiSourcePolyPressure };
+    enum MidiControlTarget : int { midiTargetOff, midiTargetBlobEnergy, midiTargetWetAmount, midiTargetWidthDepth, midiTargetTapWarp,
+                                   midiTargetHoldFreeze, midiTargetDelay, midiTargetDepth, midiTargetSpeed, midiTargetMix,
+                                   midiTargetFeedback, midiTargetWidth, midiTargetLowpass, midiTargetHighpass, midiTargetXyX,
+                                   midiTargetXyY, midiTargetXyDepth, midiTargetSpread, midiTargetSkew, midiTargetLeftCross,
+                                   midiTargetRightCross };
+
+    EnvRuntimeValues readEnvRuntimeValues() const noexcept;
+    KeyTrackRuntimeValues readKeyTrackRuntimeValues(int lane) const noexcept;
+    // Evaluates a key-track lane for this sample and, while it is active,
+    // replaces target by its output. Audio thread, from processLfos.
+    void routeKeyTrackLaneValue(int lane, const KeyTrackRuntimeValues& values, bool hold, float& target) noexcept;
+    // The lanes on the chorus page (and lanes on no page), after the LFOs of the sample.
+    void routeKeyTrackLanesToChorus(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
+                                    std::array<float, jorv::qnt::numCoreParameters>& coreModulated,
+                                    std::array<std::array<float, jorv::qnt::numMainSideControls>, 2>& perSideModulation,
+                                    CustomTapSnapshot& workingTapMap) noexcept;
+    // Whether a side's control plays its own value (the lane: the width-lane
+    // gesture or the side's stored lane flag). Audio thread.
+    bool mainSideControlActiveForChannel(int control, int side) const noexcept;
+
+    // The MIDI control map's writers (message thread) and learn (any thread).
+    void writeMidiControlModeToState();
+    void writeMidiControlLaneToState(int lane);
+    LearnedMidiControlSource getLearnedMidiControlSource() const noexcept;
+    // The editor's lane edit: the lane's fields, its glide restarted, the state
+    // written, and the custom map chosen when another mode was on.
+    void setMidiControlLane(int lane, const MidiControlLane& values);
+    MidiControlLane getMidiControlLane(int lane) const;
+    void setMidiControlMode(int mode);
+    int getMidiControlMode() const noexcept { return std::clamp(midiControlMode.load(), 0, 6); }
+
+    // The macros and custom-lane targets on the sample's modulated values.
+    void applyMidiControlMode(int mode, const MidiControlRuntime& sources, std::array<float, jorv::qnt::numCoreParameters>& coreModulated,
+                              std::array<std::array<float, jorv::qnt::numMainSideControls>, 2>& perSideModulation,
+                              CustomTapSnapshot& workingTapMap) const noexcept;
+    void applyMidiControlLaneTarget(int target, float laneOutput, std::array<float, jorv::qnt::numCoreParameters>& coreModulated,
+                                    std::array<std::array<float, jorv::qnt::numMainSideControls>, 2>& perSideModulation,
+                                    CustomTapSnapshot& workingTapMap) const noexcept;
+
+    // Blob control targets (message thread).
+    bool isBlobControlTargetIdValid(juce::StringRef id) const;
+    juce::String normalisedBlobControlTargetId(int axis, const juce::String& id) const;
+    juce::String getBlobControlTargetId(int axis) const;
+    void setBlobControlTargetId(int axis, const juce::String& id);
+
+    // What the envelope and key-track pages show; read only while no block runs
+    // (the display block carries them across threads).
+    jorv::qnt::EnvelopeDisplay readEnvelopeDisplay() const noexcept;
+    const jorv::qnt::KeyTrackDisplay& readKeyTrackDisplay() const noexcept { return keyTrackDisplay; }
+
 private:
     using BlockContext = jorv::qnt::BlockContext;
     using SampleFrame = jorv::qnt::SampleFrame;
@@ -663,6 +726,21 @@ private:
     void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
     void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp
     void publishModulationDisplayBlock(const SampleFrame& frame, BlockContext& block) noexcept; // modulation/ModulationMerge.cpp
+
+    // Envelope, key-track and MIDI control stages of the sample loop
+    // (modulation/EnvelopeFollower.cpp, KeyTracking.cpp, MidiControlMap.cpp).
+    void prepareEnvelopeBlock(BlockContext& block) noexcept;
+    void prepareKeyTrackBlock(BlockContext& block) noexcept;
+    void takeMidiControlLanes() noexcept;
+    void noteBlockMidiControlEvents(BlockContext& block, const juce::MidiBuffer& midi) const noexcept;
+    std::array<float, 2> envelopeSourcePair(int source, const SampleFrame& frame, BlockContext& block) noexcept;
+    float perSideRoutingBase(int control, int side, const std::array<float, jorv::qnt::numCoreParameters>& coreModulated) const noexcept;
+    void runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept;
+    void applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept;
+    float evaluateMidiControlLane(int lane) noexcept;
+    bool midiControlSourcesAtRest(const BlockContext& block) const noexcept;
+    void resetMidiControlSources() noexcept;
+    void publishMidiControlLanes();
 
     // Input stage (engine/InputStage.cpp).
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
@@ -720,6 +798,33 @@ private:
     // regardless. Editing code only raises it (raiseWetFlushRequest); the audio
     // thread lowers it once served.
     std::atomic<int> wetFlushRequest { 0 };
+
+    //==========================================================================
+    // Envelope follower, key tracking and MIDI control sources: audio thread only,
+    // except the published lanes and the learn capture.
+    jorv::qnt::EnvelopeDetector envelopeDetector;
+    jorv::qnt::HeldNoteTable heldNotes;
+    std::array<jorv::qnt::KeyTrackLaneState, jorv::qnt::numKeyTrackLanes> keyTrackLanes {};
+    jorv::qnt::KeyTrackDisplay keyTrackDisplay;
+
+    jorv::qnt::MidiControlSourceTables midiControlSources;
+    MidiControlRuntime midiControlInput;
+    MidiControlRuntime midiControlRuntime;
+    std::array<float, 4> midiControlLaneValues {};
+    std::array<bool, 4> midiControlLaneInitialised {};
+    jorv::qnt::LearnedMidiControlCapture learnedMidiControlSource;
+
+    // The lanes as the message thread last stored them, each with a generation
+    // that a reload or an edit advances; the audio thread takes a whole copy
+    // once per block and restarts the glide of a lane whose generation moved.
+    struct PublishedMidiControlLanes
+    {
+        std::array<MidiControlLane, 4> lanes {};
+        std::array<std::uint32_t, 4> generations {};
+    };
+    jorv::qnt::PublishedRecord<PublishedMidiControlLanes> publishedMidiControlLanes;
+    std::array<std::uint32_t, 4> midiControlLaneGenerations {}; // message thread
+    PublishedMidiControlLanes audioMidiControlLanes;              // audio thread
 
     //==========================================================================
     // Root settings mirrored into the state tree.
@@ -805,8 +910,6 @@ private:
     friend struct JorvQNTPerSideTestAccess;
 
     // Stages of the modulation merge that belong to their sources.
-    void glideMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept;  // modulation/MidiControlMap.cpp
-    void applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept;      // modulation/MidiControlMap.cpp
 
     //==========================================================================
     // 17: state lock, watched subtrees, writing guards

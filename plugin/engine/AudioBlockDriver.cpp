@@ -148,6 +148,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     readBlockParameterFlags(block);
     readSideOverrides(block);
     readModulationBlockFlags(block);
+    noteBlockMidiControlEvents(block, midi);
     if (keyTrackResetRequest.exchange(false))
         clearKeyTrackNotes();
 

@@ -6,6 +6,8 @@
 #include "plugin/modulation/ModulationDisplayBlock.h"
 #include "plugin/modulation/MorphCornerSet.h"
 #include "plugin/modulation/MotionBlockLanes.h"
+#include "plugin/modulation/EnvelopeFollower.h"
+#include "plugin/modulation/KeyTracking.h"
 #include "plugin/taps/CustomTapTypes.h"
 
 #include <array>
@@ -90,6 +92,10 @@ struct BlockContext
     // XY morph corners as the block copied them (null before the first copy).
     MotionBlockLanes motionLanes;
     const MorphCornerSet* morphCorners = nullptr;
+    // Envelope, key-track and MIDI control sources of the block.
+    EnvRuntimeValues envelope;
+    std::array<KeyTrackRuntimeValues, numKeyTrackLanes> keyTracks {};
+    bool midiControlEvents = false; // a control-type MIDI event falls inside the block
 };
 
 // The values of one sample as they pass from stage to stage of the sample loop.
@@ -132,5 +138,10 @@ struct SampleFrame
     // until a source changes it, which takes this copy first.
     CustomTapSnapshot workingTapMap;
     bool workingTapMapTaken = false;
+    // Envelope follower, MIDI control sources and key tracking of the sample.
+    EnvRuntimeValues envelopeSettings; // the working copy after the envelope stage
+    float envelopeOutput = 0.0f;       // 0..1
+    std::array<bool, 6> retrigger {};  // per LFO
+    bool keyTrackHold = false;
 };
 } // namespace jorv::qnt

@@ -1,22 +1,90 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
+// The envelope follower: the level of a chosen signal as a modulation source
+// 0..1, with a transient detector whose hits retrigger LFOs. Audio thread only.
 namespace jorv::qnt
 {
-// The envelope follower's settings of one block, and of one sample once the
-// envelope-page LFOs and motion lanes have moved them.
+// The envelope's settings of one block (copied whole), and their working copy
+// per sample, which LFOs on the envelope page and motion lanes change.
 struct EnvRuntimeValues
 {
-    float source = 0.0f;
-    std::array<float, 4> destinations {};
-    std::array<float, 4> amounts {};
+    float source = 0.0f; // 0 Input, 1 Post IFLT, 2 Sidechain, 3 Mid, 4 Side, 5 L, 6 R
+    std::array<float, 4> destinations {}; // 0..70, 0 none
+    std::array<float, 4> amounts {};      // -127..127
     float threshold = 20.0f;
     float sensitivity = 63.5f;
     float attack = 18.0f;
     float hold = 0.0f;
     float release = 54.0f;
     float trigger = 0.0f;
-    std::array<bool, 6> lfoTriggers {};
+    std::array<bool, 6> triggerLfos {};
+
+    // Every field into its range, non-finite ones to their defaults.
+    void clampToRanges() noexcept;
 };
+
+// What the envelope page shows, all 0..1.
+struct EnvelopeDisplay
+{
+    float detectorLevel = 0.0f;
+    float envelopeLevel = 0.0f;
+    float envelopeOutput = 0.0f;
+    float transientLevel = 0.0f;
+    bool hit = false;
+};
+
+// The detector, its followers, threshold gate, hold and hit state machine.
+class EnvelopeDetector
+{
+public:
+    struct Result
+    {
+        float output = 0.0f; // 0..1
+        bool hit = false;    // a transient hit fired at this sample
+    };
+
+    // The transient poles for a sample rate; the attack and release
+    // coefficients are worked out again at the next sample.
+    void prepare(double sampleRate) noexcept;
+    void reset() noexcept;
+
+    // One sample of the source pair (a, b) after the sensitivity gain.
+    Result process(float a, float b, const EnvRuntimeValues& settings) noexcept;
+
+    EnvelopeDisplay display() const noexcept;
+
+    float envelopeLevel = 0.0f;
+    float detectorLevel = 0.0f;
+    float transientFast = 0.0f;
+    float transientSlow = 0.0f;
+    float transientLevel = 0.0f;
+    float envelopeOutput = 0.0f;
+    float heldLevel = 0.0f;
+    int holdCountdown = 0;
+    bool hitArmed = false;
+    int hitLockout = 0;
+    int hitDisplay = 0;
+    float lastAttack = -1.0f;
+    float lastRelease = -1.0f;
+    float attackCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+
+private:
+    void updateCoefficients(float attack, float release) noexcept;
+
+    double rate = 44100.0;
+    float fastPole = 0.0f;
+    float slowPole = 0.0f;
+};
+
+// Attack and release as one-pole weights of the old value at a sample rate:
+// attack 0.25 ms .. 250 ms, release 6 ms .. 1500 ms over 0..127.
+float envelopeAttackCoefficient(float attack, double sampleRate) noexcept;
+float envelopeReleaseCoefficient(float release, double sampleRate) noexcept;
+
+// The detector's input gain of a sensitivity 0..127: -24 dB .. +24 dB.
+float envelopeSensitivityGain(float sensitivity) noexcept;
 } // namespace jorv::qnt

@@ -1,13 +1,372 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/Rounding.h"
 
-// Notes, all-sound-off and all-notes-off for the key-track lanes. Called for
-// every MIDI event of processed and bypassed blocks.
-void JorvQNTAudioProcessor::processKeyTrackMidiMessage(const juce::MidiMessage&)
+#include <cmath>
+
+using namespace jorv::qnt;
+
+//==============================================================================
+// The held-note table.
+
+bool HeldNoteTable::handle(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept
 {
+    const int type = status & 0xF0;
+    const int channel = (status & 0x0F) + 1;
+    const int note = std::min<int>(data1, numMidiNotes - 1);
+    auto& row = counts[(size_t) channel];
+
+    if (type == 0xB0 && (data1 == 123 || data1 == 120))
+    {
+        row.fill(0);
+        stamps[(size_t) channel].fill(0);
+        for (int n = 0; n < numMidiNotes; ++n)
+            rebuildAnyChannelRow(n);
+        return false;
+    }
+
+    if (type == 0x90 && data2 > 0)
+    {
+        row[(size_t) note] = std::min(row[(size_t) note] + 1, maxHeldNoteCount);
+        counts[0][(size_t) note] = std::min(counts[0][(size_t) note] + 1, maxHeldNoteCount);
+        ++stampCounter;
+        stamps[(size_t) channel][(size_t) note] = stampCounter;
+        stamps[0][(size_t) note] = stampCounter;
+        return true;
+    }
+
+    if (type == 0x80 || type == 0x90)
+    {
+        if (row[(size_t) note] > 0)
+            --row[(size_t) note];
+        rebuildAnyChannelRow(note);
+    }
+    return false;
 }
 
-// reset: the held-note table and the four lane states are cleared, the
-// last note number set to -1 and its channel to 0.
+void HeldNoteTable::clear(bool clearStampCounter) noexcept
+{
+    for (auto& row : counts)
+        row.fill(0);
+    for (auto& row : stamps)
+        row.fill(0);
+    if (clearStampCounter)
+        stampCounter = 0;
+}
+
+// Row 0 holds the note as long as some channel does, with that channel's latest stamp.
+void HeldNoteTable::rebuildAnyChannelRow(int note) noexcept
+{
+    std::int32_t sum = 0;
+    std::uint32_t latest = 0;
+    for (int row = 1; row < numHeldNoteRows; ++row)
+    {
+        const auto count = counts[(size_t) row][(size_t) note];
+        sum += count;
+        if (count > 0)
+            latest = std::max(latest, stamps[(size_t) row][(size_t) note]);
+    }
+    counts[0][(size_t) note] = std::min(sum, maxHeldNoteCount);
+    stamps[0][(size_t) note] = latest;
+}
+
+//==============================================================================
+// One lane.
+
+KeyTrackLaneSettings KeyTrackLaneSettings::of(const KeyTrackRuntimeValues& values) noexcept
+{
+    KeyTrackLaneSettings s;
+    s.page = discreteIndex(values.page, -1000, 1000);
+    s.row = discreteIndex(values.channel, 0, numHeldNoteRows - 1);
+    s.transpose = discreteIndex(values.transpose, -48, 48);
+
+    const float low = std::isfinite(values.low) ? values.low : 36.0f;
+    const float high = std::isfinite(values.high) ? values.high : 84.0f;
+    s.lo = discreteIndex(std::min(low, high), 0, 127);
+    s.hi = discreteIndex(std::max(low, high), 0, 127);
+    s.priority = discreteIndex(values.mode, 0, 3);
+
+    s.rangeLow = std::clamp(std::min(low, high), 0.0f, 127.0f);
+    s.rangeHigh = std::clamp(std::max(low, high), 0.0f, 127.0f);
+    s.outputMin = clampFinite(values.min, 0.0f, 127.0f, 0.0f);
+    s.outputMax = clampFinite(values.max, 0.0f, 127.0f, 127.0f);
+    s.glide = clampFinite(values.glide, 0.0f, 127.0f, 0.0f);
+    return s;
+}
+
+bool jorv::qnt::selectKeyTrackNote(const HeldNoteTable& notes, const KeyTrackLaneSettings& settings, float& note) noexcept
+{
+    const auto& counts = notes.counts[(size_t) settings.row];
+    const auto& stamps = notes.stamps[(size_t) settings.row];
+
+    int count = 0;
+    int sum = 0;
+    int lowest = 128, highest = -1, latestNote = -1;
+    std::uint32_t latestStamp = 0;
+
+    for (int i = 0; i < numMidiNotes; ++i)
+    {
+        if (counts[(size_t) i] <= 0)
+            continue;
+        const int n = std::clamp(i + settings.transpose, 0, 127);
+        if (n < settings.lo || n > settings.hi)
+            continue;
+        ++count;
+        sum += n;
+        lowest = std::min(lowest, n);
+        highest = std::max(highest, n);
+        // Ascending scan: on equal stamps the later (higher) note wins.
+        if (latestNote < 0 || stamps[(size_t) i] >= latestStamp)
+        {
+            latestStamp = stamps[(size_t) i];
+            latestNote = n;
+        }
+    }
+
+    if (count == 0)
+        return false;
+
+    switch (settings.priority)
+    {
+        case 3: note = static_cast<float>(sum) / static_cast<float>(count); break;
+        case 2: note = static_cast<float>(highest); break;
+        case 1: note = static_cast<float>(lowest); break;
+        default: note = static_cast<float>(latestNote); break;
+    }
+    return true;
+}
+
+float jorv::qnt::mapKeyTrackNote(const KeyTrackLaneSettings& s, float note) noexcept
+{
+    const float span = s.rangeHigh - s.rangeLow;
+    if (span <= 0.0001f)
+        return s.outputMax;
+    const float position = (std::clamp(note, s.rangeLow, s.rangeHigh) - s.rangeLow) / span;
+    return std::clamp(s.outputMin + (s.outputMax - s.outputMin) * position, 0.0f, 127.0f);
+}
+
+float jorv::qnt::keyTrackGlidePole(float glide, double sampleRate) noexcept
+{
+    const float g = std::clamp(glide / 127.0f, 0.0f, 1.0f);
+    const float ms = std::max(g <= 0.0001f ? 0.0f : 1.0f + 999.0f * g * g, 2.5f);
+    const float samples = ms * static_cast<float>(sampleRate) / 1000.0f;
+    return std::exp(-1.0f / samples);
+}
+
+void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, bool hold,
+                          double sampleRate, float& target, float& displayValue, bool& displayNote) noexcept
+{
+    const auto s = KeyTrackLaneSettings::of(values);
+    if (s.page < 1 || s.page > 7)
+    {
+        state.clear();
+        displayValue = 0.0f;
+        displayNote = false;
+        return;
+    }
+
+    if (s.row != state.channelAtReset || s.transpose != state.transposeAtReset)
+    {
+        state.clear();
+        state.channelAtReset = s.row;
+        state.transposeAtReset = s.transpose;
+    }
+
+    float note = 0.0f;
+    bool hasNote = selectKeyTrackNote(notes, s, note);
+    if (hasNote)
+    {
+        state.heldNoteValue = note;
+        state.heldNoteRow = s.row;
+    }
+    else if (hold && state.heldNoteRow == s.row && state.heldNoteValue >= static_cast<float>(s.lo)
+             && state.heldNoteValue <= static_cast<float>(s.hi))
+    {
+        note = state.heldNoteValue;
+        hasNote = true;
+    }
+
+    float goal = 0.0f;
+    if (hasNote)
+    {
+        goal = mapKeyTrackNote(s, note);
+    }
+    else
+    {
+        if (! state.active)
+        {
+            state.noteHeld = false;
+            displayValue = state.lastOutput;
+            displayNote = false;
+            return;
+        }
+        goal = target; // glide back to the target's own value
+    }
+
+    if (! state.glideInitialised)
+    {
+        state.glideValue = goal;
+        state.glideInitialised = true;
+    }
+    float next = goal + (state.glideValue - goal) * keyTrackGlidePole(s.glide, sampleRate);
+    if (! std::isfinite(next))
+        next = target;
+    state.glideValue = std::clamp(next, -127.0f, 127.0f);
+
+    target = state.glideValue;
+    state.lastOutput = state.glideValue;
+    state.noteHeld = hasNote;
+    state.active = hasNote || std::fabs(state.glideValue - goal) > 0.0005f;
+    displayValue = state.glideValue;
+    displayNote = hasNote;
+}
+
+//==============================================================================
+// The processor's key tracking.
+
+JorvQNTAudioProcessor::KeyTrackRuntimeValues JorvQNTAudioProcessor::readKeyTrackRuntimeValues(int lane) const noexcept
+{
+    const auto& pointers = rawParameterPointers.keyTracks[(size_t) std::clamp(lane, 0, numKeyTrackLanes - 1)];
+    const auto& c = pointers.columns;
+
+    KeyTrackRuntimeValues v;
+    v.page = std::clamp(readParameter(c[0], 0.0f), 0.0f, 7.0f);
+    const int page = discreteIndex(v.page, 0, 7);
+    v.dest = std::clamp(readParameter(c[1], 0.0f), 0.0f, page == 1 ? 27.0f : 5.0f);
+    v.low = std::clamp(readParameter(c[2], 36.0f), 0.0f, 127.0f);
+    v.high = std::clamp(readParameter(c[3], 84.0f), 0.0f, 127.0f);
+    v.min = std::clamp(readParameter(c[4], 0.0f), 0.0f, 127.0f);
+    v.max = std::clamp(readParameter(c[5], 127.0f), 0.0f, 127.0f);
+    v.glide = std::clamp(readParameter(c[6], 0.0f), 0.0f, 127.0f);
+    v.mode = std::clamp(readParameter(c[7], 0.0f), 0.0f, 3.0f);
+    v.channel = static_cast<float>(discreteIndex(readParameter(pointers.extended[0], 0.0f), 0, 16));
+    v.transpose = static_cast<float>(discreteIndex(readParameter(pointers.extended[1], 0.0f), -48, 48));
+    return v;
+}
+
+void JorvQNTAudioProcessor::processKeyTrackMidiMessage(const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    const int size = message.getRawDataSize();
+    if (size < 1)
+        return;
+    const auto data1 = size > 1 ? data[1] : std::uint8_t { 0 };
+    const auto data2 = size > 2 ? data[2] : std::uint8_t { 0 };
+    if (heldNotes.handle(data[0], data1, data2))
+    {
+        keyTrackDisplay.lastNoteNumber = std::min<int>(data1, 127);
+        keyTrackDisplay.lastNoteChannel = (data[0] & 0x0F) + 1;
+    }
+}
+
+// Reset and the editor's clear request: the held-note table and the four lane
+// states are cleared, the last note number set to -1 and its channel to 0.
 void JorvQNTAudioProcessor::clearKeyTrackNotes() noexcept
 {
+    heldNotes.clear(false);
+    for (auto& lane : keyTrackLanes)
+        lane.clear();
+    keyTrackDisplay.lastNoteNumber = -1;
+    keyTrackDisplay.lastNoteChannel = 0;
+}
+
+// Block start: the four lanes' settings, lanes without a page let go, and
+// whether a lane can move a value in this block.
+void JorvQNTAudioProcessor::prepareKeyTrackBlock(BlockContext& block) noexcept
+{
+    bool anyLaneLive = false;
+    for (int lane = 0; lane < numKeyTrackLanes; ++lane)
+    {
+        const auto values = readKeyTrackRuntimeValues(lane);
+        block.keyTracks[(size_t) lane] = values;
+        const int page = discreteIndex(values.page, 0, 7);
+        if (page < 1)
+        {
+            keyTrackLanes[(size_t) lane].clear();
+            keyTrackDisplay.laneValues[(size_t) lane] = 0.0f;
+            keyTrackDisplay.laneNoteFlags[(size_t) lane] = false;
+        }
+        anyLaneLive = anyLaneLive || page >= 1 || keyTrackLanes[(size_t) lane].active;
+    }
+    block.modulationNeeded = block.modulationNeeded || anyLaneLive;
+}
+
+void JorvQNTAudioProcessor::routeKeyTrackLaneValue(int lane, const KeyTrackRuntimeValues& values, bool hold, float& target) noexcept
+{
+    const auto i = (size_t) std::clamp(lane, 0, numKeyTrackLanes - 1);
+    evaluateKeyTrackLane(heldNotes, keyTrackLanes[i], values, hold, engine.sampleRate, target, keyTrackDisplay.laneValues[i],
+                         keyTrackDisplay.laneNoteFlags[i]);
+}
+
+// The lanes on the chorus page, after every LFO of the sample: a core value
+// directly, a tap-map global through the lane's 0..127 scale, a side's value
+// as an offset from its routing base. Lanes on no page let go here too.
+void JorvQNTAudioProcessor::routeKeyTrackLanesToChorus(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
+                                                       std::array<float, numCoreParameters>& coreModulated,
+                                                       std::array<std::array<float, numMainSideControls>, 2>& perSideModulation,
+                                                       CustomTapSnapshot& workingTapMap) noexcept
+{
+    static constexpr std::array<float CustomTapSnapshot::*, 6> tapGlobals {
+        &CustomTapSnapshot::spread, &CustomTapSnapshot::skew, &CustomTapSnapshot::spreadLeftOffset,
+        &CustomTapSnapshot::spreadRightOffset, &CustomTapSnapshot::skewLeftOffset, &CustomTapSnapshot::skewRightOffset
+    };
+
+    for (int lane = 0; lane < numKeyTrackLanes; ++lane)
+    {
+        const auto& values = lanes[(size_t) lane];
+        const int page = discreteIndex(values.page, -1000, 1000);
+        if (page >= 2 && page <= 7)
+            continue; // runs before the LFOs, on its LFO's settings
+        if (page != 1)
+        {
+            float unused = 0.0f;
+            routeKeyTrackLaneValue(lane, values, hold, unused);
+            continue;
+        }
+
+        const int d = discreteIndex(values.dest, 0, 27);
+        if (d < 12)
+        {
+            routeKeyTrackLaneValue(lane, values, hold, coreModulated[(size_t) d]);
+        }
+        else if (d < 18)
+        {
+            auto& global = workingTapMap.*tapGlobals[(size_t) (d - 12)];
+            float u = (std::clamp(global, -1.0f, 1.0f) * 0.5f + 0.5f) * 127.0f;
+            routeKeyTrackLaneValue(lane, values, hold, u);
+            const float g = u < 0.0f ? -1.0f : std::clamp(std::min(u, 127.0f) / 63.5f - 1.0f, -1.0f, 1.0f);
+            global = std::isfinite(g) ? g : 0.0f;
+            workingTapMap.active = true;
+            updateCustomTapEffectiveValues(workingTapMap);
+        }
+        else
+        {
+            const int control = (d - 18) / 2;
+            const int side = d % 2;
+            const float base = perSideRoutingBase(control, side, coreModulated);
+            float u = base;
+            routeKeyTrackLaneValue(lane, values, hold, u);
+            perSideModulation[(size_t) side][(size_t) control] += u - base;
+        }
+    }
+}
+
+// The value a routing source moves a side's control from: the side's own
+// smoothed value while it is overridden, else the shared value (for the lane,
+// the neutral lane of the width).
+float JorvQNTAudioProcessor::perSideRoutingBase(int control, int side, const std::array<float, numCoreParameters>& coreModulated) const noexcept
+{
+    const int k = std::clamp(control, 0, numMainSideControls - 1);
+    if (mainSideControlActiveForChannel(k, side))
+    {
+        const int first = side > 0 ? ramp::firstRightSide : ramp::firstLeftSide;
+        return clampFinite(engine.ramps[first + k].value(), 0.0f, 127.0f, 0.0f);
+    }
+    if (k == 4)
+    {
+        const float width = coreModulated[5];
+        const float w = std::isfinite(width) ? width / 127.0f : 88.0f / 127.0f;
+        return w < 0.0f ? 63.5f : (1.0f - std::min(w, 1.0f)) * 63.5f;
+    }
+    static constexpr std::array<size_t, 4> coreIndex { 0, 1, 2, 4 };
+    return coreModulated[coreIndex[(size_t) k]];
 }

@@ -57,14 +57,13 @@ void moveTapGlobal(CustomTapSnapshot& map, int index, float change) noexcept
 
 bool JorvQNTAudioProcessor::mainSideControlActiveForChannel(int control, int side) const noexcept
 {
+    // Any control of 4 or above is the lane, which the width-lane drag also
+    // overrides; otherwise the side's switch decides, or, without a readable
+    // switch, the per-side model's stored flag.
     const int k = std::clamp(control, 0, numMainSideControls - 1);
-    if (k == 4)
-        return readWidthLaneEditorGestureSnapshot().active;
-    const auto& enables = side > 0 ? rawParameterPointers.mainSideRightActive : rawParameterPointers.mainSideLeftActive;
-    const float value = readParameter(enables[(size_t) k], std::numeric_limits<float>::quiet_NaN());
-    // Without a readable switch the per-side model's stored flag decides; it
-    // rests inactive until the model publishes one.
-    return std::isfinite(value) && value >= 0.5f;
+    if (k == 4 && readWidthLaneEditorGestureSnapshot().active)
+        return true;
+    return isMainSideControlActive(k, side > 0 ? 1 : 0);
 }
 
 namespace

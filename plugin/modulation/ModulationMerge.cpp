@@ -13,6 +13,9 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 
     // Motion playback and the lanes that play (modulation/MotionPlayback.cpp).
     collectMotionBlockLanes(block);
+
+    // The MIDI control lanes as last published.
+    takeMidiControlLanes();
 }
 
 // Copies the morph corners and the runtime values of the
@@ -61,31 +64,21 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 
     block.modulationNeeded = block.anyLfo || block.lfoToEnvelope || block.morphCornersCopied || block.motionPlaybackActive
                           || block.perlinMoving;
+
+    // Envelope slots and key-track lanes that can move a value.
+    prepareEnvelopeBlock(block);
+    prepareKeyTrackBlock(block);
 }
 
 // Whether level modulation (a MIDI control mode, level motion lanes or LFOs)
 // can move a value inside this block although its inputs stand still: only
-// while a de-zipper is still gliding towards its input, or while the sides
-// the per-side merge takes from their own values changed since it last ran
-// (a side's feedback then starts a fade).
+// while a MIDI control source or a de-zipper is still gliding towards its
+// input, or while the sides the per-side merge takes from their own values
+// changed since it last ran (a side's feedback then starts a fade). A chosen
+// MIDI control mode without MIDI moves nothing.
 bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext& block) const noexcept
 {
-    return levelDezippers.atRest() && block.sideOverrides == mergedSideOverrides;
-}
-
-// Polyphonic and channel pressure, control change
-// and pitch bend feed the MIDI control sources and the learn capture.
-// frame.noteTriggered and frame.restart are already set by the driver.
-void JorvQNTAudioProcessor::dispatchModulationMidiEvent(const juce::MidiMessage&, SampleFrame&) noexcept
-{
-}
-
-// Receives frame.coreBase and frame.inL/inR plus the
-// sidechain pointers of the block; shapeEnvelopeInput gives the gained (and,
-// for "Post IFLT", filtered) pair. Runs the envelope follower with its ENV-page
-// LFOs and motion lanes.
-void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame&, BlockContext&) noexcept
-{
+    return midiControlSourcesAtRest(block) && levelDezippers.atRest() && block.sideOverrides == mergedSideOverrides;
 }
 
 // The shared part of the modulation merge, in its fixed order. Every stage
@@ -95,7 +88,7 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
     frame.workingTapMapTaken = false;
 
     // The MIDI control sources glide towards their latest values (every sample, in every mode).
-    glideMidiControlSources(frame, block);
+    runMidiControlSources(frame, block);
 
     // The LFOs, the XY morph and key tracking, when the block needs modulation.
     if (block.modulationNeeded)
@@ -110,12 +103,13 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         std::array<LfoRuntimeValues, numLfos> lfoSettings;
         std::array<float, numLfos> lfoOutputs {};
         std::array<float, 6> xyValues = frame.morph;
-        std::array<bool, numLfos> retrigger {};
-        retrigger.fill(frame.noteTriggered);
         processLfos(frame.coreBase, frame.coreModulated, frame.perSideModulation, frame.utilityBase, frame.utilityModulated,
                     block.lfoValues, lfoSettings, xyValues, corners.values, corners.captured, lfoOutputs,
-                    block.timing, EnvRuntimeValues {}, 0.0f, {}, ! block.keyTrackHoldOff, block.tapSnapshot, frame.workingTapMap,
-                    retrigger, frame.restart, frame.beatPosition);
+                    block.timing, frame.envelopeSettings, frame.envelopeOutput, block.keyTracks, frame.keyTrackHold, block.tapSnapshot,
+                    frame.workingTapMap, frame.retrigger, frame.restart, frame.beatPosition);
+
+        // The key-track lanes on the chorus page come last, on top of the LFOs.
+        routeKeyTrackLanesToChorus(block.keyTracks, frame.keyTrackHold, frame.coreModulated, frame.perSideModulation, frame.workingTapMap);
 
         if (frame.index == block.numSamples - 1)
         {
@@ -128,8 +122,8 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         }
     }
 
-    if (block.midiControlMode != 0)
-        applyMidiControlMap(frame, block);
+    // The MIDI control map (nothing while no mode is chosen).
+    applyMidiControlMap(frame, block);
 
     // Motion lanes on core values and the tap map's globals
     // (modulation/MotionPlayback.cpp).
@@ -167,6 +161,7 @@ void JorvQNTAudioProcessor::prepareModulationState() noexcept
     lfoRates.slow = engine.coefficients.lfoSlow;
     perlinRates = PerlinRates::forSampleRate(engine.sampleRate);
     levelDezippers.markUninitialised();
+    envelopeDetector.prepare(engine.sampleRate);
 }
 
 // Reset: LFO runtime states, Perlin offsets and state, envelope follower,
@@ -177,4 +172,6 @@ void JorvQNTAudioProcessor::resetModulationState() noexcept
         lfoStates[(size_t) i] = freshLfoState(i);
     perlinMotion = {};
     levelDezippers.markUninitialised();
+    envelopeDetector.reset();
+    resetMidiControlSources();
 }

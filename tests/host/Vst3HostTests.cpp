@@ -1030,6 +1030,166 @@ TEST_F(HostedPresetSelection, FilterSwitchAndNotesDecideWhatLoads)
     EXPECT_NEAR(delayPlain(), 20.0f, 0.01f);
 }
 
+
+//==============================================================================
+// Envelope follower, key tracking and the MIDI control map as a host drives them.
+
+// A parameter of ours by its ID, at its host index.
+juce::AudioProcessorParameter& ownParameter(juce::AudioPluginInstance& instance, const char* id)
+{
+    for (const auto& row : jorv::qnt::test::expectedParameters())
+        if (juce::String(row.id) == id)
+            return *instance.getParameters()[row.hostIndex];
+    ADD_FAILURE() << "no parameter " << id;
+    return *instance.getParameters()[0];
+}
+
+void setPlain(juce::AudioPluginInstance& instance, const char* id, float plain)
+{
+    for (const auto& row : jorv::qnt::test::expectedParameters())
+        if (juce::String(row.id) == id)
+            ownParameter(instance, id).setValueNotifyingHost((plain - row.range.min) / (row.range.max - row.range.min));
+}
+
+// The RMS of channel 0 over the last of `blocks` blocks of a quiet sine on the
+// main input (and `sidechainLevel` times a second sine on the sidechain, when
+// the layout carries one), with `midi` sent in the first block.
+float renderLevel(juce::AudioPluginInstance& instance, juce::MidiBuffer midi, int blocks, float mainLevel, float sidechainLevel = 0.0f)
+{
+    const int channels = juce::jmax(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, 512);
+    float rms = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+        for (int i = 0; i < 512; ++i)
+        {
+            const double t = (double) (block * 512 + i) / 48000.0;
+            const auto tone = (float) std::sin(2.0 * juce::MathConstants<double>::pi * 330.0 * t);
+            buffer.setSample(0, i, mainLevel * tone);
+            buffer.setSample(1, i, mainLevel * tone);
+            for (int channel = 2; channel < juce::jmin(4, instance.getTotalNumInputChannels()); ++channel)
+                buffer.setSample(channel, i, sidechainLevel * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 90.0 * t));
+        }
+        juce::MidiBuffer events;
+        if (block == 0)
+            events = midi;
+        instance.processBlock(buffer, events);
+        rms = buffer.getRMSLevel(0, 0, 512);
+    }
+    return rms;
+}
+
+TEST_F(HostedPlugin, KeyTrackLaneOnOutputMutesOnTheLowestNoteAndRaisesOnTheHighest)
+{
+    const auto levelWithNote = [this](int note)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        setPlain(*instance, "keyTrack1Page", 1.0f);
+        setPlain(*instance, "keyTrack1Dest", 11.0f); // OUTPUT
+        setPlain(*instance, "mix", 0.0f);
+        instance->prepareToPlay(sampleRate, blockSize);
+        juce::MidiBuffer midi;
+        if (note >= 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, note, 0.8f), 0);
+        const float level = renderLevel(*instance, midi, 20, 0.02f);
+        instance->releaseResources();
+        return level;
+    };
+
+    const float reference = levelWithNote(-1);
+    ASSERT_GT(reference, 0.005f);
+    EXPECT_LT(levelWithNote(36), reference * 0.001f) << "note 36 mutes";
+    EXPECT_NEAR(juce::Decibels::gainToDecibels(levelWithNote(84) / reference), 18.0f, 0.5f) << "note 84 gives +18 dB";
+}
+
+// A CUSTOM MAP lane, controller 7 to "Mix", loaded with the project. In VST3 the
+// host turns the controller into a change of the wrapper's MIDI controller
+// parameter, which the wrapper hands back to the plug-in as a control change.
+TEST_F(HostedPlugin, CustomMapLaneFromALoadedStateFollowsTheController)
+{
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    const auto withLane = withComponentState(saved, componentWithEditedXml(componentStateOf(saved), [](juce::XmlElement& xml)
+    {
+        xml.setAttribute("midiControlMode", 6);
+        xml.setAttribute("midiControlLane1Source", 1);
+        xml.setAttribute("midiControlLane1Cc", 7);
+        xml.setAttribute("midiControlLane1Target", 9);
+        xml.setAttribute("midiControlLane1Glide", 0.0);
+    }));
+    plugin->setStateInformation(withLane.getData(), (int) withLane.getSize());
+    plugin->prepareToPlay(sampleRate, blockSize);
+
+    // The wet part of the output against a dry render of the same input.
+    const auto wetness = [this](int controllerValue)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, controllerValue), 0);
+        const int channels = juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer(channels, blockSize);
+        double difference = 0.0;
+        for (int block = 0; block < 24; ++block)
+        {
+            fillSines(buffer, block * blockSize, sampleRate);
+            juce::AudioBuffer<float> input(buffer);
+            juce::MidiBuffer events;
+            if (block == 0)
+                events = midi;
+            plugin->processBlock(buffer, events);
+            if (block >= 20)
+                for (int i = 0; i < blockSize; ++i)
+                    difference += std::abs(buffer.getSample(0, i) - input.getSample(0, i));
+        }
+        return difference / (4.0 * blockSize);
+    };
+
+    EXPECT_LT(wetness(0), 1.0e-4) << "controller 7 at 0: mix 0";
+    EXPECT_GT(wetness(127), 0.01) << "controller 7 at 127: the wet signal joins";
+    EXPECT_LT(wetness(0), 1.0e-4) << "and back";
+}
+
+// The envelope acts through the routing of the LFO engine: these renders run
+// once that routing is part of the build.
+TEST_F(HostedPlugin, EnvelopeOnOutputDucksALoudTone)
+{
+    const auto level = [this](bool envelope, float input)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        setPlain(*instance, "mix", 0.0f);
+        if (envelope)
+        {
+            setPlain(*instance, "envDest", 12.0f); // OUTPUT
+            setPlain(*instance, "envAmount", -64.0f);
+            setPlain(*instance, "envThreshold", 0.0f);
+        }
+        instance->prepareToPlay(sampleRate, blockSize);
+        const float rms = renderLevel(*instance, {}, 20, input);
+        instance->releaseResources();
+        return rms;
+    };
+    EXPECT_LT(level(true, 0.5f), 0.5f * level(false, 0.5f)) << "a loud tone is ducked";
+    EXPECT_GT(level(true, 0.001f), 0.8f * level(false, 0.001f)) << "a quiet one hardly";
+}
+
+TEST_F(HostedPlugin, SidechainFeedsTheEnvelope)
+{
+    auto layout = plugin->getBusesLayout();
+    layout.inputBuses.getReference(1) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE(plugin->setBusesLayout(layout));
+    setPlain(*plugin, "mix", 0.0f);
+    setPlain(*plugin, "envSource", 2.0f); // "Sidechain"
+    setPlain(*plugin, "envDest", 12.0f);  // OUTPUT
+    setPlain(*plugin, "envAmount", -64.0f);
+    setPlain(*plugin, "envThreshold", 0.0f);
+    plugin->prepareToPlay(sampleRate, blockSize);
+
+    const float quietSidechain = renderLevel(*plugin, {}, 20, 0.1f, 0.0f);
+    const float loudSidechain = renderLevel(*plugin, {}, 20, 0.1f, 0.8f);
+    EXPECT_LT(loudSidechain, 0.5f * quietSidechain) << "signal only on the sidechain ducks the output";
+}
 } // namespace
 
 //==============================================================================

@@ -1,0 +1,259 @@
+#include "plugin/modulation/EnvelopeFollower.h"
+#include "support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+float poleOf(double ms) { return static_cast<float>(std::exp(-1.0 / (ms / 1000.0 * rate))); }
+
+EnvRuntimeValues settingsWith(float threshold = 0.0f, float attack = 0.0f, float release = 0.0f, float hold = 0.0f)
+{
+    EnvRuntimeValues s;
+    s.threshold = threshold;
+    s.attack = attack;
+    s.release = release;
+    s.hold = hold;
+    return s;
+}
+
+struct Detector
+{
+    EnvelopeDetector detector;
+    int hits = 0;
+
+    Detector()
+    {
+        detector.prepare(rate);
+        detector.reset();
+    }
+
+    float run(float level, int samples, const EnvRuntimeValues& settings)
+    {
+        float out = 0.0f;
+        for (int i = 0; i < samples; ++i)
+        {
+            const auto r = detector.process(level, level, settings);
+            hits += r.hit ? 1 : 0;
+            out = r.output;
+        }
+        return out;
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST(EnvelopeTimes, AttackReleaseAndSensitivityCoverTheirRanges)
+{
+    struct Case
+    {
+        float value;
+        double attackMs, releaseMs, gainDb;
+    };
+    for (const auto& c : { Case { 0.0f, 0.25, 6.0, -24.0 }, Case { 127.0f, 250.0, 1500.0, 24.0 }, Case { 63.5f, 0.25 + 249.75 * std::pow(0.5, 2.15), 6.0 + 1494.0 * 0.25, 0.0 } })
+    {
+        EXPECT_NEAR(envelopeAttackCoefficient(c.value, rate), poleOf(c.attackMs), 2.0e-6f) << c.value;
+        EXPECT_NEAR(envelopeReleaseCoefficient(c.value, rate), poleOf(c.releaseMs), 2.0e-6f) << c.value;
+        EXPECT_NEAR(20.0 * std::log10(envelopeSensitivityGain(c.value)), c.gainDb, 1.0e-4) << c.value;
+    }
+    // A non-finite time counts as 1 ms; a rate that is no rate as 44.1 kHz.
+    EXPECT_NEAR(envelopeAttackCoefficient(notANumber, rate), poleOf(1.0), 2.0e-6f);
+    EXPECT_NEAR(envelopeAttackCoefficient(0.0f, 0.0), std::exp(-1.0 / (0.00025 * 44100.0)), 2.0e-6);
+}
+
+TEST(EnvelopeSettings, ClampPassBringsEveryFieldIntoRange)
+{
+    EnvRuntimeValues s;
+    s.source = 9.4f;
+    s.destinations = { -3.0f, 70.6f, notANumber, 12.5f };
+    s.amounts = { 300.0f, -300.0f, notANumber, 5.0f };
+    s.threshold = 200.0f; // a motion lane pushed it past the top
+    s.sensitivity = notANumber;
+    s.attack = notANumber;
+    s.hold = -1.0f;
+    s.release = notANumber;
+    s.trigger = 3.0f;
+    s.clampToRanges();
+    EXPECT_EQ(s.source, 6.0f);
+    EXPECT_EQ(s.destinations, (std::array<float, 4> { 0.0f, 70.0f, 0.0f, 12.0f }));
+    EXPECT_EQ(s.amounts, (std::array<float, 4> { 127.0f, -127.0f, 0.0f, 5.0f }));
+    EXPECT_EQ(s.threshold, 127.0f);
+    EXPECT_EQ(s.sensitivity, 63.5f);
+    EXPECT_EQ(s.attack, 18.0f);
+    EXPECT_EQ(s.hold, 0.0f);
+    EXPECT_EQ(s.release, 54.0f);
+    EXPECT_EQ(s.trigger, 1.0f);
+}
+
+//==============================================================================
+TEST(EnvelopeDetector, FollowsTheLevelAboveTheThreshold)
+{
+    Detector d;
+    // Threshold 0, fastest times: the output settles on the level itself.
+    EXPECT_NEAR(d.run(0.5f, 4800, settingsWith()), 0.5f, 1.0e-4f);
+    EXPECT_LE(d.detector.detectorLevel, 1.0f);
+
+    // Threshold 63.5 (0.5): a level of 0.75 is halfway up the gate.
+    Detector gated;
+    EXPECT_NEAR(gated.run(0.75f, 4800, settingsWith(63.5f)), 0.5f, 1.0e-3f);
+
+    // Threshold 127 counts as 0.999 of full scale: a full-scale level barely opens it.
+    Detector top;
+    EXPECT_NEAR(top.run(0.99f, 4800, settingsWith(127.0f)), 0.0f, 1.0e-6f);
+    EXPECT_NEAR(top.run(1.0f, 4800, settingsWith(127.0f)), 1.0f, 1.0e-3f);
+}
+
+TEST(EnvelopeDetector, DetectorLevelNeverExceedsOne)
+{
+    Detector d;
+    d.run(8.0f, 100, settingsWith());
+    EXPECT_EQ(d.detector.detectorLevel, 1.0f);
+    EXPECT_LE(d.detector.display().envelopeLevel, 1.0f);
+}
+
+TEST(EnvelopeDetector, OneHitPerTransientWithLockoutAndRearm)
+{
+    Detector d;
+    const auto settings = settingsWith(20.0f);
+    d.run(0.0f, 100, settings);
+    d.run(1.0f, 240, settings); // 5 ms of a loud hit
+    EXPECT_EQ(d.hits, 1);
+    EXPECT_TRUE(d.detector.display().hit);
+
+    // Silence for 20 ms, then a second hit inside the 60 ms lockout: nothing.
+    d.run(0.0f, 960, settings);
+    d.run(1.0f, 240, settings);
+    EXPECT_EQ(d.hits, 1);
+
+    // Long silence lets the transient fall and the lockout run out: a new hit fires.
+    d.run(0.0f, 48000, settings);
+    EXPECT_FALSE(d.detector.display().hit);
+    d.run(1.0f, 240, settings);
+    EXPECT_EQ(d.hits, 2);
+}
+
+TEST(EnvelopeDetector, HoldKeepsThePeakForItsTime)
+{
+    struct Case
+    {
+        float hold;
+        int heldSamples;
+    };
+    for (const auto& c : { Case { 127.0f, 48000 }, Case { 63.5f, 12000 } })
+    {
+        Detector d;
+        const auto settings = settingsWith(0.0f, 0.0f, 0.0f, c.hold);
+        d.run(0.8f, 4800, settings);
+        // The envelope falls within a few ms, but the output holds the peak.
+        EXPECT_NEAR(d.run(0.0f, c.heldSamples - 10, settings), 0.8f, 1.0e-3f) << c.hold;
+        EXPECT_LT(d.run(0.0f, 2000, settings), 0.01f) << c.hold;
+    }
+}
+
+TEST(EnvelopeDetector, NonFiniteStateIsCleared)
+{
+    Detector d;
+    d.run(0.5f, 100, settingsWith());
+    d.detector.envelopeOutput = notANumber; // a state gone bad
+    const auto r = d.detector.process(0.5f, 0.5f, settingsWith());
+    EXPECT_EQ(r.output, 0.0f);
+    EXPECT_FALSE(r.hit);
+    EXPECT_EQ(d.detector.envelopeLevel, 0.0f);
+    EXPECT_NEAR(d.run(0.25f, 4800, settingsWith()), 0.25f, 1.0e-4f) << "and it recovers";
+}
+
+//==============================================================================
+// Sources through the processor.
+namespace
+{
+struct EnvelopeProcessor
+{
+    JorvQNTAudioProcessor processor;
+
+    explicit EnvelopeProcessor(float source, bool sidechain = false)
+    {
+        if (sidechain)
+        {
+            auto layout = processor.getBusesLayout();
+            layout.inputBuses.getReference(1) = juce::AudioChannelSet::stereo();
+            EXPECT_TRUE(processor.setBusesLayout(layout));
+        }
+        setPlainParameter(processor, "envSource", source);
+        setPlainParameter(processor, "envThreshold", 0.0f);
+        setPlainParameter(processor, "envAttack", 0.0f);
+        setPlainParameter(processor, "envRelease", 0.0f);
+        // A slot routed to mix, so the follower runs at every sample.
+        setPlainParameter(processor, "envDest", 4.0f);
+        setPlainParameter(processor, "envAmount", 1.0f);
+        processor.prepareToPlay(rate, 512);
+    }
+
+    // The detector after a few blocks of constant levels on the main and the sidechain inputs.
+    float detectorAfter(float left, float right, float sideLeft = 0.0f, float sideRight = 0.0f)
+    {
+        const int channels = processor.getTotalNumInputChannels();
+        for (int b = 0; b < 10; ++b)
+        {
+            juce::AudioBuffer<float> buffer(channels, 512);
+            for (int i = 0; i < 512; ++i)
+            {
+                buffer.setSample(0, i, left);
+                buffer.setSample(1, i, right);
+                if (channels >= 4)
+                {
+                    buffer.setSample(2, i, sideLeft);
+                    buffer.setSample(3, i, sideRight);
+                }
+            }
+            juce::MidiBuffer midi;
+            processor.processBlock(buffer, midi);
+        }
+        return processor.readEnvelopeDisplay().detectorLevel;
+    }
+};
+} // namespace
+
+TEST(EnvelopeSources, EachSourceHearsItsSignal)
+{
+    const float g = inputGainOf(85.0f);
+    struct Case
+    {
+        float source;
+        float expected;
+    };
+    // Left 0.5, right 0.1.
+    const Case cases[] {
+        { 0.0f, 0.5f * g }, { 3.0f, 0.3f * g }, { 4.0f, 0.2f * g }, { 5.0f, 0.5f * g }, { 6.0f, 0.1f * g },
+        { 2.0f, 0.0f }, // "Sidechain" without a sidechain bus: silence outside the standalone
+    };
+    for (const auto& c : cases)
+    {
+        EnvelopeProcessor p(c.source);
+        EXPECT_NEAR(p.detectorAfter(0.5f, 0.1f), c.expected, 1.0e-4f) << "source " << c.source;
+    }
+}
+
+TEST(EnvelopeSources, SidechainFeedsTheDetectorAlone)
+{
+    EnvelopeProcessor p(2.0f, true);
+    EXPECT_NEAR(p.detectorAfter(0.0f, 0.0f, 0.4f, 0.2f), 0.4f, 1.0e-4f) << "signal only on the sidechain";
+    EXPECT_NEAR(p.detectorAfter(0.9f, 0.9f, 0.0f, 0.0f), 0.0f, 1.0e-4f) << "the main input is not heard";
+    EXPECT_NEAR(p.detectorAfter(0.0f, 0.0f, 20.0f, 0.0f), 1.0f, 1.0e-4f) << "clamped, the level stops at full scale";
+}
+
+TEST(EnvelopeSources, SensitivityRaisesTheDetectorInput)
+{
+    EnvelopeProcessor p(0.0f);
+    setPlainParameter(p.processor, "envSensitivity", 127.0f);
+    const float g = inputGainOf(85.0f);
+    EXPECT_NEAR(p.detectorAfter(0.02f, 0.02f), 0.02f * g * std::pow(10.0f, 24.0f / 20.0f), 1.0e-4f);
+}

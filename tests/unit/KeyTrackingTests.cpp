@@ -1,0 +1,365 @@
+#include "plugin/modulation/KeyTracking.h"
+#include "support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+std::uint8_t noteOnStatus(int channel) { return static_cast<std::uint8_t>(0x90 | (channel - 1)); }
+std::uint8_t noteOffStatus(int channel) { return static_cast<std::uint8_t>(0x80 | (channel - 1)); }
+std::uint8_t controlStatus(int channel) { return static_cast<std::uint8_t>(0xB0 | (channel - 1)); }
+
+KeyTrackRuntimeValues chorusLane(float dest = 11.0f)
+{
+    KeyTrackRuntimeValues v;
+    v.page = 1.0f;
+    v.dest = dest;
+    return v;
+}
+
+// Runs a lane for a number of samples on a fixed target value and returns
+// what the target became in the last sample.
+struct LaneRunner
+{
+    HeldNoteTable notes;
+    KeyTrackLaneState state;
+    float display = 0.0f;
+    bool displayNote = false;
+
+    float run(const KeyTrackRuntimeValues& values, float targetValue, int samples = 1, bool hold = false)
+    {
+        float target = targetValue;
+        for (int i = 0; i < samples; ++i)
+        {
+            target = targetValue;
+            evaluateKeyTrackLane(notes, state, values, hold, rate, target, display, displayNote);
+        }
+        return target;
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST(HeldNoteTable, CountsNotesPerChannelAndOverAllChannels)
+{
+    HeldNoteTable table;
+    EXPECT_TRUE(table.handle(noteOnStatus(1), 60, 100));
+    EXPECT_TRUE(table.handle(noteOnStatus(1), 60, 90));
+    EXPECT_TRUE(table.handle(noteOnStatus(3), 60, 90));
+    EXPECT_EQ(table.counts[1][60], 2);
+    EXPECT_EQ(table.counts[3][60], 1);
+    EXPECT_EQ(table.counts[0][60], 3);
+
+    // Two note-ons on one channel need two note-offs; a velocity-0 note-on is a note-off.
+    table.handle(noteOffStatus(1), 60, 0);
+    EXPECT_EQ(table.counts[1][60], 1);
+    EXPECT_FALSE(table.handle(noteOnStatus(1), 60, 0));
+    EXPECT_EQ(table.counts[1][60], 0);
+    EXPECT_EQ(table.counts[0][60], 1);
+    EXPECT_EQ(table.stamps[0][60], table.stamps[3][60]) << "row 0 keeps the stamp of the channel still holding the note";
+
+    // A note-off without a note-on changes nothing; notes above 127 count as 127.
+    table.handle(noteOffStatus(5), 61, 0);
+    EXPECT_EQ(table.counts[5][61], 0);
+    table.handle(noteOnStatus(2), 200, 10);
+    EXPECT_EQ(table.counts[2][127], 1);
+}
+
+TEST(HeldNoteTable, AllNotesOffAndAllSoundOffClearOnlyTheirChannel)
+{
+    for (const int controller : { 123, 120 })
+    {
+        HeldNoteTable table;
+        table.handle(noteOnStatus(1), 60, 100);
+        table.handle(noteOnStatus(2), 64, 100);
+        table.handle(noteOnStatus(2), 60, 100);
+        table.handle(controlStatus(1), static_cast<std::uint8_t>(controller), 0);
+        EXPECT_EQ(table.counts[1][60], 0) << controller;
+        EXPECT_EQ(table.counts[2][64], 1) << controller;
+        EXPECT_EQ(table.counts[0][60], 1) << controller;
+        EXPECT_EQ(table.counts[0][64], 1) << controller;
+
+        // Other controllers leave the notes alone.
+        table.handle(controlStatus(2), 121, 0);
+        EXPECT_EQ(table.counts[2][64], 1);
+    }
+}
+
+TEST(HeldNoteTable, CountsStayWithinTheirBoundsUnderRandomTraffic)
+{
+    HeldNoteTable table;
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto kind = static_cast<std::uint8_t>(std::array<int, 4> { 0x80, 0x90, 0x90, 0xB0 }[(size_t) (byte(random) % 4)]);
+        const auto status = static_cast<std::uint8_t>(kind | (byte(random) & 0x0F));
+        const auto d1 = static_cast<std::uint8_t>(kind == 0xB0 ? (byte(random) % 2 == 0 ? 123 : 120) : byte(random));
+        table.handle(status, d1, static_cast<std::uint8_t>(byte(random) % 3 == 0 ? 0 : byte(random)));
+    }
+    for (int row = 0; row < numHeldNoteRows; ++row)
+        for (int note = 0; note < numMidiNotes; ++note)
+        {
+            ASSERT_GE(table.counts[(size_t) row][(size_t) note], 0);
+            ASSERT_LE(table.counts[(size_t) row][(size_t) note], maxHeldNoteCount);
+        }
+    for (int note = 0; note < numMidiNotes; ++note)
+    {
+        int sum = 0;
+        for (int row = 1; row < numHeldNoteRows; ++row)
+            sum += table.counts[(size_t) row][(size_t) note];
+        EXPECT_EQ(table.counts[0][(size_t) note], std::min(sum, maxHeldNoteCount)) << note;
+    }
+}
+
+TEST(HeldNoteTable, CountsCapAtTheirLimit)
+{
+    HeldNoteTable table;
+    for (int i = 0; i < 2000; ++i)
+        table.handle(noteOnStatus(1), 40, 100);
+    EXPECT_EQ(table.counts[1][40], maxHeldNoteCount);
+    EXPECT_EQ(table.counts[0][40], maxHeldNoteCount);
+}
+
+//==============================================================================
+TEST(KeyTrackSelection, PriorityModesPickTheirNote)
+{
+    struct Case
+    {
+        float mode;
+        float expected;
+    };
+    // Played in the order 64, 48, 72 on channel 1.
+    for (const auto& c : { Case { 0.0f, 72.0f }, Case { 1.0f, 48.0f }, Case { 2.0f, 72.0f }, Case { 3.0f, 184.0f / 3.0f } })
+    {
+        HeldNoteTable table;
+        for (const int note : { 64, 48, 72 })
+            table.handle(noteOnStatus(1), static_cast<std::uint8_t>(note), 100);
+        auto values = chorusLane();
+        values.mode = c.mode;
+        float note = -1.0f;
+        ASSERT_TRUE(selectKeyTrackNote(table, KeyTrackLaneSettings::of(values), note));
+        EXPECT_FLOAT_EQ(note, c.expected) << "mode " << c.mode;
+    }
+}
+
+TEST(KeyTrackSelection, LastNoteReturnsToTheEarlierNoteOnRelease)
+{
+    HeldNoteTable table;
+    table.handle(noteOnStatus(1), 60, 100);
+    table.handle(noteOnStatus(1), 64, 100);
+    const auto settings = KeyTrackLaneSettings::of(chorusLane());
+    float note = 0.0f;
+    ASSERT_TRUE(selectKeyTrackNote(table, settings, note));
+    EXPECT_EQ(note, 64.0f);
+    table.handle(noteOffStatus(1), 64, 0);
+    ASSERT_TRUE(selectKeyTrackNote(table, settings, note));
+    EXPECT_EQ(note, 60.0f);
+}
+
+TEST(KeyTrackSelection, RangeTransposeAndChannelFilter)
+{
+    struct Case
+    {
+        int played, channel;
+        float laneChannel, transpose;
+        bool selected;
+        float note;
+    };
+    const Case cases[] {
+        { 60, 1, 0.0f, 0.0f, true, 60.0f },
+        { 30, 1, 0.0f, 0.0f, false, 0.0f },   // below the 36..84 range
+        { 30, 1, 0.0f, 12.0f, true, 42.0f },  // transposed into it
+        { 80, 1, 0.0f, 12.0f, false, 0.0f },  // transposed out of it
+        { 60, 3, 2.0f, 0.0f, false, 0.0f },   // another channel
+        { 60, 2, 2.0f, 0.0f, true, 60.0f },
+    };
+    for (const auto& c : cases)
+    {
+        HeldNoteTable table;
+        table.handle(noteOnStatus(c.channel), static_cast<std::uint8_t>(c.played), 100);
+        auto values = chorusLane();
+        values.channel = c.laneChannel;
+        values.transpose = c.transpose;
+        float note = 0.0f;
+        EXPECT_EQ(selectKeyTrackNote(table, KeyTrackLaneSettings::of(values), note), c.selected) << c.played << " ch " << c.channel;
+        if (c.selected)
+        {
+            EXPECT_EQ(note, c.note);
+        }
+    }
+}
+
+TEST(KeyTrackMapping, MapsTheNoteRangeOntoTheOutputRange)
+{
+    struct Case
+    {
+        float low, high, min, max, note, expected;
+    };
+    const Case cases[] {
+        { 36, 84, 0, 127, 60, 63.5f },
+        { 36, 84, 0, 127, 36, 0.0f },
+        { 36, 84, 0, 127, 84, 127.0f },
+        { 84, 36, 0, 127, 60, 63.5f },      // low and high swapped
+        { 36, 84, 127, 0, 36, 127.0f },     // inverted output
+        { 60, 60, 10, 90, 60, 90.0f },      // a single note gives max
+        { std::nanf(""), std::nanf(""), std::nanf(""), std::nanf(""), 60, 63.5f },
+    };
+    for (const auto& c : cases)
+    {
+        KeyTrackRuntimeValues v = chorusLane();
+        v.low = c.low;
+        v.high = c.high;
+        v.min = c.min;
+        v.max = c.max;
+        EXPECT_NEAR(mapKeyTrackNote(KeyTrackLaneSettings::of(v), c.note), c.expected, 1.0e-4f) << c.low << ".." << c.high << " note " << c.note;
+    }
+}
+
+TEST(KeyTrackGlide, TimeRunsFromTwoAndAHalfMillisecondsToOneSecond)
+{
+    struct Case
+    {
+        float glide, ms;
+    };
+    for (const auto& c : { Case { 0.0f, 2.5f }, Case { 127.0f, 1000.0f }, Case { 63.5f, 1.0f + 999.0f * 0.25f } })
+        EXPECT_NEAR(keyTrackGlidePole(c.glide, rate), std::exp(-1.0f / (c.ms * 48.0f)), 1.0e-6f) << c.glide;
+}
+
+//==============================================================================
+TEST(KeyTrackLane, FollowsTheNoteAndGlidesBackAfterRelease)
+{
+    LaneRunner lane;
+    const auto values = chorusLane();
+    EXPECT_EQ(lane.run(values, 42.0f), 42.0f) << "without a note the target is left alone";
+    EXPECT_FALSE(lane.state.active);
+
+    lane.notes.handle(noteOnStatus(1), 84, 100);
+    EXPECT_EQ(lane.run(values, 42.0f), 127.0f) << "a fresh lane jumps to its first goal";
+    EXPECT_TRUE(lane.displayNote);
+
+    lane.notes.handle(noteOffStatus(1), 84, 0);
+    const float afterOne = lane.run(values, 42.0f);
+    EXPECT_LT(afterOne, 127.0f);
+    EXPECT_GT(afterOne, 42.0f);
+    EXPECT_TRUE(lane.state.active);
+
+    lane.run(values, 42.0f, 48000);
+    EXPECT_FALSE(lane.state.active) << "within 0.0005 of the target's value the lane lets go";
+    EXPECT_EQ(lane.run(values, 20.0f), 20.0f) << "a later change of the target is followed at once";
+}
+
+TEST(KeyTrackLane, HoldKeepsTheLastNoteUntilTheChannelFilterChanges)
+{
+    LaneRunner lane;
+    auto values = chorusLane();
+    lane.notes.handle(noteOnStatus(1), 60, 100);
+    lane.run(values, 0.0f, 10, true);
+    lane.notes.handle(noteOffStatus(1), 60, 0);
+    EXPECT_NEAR(lane.run(values, 0.0f, 4800, true), 63.5f, 1.0e-3f);
+    EXPECT_TRUE(lane.displayNote);
+
+    values.channel = 1.0f;
+    lane.run(values, 0.0f, 1, true);
+    EXPECT_FALSE(lane.state.active) << "a new channel filter clears the held note";
+    EXPECT_EQ(lane.state.heldNoteValue, -1.0f);
+}
+
+TEST(KeyTrackLane, PageOffClearsTheLane)
+{
+    LaneRunner lane;
+    lane.notes.handle(noteOnStatus(1), 60, 100);
+    lane.run(chorusLane(), 0.0f, 10);
+    ASSERT_TRUE(lane.state.active);
+    KeyTrackRuntimeValues off = chorusLane();
+    off.page = 0.0f;
+    EXPECT_EQ(lane.run(off, 5.0f), 5.0f);
+    EXPECT_FALSE(lane.state.active);
+    EXPECT_EQ(lane.display, 0.0f);
+}
+
+TEST(KeyTrackLane, GlideOfZeroStillSmoothsOverTwoAndAHalfMilliseconds)
+{
+    LaneRunner lane;
+    auto values = chorusLane();
+    lane.notes.handle(noteOnStatus(1), 36, 100);
+    lane.run(values, 0.0f);
+    lane.notes.handle(noteOffStatus(1), 36, 0);
+    lane.notes.handle(noteOnStatus(1), 84, 100);
+    // One time constant (120 samples at 48 kHz) covers 1 - 1/e of the way.
+    EXPECT_NEAR(lane.run(values, 0.0f, 120), 127.0f * (1.0f - std::exp(-1.0f)), 0.05f);
+}
+
+//==============================================================================
+// Through the processor: lane 1 on the output level.
+namespace
+{
+struct KeyTrackProcessor
+{
+    JorvQNTAudioProcessor processor;
+
+    KeyTrackProcessor()
+    {
+        processor.prepareToPlay(rate, 512);
+        setPlainParameter(processor, "keyTrack1Page", 1.0f);
+        setPlainParameter(processor, "keyTrack1Dest", 11.0f); // OUTPUT
+        setPlainParameter(processor, "keyTrack1Glide", 0.0f);
+        setPlainParameter(processor, "mix", 0.0f);            // dry only: the output level alone shapes the signal
+    }
+
+    // The output's RMS over the last 512 samples of a quiet tone (well below
+    // the soft clip even 18 dB up), after the notes.
+    float levelAfter(juce::MidiBuffer& midi, int blocks = 20)
+    {
+        float rms = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer(2, 512);
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample(0, i, 0.02f * std::sin(0.05f * static_cast<float>(b * 512 + i))), buffer.setSample(1, i, buffer.getSample(0, i));
+            processor.processBlock(buffer, midi);
+            midi.clear();
+            rms = buffer.getRMSLevel(0, 0, 512);
+        }
+        return rms;
+    }
+};
+} // namespace
+
+TEST(KeyTrackProcessing, LowestNoteMutesAndHighestNoteRaisesTheOutput)
+{
+    KeyTrackProcessor plain;
+    juce::MidiBuffer none;
+    const float reference = plain.levelAfter(none);
+    ASSERT_GT(reference, 0.01f);
+
+    KeyTrackProcessor low;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, 0.8f), 0);
+    EXPECT_LT(low.levelAfter(midi), reference * 0.001f) << "note 36 takes the output to its bottom";
+    EXPECT_EQ(low.processor.readKeyTrackDisplay().lastNoteNumber, 36);
+
+    KeyTrackProcessor high;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 84, 0.8f), 0);
+    const float raised = high.levelAfter(midi);
+    EXPECT_NEAR(juce::Decibels::gainToDecibels(raised / reference), 18.0f, 0.5f) << "note 84 gives +18 dB";
+}
+
+TEST(KeyTrackProcessing, ResetRequestReleasesEveryNote)
+{
+    KeyTrackProcessor p;
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, 0.8f), 0);
+    ASSERT_LT(p.levelAfter(midi), 0.00001f);
+    p.processor.requestKeyTrackReset();
+    EXPECT_GT(p.levelAfter(midi), 0.01f) << "no note is held after the request; the lane glides back";
+    EXPECT_EQ(p.processor.readKeyTrackDisplay().lastNoteNumber, -1);
+}

@@ -1,0 +1,517 @@
+#include "plugin/engine/PerSideValues.h"
+#include "plugin/modulation/MidiControlSources.h"
+#include "support/AllocationGuard.h"
+#include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+using Processor = JorvQNTAudioProcessor;
+
+namespace
+{
+using CoreValues = std::array<float, numCoreParameters>;
+using PerSide = std::array<std::array<float, numMainSideControls>, 2>;
+
+CoreValues someCore()
+{
+    return { 54, 42, 38, 100, 22, 88, 112, 0, 127, 85, 0, 85 };
+}
+
+MidiControlSourceTables freshTables()
+{
+    MidiControlSourceTables tables;
+    tables.reset();
+    return tables;
+}
+} // namespace
+
+//==============================================================================
+TEST(MidiControlSources, PitchBendReachesBothEndsExactly)
+{
+    struct Case
+    {
+        int d1, d2;
+        float bend;
+    };
+    for (const auto& c : { Case { 0, 64, 0.0f }, Case { 127, 127, 1.0f }, Case { 0, 0, -1.0f }, Case { 0, 32, -0.5f } })
+        EXPECT_FLOAT_EQ(pitchBendOf(c.d1, c.d2), c.bend) << c.d1 << "," << c.d2;
+
+    auto tables = freshTables();
+    MidiControlRuntime input;
+    captureMidiControlEvent(tables, input, 0xE3, 0, 64);
+    EXPECT_FLOAT_EQ(tables.pitchBends[4], 0.5f);
+    captureMidiControlEvent(tables, input, 0xE3, 127, 127);
+    EXPECT_FLOAT_EQ(tables.pitchBends[4], 1.0f);
+    EXPECT_FLOAT_EQ(tables.pitchBends[0], 1.0f);
+    EXPECT_FLOAT_EQ(input.pitchBend, 1.0f);
+}
+
+TEST(MidiControlSources, EventsFillTheirChannelRowAndTheAnyChannelRow)
+{
+    struct Case
+    {
+        std::uint8_t status, d1, d2;
+        int kind, number, channel;
+    };
+    const Case cases[] {
+        { 0xB4, 7, 127, 1, 7, 5 },    // control change, channel 5
+        { 0xA1, 60, 64, 4, 60, 2 },   // polyphonic aftertouch on note 60, channel 2
+        { 0xD0, 100, 0, 3, 0, 1 },    // channel pressure
+        { 0xE2, 0, 64, 2, 0, 3 },     // pitch bend
+        { 0x90, 60, 100, 0, 0, 1 },   // a note is no control source
+        { 0xC0, 3, 0, 0, 0, 1 },      // nor is a program change
+    };
+    for (const auto& c : cases)
+    {
+        auto tables = freshTables();
+        MidiControlRuntime input;
+        const auto learned = captureMidiControlEvent(tables, input, c.status, c.d1, c.d2);
+        EXPECT_EQ(learned.kind, c.kind) << std::hex << (int) c.status;
+        if (c.kind != 0)
+        {
+            EXPECT_EQ(learned.number, c.number);
+            EXPECT_EQ(learned.channel, c.channel);
+        }
+    }
+
+    auto tables = freshTables();
+    MidiControlRuntime input;
+    captureMidiControlEvent(tables, input, 0xB4, 7, 127);
+    EXPECT_EQ(tables.valueOf(1, 7, 5), 1.0f);
+    EXPECT_EQ(tables.valueOf(1, 7, 0), 1.0f) << "a lane on any channel follows it";
+    EXPECT_EQ(tables.valueOf(1, 7, 3), 0.0f) << "a lane on channel 3 does not";
+
+    captureMidiControlEvent(tables, input, 0xA1, 60, 127);
+    EXPECT_EQ(tables.valueOf(4, 0, 2), 1.0f);
+    EXPECT_EQ(input.pressure, 1.0f) << "polyphonic aftertouch also drives the pressure macro";
+
+    // Data bytes above 127 count as 127.
+    captureMidiControlEvent(tables, input, 0xB0, 200, 255);
+    EXPECT_EQ(tables.valueOf(1, 127, 1), 1.0f);
+}
+
+TEST(MidiControlSources, MacroInputsAndSustainThreshold)
+{
+    auto tables = freshTables();
+    MidiControlRuntime input;
+    EXPECT_EQ(input.expression, 0.5f) << "expression starts centred";
+    EXPECT_EQ(tables.valueOf(1, 11, 9), 0.5f);
+
+    captureMidiControlEvent(tables, input, 0xB0, 64, 63);
+    EXPECT_EQ(input.sustain, 0.0f);
+    captureMidiControlEvent(tables, input, 0xB0, 64, 64);
+    EXPECT_EQ(input.sustain, 1.0f);
+    captureMidiControlEvent(tables, input, 0xB0, 1, 127);
+    EXPECT_EQ(input.modWheel, 1.0f);
+    captureMidiControlEvent(tables, input, 0xB0, 11, 0);
+    EXPECT_EQ(input.expression, 0.0f);
+}
+
+TEST(MidiControlSources, SustainGlideReachesHalfAfterAbout21Milliseconds)
+{
+    const double rate = 48000.0;
+    const float k = 1.0f - std::exp(-1.0f / (0.030f * 48000.0f));
+    MidiControlRuntime runtime, input;
+    input.sustain = 1.0f;
+    int samples = 0;
+    while (runtime.sustain < 0.5f && samples < 48000)
+    {
+        glideMidiControlRuntime(runtime, input, k);
+        ++samples;
+    }
+    EXPECT_NEAR(samples / rate * 1000.0, 20.8, 0.2);
+
+    // Once a step no longer moves it (in single precision it may stop a hair
+    // short of its input), it reports that it holds still.
+    for (int i = 0; i < 48000; ++i)
+        glideMidiControlRuntime(runtime, input, k);
+    EXPECT_NEAR(runtime.sustain, 1.0f, 1.0e-4f);
+    const auto settled = runtime;
+    EXPECT_TRUE(glideMidiControlRuntime(runtime, input, k));
+    EXPECT_EQ(runtime.sustain, settled.sustain);
+}
+
+TEST(MidiControlLanes, TargetAndGlideOfOneLane)
+{
+    struct Case
+    {
+        float raw, min, max, expected;
+    };
+    for (const auto& c : { Case { 0.0f, 100.0f, 20.0f, 100.0f }, Case { 1.0f, 100.0f, 20.0f, 20.0f }, Case { 0.5f, 0.0f, 127.0f, 63.5f },
+                           Case { -1.0f, 10.0f, 90.0f, 10.0f }, Case { 2.0f, 10.0f, 90.0f, 90.0f } })
+        EXPECT_FLOAT_EQ(midiControlLaneTarget(c.raw, c.min, c.max), c.expected) << c.raw << " " << c.min << ".." << c.max;
+
+    // A fresh lane or a glide of 0 jumps; 500 ms gives a 0.5 s time constant.
+    EXPECT_EQ(glideMidiControlLane(3.0f, 100.0f, 24.0f, false, 48000.0), 100.0f);
+    EXPECT_EQ(glideMidiControlLane(3.0f, 100.0f, 0.0f, true, 48000.0), 100.0f);
+    float value = 0.0f;
+    for (int i = 0; i < 24000; ++i)
+        value = glideMidiControlLane(value, 127.0f, 500.0f, true, 48000.0);
+    EXPECT_NEAR(value, 127.0f * (1.0f - std::exp(-1.0f)), 0.05f);
+    // Glides beyond half a second are held at half a second.
+    EXPECT_EQ(glideMidiControlLane(0.0f, 127.0f, 5000.0f, true, 48000.0), glideMidiControlLane(0.0f, 127.0f, 500.0f, true, 48000.0));
+}
+
+TEST(MidiControlLearn, CaptureCarriesASequenceAndNeverMixesEvents)
+{
+    LearnedMidiControlCapture capture;
+    auto first = capture.read();
+    EXPECT_FALSE(first.valid);
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(first.sequence, 0u);
+
+    capture.store({ 4, 60, 2, 0, false });
+    const auto second = capture.read();
+    EXPECT_TRUE(second.valid);
+    EXPECT_EQ(second.kind, 4);
+    EXPECT_EQ(second.number, 60);
+    EXPECT_EQ(second.channel, 2);
+    EXPECT_EQ(second.sequence, 1u);
+
+    capture.store({ 1, 7, 16, 0, false });
+    EXPECT_EQ(capture.read().sequence, 2u);
+}
+
+//==============================================================================
+// The targets and macros on a sample's values.
+TEST(MidiControlTargets, DirectTargetsReplaceTheirCoreValue)
+{
+    Processor processor;
+    for (int target = Processor::midiTargetDelay; target <= Processor::midiTargetHighpass; ++target)
+    {
+        auto core = someCore();
+        PerSide perSide {};
+        CustomTapSnapshot map;
+        processor.applyMidiControlLaneTarget(target, 30.0f, core, perSide, map);
+        EXPECT_EQ(core[(size_t) (target - Processor::midiTargetDelay)], 30.0f) << target;
+        EXPECT_FALSE(map.active);
+    }
+}
+
+TEST(MidiControlTargets, SpreadAndSkewSwitchTheTapMapOn)
+{
+    Processor processor;
+    struct Case
+    {
+        int target;
+        float u, expected;
+    };
+    for (const auto& c : { Case { Processor::midiTargetSpread, 63.5f, 0.0f }, Case { Processor::midiTargetSpread, 127.0f, 1.0f },
+                           Case { Processor::midiTargetSkew, 0.0f, -1.0f } })
+    {
+        auto core = someCore();
+        PerSide perSide {};
+        CustomTapSnapshot map;
+        processor.applyMidiControlLaneTarget(c.target, c.u, core, perSide, map);
+        EXPECT_TRUE(map.active);
+        EXPECT_FLOAT_EQ(c.target == Processor::midiTargetSpread ? map.spread : map.skew, c.expected);
+    }
+}
+
+TEST(MidiControlTargets, CrossLanesPlaceTheSideLane)
+{
+    Processor processor;
+    for (const float width : { 0.0f, 88.0f, 127.0f })
+    {
+        auto core = someCore();
+        core[5] = width;
+        PerSide perSide {};
+        CustomTapSnapshot map;
+        processor.applyMidiControlLaneTarget(Processor::midiTargetLeftCross, 30.0f, core, perSide, map);
+        processor.applyMidiControlLaneTarget(Processor::midiTargetRightCross, 63.5f, core, perSide, map);
+        EXPECT_NEAR(laneOf(width) + perSide[0][4], 30.0f, 1.0e-4f) << width;
+        EXPECT_NEAR(laneOf(width) + perSide[1][4], 63.5f, 1.0e-4f) << width;
+    }
+}
+
+TEST(MidiControlMacros, ModesMoveTheirValuesAndRestAtTheirCentre)
+{
+    Processor processor;
+    const auto base = someCore();
+
+    // Expression at its centre changes nothing; down lowers mix, feedback, depth; up raises mix, width, feedback, lowpass.
+    {
+        auto core = base;
+        PerSide perSide {};
+        CustomTapSnapshot map;
+        processor.applyMidiControlMode(Processor::midiControlExpression, MidiControlRuntime {}, core, perSide, map);
+        EXPECT_EQ(core, base);
+
+        MidiControlRuntime down;
+        down.expression = 0.0f;
+        processor.applyMidiControlMode(Processor::midiControlExpression, down, core, perSide, map);
+        EXPECT_LT(core[3], base[3]);
+        EXPECT_LT(core[4], base[4]);
+        EXPECT_LT(core[1], base[1]);
+        EXPECT_EQ(core[5], base[5]);
+
+        core = base;
+        MidiControlRuntime up;
+        up.expression = 1.0f;
+        processor.applyMidiControlMode(Processor::midiControlExpression, up, core, perSide, map);
+        EXPECT_FLOAT_EQ(core[3], 100.0f + 44.0f / 64.0f * 27.0f) << "mix 44/64 of the way up";
+        EXPECT_GT(core[5], base[5]);
+        EXPECT_FALSE(map.active);
+    }
+
+    // Mod wheel full: depth 28/64 of the way to the top, and the tap map nudged.
+    {
+        auto core = base;
+        PerSide perSide {};
+        CustomTapSnapshot map;
+        MidiControlRuntime wheel;
+        wheel.modWheel = 1.0f;
+        processor.applyMidiControlMode(Processor::midiControlModWheel, wheel, core, perSide, map);
+        EXPECT_FLOAT_EQ(core[1], 42.0f + 28.0f / 64.0f * 85.0f);
+        EXPECT_TRUE(map.active);
+        EXPECT_FLOAT_EQ(map.spread, 0.18f);
+        EXPECT_FLOAT_EQ(map.spreadLeftOffset, 0.05f);
+        EXPECT_FLOAT_EQ(map.spreadRightOffset, -0.05f);
+        EXPECT_FLOAT_EQ(map.skewLeftOffset, -0.0275f);
+    }
+
+    // Pitch bend down: delay toward 0, depth up by the magnitude.
+    {
+        auto core = base;
+        PerSide perSide {};
+        CustomTapSnapshot map;
+        MidiControlRuntime bend;
+        bend.pitchBend = -1.0f;
+        processor.applyMidiControlMode(Processor::midiControlPitchBend, bend, core, perSide, map);
+        EXPECT_FLOAT_EQ(core[0], 54.0f - 18.0f / 64.0f * 54.0f);
+        EXPECT_GT(core[1], base[1]);
+        EXPECT_FLOAT_EQ(map.spread, -0.34f);
+    }
+
+    // Sustain: speed down, the rest up.
+    {
+        auto core = base;
+        PerSide perSide {};
+        CustomTapSnapshot map;
+        MidiControlRuntime sustain;
+        sustain.sustain = 1.0f;
+        processor.applyMidiControlMode(Processor::midiControlSustain, sustain, core, perSide, map);
+        EXPECT_LT(core[2], base[2]);
+        EXPECT_GT(core[7], base[7]);
+    }
+}
+
+//==============================================================================
+// The lanes as state.
+TEST(MidiControlLaneState, WritersIndexOutOfRangeLanesAsTheLast)
+{
+    for (const int lane : { 9, -1 })
+    {
+        Processor processor;
+        auto edited = processor.getMidiControlLane(3);
+        edited.cc = 42;
+        JorvQNTStateTestAccess::midiControlLanes(processor)[3] = edited;
+        processor.writeMidiControlLaneToState(lane);
+        EXPECT_EQ((int) processor.getValueTreeState().state.getProperty("midiControlLane4Cc"), 42) << lane;
+        EXPECT_EQ((int) processor.getValueTreeState().state.getProperty("midiControlLane1Cc"), 1) << lane;
+    }
+}
+
+TEST(MidiControlLaneState, LaneEditChoosesTheCustomMapAndSurvivesARoundTrip)
+{
+    Processor processor;
+    Processor::MidiControlLane lane;
+    lane.source = Processor::midiSourceBend;
+    lane.cc = 7;
+    lane.target = Processor::midiTargetSkew;
+    lane.min = 12.5f;
+    lane.max = 3.0f;
+    lane.glide = 250.0f;
+    lane.channel = 9;
+    processor.setMidiControlLane(2, lane);
+    EXPECT_EQ(processor.getMidiControlMode(), Processor::midiControlCustomMap);
+
+    const auto saved = hostStateOf(processor);
+    Processor restored;
+    restored.setStateInformation(saved.getData(), (int) saved.getSize());
+    const auto back = restored.getMidiControlLane(2);
+    EXPECT_EQ(back.source, lane.source);
+    EXPECT_EQ(back.target, lane.target);
+    EXPECT_EQ(back.min, lane.min);
+    EXPECT_EQ(back.max, lane.max);
+    EXPECT_EQ(back.glide, lane.glide);
+    EXPECT_EQ(back.channel, lane.channel);
+    EXPECT_EQ(restored.getMidiControlMode(), Processor::midiControlCustomMap);
+    EXPECT_EQ(hostStateOf(restored), saved);
+}
+
+TEST(MidiControlLaneState, TheTwentyEightLanePropertiesAreClampedOnRestore)
+{
+    Processor source;
+    auto tree = source.getValueTreeState().copyState();
+    for (int lane = 1; lane <= 4; ++lane)
+    {
+        const juce::String l = "midiControlLane" + juce::String(lane);
+        tree.setProperty(l + "Source", 9, nullptr);
+        tree.setProperty(l + "Cc", -300, nullptr);
+        tree.setProperty(l + "Target", 77, nullptr);
+        tree.setProperty(l + "Min", -5.0, nullptr);
+        tree.setProperty(l + "Max", 1000.0, nullptr);
+        tree.setProperty(l + "Glide", std::nan(""), nullptr);
+        tree.setProperty(l + "Channel", 40, nullptr);
+    }
+    const auto chunk = chunkOfTree(tree);
+    Processor restored;
+    restored.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const auto back = restored.getMidiControlLane(lane);
+        EXPECT_EQ(back.source, 4);
+        EXPECT_EQ(back.cc, 0);
+        EXPECT_EQ(back.target, 20);
+        EXPECT_EQ(back.min, 0.0f);
+        EXPECT_EQ(back.max, 127.0f);
+        EXPECT_EQ(back.glide, 24.0f);
+        EXPECT_EQ(back.channel, 16);
+    }
+}
+
+//==============================================================================
+// Through the audio callback.
+namespace
+{
+// A custom lane CC 7 -> Mix loaded from a state, playing a tone.
+struct MixLaneProcessor
+{
+    Processor processor;
+
+    MixLaneProcessor()
+    {
+        Processor source;
+        auto tree = source.getValueTreeState().copyState();
+        tree.setProperty("midiControlMode", 6, nullptr);
+        tree.setProperty("midiControlLane1Source", 1, nullptr);
+        tree.setProperty("midiControlLane1Cc", 7, nullptr);
+        tree.setProperty("midiControlLane1Target", 9, nullptr);
+        tree.setProperty("midiControlLane1Glide", 0.0, nullptr);
+        const auto chunk = chunkOfTree(tree);
+        processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+        processor.prepareToPlay(48000.0, 512);
+    }
+
+    // The largest difference between output and input over the last block.
+    float wetnessAfter(juce::MidiBuffer& midi, int blocks = 30)
+    {
+        float difference = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer(2, 512);
+            std::array<float, 512> dry {};
+            for (int i = 0; i < 512; ++i)
+            {
+                dry[(size_t) i] = 0.2f * std::sin(0.031f * static_cast<float>(b * 512 + i));
+                buffer.setSample(0, i, dry[(size_t) i]);
+                buffer.setSample(1, i, dry[(size_t) i]);
+            }
+            processor.processBlock(buffer, midi);
+            midi.clear();
+            difference = 0.0f;
+            for (int i = 0; i < 512; ++i)
+                difference = std::max(difference, std::fabs(buffer.getSample(0, i) - dry[(size_t) i]));
+        }
+        return difference;
+    }
+};
+} // namespace
+
+TEST(MidiControlProcessing, CustomLaneFromALoadedStateFollowsTheController)
+{
+    MixLaneProcessor p;
+    ASSERT_EQ(p.processor.getMidiControlMode(), Processor::midiControlCustomMap);
+    juce::MidiBuffer midi;
+    EXPECT_LT(p.wetnessAfter(midi), 1.0e-4f) << "controller 7 at 0: the mix is 0, only the dry signal";
+
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 127), 10);
+    EXPECT_GT(p.wetnessAfter(midi), 0.01f) << "controller 7 up: the wet signal joins";
+
+    midi.addEvent(juce::MidiMessage::controllerEvent(3, 7, 0), 0);
+    EXPECT_LT(p.wetnessAfter(midi), 1.0e-4f);
+}
+
+TEST(MidiControlProcessing, LearnTakesEveryControlEventButNotWhileBypassed)
+{
+    Processor processor;
+    processor.prepareToPlay(48000.0, 256);
+    const auto before = processor.getLearnedMidiControlSource();
+
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
+    midi.addEvent(juce::MidiMessage::controllerEvent(3, 20, 64), 5);
+    processSilence(processor, 256, midi);
+    auto learned = processor.getLearnedMidiControlSource();
+    EXPECT_TRUE(learned.valid);
+    EXPECT_NE(learned.sequence, before.sequence);
+    EXPECT_EQ(learned.kind, 1);
+    EXPECT_EQ(learned.number, 20);
+    EXPECT_EQ(learned.channel, 3);
+
+    midi.addEvent(juce::MidiMessage::aftertouchChange(2, 60, 100), 0);
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    processor.processBlockBypassed(buffer, midi);
+    EXPECT_EQ(processor.getLearnedMidiControlSource().sequence, learned.sequence);
+
+    midi.addEvent(juce::MidiMessage::aftertouchChange(2, 60, 100), 0);
+    processSilence(processor, 256, midi);
+    learned = processor.getLearnedMidiControlSource();
+    EXPECT_EQ(learned.kind, 4);
+    EXPECT_EQ(learned.number, 60);
+    EXPECT_EQ(learned.channel, 2);
+}
+
+TEST(MidiControlProcessing, HundredsOfEventsPerBlockNeverAllocate)
+{
+    for (int mode = 0; mode <= 6; ++mode)
+    {
+        Processor processor;
+        processor.setMidiControlMode(mode);
+        Processor::MidiControlLane lane;
+        lane.source = Processor::midiSourceCc;
+        lane.cc = 1;
+        lane.target = Processor::midiTargetBlobEnergy + mode % 20;
+        processor.setMidiControlLane(0, lane);
+        processor.setMidiControlMode(mode);
+        setPlainParameter(processor, "keyTrack1Page", 1.0f);
+        setPlainParameter(processor, "envDest", 4.0f);
+        setPlainParameter(processor, "envAmount", 64.0f);
+        processor.prepareToPlay(48000.0, 512);
+
+        juce::MidiBuffer midi;
+        midi.ensureSize(16384);
+        std::size_t allocations = 0;
+        for (int block = 0; block < 20; ++block)
+        {
+            midi.clear();
+            for (int e = 0; e < 400; ++e)
+            {
+                const int position = (e * 37 + block) % 512;
+                switch (e % 6)
+                {
+                    case 0: midi.addEvent(juce::MidiMessage::controllerEvent(1 + e % 16, e % 128, (e * 7) % 128), position); break;
+                    case 1: midi.addEvent(juce::MidiMessage::pitchWheel(1 + e % 16, (e * 97) % 16384), position); break;
+                    case 2: midi.addEvent(juce::MidiMessage::channelPressureChange(1 + e % 16, e % 128), position); break;
+                    case 3: midi.addEvent(juce::MidiMessage::aftertouchChange(1 + e % 16, e % 128, (e * 3) % 128), position); break;
+                    case 4: midi.addEvent(juce::MidiMessage::noteOn(1 + e % 16, 30 + e % 70, 0.7f), position); break;
+                    default: midi.addEvent(juce::MidiMessage::noteOff(1 + e % 16, 30 + (e + 7) % 70), position); break;
+                }
+            }
+            juce::AudioBuffer<float> buffer(2, 512);
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample(0, i, 0.3f * std::sin(0.02f * static_cast<float>(i))), buffer.setSample(1, i, buffer.getSample(0, i));
+            const ScopedAllocationGuard guard;
+            processor.processBlock(buffer, midi);
+            allocations += guard.allocations() + guard.deallocations();
+        }
+        EXPECT_EQ(allocations, 0u) << "mode " << mode;
+    }
+}
