@@ -626,8 +626,6 @@ public:
     // Envelope follower, key tracking, MIDI control map and blob control targets
     // (modulation/EnvelopeFollower.cpp, KeyTracking.cpp, MidiControlMap.cpp,
     // MidiControlLanes.cpp, BlobControlTargets.cpp).
-    using EnvRuntimeValues = jorv::qnt::EnvRuntimeValues;
-    using KeyTrackRuntimeValues = jorv::qnt::KeyTrackRuntimeValues;
     using MidiControlRuntime = jorv::qnt::MidiControlRuntime;
     using LearnedMidiControlSource = jorv::qnt::LearnedMidiControlSource;
     enum MidiControlMode : int { midiControlOff, midiControlModWheel, midiControlExpression, midiControlAftertouch,
@@ -649,9 +647,6 @@ public:
                                     std::array<float, jorv::qnt::numCoreParameters>& coreModulated,
                                     std::array<std::array<float, jorv::qnt::numMainSideControls>, 2>& perSideModulation,
                                     CustomTapSnapshot& workingTapMap) noexcept;
-    // Whether a side's control plays its own value (the lane: the width-lane
-    // gesture or the side's stored lane flag). Audio thread.
-    bool mainSideControlActiveForChannel(int control, int side) const noexcept;
 
     // The MIDI control map's writers (message thread) and learn (any thread).
     void writeMidiControlModeToState();
