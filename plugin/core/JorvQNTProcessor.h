@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -318,6 +319,83 @@ public:
     bool isWidthLaneGestureActive() const;
 
     //==========================================================================
+    // The editor's edit history (state/EditorHistory.cpp) and the preset
+    // identity the processor remembers while editors come and go
+    // (state/PresetIdentity.cpp). Message thread only.
+    struct EditorHistoryEntry
+    {
+        int kind = 0; // 0 whole state, 1 one parameter
+        juce::MemoryBlock state;
+        juce::String actionName;
+        juce::File presetFile;
+        juce::File editedFromFile;
+        juce::String presetLabel { "INIT" };
+        juce::String parameterId;
+        std::array<float, 2> normalisedValues {};
+    };
+    EditorHistoryEntry makeEditorHistoryEntry(juce::MemoryBlock state, const juce::String& actionName,
+                                              const juce::MemoryBlock* previousState) const;
+    void noteEditorHistoryStateChanged(const juce::String& actionName);
+    bool flushPendingEditorHistory(bool force);
+    void prepareEditorHistoryAction();
+    void commitEditorHistoryAction(const juce::String& actionName);
+    void restoreEditorHistorySnapshot(const EditorHistoryEntry& entry);
+    bool restoreEditorHistoryParameterValue(const EditorHistoryEntry& entry, bool useValueAfter);
+    // One step back or forward; true when the history moved.
+    bool undoEditorHistory();
+    bool redoEditorHistory();
+    // An opening editor keeps the history it finds; an action a closed editor
+    // left open is closed, and an empty history gets its "Initial state"
+    // (state/EditorHistoryOpening.cpp).
+    void openEditorHistoryForEditor();
+
+    void getRememberedEditorPresetIdentity(juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel) const;
+    void rememberEditorPresetIdentity(const juce::File& presetFile, const juce::File& editedFromFile, const juce::String& presetLabel);
+
+    std::vector<EditorHistoryEntry> editorHistory;
+    int editorHistoryIndex = -1;
+    bool editorHistoryChangePending = false;
+    bool editorHistoryActionOpen = false;
+    bool restoringEditorHistory = false;
+    bool lastEditorHistoryRestoreWasParameter = false;
+    int editorHistoryRestoreCount = 0;
+    double lastEditorHistoryChangeMs = 0.0;
+    juce::String pendingEditorHistoryActionName;
+
+    // The preset set MIDI program changes use, by slot (an empty file for a
+    // gap); empty without an active set (state/PerformanceSet.cpp).
+    std::vector<juce::File> activePresetSetFilesForProgramChanges() const;
+
+    // Presets loaded by MIDI program change, for the editor: a counter the
+    // processor timer raises after each load, and what the last load was.
+    int getProgramLoadCount() const noexcept { return programLoadCount.load(); }
+    bool didLastProgramChangeLoadInit() const
+    {
+        const juce::ScopedLock lock(programChangePresetLock);
+        return programChangeLoadedInit;
+    }
+    juce::File getLastProgramChangePresetFile() const
+    {
+        const juce::ScopedLock lock(programChangePresetLock);
+        return lastProgramChangePresetFile;
+    }
+    bool isHostProgramSlideRunning() const
+    {
+        const juce::ScopedLock lock(hostProgramSwitchLock);
+        return ! hostProgramSlideTargets.empty();
+    }
+
+    // Motion recorder status as the editor shows it. The generation is raised
+    // whenever lanes are armed, recorded, muted or cleared.
+    int getMotionGeneration() const noexcept { return motionGeneration.load(); }
+    bool isMotionRecordArmed() const noexcept { return motionRecordArmed.load(); }
+    bool isMotionRecording() const noexcept { return motionRecording.load(); }
+    bool isMotionPlaybackMuted() const noexcept { return motionGlobalMute.load(); }
+
+    // Makes the editor createEditor returns; tests replace it.
+    std::function<juce::AudioProcessorEditor*(JorvQNTAudioProcessor&)> editorFactory;
+
+    //==========================================================================
     // Model loaders and initialisers the constructor and restores call in order.
     void initialiseBlobControlAssignments();  // modulation/BlobControlTargets.cpp
     void initialiseMainSideControlState();    // engine/MainSideControls.cpp
@@ -604,6 +682,14 @@ private:
     bool startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs);
     int presetSlideLengthMs(int durationMs) const;
     void setSlideTargetsTo(bool endValues);
+
+    // Editor-facing counters and the remembered preset identity.
+    std::atomic<int> programLoadCount { 0 };
+    std::atomic<int> motionGeneration { 0 };
+    mutable juce::CriticalSection presetIdentityLock;
+    juce::File rememberedPresetFile;
+    juce::File rememberedEditedFromFile;
+    juce::String rememberedPresetLabel { "INIT" };
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };
