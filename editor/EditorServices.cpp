@@ -1,0 +1,105 @@
+#include "editor/JorvQNTEditor.h"
+
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include <cmath>
+
+// Small services the rest of the editor calls: writing one host parameter as
+// a gesture, the core index a component stands for, the editor's listener
+// callbacks and its key listener on every child.
+
+namespace
+{
+constexpr float parameterChangeThreshold = 0.00001f;
+constexpr float planeChangeThreshold = 0.0001f;
+} // namespace
+
+void JorvQNTAudioProcessorEditor::setParameterValue(const char* parameterId, float plainValue)
+{
+    if (! std::isfinite(plainValue))
+        return;
+    auto* parameter = audioProcessor.getValueTreeState().getParameter(parameterId);
+    if (parameter == nullptr)
+        return;
+    const float normalised = parameter->convertTo0to1(plainValue);
+    if (! std::isfinite(normalised))
+        return;
+    const float target = juce::jlimit(0.0f, 1.0f, normalised);
+    if (std::abs(parameter->getValue() - target) <= parameterChangeThreshold)
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(target);
+    parameter->endChangeGesture();
+}
+
+int JorvQNTAudioProcessorEditor::coreIndexForComponent(const juce::Component* component) const
+{
+    if (component == nullptr)
+        return -1;
+
+    const std::initializer_list<std::pair<std::initializer_list<const juce::Component*>, int>> rows {
+        { { &widthPad, &laneRail }, 5 },
+        { { &delayPad, &delaySlider, &delayCaption }, 0 },
+        { { &depthPad, &depthSlider, &depthCaption }, 1 },
+        { { &speedPad, &speedSlider, &speedCaption }, 2 },
+        { { &mixSlider, &mixCaption }, 3 },
+        { { &feedbackPad, &feedbackSlider, &feedbackCaption }, 4 },
+        { { &widthSlider, &widthCaption }, 5 },
+        { { &lowpassSlider, &lowpassCaption }, 6 },
+        { { &highpassSlider, &highpassCaption }, 7 },
+        { { &inputFilterSlider, &inputFilterCaption }, 8 },
+        { { &inputMeter, &inputSlider, &inputCaption }, 9 },
+        { { &inputHighpassSlider }, 10 },
+        { { &outputMeter, &outputGainSlider, &outputCaption }, 11 },
+        { { &inputFilterModeLabel }, 8 },
+    };
+    for (const auto& [components, index] : rows)
+        for (const auto* candidate : components)
+            if (candidate == component)
+                return index;
+    return -1;
+}
+
+void JorvQNTAudioProcessorEditor::updateInputFilterPlaneFromSliders()
+{
+    const float lowpass = juce::jlimit(0.0f, 127.0f, (float) inputFilterSlider.getValue());
+    const float highpass = juce::jlimit(0.0f, lowpass, (float) inputHighpassSlider.getValue());
+    if (std::abs(lowpass - inputFilterPlane.lowpassEdge) > planeChangeThreshold
+        || std::abs(highpass - inputFilterPlane.highpassEdge) > planeChangeThreshold)
+    {
+        inputFilterPlane.lowpassEdge = lowpass;
+        inputFilterPlane.highpassEdge = highpass;
+        inputFilterPlane.repaint();
+    }
+}
+
+void JorvQNTAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
+{
+    if (slider != &inputHighpassSlider || inputFilterGestureActive)
+        return;
+    updateInputFilterPlaneFromSliders();
+    updateCoreControlLabels();
+}
+
+void JorvQNTAudioProcessorEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == &audioProcessor.getUndoManager() && ! audioProcessor.restoringEditorHistory)
+        handleEditorHistoryStateChanged();
+}
+
+void JorvQNTAudioProcessorEditor::addEditorShortcutKeyListener(juce::Component& root)
+{
+    root.addKeyListener(this);
+    for (auto* child : root.getChildren())
+        if (child != nullptr)
+            addEditorShortcutKeyListener(*child);
+}
+
+void JorvQNTAudioProcessorEditor::removeEditorShortcutKeyListener(juce::Component& root)
+{
+    root.removeKeyListener(this);
+    for (auto* child : root.getChildren())
+        if (child != nullptr)
+            removeEditorShortcutKeyListener(*child);
+}
