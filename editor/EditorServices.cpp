@@ -38,26 +38,20 @@ int JorvQNTAudioProcessorEditor::coreIndexForComponent(const juce::Component* co
     if (component == nullptr)
         return -1;
 
-    const std::initializer_list<std::pair<std::initializer_list<const juce::Component*>, int>> rows {
-        { { &widthPad, &laneRail }, 5 },
-        { { &delayPad, &delaySlider, &delayCaption }, 0 },
-        { { &depthPad, &depthSlider, &depthCaption }, 1 },
-        { { &speedPad, &speedSlider, &speedCaption }, 2 },
-        { { &mixSlider, &mixCaption }, 3 },
-        { { &feedbackPad, &feedbackSlider, &feedbackCaption }, 4 },
-        { { &widthSlider, &widthCaption }, 5 },
-        { { &lowpassSlider, &lowpassCaption }, 6 },
-        { { &highpassSlider, &highpassCaption }, 7 },
-        { { &inputFilterSlider, &inputFilterCaption }, 8 },
-        { { &inputMeter, &inputSlider, &inputCaption }, 9 },
-        { { &inputHighpassSlider }, 10 },
-        { { &outputMeter, &outputGainSlider, &outputCaption }, 11 },
-        { { &inputFilterModeLabel }, 8 },
+    // The first matching row wins.
+    const std::pair<const juce::Component*, int> rows[] {
+        { &widthPad, 5 },          { &laneRail, 5 },           { &delayPad, 0 },          { &delaySlider, 0 },
+        { &delayCaption, 0 },      { &depthPad, 1 },           { &depthSlider, 1 },       { &depthCaption, 1 },
+        { &speedPad, 2 },          { &speedSlider, 2 },        { &speedCaption, 2 },      { &mixSlider, 3 },
+        { &mixCaption, 3 },        { &feedbackPad, 4 },        { &feedbackSlider, 4 },    { &feedbackCaption, 4 },
+        { &widthSlider, 5 },       { &widthCaption, 5 },       { &lowpassSlider, 6 },     { &lowpassCaption, 6 },
+        { &highpassSlider, 7 },    { &highpassCaption, 7 },    { &inputFilterSlider, 8 }, { &inputFilterCaption, 8 },
+        { &inputMeter, 9 },        { &inputSlider, 9 },        { &inputCaption, 9 },      { &inputHighpassSlider, 10 },
+        { &outputMeter, 11 },      { &outputGainSlider, 11 },  { &outputCaption, 11 },    { &inputFilterModeLabel, 8 },
     };
-    for (const auto& [components, index] : rows)
-        for (const auto* candidate : components)
-            if (candidate == component)
-                return index;
+    for (const auto& [candidate, index] : rows)
+        if (candidate == component)
+            return index;
     return -1;
 }
 

@@ -34,6 +34,14 @@ struct JorvQNTStateTestAccess
     static const auto& slideTargets(Processor& p) { return p.hostProgramSlideTargets; }
     static int slideLengthMs(Processor& p) { return p.hostProgramSlideLengthMs; }
     static auto& currentBpm(Processor& p) { return p.currentBpm; }
+    static auto& hostProgramSlideTargets(Processor& p) { return p.hostProgramSlideTargets; }
+    static auto& programLoadCount(Processor& p) { return p.programLoadCount; }
+    static void setLastProgramChangePreset(Processor& p, bool loadedInit, const juce::File& file)
+    {
+        const juce::ScopedLock lock(p.programChangePresetLock);
+        p.programChangeLoadedInit = loadedInit;
+        p.lastProgramChangePresetFile = file;
+    }
 
     // A lane holding points at the given loop fractions, published as a load would.
     static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,
