@@ -10,27 +10,13 @@
 
 namespace
 {
-constexpr float parameterChangeThreshold = 0.00001f;
 constexpr float planeChangeThreshold = 0.0001f;
 } // namespace
 
 void JorvQNTAudioProcessorEditor::setParameterValue(const char* parameterId, float plainValue)
 {
-    if (! std::isfinite(plainValue))
-        return;
-    auto* parameter = audioProcessor.getValueTreeState().getParameter(parameterId);
-    if (parameter == nullptr)
-        return;
-    const float normalised = parameter->convertTo0to1(plainValue);
-    if (! std::isfinite(normalised))
-        return;
-    const float target = juce::jlimit(0.0f, 1.0f, normalised);
-    if (std::abs(parameter->getValue() - target) <= parameterChangeThreshold)
-        return;
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(target);
-    parameter->endChangeGesture();
+    // Unknown IDs, non-finite values and writes that change nothing send nothing.
+    audioProcessor.setParameterPlainValue(parameterId, plainValue, true);
 }
 
 int JorvQNTAudioProcessorEditor::coreIndexForComponent(const juce::Component* component) const
@@ -57,14 +43,21 @@ int JorvQNTAudioProcessorEditor::coreIndexForComponent(const juce::Component* co
 
 void JorvQNTAudioProcessorEditor::updateInputFilterPlaneFromSliders()
 {
-    const float lowpass = juce::jlimit(0.0f, 127.0f, (float) inputFilterSlider.getValue());
-    const float highpass = juce::jlimit(0.0f, lowpass, (float) inputHighpassSlider.getValue());
-    if (std::abs(lowpass - inputFilterPlane.lowpassEdge) > planeChangeThreshold
-        || std::abs(highpass - inputFilterPlane.highpassEdge) > planeChangeThreshold)
+    setFilterPlaneEdges(inputFilterPlane, inputFilterSlider, inputHighpassSlider);
+}
+
+void JorvQNTAudioProcessorEditor::setFilterPlaneEdges(FilterPlane& plane, const juce::Slider& lowpassKnob,
+                                                      const juce::Slider& highpassKnob)
+{
+    // The high-pass edge never passes the low-pass edge; the plane repaints
+    // only when an edge moved.
+    const float lowpass = juce::jlimit(0.0f, 127.0f, (float) lowpassKnob.getValue());
+    const float highpass = juce::jlimit(0.0f, lowpass, (float) highpassKnob.getValue());
+    if (std::abs(lowpass - plane.lowpassEdge) > planeChangeThreshold || std::abs(highpass - plane.highpassEdge) > planeChangeThreshold)
     {
-        inputFilterPlane.lowpassEdge = lowpass;
-        inputFilterPlane.highpassEdge = highpass;
-        inputFilterPlane.repaint();
+        plane.lowpassEdge = lowpass;
+        plane.highpassEdge = highpass;
+        plane.repaint();
     }
 }
 

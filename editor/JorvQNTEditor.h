@@ -113,6 +113,7 @@ public:
     // Keeps the input filter plane in step with the INPUT FILTER and input
     // high-pass knobs; repaints it only when an edge moved.
     void updateInputFilterPlaneFromSliders();
+    void setFilterPlaneEdges(FilterPlane& plane, const juce::Slider& lowpassKnob, const juce::Slider& highpassKnob);
 
     // Initial size from the primary display's user area (JorvQNTEditor.cpp).
     static juce::Point<int> initialSizeForUserArea(std::optional<juce::Rectangle<double>> userArea);
@@ -169,6 +170,8 @@ public:
     void handleEditorHistoryStateChanged();
     void performEditorUndo();
     void performEditorRedo();
+    // One step through the processor's history (false: back), then the full resync.
+    void stepEditorHistory(bool forward);
     void cancelPresetSlide(bool complete);
     void advancePresetSlide();
     static juce::String inputGainText(float value);

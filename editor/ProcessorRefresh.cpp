@@ -341,15 +341,7 @@ void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
 
 void JorvQNTAudioProcessorEditor::updateFilterPlaneFromSliders()
 {
-    const float lowpass = juce::jlimit(0.0f, 127.0f, (float) lowpassSlider.getValue());
-    const float highpass = juce::jlimit(0.0f, lowpass, (float) highpassSlider.getValue());
-    if (std::abs(lowpass - feedbackFilterPlane.lowpassEdge) > changeThreshold
-        || std::abs(highpass - feedbackFilterPlane.highpassEdge) > changeThreshold)
-    {
-        feedbackFilterPlane.lowpassEdge = lowpass;
-        feedbackFilterPlane.highpassEdge = highpass;
-        feedbackFilterPlane.repaint();
-    }
+    setFilterPlaneEdges(feedbackFilterPlane, lowpassSlider, highpassSlider);
     updateCoreControlLabels();
 }
 

@@ -208,24 +208,17 @@ void JorvQNTAudioProcessorEditor::handleEditorHistoryStateChanged()
     updateUndoRedoButtons();
 }
 
-void JorvQNTAudioProcessorEditor::performEditorUndo()
-{
-    cancelPresetSlide(true);
-    const jorv::qnt::ScopedGuardFlag running(undoRedoRunning);
-    if (audioProcessor.undoEditorHistory())
-    {
-        audioProcessor.getUndoManager().dispatchPendingMessages();
-        refreshEditorFromProcessorState(true);
-    }
-    updateUndoRedoButtons();
-}
+void JorvQNTAudioProcessorEditor::performEditorUndo() { stepEditorHistory(false); }
 
-void JorvQNTAudioProcessorEditor::performEditorRedo()
+void JorvQNTAudioProcessorEditor::performEditorRedo() { stepEditorHistory(true); }
+
+void JorvQNTAudioProcessorEditor::stepEditorHistory(bool forward)
 {
     cancelPresetSlide(true);
     const jorv::qnt::ScopedGuardFlag running(undoRedoRunning);
-    if (audioProcessor.redoEditorHistory())
+    if (forward ? audioProcessor.redoEditorHistory() : audioProcessor.undoEditorHistory())
     {
+        // The change messages of the restore arrive now, while they are known to be its own.
         audioProcessor.getUndoManager().dispatchPendingMessages();
         refreshEditorFromProcessorState(true);
     }

@@ -852,6 +852,39 @@ TEST_F(HostedPlugin, RandomLocksSurviveTheHostButNotAProgramSlot)
     }
     EXPECT_GT(slotsWithState, 0) << "getState stores the current program's slot";
 }
+
+// The editor as a DAW shows it: created through the plug-in's view and put
+// into a window of its own on the display (Xvfb under the test command).
+TEST_F(HostedPlugin, EditorOpensInARealWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    const auto prefs = juce::File::createTempFile(".json");
+    ::setenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS", prefs.getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE(plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->getWidth(), 1100);
+    EXPECT_LE(editor->getWidth(), 1320);
+    EXPECT_GE(editor->getHeight(), 720);
+    EXPECT_LE(editor->getHeight(), 920);
+
+    editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+    editor->setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(600); // the editor's timer ticks meanwhile
+    ASSERT_NE(editor->getPeer(), nullptr);
+    EXPECT_TRUE(editor->isShowing());
+    processSilence(4);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+    editor->removeFromDesktop();
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    ::unsetenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS");
+    EXPECT_FALSE(prefs.existsAsFile() && prefs.getSize() > 0); // opening and closing writes nothing
+    prefs.deleteFile();
+}
 } // namespace
 
 int main(int argc, char** argv)
