@@ -1,24 +1,273 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ParameterIds.h"
+#include "support/SupportFolders.h"
 
-JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& owner)
-    : juce::AudioProcessorEditor(owner), processorRef(owner)
+#include <cmath>
+
+namespace
 {
-    setResizable(true, true);
-    setResizeLimits(640, 400, 2400, 1600);
-    setSize(960, 600);
+constexpr int minimumWidth = 1100, maximumWidth = 1320;
+constexpr int minimumHeight = 720, maximumHeight = 920;
+
+// The tooltip name of each deep page, as its tab says "Open ...".
+constexpr std::array<const char*, 6> pageTooltipNames { "tap editor", "LFO routing", "envelope routing",
+                                                        "XY capture", "key tracking", "random" };
+
+void styleModeButton(JorvQNTAudioProcessorEditor::UtilityButton& button, const juce::String& tooltip)
+{
+    button.setTooltip(tooltip);
+    button.accentColour = jorv::qnt::ui::green;
+    button.accentedPlate = true;
+}
+} // namespace
+
+juce::Point<int> JorvQNTAudioProcessorEditor::initialSizeForUserArea(std::optional<juce::Rectangle<double>> userArea)
+{
+    if (! userArea.has_value() || ! (userArea->getWidth() > 0.0) || ! (userArea->getHeight() > 0.0))
+        return { maximumWidth, maximumHeight };
+
+    const int areaWidth = juce::roundToInt(userArea->getWidth());
+    const int areaHeight = juce::roundToInt(userArea->getHeight());
+    const int width = areaWidth > 1259 ? std::min(areaWidth, 1480) - 160 : minimumWidth;
+    const int height = areaHeight > 859 ? std::min(areaHeight, 1060) - 140 : minimumHeight;
+    return { width, height };
 }
 
-// A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
+JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& owner)
+    : juce::AudioProcessorEditor(owner),
+      audioProcessor(owner),
+      delayAttachment(owner.getValueTreeState(), "delay", delaySlider),
+      depthAttachment(owner.getValueTreeState(), "depth", depthSlider),
+      speedAttachment(owner.getValueTreeState(), "speed", speedSlider),
+      mixAttachment(owner.getValueTreeState(), "mix", mixSlider),
+      feedbackAttachment(owner.getValueTreeState(), "feedback", feedbackSlider),
+      widthAttachment(owner.getValueTreeState(), "width", widthSlider),
+      lowpassAttachment(owner.getValueTreeState(), "lowpass", lowpassSlider),
+      highpassAttachment(owner.getValueTreeState(), "highpass", highpassSlider),
+      inputFilterAttachment(owner.getValueTreeState(), "inputFilter", inputFilterSlider),
+      inputHighpassAttachment(owner.getValueTreeState(), "inputHighpass", inputHighpassSlider),
+      inputAttachment(owner.getValueTreeState(), "input", inputSlider),
+      outputGainAttachment(owner.getValueTreeState(), "outputGain", outputGainSlider),
+      syncAttachment(owner.getValueTreeState(), "syncMode", syncButton),
+      twelveTapAttachment(owner.getValueTreeState(), "twelveTap", twelveTapButton),
+      feedbackTameAttachment(owner.getValueTreeState(), "feedbackTame", feedbackTameButton),
+      crossFeedbackAttachment(owner.getValueTreeState(), "crossFeedback", crossFeedbackButton),
+      driftAttachment(owner.getValueTreeState(), "drift", driftButton),
+      gainCompensationAttachment(owner.getValueTreeState(), "gainCompensation", gainCompensationButton)
+{
+    titleLabel.setText("jorvQNT", juce::dontSendNotification);
+    versionLabel.setText("v1.0.0", juce::dontSendNotification);
+    inputMeter.setName("INPUT");
+    outputMeter.setName("OUTPUT");
+    laneRail.setName("WIDTH LANES");
+    feedbackFilterPlane.setName("FEEDBACK FILTER");
+    inputFilterPlane.setName("INPUT FILTER");
+    const std::array<std::pair<CoreSidePad*, const char*>, 5> pads { { { &delayPad, "DELAY" }, { &depthPad, "DEPTH" },
+                                                                        { &speedPad, "SPEED" }, { &feedbackPad, "FEEDBACK" },
+                                                                        { &widthPad, "WIDTH" } } };
+    for (size_t i = 0; i < pads.size(); ++i)
+    {
+        pads[i].first->setName(pads[i].second);
+        pads[i].first->controlIndex = (int) i;
+    }
+    widthPad.laneMode = true;
+
+    setLookAndFeel(&lookAndFeel);
+    setResizable(true, true);
+    setResizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    setWantsKeyboardFocus(true);
+    seenHistoryRestoreSerial = audioProcessor.editorHistoryRestoreCount;
+
+    // A preferences file left in the older support folder is moved into place
+    // before it is read.
+    jorv::qnt::support::migrateLegacyUserSupportFiles();
+    readUiPreferences();
+    audioProcessor.setPresetSlideDurationMs(presetSlideDurationMs);
+
+    // Header: the surface buttons, the page tabs and the LFO selectors switch
+    // surface, page and LFO; UNDO and REDO walk the processor's history.
+    styleModeButton(mainModeButton, "Main chorus surface");
+    styleModeButton(playModeButton, "Performance blobs surface");
+    styleModeButton(deepModeButton, "Advanced editor panels");
+    mainModeButton.onClick = [this] { setUiMode(mainUiMode, true); };
+    playModeButton.onClick = [this] { setUiMode(playUiMode, true); };
+    deepModeButton.onClick = [this] { setUiMode(deepUiMode, true); };
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& tab = pageTabButtons[(size_t) i];
+        styleModeButton(tab, "Open " + juce::String(pageTooltipNames[(size_t) i]));
+        tab.strongLitStyle = true;
+        tab.sideBarMark = true;
+        tab.onClick = [this, i] { setActiveMode(i, true); };
+
+        auto& selector = lfoSelectButtons[(size_t) i];
+        styleModeButton(selector, "Show LFO " + juce::String(i + 1));
+        selector.strongLitStyle = true;
+        selector.underlineMark = true;
+        selector.onClick = [this, i] { setSelectedLfoIndex(i, true); };
+    }
+    undoButton.glyphKind = UtilityButton::undoGlyph;
+    redoButton.glyphKind = UtilityButton::redoGlyph;
+    undoButton.onClick = [this] { performEditorUndo(); };
+    redoButton.onClick = [this] { performEditorRedo(); };
+    inputHighpassSlider.addListener(this);
+
+    // Pages and overlays.
+    for (int i = 0; i < jorv::qnt::numLfos; ++i)
+    {
+        const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) i];
+        lfoPanels[(size_t) i] = std::make_unique<LfoPanel>(
+            audioProcessor, i + 1, ids[jorv::qnt::lfoPage], ids[jorv::qnt::lfoDest], ids[jorv::qnt::lfoTrig],
+            ids[jorv::qnt::lfoWave], ids[jorv::qnt::lfoMult], ids[jorv::qnt::lfoSpeed], ids[jorv::qnt::lfoInterlace],
+            ids[jorv::qnt::lfoOffset], ids[jorv::qnt::lfoSlew], ids[jorv::qnt::lfoDepth], ids[jorv::qnt::lfoPhase],
+            ids[12], ids[11], (double) jorv::qnt::lfoDefaultSpeedValues[(size_t) i]);
+    }
+    envPanel = std::make_unique<EnvPanel>(audioProcessor, "envSource", jorv::qnt::envDestinationIds, jorv::qnt::envAmountIds,
+                                          "envThreshold", "envSensitivity", "envAttack", "envHold", "envRelease",
+                                          jorv::qnt::envLfoTriggerIds);
+    morphPanel = std::make_unique<MorphPanel>(audioProcessor, "morphActive", "morphX", "morphY", "morphDepth",
+                                              "morphPerlinRate", "morphPerlinDepth", "morphPerlinRoughness");
+    kTrackPanel = std::make_unique<KTrackPanel>(audioProcessor);
+    randomPanel = std::make_unique<RandomPanel>(audioProcessor);
+    tapPanel = std::make_unique<TapPanel>(audioProcessor);
+    tapOverviewPanel = std::make_unique<TapOverviewPanel>(audioProcessor);
+    helpPanel = std::make_unique<HelpPanel>();
+    creaturePanel = std::make_unique<CreaturePlayPanel>(audioProcessor);
+    themeColoursPanel = std::make_unique<ThemeColoursPanel>();
+    midiControlPanel = std::make_unique<MidiControlPanel>(audioProcessor);
+    presetLibraryPanel = std::make_unique<PresetLibraryPanel>();
+    helpPopupOverlay.content = helpPanel.get();
+    helpPopupOverlay.addAndMakeVisible(*helpPanel);
+
+    // Every child, hidden until the surface decides (updateActiveModeVisibility).
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &titleLabel, &versionLabel, &previousPresetButton, &nextPresetButton, &undoButton, &redoButton,
+             &presetBoxButton, &initButton, &saveButton, &randomiseButton, &menuButton, &bpmLabel, &syncButton,
+             &motionRecordButton, &mainModeButton, &playModeButton, &deepModeButton, &bypassButton })
+        addChildComponent(child);
+    for (auto& button : pageTabButtons)
+        addChildComponent(button);
+    for (auto& button : lfoSelectButtons)
+        addChildComponent(button);
+    for (auto& page : lfoPanels)
+        addChildComponent(page.get());
+    for (auto* child : std::initializer_list<juce::Component*> {
+             envPanel.get(), morphPanel.get(), kTrackPanel.get(), randomPanel.get(), tapPanel.get(),
+             tapOverviewPanel.get(), creaturePanel.get(), &delaySlider, &depthSlider, &speedSlider, &mixSlider,
+             &feedbackSlider, &widthSlider, &spreadSlider, &skewSlider, &lowpassSlider, &highpassSlider,
+             &inputFilterSlider, &inputHighpassSlider, &inputSlider, &outputGainSlider, &twelveTapButton,
+             &wetSourceButton, &crossFeedbackButton, &driftButton, &feedbackTameButton, &gainCompensationButton,
+             &inputFilterModeLabel, &feedbackFilterPlane, &inputFilterPlane, &delayPad, &depthPad, &speedPad,
+             &feedbackPad, &widthPad, &spreadPad, &skewPad, &inputMeter, &outputMeter, &delayCaption, &depthCaption,
+             &speedCaption, &mixCaption, &feedbackCaption, &widthCaption, &spreadCaption, &skewCaption,
+             &lowpassCaption, &highpassCaption, &inputFilterCaption, &inputCaption, &outputCaption,
+             &lowpassValueLabel, &highpassValueLabel, &spreadScopeLabel, &skewScopeLabel, &coreReadoutLabel,
+             themeColoursPanel.get(), midiControlPanel.get(), presetLibraryPanel.get(), &helpPopupOverlay })
+        addChildComponent(child);
+    for (auto* header : std::initializer_list<juce::Component*> {
+             &titleLabel, &versionLabel, &previousPresetButton, &nextPresetButton, &undoButton, &redoButton,
+             &presetBoxButton, &initButton, &saveButton, &randomiseButton, &menuButton, &bpmLabel, &syncButton,
+             &motionRecordButton, &bypassButton })
+        header->setVisible(true);
+
+    // The visual-accessibility flag lives in the editor; the panels draw from copies.
+    for (auto& page : lfoPanels)
+    {
+        page->visualAccessibilityMode = visualAccessibilityMode;
+        page->motionPlane.visualAccessibilityMode = visualAccessibilityMode;
+    }
+    envPanel->visualAccessibilityMode = morphPanel->visualAccessibilityMode = kTrackPanel->visualAccessibilityMode
+        = randomPanel->visualAccessibilityMode = tapPanel->visualAccessibilityMode
+        = tapOverviewPanel->visualAccessibilityMode = helpPanel->visualAccessibilityMode
+        = creaturePanel->visualAccessibilityMode = themeColoursPanel->visualAccessibilityMode
+        = presetLibraryPanel->visualAccessibilityMode = helpPopupOverlay.visualAccessibilityMode = visualAccessibilityMode;
+
+    // Attachments that call back into the editor, each run once with the current value.
+    auto& state = audioProcessor.getValueTreeState();
+    if (auto* mode = state.getParameter("inputFilterMode"))
+    {
+        inputFilterModeAttachment = std::make_unique<juce::ParameterAttachment>(
+            *mode, [this](float value) { setInputFilterModeFromParameter(value); }, nullptr);
+        inputFilterModeAttachment->sendInitialUpdate();
+    }
+    if (auto* mono = state.getParameter("monoMode"))
+    {
+        monoModeAttachment = std::make_unique<juce::ParameterAttachment>(
+            *mono, [this](float) { updateUtilityButtonLabels(); }, nullptr);
+        monoModeAttachment->sendInitialUpdate();
+    }
+
+    // Presentation from the processor.
+    const auto* sync = state.getRawParameterValue("syncMode");
+    const float syncValue = sync != nullptr ? sync->load() : 0.0f;
+    updateSyncPresentation(std::isfinite(syncValue) && syncValue >= 0.5f);
+    updateUtilityButtonLabels();
+    updateMotionStatus();
+    updateInputFilterPlaneFromSliders();
+    updateCoreControlLabels();
+    updateCoreTooltips();
+    refreshTapGlobalKnobsFromProcessor();
+    refreshMainSidePadsFromProcessor();
+    refreshLaneRailFromProcessor();
+    for (auto& page : lfoPanels)
+        page->refreshDynamicTooltips(audioProcessor.getCurrentBpm());
+    envPanel->refreshDynamicTooltips();
+
+    audioProcessor.getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    refreshPresetList();
+    seenProgramLoadCount = audioProcessor.getMidiPresetLoadCount();
+
+    // The surface, page and LFO the preferences hold, without writing them back.
+    setActiveMode(activeMode, false);
+    setSelectedLfoIndex(selectedLfoIndex, false);
+    setUiMode(uiMode, false);
+
+    refreshEditorFromProcessorState(false);
+
+    std::optional<juce::Rectangle<double>> userArea;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userArea = display->userArea.toDouble();
+    const auto size = initialSizeForUserArea(userArea);
+    setSize(size.x, size.y);
+
+    audioProcessor.openEditorHistoryForEditor();
+    audioProcessor.getUndoManager().addChangeListener(this);
+    updateUndoRedoButtons();
+
+    addEditorShortcutKeyListener(*this);
+    startTimer(33);
+}
+
 JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
 {
-    processorRef.endWidthLaneGestureOfClosingEditor();
+    // A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
+    audioProcessor.endWidthLaneGestureOfClosingEditor();
+    cancelPresetSlide(true);
+    audioProcessor.getUndoManager().removeChangeListener(this);
+    stopTimer();
+    removeEditorShortcutKeyListener(*this);
+    inputHighpassSlider.removeListener(this);
+    for (auto* knob : std::initializer_list<juce::Slider*> { &delaySlider, &depthSlider, &speedSlider, &mixSlider,
+                                                             &feedbackSlider, &widthSlider, &spreadSlider, &skewSlider,
+                                                             &lowpassSlider, &highpassSlider, &inputFilterSlider,
+                                                             &inputHighpassSlider, &inputSlider, &outputGainSlider })
+        knob->setLookAndFeel(nullptr);
+    setLookAndFeel(nullptr);
+}
+
+bool JorvQNTAudioProcessorEditor::keyPressed(const juce::KeyPress&)
+{
+    return false; // the editor's shortcuts come with its keyboard handling
+}
+
+bool JorvQNTAudioProcessorEditor::keyPressed(const juce::KeyPress&, juce::Component*)
+{
+    return false; // the editor's shortcuts come with its keyboard handling
 }
 
 void JorvQNTAudioProcessorEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colours::black);
+    g.fillAll(jorv::qnt::ui::surface);
 }
-
-void JorvQNTAudioProcessorEditor::resized() {}

@@ -2,40 +2,344 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/EditorTypes.h"
+#include "editor/MainViewControls.h"
+#include "editor/ModeLabel.h"
+#include "editor/creature/CreaturePlayPanel.h"
+#include "editor/panels/LfoPanel.h"
+#include "editor/panels/MidiControlPanel.h"
+#include "editor/panels/ModulationPages.h"
+#include "editor/panels/PresetHelpPanels.h"
+#include "editor/panels/TapRandomPanels.h"
+#include "editor/style/JorvLookAndFeel.h"
+#include "editor/style/PrecisionSliders.h"
+#include "editor/style/ThemeColoursPanel.h"
+#include "editor/style/ThemePalette.h"
+#include "editor/style/UtilityButton.h"
+#include "plugin/state/MillisecondClock.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 class JorvQNTAudioProcessor;
 
-class JorvQNTAudioProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in's editor: the one object the host creates when it opens the
+// plug-in window and destroys when it closes it. It owns every widget, page
+// and overlay of the window and the look-and-feel they draw with, and follows
+// the processor through one 33 ms timer. Everything that must outlive the
+// window lives in the processor (parameters, edit history, preset identity)
+// or in the preferences file. Message thread only.
+//
+// Its methods live in several files: lifecycle (JorvQNTEditor.cpp),
+// preferences (EditorPreferences.cpp), surfaces and pages (SurfaceModes.cpp),
+// the readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp), small services
+// (EditorServices.cpp), the timer (EditorTimer.cpp), the refresh from the
+// processor (ProcessorRefresh.cpp) and what the shell asks of the main view,
+// the motion indicators and the preset browser (ShellServices.cpp).
+class JorvQNTAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::Timer,
+                                    public juce::ChangeListener,
+                                    public juce::Slider::Listener,
+                                    public juce::KeyListener,
+                                    public JorvQNTEditorTypes
 {
 public:
+    // The surface below the header: 1 play (the creature), 2 deep (tabs and
+    // pages); 0 (main) turns into play.
+    enum UiMode
+    {
+        mainUiMode = 0,
+        playUiMode = 1,
+        deepUiMode = 2
+    };
+
+    // The deep page, the index of its tab.
+    enum Mode
+    {
+        tapsMode = 0,
+        lfoMode,
+        envMode,
+        xyMode,
+        kTrackMode,
+        randomMode
+    };
+
     explicit JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& processor);
     ~JorvQNTAudioProcessorEditor() override;
 
-    // The look-and-feel every editor component draws with (editor/style/JorvLookAndFeel.h).
-    class JorvLookAndFeel;
-
-    // Widgets several pages share (editor/style/).
-    class UtilityButton;
-    class ShiftDoubleClickBypassSlider;
-    class TouchPrecisionSlider;
-    class ThemeColoursPanel;
-
+    //==========================================================================
+    // Component and listener overrides.
     void paint(juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    void timerCallback() override;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void sliderValueChanged(juce::Slider* slider) override;
 
-    // Motion marks of a control that shows up to three lanes (left, linked,
-    // right), read from the processor; repaints the control
-    // (editor/MotionIndicatorWriters.cpp).
-    void applySegmentedMotionIndicatorProperties(juce::Component& component, const juce::String& linkedId,
-                                                 const juce::String& leftId, const juce::String& rightId);
+    //==========================================================================
+    // Preferences file (EditorPreferences.cpp).
+    juce::File uiPreferencesFile() const;
+    void saveUiPreferences() const;
+    void readUiPreferences();
 
-    // A utility button under the pointer offers its readout text to the
-    // readout line, and takes it back when the pointer leaves
-    // (editor/ButtonHoverReadout.cpp).
+    // Surfaces, pages and LFO selection (SurfaceModes.cpp).
+    void setUiMode(int mode, bool savePreferences);
+    void setActiveMode(int mode, bool savePreferences);
+    void setSelectedLfoIndex(int index, bool savePreferences);
+    void updateActiveModeVisibility();
+    void closeAssignmentPopup();
+
+    // The readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp).
+    void showReadoutMessage(const juce::String& text, bool sticky);
+    void updateCoreReadoutBounds();
+    bool isReadoutBlocked() const;
+    // The line given up: no message, no hover owner, no drop previews, no highlight.
+    void releaseReadoutMessage();
+    void resetPlayDropPreviews();
+    // The readout's part of one timer tick: drag readout, message fade and end.
+    void advanceReadoutLine(double now);
     void utilityButtonHoverStarted(UtilityButton& button, const juce::String& readoutText);
     void utilityButtonHoverEnded(UtilityButton& button);
 
-private:
-    JorvQNTAudioProcessor& processorRef;
+    // Services (EditorServices.cpp).
+    void setParameterValue(const char* parameterId, float plainValue);
+    int coreIndexForComponent(const juce::Component* component) const;
+    void addEditorShortcutKeyListener(juce::Component& root);
+    void removeEditorShortcutKeyListener(juce::Component& root);
+    // Keeps the input filter plane in step with the INPUT FILTER and input
+    // high-pass knobs; repaints it only when an edge moved.
+    void updateInputFilterPlaneFromSliders();
+    void setFilterPlaneEdges(FilterPlane& plane, const juce::Slider& lowpassKnob, const juce::Slider& highpassKnob);
 
+    // Initial size from the primary display's user area (JorvQNTEditor.cpp).
+    static juce::Point<int> initialSizeForUserArea(std::optional<juce::Rectangle<double>> userArea);
+
+    // Motion marks of a control that shows up to three lanes (left, linked,
+    // right), read from the processor; repaints the control
+    // (MotionIndicatorWriters.cpp).
+    void applySegmentedMotionIndicatorProperties(juce::Component& component, const juce::String& linkedId,
+                                                 const juce::String& leftId, const juce::String& rightId);
+
+    //==========================================================================
+    // Refresh from processor state (ProcessorRefresh.cpp).
+    void refreshEditorFromProcessorState(bool useRememberedIdentity);
+    void refreshCoreControlsFromProcessorState();
+    void refreshTapGlobalKnobsFromProcessor();
+    void refreshMainSidePadsFromProcessor();
+    void refreshLaneRailFromProcessor();
+    void updateFilterPlaneFromSliders();
+    void setInputFilterModeFromParameter(float plainValue);
+    // The INPUT and OUTPUT meters' gain faders from their knobs.
+    void updateGainMeterRecords();
+    // The taps page and the tap overview take a fresh tap display snapshot,
+    // their selection kept on a tap in use.
+    void refreshTapPageFromProcessor();
+    void refreshTapOverviewFromProcessor();
+
+    // Timer steps (EditorTimer.cpp).
+    bool isSettledForHistory(double quietMs) const;
+    void followProgramChangeLoads();
+    void updateUndoRedoButtons();
+    void advanceLaneRejoin();
+    void repaintCoreBand();
+    void refreshVisiblePage(int phase);
+
+    //==========================================================================
+    // What the shell uses of the main view, the motion indicators, the pages
+    // and the preset browser (ShellServices.cpp).
+    void updateSyncPresentation(bool synced);
+    void updateUtilityButtonLabels();
+    void updateCoreControlLabels();
+    void updateCoreTooltips();
+    void updateBpmLabel();
+    juce::String coreDragReadoutTextFor(juce::Slider* knob);
+    static juce::String customTapScopeTooltip(const juce::String& controlName, int scope);
+    void syncMotionRecordArmingFromModifiers();
+    void refreshMotionIndicators();
+    void updateTitleMotionHint();
+    void updateMotionRecordButton();
+    void updateMotionStatus();
+    juce::String randomisePatchReadoutText() const;
+    void refreshPresetList();
+    void updatePresetBoxSelection();
+    void refreshPresetIdentityFromProcessorState();
+    void handleEditorHistoryStateChanged();
+    void performEditorUndo();
+    void performEditorRedo();
+    // One step through the processor's history (false: back), then the full resync.
+    void stepEditorHistory(bool forward);
+    void cancelPresetSlide(bool complete);
+    void advancePresetSlide();
+    static juce::String inputGainText(float value);
+
+    //==========================================================================
+    // 1. Processor and style
+    JorvQNTAudioProcessor& audioProcessor;
+    JorvLookAndFeel lookAndFeel;
+
+    // 2. Header widgets
+    juce::Label titleLabel;
+    juce::Label versionLabel;
+    UtilityButton previousPresetButton { "<" };
+    UtilityButton nextPresetButton { ">" };
+    UtilityButton undoButton { "UNDO" };
+    UtilityButton redoButton { "REDO" };
+    UtilityButton presetBoxButton { "INIT" };
+    UtilityButton initButton { "INIT" };
+    UtilityButton saveButton { "SAVE" };
+    UtilityButton randomiseButton { "RND" };
+    UtilityButton menuButton { "..." };
+    juce::Label bpmLabel;
+    UtilityButton syncButton { "SYNC" };
+    UtilityButton motionRecordButton { "MREC" };
+    UtilityButton mainModeButton { "MAIN" };
+    UtilityButton playModeButton { "PERF" };
+    UtilityButton deepModeButton { "ADV" };
+    UtilityButton bypassButton { "BYPASS" };
+    std::array<UtilityButton, 6> pageTabButtons { UtilityButton { "TAPS" }, UtilityButton { "LFO" }, UtilityButton { "ENV" },
+                                                  UtilityButton { "XY" },   UtilityButton { "KTRK" }, UtilityButton { "RND" } };
+    std::array<UtilityButton, 6> lfoSelectButtons { UtilityButton { "1" }, UtilityButton { "2" }, UtilityButton { "3" },
+                                                    UtilityButton { "4" }, UtilityButton { "5" }, UtilityButton { "6" } };
+
+    // 3. Pages and overlays
+    std::array<std::unique_ptr<LfoPanel>, 6> lfoPanels;
+    std::unique_ptr<EnvPanel> envPanel;
+    std::unique_ptr<MorphPanel> morphPanel;
+    std::unique_ptr<KTrackPanel> kTrackPanel;
+    std::unique_ptr<RandomPanel> randomPanel;
+    std::unique_ptr<TapPanel> tapPanel;
+    std::unique_ptr<TapOverviewPanel> tapOverviewPanel;
+    std::unique_ptr<HelpPanel> helpPanel;
+    std::unique_ptr<CreaturePlayPanel> creaturePanel;
+    std::unique_ptr<ThemeColoursPanel> themeColoursPanel;
+    std::unique_ptr<MidiControlPanel> midiControlPanel;
+    std::unique_ptr<PresetLibraryPanel> presetLibraryPanel;
+    HelpPopupOverlay helpPopupOverlay;
+
+    // 4. Main-view controls
+    juce::Slider delaySlider, depthSlider, speedSlider;
+    ShiftDoubleClickBypassSlider mixSlider;
+    juce::Slider feedbackSlider;
+    ShiftDoubleClickBypassSlider widthSlider;
+    juce::Slider spreadSlider, skewSlider, lowpassSlider, highpassSlider, inputFilterSlider, inputHighpassSlider, inputSlider,
+        outputGainSlider;
+    UtilityButton twelveTapButton { "6T" };
+    UtilityButton wetSourceButton { "ST" };
+    UtilityButton crossFeedbackButton { "XFB" };
+    UtilityButton driftButton { "DRF" };
+    UtilityButton feedbackTameButton { "TAME" };
+    UtilityButton gainCompensationButton { "CMP" };
+    DragReadoutLabel coreReadoutLabel;
+    ModeLabel inputFilterModeLabel;
+    FilterPlane feedbackFilterPlane;
+    InputFilterPlane inputFilterPlane;
+    LaneRailControl laneRail;
+    CoreSidePad delayPad, depthPad, speedPad, feedbackPad, widthPad;
+    TapGlobalPad spreadPad { "SPREAD" };
+    TapGlobalPad skewPad { "SKEW" };
+    LevelMeter inputMeter, outputMeter;
+    juce::Label delayCaption, depthCaption, speedCaption, mixCaption, feedbackCaption, widthCaption, spreadCaption,
+        skewCaption, lowpassCaption, highpassCaption, inputFilterCaption, inputCaption, outputCaption;
+    juce::Label lowpassValueLabel, highpassValueLabel;
+
+    // 5. Parameter attachments
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    SliderAttachment delayAttachment, depthAttachment, speedAttachment, mixAttachment, feedbackAttachment,
+        widthAttachment, lowpassAttachment, highpassAttachment, inputFilterAttachment, inputHighpassAttachment,
+        inputAttachment, outputGainAttachment;
+    std::unique_ptr<juce::ParameterAttachment> inputFilterModeAttachment;
+    std::unique_ptr<juce::ParameterAttachment> monoModeAttachment;
+    ButtonAttachment syncAttachment, twelveTapAttachment, feedbackTameAttachment, crossFeedbackAttachment,
+        driftAttachment, gainCompensationAttachment;
+
+    // 6. Scope captions
+    ModeLabel spreadScopeLabel, skewScopeLabel;
+
+    // 7. Editor state
+    juce::Slider* dragReadoutSlider = nullptr;
+    UtilityButton* hoverReadoutButton = nullptr;
+    int uiMode = playUiMode;
+    int activeMode = tapsMode;
+    int selectedLfoIndex = 0;
+    std::array<float, 13> lfoClipboard {};
+    int lfoClipboardSource = -1;
+    bool lfoClipboardValid = false;
+    bool visualAccessibilityMode = false;
+    bool dragReadoutSticky = false;
+    bool readoutMessageSticky = false;
+    bool syncingTapGlobals = false;
+    bool updatingCoreControlLabels = false;
+    bool updatingFilterValueLabel = false;
+    bool feedbackFilterGestureActive = false;
+    bool inputFilterGestureActive = false;
+    bool filterLabelEditsHighpass = false;
+    bool inputFilterLabelEditsHighpass = false;
+    bool spreadGestureActive = false;
+    bool skewGestureActive = false;
+    int tapGlobalGestureScope = -1;
+    bool syncingSidePads = false;
+    bool sidePadGestureActive = false;
+    std::vector<float> widthLaneGestureStartValues;
+    std::vector<float> widthLaneGestureValues;
+    bool widthShiftGestureActive = false;
+    bool widthLaneGestureActive = false;
+    float widthLaneGestureStartWidth = 0.0f;
+    bool laneRejoinActive = false;
+    bool laneRejoinLeftActive = false;
+    bool laneRejoinRightActive = false;
+    float laneRejoinLeftValue = 0.0f;
+    float laneRejoinRightValue = 0.0f;
+    double laneRejoinStartMs = 0.0;
+    bool syncPresentationShown = false;
+    int seenMotionGeneration = 0;
+    int coreHighlightMask = 0;
+    std::array<CreaturePlayPanel::PlayDropPreview, 2> playDropPreviews {};
+    double dragReadoutHideAtMs = 0.0;
+    double readoutMessageHideAtMs = 0.0;
+    double presetSlideStartMs = -1000.0;
+    int presetSlideDurationMs = 0;
+    int presetSlideLengthMs = 0;
+    int timerTickCounter = 0;
+    int lastSeenAudioBlockCount = 0;
+    double lastAudioBlockChangeMs = -1000.0;
+    bool identityRecheckPending = false;
+    double identityRecheckDueMs = -1000.0;
+    double historyNotificationQuietUntilMs = -1000.0;
+    int seenHistoryRestoreSerial = 0;
+    int undoRedoPendingSteps = 0;
+    bool undoRedoRunning = false;
+    jorv::qnt::ui::ThemePalette lastAppliedPalette = jorv::qnt::ui::defaultThemePalette;
+    jorv::qnt::ui::ThemePalette lastAppliedDisplayPalette = jorv::qnt::ui::defaultThemePalette;
+    std::vector<juce::File> presetFiles;
+    std::vector<juce::File> factoryPresetFiles;
+    std::vector<juce::File> userPresetFiles;
+    std::vector<JorvQNTAudioProcessor::PresetSlideTarget> presetSlideTargets;
+    juce::String presetSlideActionName;
+    juce::File presetSlideFile;
+    juce::File presetFile;
+    juce::File editedFromFile;
+    juce::String presetLabel { "INIT" };
+    bool applyingPresetState = false;
+    bool presetDropdownOpen = false;
+    int presetDropdownSerial = 0;
+    int seenProgramLoadCount = 0;
+    juce::String titleHoverReadoutText;
+    juce::String readoutMessage;
+    juce::Rectangle<int> coreReadoutArea;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<AssignmentPopup> assignmentPopup;
+    int assignmentPopupSerial = 0;
+
+    // Where the editor reads the time and the held mouse buttons and keys;
+    // tests replace both.
+    jorv::qnt::MillisecondClock millisecondClock { jorv::qnt::systemMillisecondClock };
+    std::function<juce::ModifierKeys()> realtimeModifiers { [] { return juce::ModifierKeys::getCurrentModifiersRealtime(); } };
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JorvQNTAudioProcessorEditor)
 };

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "editor/JorvQNTEditor.h"
+#include "editor/EditorTypes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // JUCE's V4 drawing, except for what carries the editor's style: destination
 // popup items, horizontal sliders (compact value bar, stereo-width aperture,
 // standard bar), rotary knobs, the value box of every slider and the layout
 // that puts that box in the middle of a knob. Stateless; every colour comes
 // from the palettes or the component's own colours.
-class JorvQNTAudioProcessorEditor::JorvLookAndFeel : public juce::LookAndFeel_V4
+class JorvQNTEditorTypes::JorvLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     JorvLookAndFeel() = default;
@@ -38,3 +40,6 @@ namespace jorv::qnt::ui
 // or null; separators are never indented.
 bool isIndentedDestinationItem(const juce::Component* popupComponent, const juce::PopupMenu::Item& item);
 } // namespace jorv::qnt::ui
+
+// Code that names the class through the editor sees the finished editor class.
+#include "editor/JorvQNTEditor.h"

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "editor/JorvQNTEditor.h"
+#include "editor/EditorTypes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <optional>
@@ -11,7 +13,7 @@
 // opens typed entry or does the usual reset; Shift-double-click does nothing.
 // Every drag, cancel, reset and typed value reaches the host as one gesture.
 // Message thread only.
-class JorvQNTAudioProcessorEditor::ShiftDoubleClickBypassSlider : public juce::Slider
+class JorvQNTEditorTypes::ShiftDoubleClickBypassSlider : public juce::Slider
 {
 public:
     // The typed-entry field laid over the slider.
@@ -68,7 +70,7 @@ private:
 
 // The framework's slider, except that its owner may take a press and then have
 // the slider ignore the rest of that gesture. Message thread only.
-class JorvQNTAudioProcessorEditor::TouchPrecisionSlider : public juce::Slider
+class JorvQNTEditorTypes::TouchPrecisionSlider : public juce::Slider
 {
 public:
     TouchPrecisionSlider() = default;
@@ -92,3 +94,6 @@ namespace jorv::qnt::ui
 // clamped to the range. A range of zero width counts as 0.0001 wide.
 double precisionDragValue(double valueAtPress, double minimum, double maximum, double pixels, bool fine) noexcept;
 } // namespace jorv::qnt::ui
+
+// Code that names the class through the editor sees the finished editor class.
+#include "editor/JorvQNTEditor.h"

@@ -13,7 +13,7 @@
 // a hue sweep, and VISUAL, RESET ALL and CLOSE. It never changes a palette
 // itself: every edit goes out through the six callbacks, and the editor calls
 // refreshFromPalette once it has applied the change. Message thread only.
-class JorvQNTAudioProcessorEditor::ThemeColoursPanel : public juce::Component, public juce::ChangeListener
+class JorvQNTEditorTypes::ThemeColoursPanel : public juce::Component, public juce::ChangeListener
 {
 public:
     struct ColourRow
@@ -89,3 +89,6 @@ namespace jorv::qnt::ui
 // brightness 0.025 or less) and the five background slots stay as they are.
 ThemePalette hueRotatedPalette(const ThemePalette& palette, double turns);
 } // namespace jorv::qnt::ui
+
+// Code that names the class through the editor sees the finished editor class.
+#include "editor/JorvQNTEditor.h"

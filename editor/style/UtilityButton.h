@@ -1,6 +1,8 @@
 #pragma once
 
-#include "editor/JorvQNTEditor.h"
+#include "editor/EditorTypes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -10,7 +12,7 @@
 // for a few known labels) and, in visual-access mode, rings. A right-click can
 // go to a secondary handler instead of pressing it; a dice button rolls a new
 // face on each press. Owners set the members directly. Message thread only.
-class JorvQNTAudioProcessorEditor::UtilityButton : public juce::Button
+class JorvQNTEditorTypes::UtilityButton : public juce::Button
 {
 public:
     // What the button shows instead of its label text.
@@ -67,3 +69,6 @@ namespace jorv::qnt::ui
 // read as its nearest face.
 int nextDiceFace(int currentFace, int roll) noexcept;
 } // namespace jorv::qnt::ui
+
+// Code that names the class through the editor sees the finished editor class.
+#include "editor/JorvQNTEditor.h"

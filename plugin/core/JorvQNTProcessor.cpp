@@ -131,8 +131,19 @@ bool JorvQNTAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* JorvQNTAudioProcessor::createEditor()
 {
-    // If the editor's constructor throws, new releases the memory and the exception passes on.
-    return new JorvQNTAudioProcessorEditor(*this);
+    // The caller is the host, through the plug-in wrapper: an exception
+    // reaching it ends the host's process. An editor that cannot be built is
+    // no editor; the host shows none and the plug-in keeps playing.
+    try
+    {
+        if (editorFactory)
+            return editorFactory(*this);
+        return new JorvQNTAudioProcessorEditor(*this);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 bool JorvQNTAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

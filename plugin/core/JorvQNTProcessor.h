@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -473,6 +474,28 @@ public:
     // set. The gesture is not counted here.
     bool isMainSideControlActive(int control, int side) const noexcept;
     bool isWidthLaneGestureActive() const noexcept;
+
+    //==========================================================================
+    // An opening editor keeps the history it finds; an action a closed editor
+    // left open is closed, and an empty history gets its "Initial state"
+    // (state/EditorHistoryOpening.cpp).
+    void openEditorHistoryForEditor();
+
+    bool isHostProgramSlideRunning() const
+    {
+        const juce::ScopedLock lock(hostProgramSwitchLock);
+        return ! hostProgramSlideTargets.empty();
+    }
+
+    // Motion recorder status as the editor shows it. The generation is raised
+    // whenever lanes are armed, recorded, muted or cleared.
+    int getMotionGeneration() const noexcept { return motionGeneration.load(); }
+    bool isMotionRecordArmed() const noexcept { return motionRecordArmed.load(); }
+    bool isMotionRecording() const noexcept { return motionRecording.load(); }
+    bool isMotionPlaybackMuted() const noexcept { return motionGlobalMute.load(); }
+
+    // Makes the editor createEditor returns; tests replace it.
+    std::function<juce::AudioProcessorEditor*(JorvQNTAudioProcessor&)> editorFactory;
 
     //==========================================================================
     // Model loaders and initialisers the constructor and restores call in order.
@@ -987,6 +1010,9 @@ private:
     bool startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs);
     int presetSlideLengthMs(int durationMs) const;
     void setSlideTargetsTo(bool endValues);
+
+    // Raised whenever motion lanes are armed, recorded, muted or cleared (the editor follows it).
+    std::atomic<int> motionGeneration { 0 };
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };

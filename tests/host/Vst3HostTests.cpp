@@ -1189,6 +1189,41 @@ TEST_F(HostedPlugin, SidechainFeedsTheEnvelope)
     const float quietSidechain = renderLevel(*plugin, {}, 20, 0.1f, 0.0f);
     const float loudSidechain = renderLevel(*plugin, {}, 20, 0.1f, 0.8f);
     EXPECT_LT(loudSidechain, 0.5f * quietSidechain) << "signal only on the sidechain ducks the output";
+
+// The editor as a DAW shows it: created through the plug-in's view and put
+// into a window of its own on the display (Xvfb under the test command).
+// Disabled: under a bare Xvfb, JUCE 7.0.5's hosting of the plug-in's view
+// ends the process with an X error (BadWindow on ChangeWindowAttributes)
+// before the window shows; the Standalone window test covers a real window.
+TEST_F(HostedPlugin, DISABLED_EditorOpensInARealWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    const auto prefs = juce::File::createTempFile(".json");
+    ::setenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS", prefs.getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE(plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->getWidth(), 1100);
+    EXPECT_LE(editor->getWidth(), 1320);
+    EXPECT_GE(editor->getHeight(), 720);
+    EXPECT_LE(editor->getHeight(), 920);
+
+    editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+    editor->setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(600); // the editor's timer ticks meanwhile
+    ASSERT_NE(editor->getPeer(), nullptr);
+    EXPECT_TRUE(editor->isShowing());
+    processSilence(4);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+    editor->removeFromDesktop();
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    ::unsetenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS");
+    EXPECT_FALSE(prefs.existsAsFile() && prefs.getSize() > 0); // opening and closing writes nothing
+    prefs.deleteFile();
 }
 } // namespace
 

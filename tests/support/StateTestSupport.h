@@ -73,6 +73,14 @@ struct JorvQNTStateTestAccess
         p.mergePerSideValues(frame, block);
         return frame;
     }
+    static auto& hostProgramSlideTargets(Processor& p) { return p.hostProgramSlideTargets; }
+    static auto& midiPresetLoadCount(Processor& p) { return p.midiPresetLoadCount; }
+    static void setMidiLoadedPreset(Processor& p, bool loadedInit, const juce::File& file)
+    {
+        const juce::ScopedLock lock(p.midiLoadedPresetLock);
+        p.midiLoadedInitialState = loadedInit;
+        p.midiLoadedPresetFile = file;
+    }
 
     // A lane holding points at the given loop fractions, published as a load would.
     static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,

@@ -1,0 +1,247 @@
+#include "editor/JorvQNTEditor.h"
+
+#include "editor/style/FaceCodes.h"
+#include "editor/style/ThemePalette.h"
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include <cmath>
+
+// The editor follows the processor by polling: one tick every 33 ms walks a
+// fixed list of steps, each relying on what the earlier ones left.
+
+namespace
+{
+constexpr double settleQuietMs = 1300.0;
+constexpr float rejoinEase = 0.42f;
+constexpr float rejoinSettle = 0.24f;
+constexpr float planeChangeThreshold = 0.0001f;
+
+bool anyMouseButtonHeld(const juce::ModifierKeys& mods)
+{
+    // Left, right and middle: JUCE 7 reports no other buttons.
+    return mods.isLeftButtonDown() || mods.isRightButtonDown() || mods.isMiddleButtonDown();
+}
+
+float rawValueOrZero(JorvQNTAudioProcessor& processor, const char* parameterId)
+{
+    const auto* raw = processor.getValueTreeState().getRawParameterValue(parameterId);
+    return raw != nullptr ? raw->load() : 0.0f;
+}
+} // namespace
+
+bool JorvQNTAudioProcessorEditor::isSettledForHistory(double quietMs) const
+{
+    return ! applyingPresetState && presetSlideTargets.empty() && ! anyMouseButtonHeld(realtimeModifiers())
+        && quietMs > settleQuietMs && ! audioProcessor.isHostProgramSlideRunning();
+}
+
+void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
+{
+    const int loads = audioProcessor.getMidiPresetLoadCount();
+    if (loads == seenProgramLoadCount)
+        return;
+    seenProgramLoadCount = loads;
+
+    if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
+        refreshPresetList();
+
+    const auto lastLoad = audioProcessor.getMidiLoadedPreset();
+    if (lastLoad.initialState)
+    {
+        presetFile = juce::File();
+        presetLabel = "INIT";
+    }
+    else if (const auto loaded = lastLoad.file; loaded == juce::File())
+    {
+        refreshPresetIdentityFromProcessorState();
+    }
+    else
+    {
+        presetFile = loaded;
+        editedFromFile = loaded;
+        presetLabel = loaded.getFileNameWithoutExtension();
+    }
+    identityRecheckPending = false;
+    identityRecheckDueMs = -1000.0;
+
+    updatePresetBoxSelection();
+    updateCoreTooltips();
+    updateActiveModeVisibility();
+    repaint();
+}
+
+void JorvQNTAudioProcessorEditor::updateUndoRedoButtons()
+{
+    const int count = (int) audioProcessor.editorHistory.size();
+    const int index = audioProcessor.editorHistoryIndex;
+    const bool pending = audioProcessor.editorHistoryChangePending;
+    undoButton.setEnabled(pending || (index >= 1 && index < count));
+    redoButton.setEnabled(! pending && index >= 0 && index + 1 < count);
+}
+
+void JorvQNTAudioProcessorEditor::advanceLaneRejoin()
+{
+    if (! laneRejoinActive)
+        return;
+
+    const auto w = (float) widthSlider.getValue();
+    const float t = std::isfinite(w) ? w / 127.0f : 88.0f / 127.0f;
+    const float target = t < 0.0f ? 63.5f : 63.5f * (1.0f - std::min(1.0f, t));
+
+    const auto ease = [target](bool& active, float& value) {
+        if (! active)
+            return;
+        value += (target - value) * rejoinEase;
+        if (std::abs(value - target) <= rejoinSettle)
+            active = false;
+    };
+    ease(laneRejoinLeftActive, laneRejoinLeftValue);
+    ease(laneRejoinRightActive, laneRejoinRightValue);
+
+    if (! laneRejoinLeftActive && ! laneRejoinRightActive)
+    {
+        laneRejoinActive = false;
+        laneRejoinLeftValue = laneRejoinRightValue = 0.0f;
+        updateCoreTooltips();
+        updateCoreControlLabels();
+    }
+}
+
+void JorvQNTAudioProcessorEditor::repaintCoreBand()
+{
+    const int w = getWidth(), h = getHeight();
+    const int inner = std::max(w - 56, 0);
+    const int column = uiMode == playUiMode ? 0 : std::min(inner, 190);
+    const int right = std::min(w, 28 + inner - column);
+    const int header = juce::jlimit(0, 48, h - 44);
+    const int top = 22 + header;
+    const int bottom = std::min(h, header + 342);
+    const auto band = juce::Rectangle<int>::leftTopRightBottom(28, top, right, bottom);
+    if (! band.isEmpty())
+        repaint(band);
+}
+
+void JorvQNTAudioProcessorEditor::refreshVisiblePage(int phase)
+{
+    if (uiMode == playUiMode)
+        return;
+    switch (activeMode)
+    {
+        case tapsMode:
+            if (tapPanel == nullptr)
+                return;
+            refreshTapPageFromProcessor();
+            return;
+        case lfoMode:
+        {
+            auto& page = lfoPanels[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
+            if (page == nullptr)
+                return;
+            if (phase == 0)
+                page->refreshDynamicTooltips(audioProcessor.getCurrentBpm());
+            page->repaint();
+            return;
+        }
+        case envMode:
+            if (envPanel == nullptr)
+                return;
+            if (phase == 0)
+                envPanel->refreshDynamicTooltips();
+            envPanel->repaint();
+            return;
+        case xyMode:
+            if (morphPanel != nullptr)
+                morphPanel->repaint();
+            return;
+        case kTrackMode:
+            if (kTrackPanel == nullptr)
+                return;
+            if (phase == 0)
+                kTrackPanel->refreshDynamicReadout();
+            kTrackPanel->repaint();
+            return;
+        case randomMode:
+            if (randomPanel == nullptr)
+                return;
+            randomPanel->updateRandomiseReadout();
+            randomPanel->updatePrecludeButtons();
+            randomPanel->repaint();
+            return;
+        default:
+            return;
+    }
+}
+
+void JorvQNTAudioProcessorEditor::timerCallback()
+{
+    using namespace jorv::qnt::ui;
+
+    // 1-4: modifier feedback on the title, motion arming, the editor's preset slide.
+    const auto mods = realtimeModifiers();
+    const auto titleColour = mods.isCommandDown() ? coral : (mods.isShiftDown() ? green : cream);
+    if (titleLabel.findColour(juce::Label::textColourId) != titleColour)
+        titleLabel.setColour(juce::Label::textColourId, titleColour);
+    syncMotionRecordArmingFromModifiers();
+    refreshMotionIndicators();
+    advancePresetSlide();
+
+    // 5: presets loaded by MIDI program change.
+    followProgramChangeLoads();
+
+    // 6: how long the audio callback has been quiet.
+    const double now = millisecondClock();
+    if (const int blocks = audioProcessor.getAudioBlockCounter(); blocks != lastSeenAudioBlockCount)
+    {
+        lastSeenAudioBlockCount = blocks;
+        lastAudioBlockChangeMs = now;
+    }
+    const double quietMs = now - lastAudioBlockChangeMs;
+
+    // 7: the deferred history flush and identity recheck wait until the editor is settled.
+    const bool flushed = isSettledForHistory(quietMs) && audioProcessor.flushPendingEditorHistory(false);
+    if ((flushed || identityRecheckPending) && isSettledForHistory(quietMs) && now >= identityRecheckDueMs)
+    {
+        identityRecheckPending = false;
+        identityRecheckDueMs = -1000.0;
+        refreshPresetIdentityFromProcessorState();
+    }
+
+    // 8-9: UNDO and REDO; the slower refreshes run on every sixth tick.
+    updateUndoRedoButtons();
+    timerTickCounter = (timerTickCounter + 1) % 30;
+    const int phase = timerTickCounter % 6;
+    if (phase == 0)
+        updateCoreTooltips();
+
+    // 10-11: the readout line and the width-lane rejoin.
+    advanceReadoutLine(now);
+    advanceLaneRejoin();
+
+    // 12-14: controls that mirror processor state.
+    refreshMainSidePadsFromProcessor();
+    refreshLaneRailFromProcessor();
+    updateCoreControlLabels();
+    updateFilterPlaneFromSliders();
+    updateInputFilterPlaneFromSliders();
+    updateCoreControlLabels();
+    refreshTapGlobalKnobsFromProcessor();
+    updateBpmLabel();
+
+    // 15-17: meters, their gain faders, BYPASS.
+    inputMeter.setSnapshot(audioProcessor.getInputLevelMeter());
+    outputMeter.setSnapshot(audioProcessor.getOutputLevelMeter());
+    updateGainMeterRecords();
+    bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
+
+    // 18-19: sync presentation, toggles, motion status.
+    const float sync = rawValueOrZero(audioProcessor, "syncMode");
+    updateSyncPresentation(std::isfinite(sync) && sync >= 0.5f);
+    updateUtilityButtonLabels();
+    updateMotionStatus();
+
+    // 20-22: the tap overview, the core band the live layer draws over, the visible page.
+    if (uiMode != playUiMode)
+        refreshTapOverviewFromProcessor();
+    repaintCoreBand();
+    refreshVisiblePage(phase);
+}

@@ -1,0 +1,76 @@
+#include "editor/JorvQNTEditor.h"
+#include "editor/MainViewControls.h"
+
+#include "editor/panels/PlaceholderPlate.h"
+#include "editor/style/ColourAlpha.h"
+#include "editor/style/Fonts.h"
+#include "editor/style/ThemePalette.h"
+
+namespace ui = jorv::qnt::ui;
+
+void JorvQNTEditorTypes::CoreSidePad::paint(juce::Graphics& g)
+{
+    ui::drawPlaceholderPlate(g, *this, getName());
+}
+
+void JorvQNTEditorTypes::CoreSidePad::setValues(float linked, float left, float right, bool leftIsActive, bool rightIsActive)
+{
+    linkedValue = linked;
+    leftValue = left;
+    rightValue = right;
+    leftActive = leftIsActive;
+    rightActive = rightIsActive;
+    repaint();
+}
+
+void JorvQNTEditorTypes::CoreSidePad::setVirtualSideValues(float leftVirtual, float rightVirtual)
+{
+    leftVirtualValue = leftVirtual;
+    rightVirtualValue = rightVirtual;
+    repaint();
+}
+
+int JorvQNTEditorTypes::CoreSidePad::scopeForPosition(float point) const
+{
+    const auto w = (float) getWidth();
+    if (w <= 0.0f)
+        return 0;
+    if (point < w / 3.0f)
+        return 1;
+    return point > 2.0f * w / 3.0f ? 2 : 0;
+}
+
+void JorvQNTEditorTypes::FilterPlane::paint(juce::Graphics& g)
+{
+    ui::drawPlaceholderPlate(g, *this, getName());
+}
+
+void JorvQNTEditorTypes::LaneRailControl::paint(juce::Graphics& g)
+{
+    ui::drawPlaceholderPlate(g, *this, getName());
+}
+
+void JorvQNTEditorTypes::LevelMeter::setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading)
+{
+    snapshot = reading;
+    repaint();
+}
+
+void JorvQNTEditorTypes::LevelMeter::paint(juce::Graphics& g)
+{
+    ui::drawPlaceholderPlate(g, *this, gain.shown && gain.caption.isNotEmpty() ? gain.caption : getName());
+}
+
+void JorvQNTEditorTypes::DragReadoutLabel::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat().reduced(0.5f);
+    if (bounds.isEmpty())
+        return;
+    g.setColour(ui::atAlpha(ui::panel, 0.92f));
+    g.fillRoundedRectangle(bounds, 5.0f);
+    g.setColour(ui::atAlpha(ui::cream, 0.3f));
+    g.drawRoundedRectangle(bounds, 5.0f, 1.0f);
+    g.setColour(ui::cream);
+    g.setFont(ui::uiFont(12.0f, true));
+    g.drawFittedText(getText(), getLocalBounds().reduced(8, 0), juce::Justification::centredLeft, 1, 0.8f);
+}

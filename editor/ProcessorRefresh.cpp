@@ -1,0 +1,411 @@
+#include "editor/JorvQNTEditor.h"
+
+#include "editor/style/FaceCodes.h"
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ParameterIds.h"
+#include "plugin/core/ScopedGuardFlag.h"
+
+#include <cmath>
+
+// Pushing the processor's state into the widgets. Every value is set without
+// notification, so a refresh never writes a parameter back, never opens a
+// gesture and never records history.
+
+namespace
+{
+constexpr float changeThreshold = 0.0001f;
+
+// A raw parameter value, or none when the state has no such parameter.
+std::optional<float> rawValue(JorvQNTAudioProcessor& processor, const char* parameterId)
+{
+    if (const auto* raw = processor.getValueTreeState().getRawParameterValue(parameterId))
+        return raw->load();
+    return std::nullopt;
+}
+
+bool rawSwitchOn(JorvQNTAudioProcessor& processor, const char* parameterId)
+{
+    const auto value = rawValue(processor, parameterId);
+    return value.has_value() && std::isfinite(*value) && *value >= 0.5f;
+}
+
+void setSliderFromRaw(JorvQNTAudioProcessor& processor, juce::Slider& slider, const char* parameterId)
+{
+    if (const auto value = rawValue(processor, parameterId); value.has_value() && std::isfinite(*value))
+        slider.setValue(*value, juce::dontSendNotification);
+}
+
+float padUnits(float v)
+{
+    if (! std::isfinite(v))
+        return 63.5f;
+    if (v < -1.0f)
+        return 0.0f;
+    return (std::min(v, 1.0f) + 1.0f) * 63.5f;
+}
+
+float virtualPadUnits(float v) { return std::isfinite(v) ? (v + 1.0f) * 63.5f : 63.5f; }
+
+const char* scopeCaption(int scope) { return scope == 1 ? "L" : (scope == 2 ? "R" : "L+R"); }
+} // namespace
+
+void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememberedIdentity)
+{
+    seenHistoryRestoreSerial = audioProcessor.editorHistoryRestoreCount;
+    refreshCoreControlsFromProcessorState();
+    bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
+
+    if (useRememberedIdentity)
+    {
+        audioProcessor.getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+        identityRecheckPending = false;
+        identityRecheckDueMs = -1000.0;
+        updatePresetBoxSelection();
+    }
+    else
+    {
+        refreshPresetIdentityFromProcessorState();
+    }
+
+    if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
+        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.activePresetSetFilesForProgramChanges(), presetFile);
+
+    refreshTapGlobalKnobsFromProcessor();
+    refreshMainSidePadsFromProcessor();
+    updateCoreControlLabels();
+    updateFilterPlaneFromSliders();
+    updateInputFilterPlaneFromSliders();
+    updateCoreControlLabels();
+
+    updateSyncPresentation(rawSwitchOn(audioProcessor, "syncMode"));
+    updateBpmLabel();
+    updateCoreTooltips();
+    updateUtilityButtonLabels();
+    updateMotionStatus();
+    updateGainMeterRecords();
+
+    if (auto* mode = audioProcessor.getValueTreeState().getParameter("inputFilterMode"))
+        setInputFilterModeFromParameter(mode->convertFrom0to1(mode->getValue()));
+
+    for (auto& page : lfoPanels)
+        if (page != nullptr)
+            page->refreshFromProcessorState(audioProcessor.getCurrentBpm());
+
+    if (envPanel != nullptr)
+    {
+        auto& env = *envPanel;
+        const auto source = rawValue(audioProcessor, env.sourceId);
+        env.sourceBox.setSelectedId(source.has_value() ? juce::roundToInt(*source) + 1 : 1, juce::dontSendNotification);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            {
+                const jorv::qnt::ScopedGuardFlag guard(env.updatingDestination[k]);
+                const auto destination = rawValue(audioProcessor, env.destinationIds[k]);
+                const int id = ! destination.has_value() || *destination < 0.0f
+                                   ? 1
+                                   : std::min(juce::roundToInt(*destination), 70) + 1;
+                env.destinationBoxes[k].setSelectedId(id, juce::dontSendNotification);
+                env.updateAmountLabelForDestination((int) k);
+            }
+            setSliderFromRaw(audioProcessor, env.depthRotaries[k], env.amountIds[k]);
+        }
+        setSliderFromRaw(audioProcessor, env.thresholdRotary, env.thresholdId);
+        setSliderFromRaw(audioProcessor, env.sensitivityRotary, env.sensitivityId);
+        setSliderFromRaw(audioProcessor, env.attackRotary, env.attackId);
+        setSliderFromRaw(audioProcessor, env.holdRotary, env.holdId);
+        setSliderFromRaw(audioProcessor, env.releaseRotary, env.releaseId);
+        for (size_t i = 0; i < env.lfoTriggerButtons.size(); ++i)
+            env.lfoTriggerButtons[i].setToggleState(rawSwitchOn(audioProcessor, env.lfoTriggerIds[i]),
+                                                   juce::dontSendNotification);
+        env.refreshDynamicTooltips();
+        env.refreshMotionIndicators();
+        env.repaint();
+    }
+
+    if (midiControlPanel != nullptr)
+        midiControlPanel->refreshFromProcessor();
+
+    if (morphPanel != nullptr)
+    {
+        auto& morph = *morphPanel;
+        if (const auto active = rawValue(audioProcessor, "morphActive"))
+            morph.activeButton.setToggleState(*active >= 0.5f, juce::dontSendNotification);
+        morph.updateActiveButtonText();
+        const std::array<std::pair<juce::Slider*, const char*>, 6> rotaries { {
+            { &morph.xRotary, "morphX" }, { &morph.yRotary, "morphY" }, { &morph.depthRotary, "morphDepth" },
+            { &morph.perlinRateRotary, "morphPerlinRate" }, { &morph.perlinDepthRotary, "morphPerlinDepth" },
+            { &morph.perlinNoiseRotary, "morphPerlinRoughness" } } };
+        for (const auto& [rotary, id] : rotaries)
+            setSliderFromRaw(audioProcessor, *rotary, id);
+        const auto x = (float) morph.xRotary.getValue();
+        const auto y = (float) morph.yRotary.getValue();
+        morph.pad.position = morph.pad.effectivePosition = { x, y };
+        morph.pad.trail.clear();
+        morph.positionLabel.setText("X " + juce::String(x, 1) + "   Y " + juce::String(y, 1) + "   eff "
+                                        + juce::String(x, 1) + "/" + juce::String(y, 1),
+                                    juce::dontSendNotification);
+        morph.updateCornerButtons();
+        morph.refreshMotionIndicators();
+        morph.repaint();
+    }
+
+    if (kTrackPanel != nullptr)
+    {
+        auto& keys = *kTrackPanel;
+        keys.holdButton.setToggleState(rawSwitchOn(audioProcessor, "keyTrackHold"), juce::dontSendNotification);
+        for (int n = 1; n <= jorv::qnt::numKeyTrackLanes; ++n)
+        {
+            const auto& ids = jorv::qnt::keyTrackParameterIds[(size_t) (n - 1)];
+            const auto& extra = jorv::qnt::keyTrackExtendedParameterIds[(size_t) (n - 1)];
+            const auto valueOr = [this](const char* id, float fallback) {
+                const auto value = rawValue(audioProcessor, id);
+                return value.has_value() && std::isfinite(*value) ? *value : fallback;
+            };
+            const int page = juce::jlimit(0, 7, juce::roundToInt(valueOr(ids[0], 0.0f)));
+            const int dest = page <= 0 ? 0 : juce::jlimit(0, page == 1 ? 27 : 5, juce::roundToInt(valueOr(ids[1], 0.0f)));
+            const auto clamp127 = [](float v) { return juce::jlimit(0.0f, 127.0f, v); };
+            const int mode = juce::jlimit(0, 3, juce::roundToInt(valueOr(ids[7], 0.0f)));
+            const int channel = juce::roundToInt(valueOr(extra[0], 0.0f));
+            const int transpose = juce::jlimit(-48, 48, juce::roundToInt(valueOr(extra[1], 0.0f)));
+
+            auto& lane = keys.lanes[(size_t) (n - 1)];
+            {
+                const jorv::qnt::ScopedGuardFlag guard(lane.updatingDestination);
+                lane.destinationBox.setSelectedId(std::min(page, 7) + 1, juce::dontSendNotification);
+                keys.updateDestinationItems(n);
+            }
+            {
+                const jorv::qnt::ScopedGuardFlag guard(lane.updatingParameter);
+                const int pageId = lane.destinationBox.getSelectedId();
+                lane.parameterBox.setSelectedId(pageId <= 1 ? 1 : std::min(dest, pageId == 2 ? 27 : 5) + 1,
+                                                juce::dontSendNotification);
+            }
+            lane.low.setValue(clamp127(valueOr(ids[2], 36.0f)), juce::dontSendNotification);
+            lane.high.setValue(clamp127(valueOr(ids[3], 84.0f)), juce::dontSendNotification);
+            lane.min.setValue(clamp127(valueOr(ids[4], 0.0f)), juce::dontSendNotification);
+            lane.max.setValue(clamp127(valueOr(ids[5], 127.0f)), juce::dontSendNotification);
+            lane.glide.setValue(clamp127(valueOr(ids[6], 0.0f)), juce::dontSendNotification);
+            lane.modeBox.setSelectedId(mode + 1, juce::dontSendNotification);
+            lane.channelBox.setSelectedId(channel < 0 ? 1 : std::min(channel, 16) + 1, juce::dontSendNotification);
+            lane.transpose.setValue(transpose, juce::dontSendNotification);
+            keys.syncRangeBars(n);
+        }
+        keys.refreshDynamicReadout();
+        keys.repaint();
+    }
+
+    if (randomPanel != nullptr)
+    {
+        randomPanel->updateRandomiseReadout();
+        randomPanel->updatePrecludeButtons();
+    }
+    refreshTapPageFromProcessor();
+    refreshTapOverviewFromProcessor();
+    if (creaturePanel != nullptr)
+        creaturePanel->refreshFromProcessor();
+
+    updateActiveModeVisibility();
+    repaint();
+}
+
+void JorvQNTAudioProcessorEditor::refreshCoreControlsFromProcessorState()
+{
+    auto& state = audioProcessor.getValueTreeState();
+    const std::array<juce::Slider*, 12> knobs { &delaySlider,   &depthSlider,    &speedSlider,       &mixSlider,
+                                                &feedbackSlider, &widthSlider,    &lowpassSlider,     &highpassSlider,
+                                                &inputFilterSlider, &inputHighpassSlider, &inputSlider, &outputGainSlider };
+    const std::array<const char*, 12> knobIds { "delay",   "depth",    "speed",       "mix",           "feedback", "width",
+                                                "lowpass", "highpass", "inputFilter", "inputHighpass", "input",    "outputGain" };
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        if (auto* parameter = state.getParameter(knobIds[i]))
+        {
+            const float plain = parameter->convertFrom0to1(juce::jlimit(0.0f, 1.0f, parameter->getValue()));
+            if (std::isfinite(plain))
+                knobs[i]->setValue(plain, juce::dontSendNotification);
+        }
+    }
+
+    const std::array<std::pair<UtilityButton*, const char*>, 6> toggles { {
+        { &syncButton, "syncMode" }, { &twelveTapButton, "twelveTap" }, { &feedbackTameButton, "feedbackTame" },
+        { &crossFeedbackButton, "crossFeedback" }, { &driftButton, "drift" }, { &gainCompensationButton, "gainCompensation" } } };
+    for (const auto& [button, id] : toggles)
+        if (auto* parameter = state.getParameter(id))
+            button->setToggleState(parameter->getValue() >= 0.5f, juce::dontSendNotification);
+}
+
+void JorvQNTAudioProcessorEditor::refreshMainSidePadsFromProcessor()
+{
+    const std::array<CoreSidePad*, 5> pads { &delayPad, &depthPad, &speedPad, &feedbackPad, &widthPad };
+    for (const auto* pad : pads)
+        if (pad->gestureRunning)
+            return;
+
+    const auto s = audioProcessor.getMainSideControlSnapshot();
+    const jorv::qnt::ScopedGuardFlag guard(syncingSidePads);
+    for (auto* pad : pads)
+    {
+        const auto c = (size_t) juce::jlimit(0, 4, pad->controlIndex);
+        float left = s.leftValues[c], right = s.rightValues[c];
+        float leftVirtual = s.leftVirtualValues[c], rightVirtual = s.rightVirtualValues[c];
+        if (c == 4 && laneRejoinActive)
+        {
+            if (laneRejoinLeftActive)
+                left = leftVirtual = laneRejoinLeftValue;
+            if (laneRejoinRightActive)
+                right = rightVirtual = laneRejoinRightValue;
+        }
+        pad->setValues(s.sharedValues[c], left, right, s.leftActive[c], s.rightActive[c]);
+        pad->setVirtualSideValues(leftVirtual, rightVirtual);
+    }
+}
+
+void JorvQNTAudioProcessorEditor::refreshLaneRailFromProcessor()
+{
+    if (laneRail.dragRunning || widthShiftGestureActive)
+        return;
+
+    const auto s = audioProcessor.getMainSideControlSnapshot();
+    const auto m = audioProcessor.readModulationDisplayBlock();
+    float laneLeft = s.leftValues[4], laneRight = s.rightValues[4];
+    if (laneRejoinActive)
+    {
+        if (laneRejoinLeftActive)
+            laneLeft = laneRejoinLeftValue;
+        if (laneRejoinRightActive)
+            laneRight = laneRejoinRightValue;
+    }
+
+    float modLeft = laneLeft, modRight = laneRight;
+    if (m.valid)
+    {
+        if (std::abs(m.sideBase[0][4] - laneLeft) <= 0.001f)
+            modLeft = m.sideModulated[0][4];
+        if (std::abs(m.sideBase[1][4] - laneRight) <= 0.001f)
+            modRight = m.sideModulated[1][4];
+    }
+
+    const auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    const auto clamp127 = [](float v) { return juce::jlimit(0.0f, 127.0f, v); };
+    const float width = clamp127(finiteOr((float) widthSlider.getValue(), 0.0f));
+    const float left = clamp127(finiteOr(laneLeft, 0.0f));
+    const float right = clamp127(finiteOr(laneRight, 0.0f));
+    const float modulatedLeft = clamp127(finiteOr(modLeft, left));
+    const float modulatedRight = clamp127(finiteOr(modRight, right));
+
+    const auto moved = [](float a, float b) { return std::abs(a - b) > changeThreshold; };
+    if (moved(width, laneRail.width) || moved(left, laneRail.leftLane) || moved(right, laneRail.rightLane)
+        || moved(modulatedLeft, laneRail.modulatedLeft) || moved(modulatedRight, laneRail.modulatedRight))
+    {
+        laneRail.width = width;
+        laneRail.leftLane = left;
+        laneRail.rightLane = right;
+        laneRail.modulatedLeft = modulatedLeft;
+        laneRail.modulatedRight = modulatedRight;
+        laneRail.repaint();
+    }
+}
+
+void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
+{
+    if (spreadSlider.isMouseButtonDown() || skewSlider.isMouseButtonDown() || spreadPad.gestureRunning
+        || skewPad.gestureRunning)
+        return;
+
+    const auto t = audioProcessor.getCustomTapSnapshot();
+    const jorv::qnt::ScopedGuardFlag guard(syncingTapGlobals);
+
+    const int spreadScope = juce::jlimit(0, 2, (int) t.spreadScope);
+    const int skewScope = juce::jlimit(0, 2, (int) t.skewScope);
+    const float spreadShown = spreadScope == 1 ? t.effectiveSpreadLeft : (spreadScope == 2 ? t.effectiveSpreadRight : t.spread);
+    const float skewShown = skewScope == 1 ? t.effectiveSkewLeft : (skewScope == 2 ? t.effectiveSkewRight : t.skew);
+    spreadSlider.setValue(spreadShown, juce::dontSendNotification);
+    skewSlider.setValue(skewShown, juce::dontSendNotification);
+
+    spreadPad.setValues(padUnits(t.spread), padUnits(t.effectiveSpreadLeft), padUnits(t.effectiveSpreadRight),
+                        std::abs(t.effectiveSpreadLeft - t.spread) > 0.002f,
+                        std::abs(t.effectiveSpreadRight - t.spread) > 0.002f);
+    spreadPad.setVirtualSideValues(virtualPadUnits(t.spread + t.spreadLeftOffset),
+                                   virtualPadUnits(t.spread + t.spreadRightOffset));
+    skewPad.setValues(padUnits(t.skew), padUnits(t.effectiveSkewLeft), padUnits(t.effectiveSkewRight),
+                      std::abs(t.effectiveSkewLeft - t.skew) > 0.002f, std::abs(t.effectiveSkewRight - t.skew) > 0.002f);
+    skewPad.setVirtualSideValues(virtualPadUnits(t.skew + t.skewLeftOffset), virtualPadUnits(t.skew + t.skewRightOffset));
+
+    spreadScopeLabel.setText(scopeCaption(spreadScope), juce::dontSendNotification);
+    spreadScopeLabel.setTooltip(customTapScopeTooltip("SPREAD", spreadScope));
+    skewScopeLabel.setText(scopeCaption(skewScope), juce::dontSendNotification);
+    skewScopeLabel.setTooltip(customTapScopeTooltip("SKEW", skewScope));
+    spreadScopeLabel.repaint();
+    skewScopeLabel.repaint();
+}
+
+void JorvQNTAudioProcessorEditor::updateFilterPlaneFromSliders()
+{
+    setFilterPlaneEdges(feedbackFilterPlane, lowpassSlider, highpassSlider);
+    updateCoreControlLabels();
+}
+
+void JorvQNTAudioProcessorEditor::setInputFilterModeFromParameter(float plainValue)
+{
+    const int mode = juce::jlimit(0, 2, juce::roundToInt(plainValue));
+    const juce::String name = mode == 1 ? "BPF" : (mode == 2 ? "HPF" : "LPF");
+    inputFilterModeLabel.setText(name, juce::dontSendNotification);
+    inputFilterModeLabel.setTooltip("INPUT FILTER MODE: " + name);
+    updateInputFilterPlaneFromSliders();
+    updateCoreControlLabels();
+    inputFilterModeLabel.repaint();
+}
+
+void JorvQNTAudioProcessorEditor::updateGainMeterRecords()
+{
+    const auto recordFor = [](juce::Slider& knob, const juce::String& caption, const juce::String& accentLabel) {
+        LevelMeter::GainRecord record;
+        record.value = (float) knob.getValue();
+        record.minimum = (float) knob.getMinimum();
+        record.maximum = (float) knob.getMaximum();
+        record.defaultValue = 85.0f;
+        record.caption = caption;
+        record.accent = jorv::qnt::ui::coreAccentForLabel(accentLabel);
+        record.shown = true;
+        return record;
+    };
+    const auto input = (float) inputSlider.getValue();
+    inputMeter.gain = recordFor(inputSlider, "IN " + inputGainText(input).toUpperCase(), "INPUT");
+    inputMeter.repaint();
+    const auto output = outputGainSlider.getValue();
+    outputMeter.gain = recordFor(outputGainSlider, "OUT " + outputGainSlider.getTextFromValue(output).toUpperCase(), "OUTPUT");
+    outputMeter.repaint();
+}
+
+juce::String JorvQNTAudioProcessorEditor::inputGainText(float value)
+{
+    if (value <= 0.00001f)
+        return "MUTE";
+    const float x = juce::jlimit(0.0f, 1.0f, value / 127.0f);
+    float db = x <= 0.00001f ? -60.0f : 72.0f * std::pow(x, 0.454f) - 60.0f;
+    if (! std::isfinite(db))
+        db = 0.0f;
+    return (db >= 0.0f ? "+" : "") + juce::String(db, 1) + " dB";
+}
+
+void JorvQNTAudioProcessorEditor::refreshTapPageFromProcessor()
+{
+    if (tapPanel == nullptr)
+        return;
+    tapPanel->selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tapPanel->selectedTap, rawSwitchOn(audioProcessor, "twelveTap"));
+    tapPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+    tapPanel->holdsSnapshot = true;
+    tapPanel->updateControlsFromSnapshot(tapPanel->heldSnapshot);
+    tapPanel->repaint();
+}
+
+void JorvQNTAudioProcessorEditor::refreshTapOverviewFromProcessor()
+{
+    if (tapOverviewPanel == nullptr)
+        return;
+    tapOverviewPanel->selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tapOverviewPanel->selectedTap,
+                                                                         rawSwitchOn(audioProcessor, "twelveTap"));
+    tapOverviewPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+    tapOverviewPanel->holdsSnapshot = true;
+    tapOverviewPanel->repaint();
+}

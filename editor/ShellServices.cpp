@@ -1,0 +1,257 @@
+#include "editor/JorvQNTEditor.h"
+
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ParameterIds.h"
+#include "plugin/core/ScopedGuardFlag.h"
+#include "support/SupportFolders.h"
+
+#include <algorithm>
+#include <cmath>
+
+// What the editor shell asks of the main view, the motion indicators, the
+// randomiser and the preset browser, in the least form that keeps their
+// widgets truthful: labels, tooltips and marks from the processor's values,
+// the preset list from the preset folders, undo and redo through the
+// processor's history. Their own pages replace the drawing, not these calls.
+
+namespace
+{
+float rawOrZero(JorvQNTAudioProcessor& processor, const char* parameterId)
+{
+    const auto* raw = processor.getValueTreeState().getRawParameterValue(parameterId);
+    const float value = raw != nullptr ? raw->load() : 0.0f;
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+bool switchOn(JorvQNTAudioProcessor& processor, const char* parameterId)
+{
+    return rawOrZero(processor, parameterId) >= 0.5f;
+}
+
+constexpr double identityRecheckDelayMs = 90.0;
+} // namespace
+
+//==============================================================================
+// Main view.
+
+void JorvQNTAudioProcessorEditor::updateSyncPresentation(bool synced)
+{
+    syncPresentationShown = synced;
+}
+
+void JorvQNTAudioProcessorEditor::updateUtilityButtonLabels()
+{
+    const bool twelve = switchOn(audioProcessor, "twelveTap");
+    twelveTapButton.setLabelText(twelve ? "12T" : "6T");
+    twelveTapButton.setToggleState(twelve, juce::dontSendNotification);
+
+    const bool superTame = switchOn(audioProcessor, "feedbackSuperTame");
+    feedbackTameButton.setToggleState(switchOn(audioProcessor, "feedbackTame") || superTame, juce::dontSendNotification);
+
+    static constexpr std::array<const char*, 4> wetSources { "ST", "MONO", "L-M", "R-M" };
+    const int wet = juce::jlimit(0, 3, juce::roundToInt(rawOrZero(audioProcessor, "monoMode")));
+    wetSourceButton.setLabelText(wetSources[(size_t) wet]);
+    wetSourceButton.setToggleState(wet != 0, juce::dontSendNotification);
+
+    crossFeedbackButton.setToggleState(switchOn(audioProcessor, "crossFeedback"), juce::dontSendNotification);
+    driftButton.setToggleState(switchOn(audioProcessor, "drift"), juce::dontSendNotification);
+    gainCompensationButton.setToggleState(switchOn(audioProcessor, "gainCompensation"), juce::dontSendNotification);
+}
+
+void JorvQNTAudioProcessorEditor::updateCoreControlLabels()
+{
+    const jorv::qnt::ScopedGuardFlag guard(updatingCoreControlLabels);
+    const std::array<std::pair<juce::Label*, const char*>, 13> captions { {
+        { &delayCaption, "DELAY" }, { &depthCaption, "DEPTH" }, { &speedCaption, "SPEED" }, { &mixCaption, "MIX" },
+        { &feedbackCaption, "FEEDBACK" }, { &widthCaption, "WIDTH" }, { &spreadCaption, "SPREAD" },
+        { &skewCaption, "SKEW" }, { &lowpassCaption, "LOW PASS" }, { &highpassCaption, "HIGH PASS" },
+        { &inputFilterCaption, "INPUT FILTER" }, { &inputCaption, "INPUT" }, { &outputCaption, "OUTPUT" } } };
+    for (const auto& [caption, text] : captions)
+        if (caption->getText() != text)
+            caption->setText(text, juce::dontSendNotification);
+
+    const jorv::qnt::ScopedGuardFlag valueGuard(updatingFilterValueLabel);
+    const auto lp = lowpassSlider.getTextFromValue(lowpassSlider.getValue());
+    const auto hp = highpassSlider.getTextFromValue(highpassSlider.getValue());
+    if (lowpassValueLabel.getText() != lp)
+        lowpassValueLabel.setText(lp, juce::dontSendNotification);
+    if (highpassValueLabel.getText() != hp)
+        highpassValueLabel.setText(hp, juce::dontSendNotification);
+}
+
+void JorvQNTAudioProcessorEditor::updateCoreTooltips()
+{
+    for (auto* knob : std::initializer_list<juce::Slider*> { &delaySlider, &depthSlider, &speedSlider, &mixSlider, &feedbackSlider, &widthSlider,
+                        &lowpassSlider, &highpassSlider, &inputFilterSlider, &inputHighpassSlider, &inputSlider,
+                        &outputGainSlider })
+        knob->setTooltip(coreDragReadoutTextFor(knob));
+}
+
+void JorvQNTAudioProcessorEditor::updateBpmLabel()
+{
+    const auto text = juce::String(audioProcessor.getCurrentBpm(), 1) + " BPM";
+    if (bpmLabel.getText() != text)
+        bpmLabel.setText(text, juce::dontSendNotification);
+    syncButton.setTooltip(syncPresentationShown ? "SYNC ON / " + text : "SYNC OFF");
+}
+
+juce::String JorvQNTAudioProcessorEditor::coreDragReadoutTextFor(juce::Slider* knob)
+{
+    const int index = coreIndexForComponent(knob);
+    if (knob == nullptr || index < 0)
+        return {};
+    return juce::String(jorv::qnt::coreParameterIds[(size_t) index]).toUpperCase() + " "
+         + knob->getTextFromValue(knob->getValue());
+}
+
+juce::String JorvQNTAudioProcessorEditor::customTapScopeTooltip(const juce::String& controlName, int scope)
+{
+    const int s = juce::jlimit(0, 2, scope);
+    return controlName + " SCOPE: " + (s == 1 ? "LEFT" : (s == 2 ? "RIGHT" : "BOTH SIDES"));
+}
+
+//==============================================================================
+// Motion indicators.
+
+void JorvQNTAudioProcessorEditor::syncMotionRecordArmingFromModifiers()
+{
+    // The recorder takes its arming from the processor; the editor only reads
+    // the modifiers until the recorder offers a way to arm.
+}
+
+void JorvQNTAudioProcessorEditor::refreshMotionIndicators()
+{
+    const std::array<juce::Slider*, 12> knobs { &delaySlider,   &depthSlider,    &speedSlider,       &mixSlider,
+                                                &feedbackSlider, &widthSlider,    &lowpassSlider,     &highpassSlider,
+                                                &inputFilterSlider, &inputSlider, &inputHighpassSlider, &outputGainSlider };
+    for (size_t i = 0; i < knobs.size(); ++i)
+        if (knobs[i]->isShowing())
+            applySegmentedMotionIndicatorProperties(*knobs[i], jorv::qnt::coreParameterIds[i], {}, {});
+}
+
+void JorvQNTAudioProcessorEditor::updateTitleMotionHint()
+{
+    titleHoverReadoutText = "jorvQNT version 1.0.0";
+}
+
+void JorvQNTAudioProcessorEditor::updateMotionRecordButton()
+{
+    const juce::String text = audioProcessor.isMotionRecording()     ? "REC"
+                            : audioProcessor.isMotionPlaybackMuted() ? "MUTE"
+                                                                     : "MREC";
+    motionRecordButton.setLabelText(text);
+    motionRecordButton.setToggleState(audioProcessor.isMotionRecordArmed() || audioProcessor.isMotionRecording(),
+                                      juce::dontSendNotification);
+}
+
+void JorvQNTAudioProcessorEditor::updateMotionStatus()
+{
+    seenMotionGeneration = audioProcessor.getMotionGeneration();
+    refreshMotionIndicators();
+    updateTitleMotionHint();
+    updateMotionRecordButton();
+}
+
+//==============================================================================
+// Randomiser.
+
+juce::String JorvQNTAudioProcessorEditor::randomisePatchReadoutText() const
+{
+    return "RND / RANDOMISE THE PATCH";
+}
+
+//==============================================================================
+// Preset browser.
+
+void JorvQNTAudioProcessorEditor::refreshPresetList()
+{
+    const auto listed = [](const juce::File& folder) {
+        std::vector<juce::File> files;
+        if (folder != juce::File() && folder.isDirectory())
+            for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, jorv::qnt::support::presetFilePattern))
+                files.push_back(file);
+        return files;
+    };
+    factoryPresetFiles = listed(jorv::qnt::support::factoryPresetDirectory());
+    userPresetFiles = listed(jorv::qnt::support::userPresetDirectory());
+    presetFiles = factoryPresetFiles;
+    presetFiles.insert(presetFiles.end(), userPresetFiles.begin(), userPresetFiles.end());
+    std::sort(presetFiles.begin(), presetFiles.end(), [](const juce::File& a, const juce::File& b) {
+        return a.getFileName().compareNatural(b.getFileName()) < 0;
+    });
+    updatePresetBoxSelection();
+    if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
+        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.activePresetSetFilesForProgramChanges(), presetFile);
+}
+
+void JorvQNTAudioProcessorEditor::updatePresetBoxSelection()
+{
+    presetBoxButton.setLabelText(presetLabel);
+}
+
+void JorvQNTAudioProcessorEditor::refreshPresetIdentityFromProcessorState()
+{
+    // Without preset files to compare with, the identity is the one the
+    // processor remembers.
+    audioProcessor.getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    updatePresetBoxSelection();
+}
+
+void JorvQNTAudioProcessorEditor::handleEditorHistoryStateChanged()
+{
+    // The change messages an undo or redo causes are its own, not new edits.
+    if (! undoRedoRunning)
+        audioProcessor.noteEditorHistoryStateChanged({});
+    identityRecheckPending = true;
+    identityRecheckDueMs = millisecondClock() + identityRecheckDelayMs;
+    updatePresetBoxSelection();
+    updateUndoRedoButtons();
+}
+
+void JorvQNTAudioProcessorEditor::performEditorUndo() { stepEditorHistory(false); }
+
+void JorvQNTAudioProcessorEditor::performEditorRedo() { stepEditorHistory(true); }
+
+void JorvQNTAudioProcessorEditor::stepEditorHistory(bool forward)
+{
+    cancelPresetSlide(true);
+    const jorv::qnt::ScopedGuardFlag running(undoRedoRunning);
+    if (forward ? audioProcessor.redoEditorHistory() : audioProcessor.undoEditorHistory())
+    {
+        // The change messages of the restore arrive now, while they are known to be its own.
+        audioProcessor.getUndoManager().dispatchPendingMessages();
+        refreshEditorFromProcessorState(true);
+    }
+    updateUndoRedoButtons();
+}
+
+void JorvQNTAudioProcessorEditor::cancelPresetSlide(bool complete)
+{
+    if (presetSlideTargets.empty())
+        return;
+    if (complete)
+    {
+        presetSlideStartMs = millisecondClock() - (double) std::max(presetSlideLengthMs, 1);
+        advancePresetSlide();
+    }
+    presetSlideTargets.clear();
+}
+
+void JorvQNTAudioProcessorEditor::advancePresetSlide()
+{
+    if (presetSlideTargets.empty())
+        return;
+
+    const jorv::qnt::ScopedGuardFlag applying(applyingPresetState);
+    const double b = juce::jlimit(0.0, 1.0, (millisecondClock() - presetSlideStartMs) / (double) std::max(presetSlideLengthMs, 1));
+    const auto curve = (float) ((3.0 - 2.0 * b) * b * b);
+    auto& state = audioProcessor.getValueTreeState();
+    for (const auto& target : presetSlideTargets)
+        if (auto* parameter = state.getParameter(target.parameterId))
+        {
+            const float value = b >= 1.0 ? target.endValue : target.startValue + (target.endValue - target.startValue) * curve;
+            parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, value));
+        }
+    if (b >= 1.0)
+        presetSlideTargets.clear();
+}

@@ -1,0 +1,32 @@
+#include "editor/creature/CreaturePlayPanel.h"
+
+#include "editor/panels/PlaceholderPlate.h"
+#include "plugin/core/ParameterIds.h"
+
+CreaturePlayPanel::CreaturePlayPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+{
+    setName("PLAY");
+    refreshFromProcessor();
+    startTimer(16);
+}
+
+CreaturePlayPanel::~CreaturePlayPanel() { stopTimer(); }
+
+void CreaturePlayPanel::paint(juce::Graphics& g) { jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName()); }
+
+void CreaturePlayPanel::refreshFromProcessor()
+{
+    auto& state = audioProcessor.getValueTreeState();
+    for (size_t i = 0; i < coreValues.size(); ++i)
+        if (const auto* raw = state.getRawParameterValue(jorv::qnt::coreParameterIds[i]))
+            coreValues[i] = raw->load();
+    modulation = audioProcessor.readModulationDisplayBlock();
+    mainSide = audioProcessor.getMainSideControlSnapshot();
+    tapDisplay = audioProcessor.getTapDisplaySnapshot();
+}
+
+void CreaturePlayPanel::timerCallback()
+{
+    if (isShowing())
+        refreshFromProcessor();
+}

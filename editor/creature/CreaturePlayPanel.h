@@ -1,0 +1,53 @@
+#pragma once
+
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+// The play surface. Until the creature is drawn it keeps what it would draw
+// from (the twelve core values and the processor's snapshots), refreshed by
+// its own 16 ms timer, and paints a plain plate. Message thread only.
+class CreaturePlayPanel : public juce::Component, private juce::Timer
+{
+public:
+    // A marker the creature asks the editor to draw on a core control.
+    struct PlayDropPreview
+    {
+        int coreIndex = -1; // 0..11, −1 none
+        int scope = 0;      // 0 linked, 1 left, 2 right
+        float delta = 0.0f;
+        float strength = 0.0f;
+        float fromValue = 0.0f;
+        float toValue = 0.0f;
+        bool explicitValues = false;
+    };
+
+    explicit CreaturePlayPanel(JorvQNTAudioProcessor& processor);
+    ~CreaturePlayPanel() override;
+
+    void paint(juce::Graphics& g) override;
+
+    void refreshFromProcessor();
+
+    bool visualAccessibilityMode = false;
+    std::function<void(int)> onCoreFocus;
+    std::function<void(int)> onTargetMask;
+    std::function<void(int, const juce::String&, bool, std::array<PlayDropPreview, 2>)> onPlayReadout;
+    std::function<bool()> isMotionClearModifierDown;
+    std::function<bool(const std::array<juce::String, 4>&)> onClearBlobMotion;
+
+    std::array<float, 12> coreValues {};
+    jorv::qnt::ModulationDisplayValues modulation {};
+    JorvQNTAudioProcessor::MainSideControlSnapshot mainSide {};
+    JorvQNTAudioProcessor::TapDisplaySnapshot tapDisplay {};
+
+private:
+    void timerCallback() override;
+
+    JorvQNTAudioProcessor& audioProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CreaturePlayPanel)
+};

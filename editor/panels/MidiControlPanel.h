@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editor/EditorTypes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class JorvQNTAudioProcessor;
+
+// The modulation assignment popup and the MIDI control page as the editor
+// shell holds and shows them; plain plates until their controls exist.
+// Message thread only.
+
+class JorvQNTEditorTypes::AssignmentPopup : public juce::Component
+{
+public:
+    AssignmentPopup() = default;
+    void paint(juce::Graphics& g) override;
+};
+
+class JorvQNTEditorTypes::MidiControlPanel : public juce::Component
+{
+public:
+    explicit MidiControlPanel(JorvQNTAudioProcessor& processor);
+    ~MidiControlPanel() override = default;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // Reloads the lane assignments from the processor.
+    void refreshFromProcessor();
+    // Writes a lane's target description into the description line
+    // (lane −1: the first lane).
+    void updateTargetDescription(int lane);
+
+    JorvQNTAudioProcessor& audioProcessor;
+    juce::Label descriptionLabel;
+    std::function<void()> onHistoryChanged;
+    std::function<void()> onClose;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MidiControlPanel)
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "editor/EditorTypes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+class JorvQNTAudioProcessor;
+
+// The envelope, XY morph and key-tracking pages as the editor shell builds,
+// fills and shows them: their controls exist (hidden inside a plain plate)
+// so that the full refresh has somewhere to write. Message thread only.
+
+class JorvQNTEditorTypes::EnvPanel : public juce::Component
+{
+public:
+    EnvPanel(JorvQNTAudioProcessor& processor, const char* sourceId, std::array<const char*, 4> destinationIds,
+             std::array<const char*, 4> amountIds, const char* thresholdId, const char* sensitivityId,
+             const char* attackId, const char* holdId, const char* releaseId, std::array<const char*, 6> lfoTriggerIds);
+    ~EnvPanel() override = default;
+
+    void paint(juce::Graphics& g) override;
+    void updateAmountLabelForDestination(int slot);
+    void refreshDynamicTooltips();
+    void refreshMotionIndicators();
+
+    JorvQNTAudioProcessor& audioProcessor;
+    const char* sourceId;
+    std::array<const char*, 4> destinationIds;
+    std::array<const char*, 4> amountIds;
+    const char* thresholdId;
+    const char* sensitivityId;
+    const char* attackId;
+    const char* holdId;
+    const char* releaseId;
+    std::array<const char*, 6> lfoTriggerIds;
+
+    juce::ComboBox sourceBox;
+    std::array<juce::ComboBox, 4> destinationBoxes;
+    std::array<bool, 4> updatingDestination {};
+    std::array<juce::Slider, 4> depthRotaries;
+    std::array<juce::Label, 4> amountLabels;
+    juce::Slider thresholdRotary, sensitivityRotary, attackRotary, holdRotary, releaseRotary;
+    std::array<juce::ToggleButton, 6> lfoTriggerButtons;
+    juce::String dynamicTooltip;
+    bool visualAccessibilityMode = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvPanel)
+};
+
+class JorvQNTEditorTypes::MorphPanel : public juce::Component
+{
+public:
+    // The XY pad: the position set, the position heard, and the trail behind it.
+    struct PadState
+    {
+        juce::Point<float> position;
+        juce::Point<float> effectivePosition;
+        juce::Array<juce::Point<float>> trail;
+    };
+
+    MorphPanel(JorvQNTAudioProcessor& processor, const char* activeId, const char* xId, const char* yId,
+               const char* depthId, const char* perlinRateId, const char* perlinDepthId, const char* perlinRoughnessId);
+    ~MorphPanel() override = default;
+
+    void paint(juce::Graphics& g) override;
+    void updateActiveButtonText();
+    void updateCornerButtons();
+    void refreshMotionIndicators();
+
+    JorvQNTAudioProcessor& audioProcessor;
+    std::array<const char*, 7> parameterIds;
+    juce::ToggleButton activeButton;
+    juce::Slider xRotary, yRotary, depthRotary, perlinRateRotary, perlinDepthRotary, perlinNoiseRotary;
+    PadState pad;
+    juce::Label positionLabel;
+    bool visualAccessibilityMode = false;
+    std::function<void(juce::Component& anchor)> onBlobControlMenuRequest;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorphPanel)
+};
+
+class JorvQNTEditorTypes::KTrackPanel : public juce::Component
+{
+public:
+    // A note-range or value-range bar of one lane.
+    class RangeBar : public juce::Component
+    {
+    public:
+        float low = 0.0f, high = 127.0f;
+        bool visualAccessibilityMode = false;
+    };
+
+    struct Lane
+    {
+        juce::ComboBox destinationBox; // the page: off, chorus or an LFO
+        juce::ComboBox parameterBox;   // the destination on that page
+        bool updatingDestination = false;
+        bool updatingParameter = false;
+        juce::Slider low, high, min, max, glide, transpose;
+        juce::ComboBox modeBox, channelBox;
+    };
+
+    explicit KTrackPanel(JorvQNTAudioProcessor& processor);
+    ~KTrackPanel() override = default;
+
+    void paint(juce::Graphics& g) override;
+    // Refills the lane's PARAM items for the page its DEST box shows.
+    void updateDestinationItems(int lane);
+    // The lane's two range bars follow its sliders.
+    void syncRangeBars(int lane);
+    void refreshDynamicReadout();
+
+    JorvQNTAudioProcessor& audioProcessor;
+    juce::ToggleButton holdButton;
+    std::array<Lane, 4> lanes;
+    std::array<RangeBar, 8> rangeBars; // per lane: note range, then value range
+    juce::String dynamicReadout;
+    bool visualAccessibilityMode = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KTrackPanel)
+};

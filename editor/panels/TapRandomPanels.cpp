@@ -1,0 +1,100 @@
+#include "editor/JorvQNTEditor.h"
+#include "editor/panels/TapRandomPanels.h"
+
+#include "editor/panels/PlaceholderPlate.h"
+
+#include <cmath>
+
+namespace jorv::qnt::ui
+{
+int clampTapToActiveTaps(int tap, bool twelveTaps) noexcept
+{
+    const int index = juce::jlimit(0, 11, tap);
+    const int perSide = twelveTaps ? 6 : 3;
+    if (index % 6 < perSide)
+        return index;
+    return index < 6 ? perSide - 1 : perSide + 5;
+}
+} // namespace jorv::qnt::ui
+
+namespace
+{
+bool twelveTapsOn(JorvQNTAudioProcessor& processor)
+{
+    const auto* raw = processor.getValueTreeState().getRawParameterValue("twelveTap");
+    const float value = raw != nullptr ? raw->load() : 0.0f;
+    return std::isfinite(value) && value >= 0.5f;
+}
+} // namespace
+
+//==============================================================================
+JorvQNTEditorTypes::TapPanel::TapPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+{
+    setName("TAPS");
+    setVisible(false);
+}
+
+void JorvQNTEditorTypes::TapPanel::paint(juce::Graphics& g)
+{
+    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName() + " / TAP " + juce::String(selectedTap + 1));
+}
+
+void JorvQNTEditorTypes::TapPanel::selectTap(int tap, bool notify)
+{
+    selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tap, twelveTapsOn(audioProcessor));
+    heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+    holdsSnapshot = true;
+    updateControlsFromSnapshot(heldSnapshot);
+    repaint();
+    if (notify && onTapSelected)
+        onTapSelected(selectedTap);
+}
+
+void JorvQNTEditorTypes::TapPanel::updateControlsFromSnapshot(const JorvQNTAudioProcessor::TapDisplaySnapshot& snapshot)
+{
+    shownSnapshot = snapshot;
+}
+
+//==============================================================================
+JorvQNTEditorTypes::TapOverviewPanel::TapOverviewPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+{
+    setName("TAP OVERVIEW");
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+    setVisible(false);
+}
+
+void JorvQNTEditorTypes::TapOverviewPanel::paint(juce::Graphics& g)
+{
+    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName());
+}
+
+void JorvQNTEditorTypes::TapOverviewPanel::selectTap(int tap, bool notify)
+{
+    selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tap, twelveTapsOn(audioProcessor));
+    heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+    holdsSnapshot = true;
+    repaint();
+    if (notify && onTapSelected)
+        onTapSelected(selectedTap);
+}
+
+//==============================================================================
+JorvQNTEditorTypes::RandomPanel::RandomPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+{
+    setName("RND");
+    for (auto* rotary : { &amountRotary, &seedRotary, &orderRotary, &chaosRotary })
+    {
+        rotary->setRange(0.0, 127.0, 0.0);
+        rotary->getProperties().set("jorvRotaryDiceFace", 5);
+    }
+    setVisible(false);
+}
+
+void JorvQNTEditorTypes::RandomPanel::paint(juce::Graphics& g)
+{
+    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName());
+}
+
+void JorvQNTEditorTypes::RandomPanel::updateRandomiseReadout() { randomiseReadout = "RND"; }
+
+void JorvQNTEditorTypes::RandomPanel::updatePrecludeButtons() { shownLocks = audioProcessor.randomPreclusions; }

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editor/EditorTypes.h"
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The tap page, the tap overview graph and the randomiser page as the editor
+// shell holds, feeds and shows them; plain plates until their drawing exists.
+// Message thread only.
+
+class JorvQNTEditorTypes::TapPanel : public juce::Component
+{
+public:
+    explicit TapPanel(JorvQNTAudioProcessor& processor);
+    ~TapPanel() override = default;
+
+    void paint(juce::Graphics& g) override;
+    // Selects a tap (clamped to the taps in use), refreshes from a fresh snapshot.
+    void selectTap(int tap, bool notify);
+    void updateControlsFromSnapshot(const JorvQNTAudioProcessor::TapDisplaySnapshot& snapshot);
+
+    JorvQNTAudioProcessor& audioProcessor;
+    int selectedTap = 0;
+    JorvQNTAudioProcessor::TapDisplaySnapshot heldSnapshot {};
+    bool holdsSnapshot = false;
+    JorvQNTAudioProcessor::TapDisplaySnapshot shownSnapshot {};
+    bool visualAccessibilityMode = false;
+    std::function<void(int tap)> onTapSelected;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TapPanel)
+};
+
+class JorvQNTEditorTypes::TapOverviewPanel : public juce::Component
+{
+public:
+    explicit TapOverviewPanel(JorvQNTAudioProcessor& processor);
+    ~TapOverviewPanel() override = default;
+
+    void paint(juce::Graphics& g) override;
+    void selectTap(int tap, bool notify);
+
+    JorvQNTAudioProcessor& audioProcessor;
+    int selectedTap = 0;
+    JorvQNTAudioProcessor::TapDisplaySnapshot heldSnapshot {};
+    bool holdsSnapshot = false;
+    bool visualAccessibilityMode = false;
+    std::function<void(int tap)> onTapSelected;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TapOverviewPanel)
+};
+
+class JorvQNTEditorTypes::RandomPanel : public juce::Component
+{
+public:
+    explicit RandomPanel(JorvQNTAudioProcessor& processor);
+    ~RandomPanel() override = default;
+
+    void paint(juce::Graphics& g) override;
+    void updateRandomiseReadout();
+    void updatePrecludeButtons();
+
+    JorvQNTAudioProcessor& audioProcessor;
+    juce::Slider amountRotary, seedRotary, orderRotary, chaosRotary;
+    juce::String randomiseReadout;
+    std::array<bool, 23> shownLocks {};
+    bool visualAccessibilityMode = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RandomPanel)
+};
+
+namespace jorv::qnt::ui
+{
+// The selected tap kept within 0..11 and within the taps in use: three per
+// side, or six with twelve taps; a tap beyond them moves to its side's last
+// tap in use.
+int clampTapToActiveTaps(int tap, bool twelveTaps) noexcept;
+} // namespace jorv::qnt::ui

@@ -1,0 +1,221 @@
+// The editor's 33 ms tick, called directly on a hand-stepped clock: when the
+// history flush and identity recheck may run, UNDO and REDO, presets loaded
+// by program change, the tap selection and the width-lane rejoin.
+#include <gtest/gtest.h>
+
+#include "support/EditorFixture.h"
+#include "support/StateTestSupport.h"
+
+using namespace jorv::qnt::test;
+using Access = JorvQNTStateTestAccess;
+
+namespace
+{
+void runOneBlock(JorvQNTAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer(4, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+}
+} // namespace
+
+TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
+{
+    enum Unsettled
+    {
+        none,
+        audioRecent,
+        leftHeld,
+        rightHeld,
+        middleHeld,
+        editorSlide,
+        hostSlide,
+        applyingPreset
+    };
+    for (const auto condition : { none, audioRecent, leftHeld, rightHeld, middleHeld, editorSlide, hostSlide, applyingPreset })
+    {
+        processor.prepareToPlay(48000.0, 64);
+        processor.rememberEditorPresetIdentity({}, {}, "Before");
+        auto& e = openEditor();
+        const auto entriesBefore = processor.editorHistory.size();
+        processor.rememberEditorPresetIdentity({}, {}, "Remembered");
+        e.setParameterValue("mix", 20.0f + (float) condition);
+        processor.noteEditorHistoryStateChanged("Edit mix");
+        e.identityRecheckPending = true;
+        e.identityRecheckDueMs = nowMs;
+
+        runOneBlock(processor);
+        tickAt(nowMs + 10.0); // sees the block
+        nowMs += 1400.0;
+        heldModifiers = {};
+        switch (condition)
+        {
+            case audioRecent: runOneBlock(processor); break;
+            case leftHeld: heldModifiers = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier); break;
+            case rightHeld: heldModifiers = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier); break;
+            case middleHeld: heldModifiers = juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier); break;
+            case editorSlide: e.presetSlideTargets.push_back({ "mix", 0.0f, 0.0f, false }); e.presetSlideLengthMs = 100000; e.presetSlideStartMs = nowMs; break;
+            case hostSlide: Access::hostProgramSlideTargets(processor).push_back({ "mix", 0.0f, 0.0f, false }); break;
+            case applyingPreset: e.applyingPresetState = true; break;
+            case none: break;
+        }
+        tickAt(nowMs);
+
+        const bool settled = condition == none;
+        EXPECT_EQ(processor.editorHistory.size(), entriesBefore + (settled ? 1u : 0u)) << condition;
+        EXPECT_EQ(e.presetLabel == "Remembered", settled) << condition;
+        EXPECT_EQ(e.identityRecheckPending, ! settled) << condition;
+
+        e.presetSlideTargets.clear();
+        Access::hostProgramSlideTargets(processor).clear();
+        heldModifiers = {};
+        closeEditor();
+    }
+}
+
+TEST_F(EditorTest, AnEditorOnAProcessorThatNeverPlayedIsSettledAtOnce)
+{
+    auto& e = openEditor();
+    e.setParameterValue("mix", 33.0f);
+    processor.noteEditorHistoryStateChanged({});
+    tickAt(nowMs + 100.0);
+    EXPECT_EQ(processor.editorHistory.size(), 1u); // debounced: 220 ms after the change
+    tickAt(nowMs + 200.0);
+    EXPECT_EQ(processor.editorHistory.size(), 2u);
+}
+
+TEST_F(EditorTest, UndoAndRedoFollowTheHistory)
+{
+    struct Case
+    {
+        int entries, index;
+        bool pending, undo, redo;
+    };
+    const Case cases[] {
+        { 1, 0, false, false, false }, { 1, 0, true, true, false },  { 3, 2, false, true, false },
+        { 3, 1, false, true, true },   { 3, 0, false, false, true }, { 3, 0, true, true, false },
+        { 3, 1, true, true, false },   { 0, -1, false, false, false }, { 3, 3, false, false, false },
+    };
+    auto& e = openEditor();
+    for (const auto& c : cases)
+    {
+        processor.editorHistory.resize((size_t) c.entries);
+        processor.editorHistoryIndex = c.index;
+        processor.editorHistoryChangePending = c.pending;
+        e.applyingPresetState = true; // keeps the tick from flushing the pending change
+        tickAt(nowMs + 33.0);
+        EXPECT_EQ(e.undoButton.isEnabled(), c.undo) << c.entries << " " << c.index << " " << c.pending;
+        EXPECT_EQ(e.redoButton.isEnabled(), c.redo) << c.entries << " " << c.index << " " << c.pending;
+    }
+}
+
+TEST_F(EditorTest, APresetLoadedByProgramChangeShowsInTheHeader)
+{
+    auto& e = openEditor();
+    e.presetLabel = "Something";
+    e.presetFile = folder.child("Something.jorvqntpreset");
+
+    processor.requestMidiPresetIndex(0);
+    processor.timerCallback();
+    tickAt(nowMs + 33.0);
+    EXPECT_EQ(e.presetLabel, "INIT");
+    EXPECT_EQ(e.presetFile, juce::File());
+    EXPECT_EQ(e.presetBoxButton.labelText, "INIT");
+
+    const auto file = folder.child("Warm Pad.jorvqntpreset");
+    Access::setMidiLoadedPreset(processor, false, file);
+    ++Access::midiPresetLoadCount(processor);
+    tickAt(nowMs + 33.0);
+    EXPECT_EQ(e.presetLabel, "Warm Pad");
+    EXPECT_EQ(e.presetFile, file);
+    EXPECT_EQ(e.editedFromFile, file);
+    EXPECT_FALSE(e.identityRecheckPending);
+}
+
+TEST_F(EditorTest, TheSelectedTapStaysOnATapInUse)
+{
+    struct Case
+    {
+        int selected;
+        bool twelve;
+        int expected;
+    };
+    const Case cases[] { { 4, false, 2 }, { 5, false, 2 }, { 10, false, 8 }, { 11, false, 8 }, { 1, false, 1 },
+                         { 7, false, 7 }, { 4, true, 4 },  { 11, true, 11 }, { 15, true, 11 }, { -3, false, 0 } };
+    auto& e = openEditor();
+    e.setUiMode(Editor::deepUiMode, false);
+    e.setActiveMode(Editor::tapsMode, false);
+    for (const auto& c : cases)
+    {
+        e.setParameterValue("twelveTap", c.twelve ? 1.0f : 0.0f);
+        e.tapPanel->selectedTap = c.selected;
+        e.tapOverviewPanel->selectedTap = c.selected;
+        tickAt(nowMs + 33.0);
+        EXPECT_EQ(e.tapPanel->selectedTap, c.expected) << c.selected << (c.twelve ? " twelve" : " six");
+        EXPECT_EQ(e.tapOverviewPanel->selectedTap, c.expected) << c.selected << (c.twelve ? " twelve" : " six");
+        EXPECT_TRUE(e.tapPanel->holdsSnapshot);
+    }
+}
+
+TEST_F(EditorTest, TheLaneRejoinEasesAndStopsNearItsTarget)
+{
+    auto& e = openEditor();
+    e.widthSlider.setValue(63.5, juce::dontSendNotification);
+    const float target = 63.5f * (1.0f - 63.5f / 127.0f);
+    e.laneRejoinActive = e.laneRejoinLeftActive = e.laneRejoinRightActive = true;
+    e.laneRejoinLeftValue = 0.0f;
+    e.laneRejoinRightValue = 127.0f;
+
+    float left = 0.0f, right = 127.0f;
+    bool leftMoving = true, rightMoving = true;
+    int ticks = 0;
+    while (e.laneRejoinActive && ticks < 100)
+    {
+        tickAt(nowMs + 33.0);
+        ++ticks;
+        if (leftMoving)
+        {
+            left += (target - left) * 0.42f;
+            leftMoving = std::abs(left - target) > 0.24f;
+        }
+        if (rightMoving)
+        {
+            right += (target - right) * 0.42f;
+            rightMoving = std::abs(right - target) > 0.24f;
+        }
+        if (e.laneRejoinActive)
+        {
+            EXPECT_NEAR(e.laneRejoinLeftValue, left, 1e-4f) << ticks;
+            EXPECT_NEAR(e.laneRejoinRightValue, right, 1e-4f) << ticks;
+            EXPECT_EQ(e.laneRejoinLeftActive, leftMoving) << ticks;
+            // The pad and the rail show the animated lanes, not the processor's.
+            EXPECT_FLOAT_EQ(e.widthPad.leftValue, e.laneRejoinLeftActive ? left : e.widthPad.leftValue);
+        }
+    }
+    EXPECT_FALSE(e.laneRejoinActive);
+    EXPECT_FALSE(leftMoving || rightMoving);
+    EXPECT_EQ(e.laneRejoinLeftValue, 0.0f);
+    EXPECT_EQ(e.laneRejoinRightValue, 0.0f);
+    EXPECT_GT(ticks, 5);
+}
+
+TEST_F(EditorTest, TheMetersAndTheirFadersFollowTheKnobs)
+{
+    auto& e = openEditor();
+    e.inputSlider.setValue(0.0, juce::dontSendNotification);
+    tickAt(nowMs + 33.0);
+    EXPECT_EQ(e.inputMeter.gain.caption, "IN MUTE");
+    EXPECT_TRUE(e.inputMeter.gain.shown);
+    EXPECT_FLOAT_EQ(e.inputMeter.gain.defaultValue, 85.0f);
+    EXPECT_TRUE(e.outputMeter.gain.caption.startsWith("OUT "));
+
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
+    for (const auto& c : { Case { 127.0f, "+12.0 dB" }, Case { 0.00001f, "MUTE" }, Case { 200.0f, "+12.0 dB" } })
+        EXPECT_EQ(Editor::inputGainText(c.value), c.text) << c.value;
+    EXPECT_TRUE(Editor::inputGainText(64.0f).endsWith(" dB"));
+}
