@@ -71,7 +71,7 @@ void JorvQNTAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 
 void JorvQNTAudioProcessorEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == &audioProcessor.getUndoManager() && ! audioProcessor.restoringEditorHistory)
+    if (source == &audioProcessor.getUndoManager() && ! audioProcessor.isRestoringEditorHistory())
         handleEditorHistoryStateChanged();
 }
 

@@ -72,11 +72,8 @@ void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
 
 void JorvQNTAudioProcessorEditor::updateUndoRedoButtons()
 {
-    const int count = (int) audioProcessor.editorHistory.size();
-    const int index = audioProcessor.editorHistoryIndex;
-    const bool pending = audioProcessor.editorHistoryChangePending;
-    undoButton.setEnabled(pending || (index >= 1 && index < count));
-    redoButton.setEnabled(! pending && index >= 0 && index + 1 < count);
+    undoButton.setEnabled(audioProcessor.canUndoEditorHistory());
+    redoButton.setEnabled(audioProcessor.canRedoEditorHistory());
 }
 
 void JorvQNTAudioProcessorEditor::advanceLaneRejoin()

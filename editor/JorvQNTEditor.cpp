@@ -78,7 +78,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     setResizable(true, true);
     setResizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setWantsKeyboardFocus(true);
-    seenHistoryRestoreSerial = audioProcessor.editorHistoryRestoreCount;
+    seenHistoryRestoreSerial = audioProcessor.getEditorHistoryRestoreCount();
 
     // A preferences file left in the older support folder is moved into place
     // before it is read.

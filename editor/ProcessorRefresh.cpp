@@ -51,7 +51,7 @@ const char* scopeCaption(int scope) { return scope == 1 ? "L" : (scope == 2 ? "R
 
 void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememberedIdentity)
 {
-    seenHistoryRestoreSerial = audioProcessor.editorHistoryRestoreCount;
+    seenHistoryRestoreSerial = audioProcessor.getEditorHistoryRestoreCount();
     refreshCoreControlsFromProcessorState();
     bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
 

@@ -491,8 +491,8 @@ public:
     // whenever lanes are armed, recorded, muted or cleared.
     int getMotionGeneration() const noexcept { return motionGeneration.load(); }
     bool isMotionRecordArmed() const noexcept { return motionRecordArmed.load(); }
-    bool isMotionRecording() const noexcept { return motionRecording.load(); }
-    bool isMotionPlaybackMuted() const noexcept { return motionGlobalMute.load(); }
+    bool isMotionRecording() const noexcept { return motionAnyLaneRecording.load(); }
+    bool isMotionPlaybackMuted() const noexcept { return motionMuted.load(); }
 
     // Makes the editor createEditor returns; tests replace it.
     std::function<juce::AudioProcessorEditor*(JorvQNTAudioProcessor&)> editorFactory;
@@ -1011,8 +1011,6 @@ private:
     int presetSlideLengthMs(int durationMs) const;
     void setSlideTargetsTo(bool endValues);
 
-    // Raised whenever motion lanes are armed, recorded, muted or cleared (the editor follows it).
-    std::atomic<int> motionGeneration { 0 };
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };

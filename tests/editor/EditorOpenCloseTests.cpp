@@ -6,6 +6,9 @@
 
 #include "support/EditorFixture.h"
 #include "support/MessagePump.h"
+#include "support/EditorHistoryTestAccess.h"
+
+using History = JorvQNTEditorHistoryTestAccess;
 
 using namespace jorv::qnt::test;
 
@@ -38,7 +41,7 @@ TEST_F(EditorTest, OpeningAndClosingAHundredTimesKeepsTheProcessorWhole)
     }
     pumpMessagesFor(20);
 
-    EXPECT_LE(processor.editorHistory.size(), 64u);
-    EXPECT_GE(processor.editorHistory.size(), 2u);
-    EXPECT_FALSE(processor.editorHistoryActionOpen);
+    EXPECT_LE(History::entries(processor).size(), 64u);
+    EXPECT_GE(History::entries(processor).size(), 2u);
+    EXPECT_FALSE(History::actionOpen(processor));
 }

@@ -11,6 +11,10 @@ struct JorvQNTEditorHistoryTestAccess
     static bool changePending(const Processor& p) { return p.editorHistoryChangePending; }
     static bool actionOpen(const Processor& p) { return p.editorHistoryActionOpen; }
     static const juce::String& pendingName(const Processor& p) { return p.pendingEditorHistoryActionName; }
+    // Puts the history into a given shape (the editor's button and tick tables).
+    static std::vector<Processor::EditorHistoryEntry>& mutableEntries(Processor& p) { return p.editorHistory; }
+    static void setIndex(Processor& p, int index) { p.editorHistoryIndex = index; }
+    static void setChangePending(Processor& p, bool pending) { p.editorHistoryChangePending = pending; }
     // Takes the snap request as the next audio block would.
     static bool takeSnapRequest(Processor& p) { return p.smoothedValuesSnapRequest.exchange(false); }
 };

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "support/EditorFixture.h"
+#include "support/EditorHistoryTestAccess.h"
 
 #include <stdexcept>
+
+using History = JorvQNTEditorHistoryTestAccess;
 
 using namespace jorv::qnt::test;
 
@@ -72,9 +75,9 @@ TEST(EditorInitialSize, FollowsThePrimaryDisplaysUserArea)
 TEST_F(EditorTest, TheFirstEditorStartsTheHistoryWithTheInitialState)
 {
     auto& e = openEditor();
-    ASSERT_EQ(processor.editorHistory.size(), 1u);
-    EXPECT_EQ(processor.editorHistory[0].actionName, "Initial state");
-    EXPECT_EQ(processor.editorHistoryIndex, 0);
+    ASSERT_EQ(History::entries(processor).size(), 1u);
+    EXPECT_EQ(History::entries(processor)[0].actionName, "Initial state");
+    EXPECT_EQ(History::index(processor), 0);
     EXPECT_FALSE(e.undoButton.isEnabled());
     EXPECT_FALSE(e.redoButton.isEnabled());
 
@@ -95,8 +98,8 @@ TEST_F(EditorTest, UndoAfterClosingAndReopeningTheEditorRestoresTheOldValue)
     closeEditor();
 
     auto& second = openEditor();
-    ASSERT_EQ(processor.editorHistory.size(), 2u);
-    EXPECT_EQ(processor.editorHistoryIndex, 1);
+    ASSERT_EQ(History::entries(processor).size(), 2u);
+    EXPECT_EQ(History::index(processor), 1);
     EXPECT_TRUE(second.undoButton.isEnabled());
 
     second.performEditorUndo();
@@ -118,14 +121,14 @@ TEST_F(EditorTest, AnOpeningEditorKeepsAPendingChangeAndClosesAnActionLeftOpen)
     processor.noteEditorHistoryStateChanged("Edit speed");
 
     auto& e = openEditor();
-    EXPECT_EQ(processor.editorHistory.size(), 1u);
-    EXPECT_TRUE(processor.editorHistoryChangePending);
-    EXPECT_FALSE(processor.editorHistoryActionOpen);
+    EXPECT_EQ(History::entries(processor).size(), 1u);
+    EXPECT_TRUE(History::changePending(processor));
+    EXPECT_FALSE(History::actionOpen(processor));
 
     // The left-open action blocks nothing: the next settled tick records the change.
     tickAt(nowMs + 5000.0);
-    ASSERT_EQ(processor.editorHistory.size(), 2u);
-    EXPECT_EQ(processor.editorHistory[1].actionName, "Edit speed");
+    ASSERT_EQ(History::entries(processor).size(), 2u);
+    EXPECT_EQ(History::entries(processor)[1].actionName, "Edit speed");
     EXPECT_TRUE(e.undoButton.isEnabled());
 }
 

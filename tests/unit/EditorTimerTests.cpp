@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "support/EditorFixture.h"
+#include "support/EditorHistoryTestAccess.h"
 #include "support/StateTestSupport.h"
+
+using History = JorvQNTEditorHistoryTestAccess;
 
 using namespace jorv::qnt::test;
 using Access = JorvQNTStateTestAccess;
@@ -38,7 +41,7 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
         processor.prepareToPlay(48000.0, 64);
         processor.rememberEditorPresetIdentity({}, {}, "Before");
         auto& e = openEditor();
-        const auto entriesBefore = processor.editorHistory.size();
+        const auto entriesBefore = History::entries(processor).size();
         processor.rememberEditorPresetIdentity({}, {}, "Remembered");
         e.setParameterValue("mix", 20.0f + (float) condition);
         processor.noteEditorHistoryStateChanged("Edit mix");
@@ -63,7 +66,7 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
         tickAt(nowMs);
 
         const bool settled = condition == none;
-        EXPECT_EQ(processor.editorHistory.size(), entriesBefore + (settled ? 1u : 0u)) << condition;
+        EXPECT_EQ(History::entries(processor).size(), entriesBefore + (settled ? 1u : 0u)) << condition;
         EXPECT_EQ(e.presetLabel == "Remembered", settled) << condition;
         EXPECT_EQ(e.identityRecheckPending, ! settled) << condition;
 
@@ -80,9 +83,9 @@ TEST_F(EditorTest, AnEditorOnAProcessorThatNeverPlayedIsSettledAtOnce)
     e.setParameterValue("mix", 33.0f);
     processor.noteEditorHistoryStateChanged({});
     tickAt(nowMs + 100.0);
-    EXPECT_EQ(processor.editorHistory.size(), 1u); // debounced: 220 ms after the change
+    EXPECT_EQ(History::entries(processor).size(), 1u); // debounced: 220 ms after the change
     tickAt(nowMs + 200.0);
-    EXPECT_EQ(processor.editorHistory.size(), 2u);
+    EXPECT_EQ(History::entries(processor).size(), 2u);
 }
 
 TEST_F(EditorTest, UndoAndRedoFollowTheHistory)
@@ -100,9 +103,9 @@ TEST_F(EditorTest, UndoAndRedoFollowTheHistory)
     auto& e = openEditor();
     for (const auto& c : cases)
     {
-        processor.editorHistory.resize((size_t) c.entries);
-        processor.editorHistoryIndex = c.index;
-        processor.editorHistoryChangePending = c.pending;
+        History::mutableEntries(processor).resize((size_t) c.entries);
+        History::setIndex(processor, c.index);
+        History::setChangePending(processor, c.pending);
         e.applyingPresetState = true; // keeps the tick from flushing the pending change
         tickAt(nowMs + 33.0);
         EXPECT_EQ(e.undoButton.isEnabled(), c.undo) << c.entries << " " << c.index << " " << c.pending;

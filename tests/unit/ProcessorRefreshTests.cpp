@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "support/EditorFixture.h"
+#include "support/EditorHistoryTestAccess.h"
+
+using History = JorvQNTEditorHistoryTestAccess;
 
 using namespace jorv::qnt::test;
 
@@ -48,8 +51,8 @@ TEST_F(EditorTest, AFullResyncWritesNothingBack)
                                      { "twelveTap", 1.0f }, { "lfo3Speed", 40.0f } })
         processor.setParameterPlainValue(id, value, false);
     processor.getUndoManager().dispatchPendingMessages();
-    const auto entries = processor.editorHistory.size();
-    const bool pending = processor.editorHistoryChangePending;
+    const auto entries = History::entries(processor).size();
+    const bool pending = History::changePending(processor);
 
     EverythingWatch watch(processor);
     e.refreshEditorFromProcessorState(true);
@@ -57,8 +60,8 @@ TEST_F(EditorTest, AFullResyncWritesNothingBack)
     processor.getUndoManager().dispatchPendingMessages();
 
     EXPECT_EQ(watch.calls, 0);
-    EXPECT_EQ(processor.editorHistory.size(), entries);
-    EXPECT_EQ(processor.editorHistoryChangePending, pending);
+    EXPECT_EQ(History::entries(processor).size(), entries);
+    EXPECT_EQ(History::changePending(processor), pending);
     EXPECT_FLOAT_EQ((float) e.depthSlider.getValue(), 99.0f);
     EXPECT_EQ(e.inputFilterModeLabel.getText(), "HPF");
     EXPECT_FLOAT_EQ((float) e.morphPanel->xRotary.getValue(), 12.0f);
