@@ -1032,6 +1032,133 @@ TEST_F(HostedPresetSelection, FilterSwitchAndNotesDecideWhatLoads)
 
 
 //==============================================================================
+// Per-side overrides, heard through the host from a loaded state.
+
+using PlainSettings = std::vector<std::pair<const char*, double>>;
+
+// The host's state with parameters of the plug-in chunk replaced, on a still
+// patch (no modulation depth, no shared feedback, fully wet, width 127) whose
+// two width lanes are active at `lanes` (127 keeps each engine on its own side).
+juce::MemoryBlock stateWithSides(const juce::MemoryBlock& hostState, const PlainSettings& settings, double lanes = 127.0)
+{
+    PlainSettings all { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 }, { "laneLeft", lanes }, { "laneRight", lanes } };
+    all.insert(all.end(), settings.begin(), settings.end());
+    const auto lane = juce::String(lanes);
+    return withComponentState(hostState, componentWithEditedXml(componentStateOf(hostState), [&](juce::XmlElement& xml)
+    {
+        for (const auto& [id, value] : all)
+            for (auto* node : xml.getChildWithTagNameIterator("PARAM"))
+                if (node->getStringAttribute("id") == id)
+                    node->setAttribute("value", value);
+        for (const char* name : { "widthLeftActive", "widthRightActive" })
+            xml.setAttribute(name, "1");
+        for (const char* name : { "widthLeftValue", "widthRightValue", "widthLeftVirtualValue", "widthRightVirtualValue" })
+            xml.setAttribute(name, lane);
+    }));
+}
+
+// What each output channel makes of a unit impulse in the chosen input
+// channels, after the loaded state has settled.
+class HostedSides : public HostedPlugin
+{
+protected:
+    static constexpr int responseLength = 24000;
+
+    std::array<std::vector<float>, 2> impulseResponse(const juce::MemoryBlock& state, bool leftIn, bool rightIn)
+    {
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+        plugin->prepareToPlay(sampleRate, blockSize);
+        processSilence(4); // serves the restore's wet-path flush and lets the ramps land
+
+        juce::AudioBuffer<float> buffer(juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        std::array<std::vector<float>, 2> response;
+        for (int start = 0; start < responseLength; start += blockSize)
+        {
+            buffer.clear();
+            if (start == 0)
+            {
+                buffer.setSample(0, 0, leftIn ? 1.0f : 0.0f);
+                buffer.setSample(1, 0, rightIn ? 1.0f : 0.0f);
+            }
+            plugin->processBlock(buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    response[(size_t) channel].push_back(buffer.getSample(channel, i));
+        }
+        return response;
+    }
+
+    static double arrival(const std::vector<float>& response) { return jorv::qnt::test::energyWeightedArrival(response); }
+    static double energyOf(const std::vector<float>& response, int from) { return jorv::qnt::test::energyFrom(response, (size_t) from); }
+    static double largestDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        return jorv::qnt::test::largestDifference(a, b);
+    }
+
+    juce::MemoryBlock savedState()
+    {
+        juce::MemoryBlock saved;
+        plugin->getStateInformation(saved);
+        return saved;
+    }
+};
+
+TEST_F(HostedSides, EachSideHasItsOwnDelay)
+{
+    const auto saved = savedState();
+    auto state = [&saved](double sharedDelay, bool overridden)
+    {
+        return stateWithSides(saved, { { "delay", sharedDelay }, { "delayLeft", 20.0 }, { "delayRight", 100.0 },
+                                       { "delayLeftEnabled", overridden ? 1.0 : 0.0 }, { "delayRightEnabled", overridden ? 1.0 : 0.0 } });
+    };
+
+    // Delay 20 is about 2.2 ms, delay 100 about 24.5 ms (105 and 1180 samples at 48 kHz).
+    const auto split = impulseResponse(state(54.0, true), true, true);
+    EXPECT_GT(arrival(split[0]), 40.0);
+    EXPECT_LT(arrival(split[0]), 500.0);
+    EXPECT_GT(arrival(split[1]), 800.0);
+    EXPECT_LT(arrival(split[1]), 2000.0);
+
+    // Linked, both sides play the shared delay 54 (about 9 ms).
+    const auto linked = impulseResponse(state(54.0, false), true, true);
+    EXPECT_NEAR(arrival(linked[0]), arrival(linked[1]), 0.2 * arrival(linked[0]));
+    EXPECT_GT(arrival(linked[0]), 250.0);
+    EXPECT_LT(arrival(linked[0]), 800.0);
+
+    // An overridden side ignores the shared delay.
+    const auto moved = impulseResponse(state(120.0, true), true, true);
+    EXPECT_LT(largestDifference(moved[0], split[0]), 1.0e-4);
+    EXPECT_LT(largestDifference(moved[1], split[1]), 1.0e-4);
+}
+
+TEST_F(HostedSides, PerSideFeedbackRingsOnOneEngineOnly)
+{
+    const auto state = stateWithSides(savedState(), { { "feedbackLeft", 120.0 }, { "feedbackLeftEnabled", 1.0 } });
+    const auto response = impulseResponse(state, true, true);
+    const double leftTail = energyOf(response[0], 4800);
+    EXPECT_GT(leftTail, 1.0e-4);
+    EXPECT_LT(energyOf(response[1], 4800), 1.0e-3 * leftTail) << "the right engine has no feedback of its own";
+}
+
+// Width 127 alone sends each engine to the opposite side (its lanes are 0);
+// both lanes active at 127 keep each engine on its own side.
+TEST_F(HostedSides, FullWidthWithBothLanesActiveKeepsEachEngineOnItsSide)
+{
+    const auto saved = savedState();
+    const auto fromLeft = impulseResponse(stateWithSides(saved, {}), true, false);
+    EXPECT_GT(energyOf(fromLeft[0], 16), 1.0e-3);
+    EXPECT_LT(energyOf(fromLeft[1], 0), 1.0e-6 * energyOf(fromLeft[0], 16));
+
+    const auto fromRight = impulseResponse(stateWithSides(saved, {}), false, true);
+    EXPECT_LT(energyOf(fromRight[0], 0), 1.0e-6 * energyOf(fromRight[1], 16));
+
+    // With both lanes at the centre each engine reaches both outputs.
+    const auto centred = impulseResponse(stateWithSides(saved, {}, 63.5), true, false);
+    EXPECT_GT(energyOf(centred[1], 16), 0.5 * energyOf(centred[0], 16));
+}
+
+//==============================================================================
 // Envelope follower, key tracking and the MIDI control map as a host drives them.
 
 // A parameter of ours by its ID, at its host index.
@@ -1122,7 +1249,8 @@ TEST_F(HostedPlugin, CustomMapLaneFromALoadedStateFollowsTheController)
     plugin->setStateInformation(withLane.getData(), (int) withLane.getSize());
     plugin->prepareToPlay(sampleRate, blockSize);
 
-    // The wet part of the output against a dry render of the same input.
+    // The wet part of the output against a dry render of the same input, once
+    // the level de-zipper has settled on the controller's value.
     const auto wetness = [this](int controllerValue)
     {
         juce::MidiBuffer midi;
@@ -1130,7 +1258,7 @@ TEST_F(HostedPlugin, CustomMapLaneFromALoadedStateFollowsTheController)
         const int channels = juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer(channels, blockSize);
         double difference = 0.0;
-        for (int block = 0; block < 24; ++block)
+        for (int block = 0; block < 64; ++block)
         {
             fillSines(buffer, block * blockSize, sampleRate);
             juce::AudioBuffer<float> input(buffer);
@@ -1138,7 +1266,7 @@ TEST_F(HostedPlugin, CustomMapLaneFromALoadedStateFollowsTheController)
             if (block == 0)
                 events = midi;
             plugin->processBlock(buffer, events);
-            if (block >= 20)
+            if (block >= 60)
                 for (int i = 0; i < blockSize; ++i)
                     difference += std::abs(buffer.getSample(0, i) - input.getSample(0, i));
         }
@@ -1189,59 +1317,7 @@ TEST_F(HostedPlugin, SidechainFeedsTheEnvelope)
     const float quietSidechain = renderLevel(*plugin, {}, 20, 0.1f, 0.0f);
     const float loudSidechain = renderLevel(*plugin, {}, 20, 0.1f, 0.8f);
     EXPECT_LT(loudSidechain, 0.5f * quietSidechain) << "signal only on the sidechain ducks the output";
-
-// The editor as a DAW shows it: created through the plug-in's view and put
-// into a window of its own on the display (Xvfb under the test command).
-// Disabled: under a bare Xvfb, JUCE 7.0.5's hosting of the plug-in's view
-// ends the process with an X error (BadWindow on ChangeWindowAttributes)
-// before the window shows; the Standalone window test covers a real window.
-TEST_F(HostedPlugin, DISABLED_EditorOpensInARealWindow)
-{
-    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "no display";
-
-    const auto prefs = juce::File::createTempFile(".json");
-    ::setenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS", prefs.getFullPathName().toRawUTF8(), 1);
-    ASSERT_TRUE(plugin->hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditor());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_GE(editor->getWidth(), 1100);
-    EXPECT_LE(editor->getWidth(), 1320);
-    EXPECT_GE(editor->getHeight(), 720);
-    EXPECT_LE(editor->getHeight(), 920);
-
-    editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
-    editor->setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(600); // the editor's timer ticks meanwhile
-    ASSERT_NE(editor->getPeer(), nullptr);
-    EXPECT_TRUE(editor->isShowing());
-    processSilence(4);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-
-    editor->removeFromDesktop();
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    ::unsetenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS");
-    EXPECT_FALSE(prefs.existsAsFile() && prefs.getSize() > 0); // opening and closing writes nothing
-    prefs.deleteFile();
 }
-} // namespace
-
-//==============================================================================
-// LFOs heard through the bundle.
-
-namespace
-{
-// Sets an own parameter from its plain value through the host side.
-void setHostedPlainValue(juce::AudioPluginInstance& instance, const char* id, float plainValue)
-{
-    for (const auto& row : jorv::qnt::test::expectedParameters())
-        if (juce::String(row.id) == id)
-        {
-            instance.getParameters()[row.hostIndex]->setValueNotifyingHost((plainValue - row.range.min) / (row.range.max - row.range.min));
-            return;
-        }
-    FAIL() << "no parameter " << id;
 
 //==============================================================================
 // Recorded motion and the XY morph corners through the host's project.
@@ -1382,132 +1458,60 @@ TEST_F(HostedPlugin, FourMorphCornersSurviveTheHost)
                 EXPECT_DOUBLE_EQ(node->getDoubleAttribute("v" + juce::String(slot)), value(corner, slot)) << corner << " v" << slot;
         }
     }
+}
+
+// The editor as a DAW shows it: created through the plug-in's view and put
+// into a window of its own on the display (Xvfb under the test command).
+// Disabled: under a bare Xvfb, JUCE 7.0.5's hosting of the plug-in's view
+// ends the process with an X error (BadWindow on ChangeWindowAttributes)
+// before the window shows; the Standalone window test covers a real window.
+TEST_F(HostedPlugin, DISABLED_EditorOpensInARealWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    const auto prefs = juce::File::createTempFile(".json");
+    ::setenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS", prefs.getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE(plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->getWidth(), 1100);
+    EXPECT_LE(editor->getWidth(), 1320);
+    EXPECT_GE(editor->getHeight(), 720);
+    EXPECT_LE(editor->getHeight(), 920);
+
+    editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+    editor->setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(600); // the editor's timer ticks meanwhile
+    ASSERT_NE(editor->getPeer(), nullptr);
+    EXPECT_TRUE(editor->isShowing());
+    processSilence(4);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+
+    editor->removeFromDesktop();
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    ::unsetenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS");
+    EXPECT_FALSE(prefs.existsAsFile() && prefs.getSize() > 0); // opening and closing writes nothing
+    prefs.deleteFile();
+}
+} // namespace
 
 //==============================================================================
-// Per-side overrides, heard through the host from a loaded state.
+// LFOs heard through the bundle.
 
-using PlainSettings = std::vector<std::pair<const char*, double>>;
-
-// The host's state with parameters of the plug-in chunk replaced, on a still
-// patch (no modulation depth, no shared feedback, fully wet, width 127) whose
-// two width lanes are active at `lanes` (127 keeps each engine on its own side).
-juce::MemoryBlock stateWithSides(const juce::MemoryBlock& hostState, const PlainSettings& settings, double lanes = 127.0)
+namespace
 {
-    PlainSettings all { { "depth", 0.0 }, { "feedback", 0.0 }, { "width", 127.0 }, { "mix", 127.0 }, { "laneLeft", lanes }, { "laneRight", lanes } };
-    all.insert(all.end(), settings.begin(), settings.end());
-    const auto lane = juce::String(lanes);
-    return withComponentState(hostState, componentWithEditedXml(componentStateOf(hostState), [&](juce::XmlElement& xml)
-    {
-        for (const auto& [id, value] : all)
-            for (auto* node : xml.getChildWithTagNameIterator("PARAM"))
-                if (node->getStringAttribute("id") == id)
-                    node->setAttribute("value", value);
-        for (const char* name : { "widthLeftActive", "widthRightActive" })
-            xml.setAttribute(name, "1");
-        for (const char* name : { "widthLeftValue", "widthRightValue", "widthLeftVirtualValue", "widthRightVirtualValue" })
-            xml.setAttribute(name, lane);
-    }));
-}
-
-// What each output channel makes of a unit impulse in the chosen input
-// channels, after the loaded state has settled.
-class HostedSides : public HostedPlugin
+// Sets an own parameter from its plain value through the host side.
+void setHostedPlainValue(juce::AudioPluginInstance& instance, const char* id, float plainValue)
 {
-protected:
-    static constexpr int responseLength = 24000;
-
-    std::array<std::vector<float>, 2> impulseResponse(const juce::MemoryBlock& state, bool leftIn, bool rightIn)
-    {
-        plugin->setStateInformation(state.getData(), (int) state.getSize());
-        plugin->prepareToPlay(sampleRate, blockSize);
-        processSilence(4); // serves the restore's wet-path flush and lets the ramps land
-
-        juce::AudioBuffer<float> buffer(juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
-        juce::MidiBuffer midi;
-        std::array<std::vector<float>, 2> response;
-        for (int start = 0; start < responseLength; start += blockSize)
+    for (const auto& row : jorv::qnt::test::expectedParameters())
+        if (juce::String(row.id) == id)
         {
-            buffer.clear();
-            if (start == 0)
-            {
-                buffer.setSample(0, 0, leftIn ? 1.0f : 0.0f);
-                buffer.setSample(1, 0, rightIn ? 1.0f : 0.0f);
-            }
-            plugin->processBlock(buffer, midi);
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    response[(size_t) channel].push_back(buffer.getSample(channel, i));
+            instance.getParameters()[row.hostIndex]->setValueNotifyingHost((plainValue - row.range.min) / (row.range.max - row.range.min));
+            return;
         }
-        return response;
-    }
-
-    static double arrival(const std::vector<float>& response) { return jorv::qnt::test::energyWeightedArrival(response); }
-    static double energyOf(const std::vector<float>& response, int from) { return jorv::qnt::test::energyFrom(response, (size_t) from); }
-    static double largestDifference(const std::vector<float>& a, const std::vector<float>& b)
-    {
-        return jorv::qnt::test::largestDifference(a, b);
-    }
-
-    juce::MemoryBlock savedState()
-    {
-        juce::MemoryBlock saved;
-        plugin->getStateInformation(saved);
-        return saved;
-    }
-};
-
-TEST_F(HostedSides, EachSideHasItsOwnDelay)
-{
-    const auto saved = savedState();
-    auto state = [&saved](double sharedDelay, bool overridden)
-    {
-        return stateWithSides(saved, { { "delay", sharedDelay }, { "delayLeft", 20.0 }, { "delayRight", 100.0 },
-                                       { "delayLeftEnabled", overridden ? 1.0 : 0.0 }, { "delayRightEnabled", overridden ? 1.0 : 0.0 } });
-    };
-
-    // Delay 20 is about 2.2 ms, delay 100 about 24.5 ms (105 and 1180 samples at 48 kHz).
-    const auto split = impulseResponse(state(54.0, true), true, true);
-    EXPECT_GT(arrival(split[0]), 40.0);
-    EXPECT_LT(arrival(split[0]), 500.0);
-    EXPECT_GT(arrival(split[1]), 800.0);
-    EXPECT_LT(arrival(split[1]), 2000.0);
-
-    // Linked, both sides play the shared delay 54 (about 9 ms).
-    const auto linked = impulseResponse(state(54.0, false), true, true);
-    EXPECT_NEAR(arrival(linked[0]), arrival(linked[1]), 0.2 * arrival(linked[0]));
-    EXPECT_GT(arrival(linked[0]), 250.0);
-    EXPECT_LT(arrival(linked[0]), 800.0);
-
-    // An overridden side ignores the shared delay.
-    const auto moved = impulseResponse(state(120.0, true), true, true);
-    EXPECT_LT(largestDifference(moved[0], split[0]), 1.0e-4);
-    EXPECT_LT(largestDifference(moved[1], split[1]), 1.0e-4);
-}
-
-TEST_F(HostedSides, PerSideFeedbackRingsOnOneEngineOnly)
-{
-    const auto state = stateWithSides(savedState(), { { "feedbackLeft", 120.0 }, { "feedbackLeftEnabled", 1.0 } });
-    const auto response = impulseResponse(state, true, true);
-    const double leftTail = energyOf(response[0], 4800);
-    EXPECT_GT(leftTail, 1.0e-4);
-    EXPECT_LT(energyOf(response[1], 4800), 1.0e-3 * leftTail) << "the right engine has no feedback of its own";
-}
-
-// Width 127 alone sends each engine to the opposite side (its lanes are 0);
-// both lanes active at 127 keep each engine on its own side.
-TEST_F(HostedSides, FullWidthWithBothLanesActiveKeepsEachEngineOnItsSide)
-{
-    const auto saved = savedState();
-    const auto fromLeft = impulseResponse(stateWithSides(saved, {}), true, false);
-    EXPECT_GT(energyOf(fromLeft[0], 16), 1.0e-3);
-    EXPECT_LT(energyOf(fromLeft[1], 0), 1.0e-6 * energyOf(fromLeft[0], 16));
-
-    const auto fromRight = impulseResponse(stateWithSides(saved, {}), false, true);
-    EXPECT_LT(energyOf(fromRight[0], 0), 1.0e-6 * energyOf(fromRight[1], 16));
-
-    // With both lanes at the centre each engine reaches both outputs.
-    const auto centred = impulseResponse(stateWithSides(saved, {}, 63.5), true, false);
-    EXPECT_GT(energyOf(centred[1], 16), 0.5 * energyOf(centred[0], 16));
+    FAIL() << "no parameter " << id;
 }
 } // namespace
 
