@@ -83,6 +83,18 @@ TEST(MidiProgramSelectionRace, AudioThreadSelectsWhileTheStateChangesTheSettings
     audio.join();
     processor.timerCallback();
 
+    // However the threads met (a slow audio thread may have played every
+    // block while program changes were off), selecting still works after.
+    auto settled = processor.getValueTreeState().state;
+    settled.setProperty("midiProgramChangeEnabled", true, nullptr);
+    settled.setProperty("midiPresetNoteChannel", 0, nullptr);
+    juce::AudioBuffer<float> buffer(2, 64);
+    buffer.clear();
+    juce::MidiBuffer change;
+    change.addEvent(juce::MidiMessage::programChange(1, 2), 0);
+    processor.processBlock(buffer, change);
+    processor.timerCallback();
+
     EXPECT_EQ(audioAllocations.load(), 0u);
     EXPECT_GT(processor.getMidiPresetLoadCount(), 0);
 }

@@ -56,15 +56,17 @@ TEST(PerSideHandOverRace, GestureRecordReadersNeverRace)
     WidthLaneGestureRecord record;
     std::atomic<bool> done { false };
     std::atomic<int> consistent { 0 };
+    // Each reader reads at least once, also when it starts only after the
+    // writer is done (a busy machine may schedule it that late).
     auto reader = [&]
     {
-        while (! done.load())
+        do
         {
             const auto copy = record.read();
             // The writer always publishes lanes one apart from the width.
             if (copy.laneLeft == copy.width + 1.0f && copy.laneRight == copy.width + 2.0f)
                 consistent.fetch_add(1);
-        }
+        } while (! done.load());
     };
     std::thread first(reader), second(reader);
     for (int i = 0; i < 20000; ++i)

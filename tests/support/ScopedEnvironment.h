@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace jorv::qnt::test
@@ -43,11 +44,9 @@ private:
 class ScopedTemporaryFolder
 {
 public:
-    ScopedTemporaryFolder()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("jorvqnt-test", {}, false))
-    {
-        folder.createDirectory();
-    }
+    // mkdtemp makes the folder and its unique name in one step: tests run as
+    // parallel processes, and a name merely found free could be taken by two.
+    ScopedTemporaryFolder() : folder(makeUniqueFolder()) {}
 
     ~ScopedTemporaryFolder() { folder.deleteRecursively(); }
 
@@ -58,6 +57,14 @@ public:
     juce::File child(const juce::String& relativePath) const { return folder.getChildFile(relativePath); }
 
 private:
+    static juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("jorvqnt-test-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder");
+        return juce::File(juce::String(pattern));
+    }
+
     juce::File folder;
 };
 } // namespace jorv::qnt::test
