@@ -610,6 +610,14 @@ void selectProgramAndWait(juce::AudioPluginInstance& instance, juce::AudioProces
         buffer.clear();
         instance.processBlock(buffer, midi);
     }
+
+    // The switch ran on the plug-in's own message thread, so the host keeps
+    // the parameter edits it reported for its next flush to the controller.
+    // Left there, a flush after the test sets a parameter (any state call
+    // does one) would hand the controller the switch's older value, which it
+    // passes on to the processor. One more state call flushes them while
+    // they still match.
+    savedProgramIndex(instance);
 }
 
 TEST_F(HostedPlugin, ProgramParameterSwitchesProgramsThatTravelWithTheProject)
