@@ -12,6 +12,19 @@ juce::File JorvQNTAudioProcessorEditor::uiPreferencesFile() const
     return jorv::qnt::support::uiPreferencesFile();
 }
 
+// The editor's settings as the file holds them; a file that leaves one out
+// keeps the value the editor has.
+jorv::qnt::ui::UiPreferences JorvQNTAudioProcessorEditor::uiPreferencesAsTheyStand() const
+{
+    jorv::qnt::ui::UiPreferences preferences;
+    preferences.visualAccessibilityMode = visualAccessibilityMode;
+    preferences.presetSlideDurationMs = presetSlideDurationMs;
+    preferences.uiMode = uiMode;
+    preferences.activeMode = activeMode;
+    preferences.selectedLfoIndex = selectedLfoIndex;
+    return preferences;
+}
+
 void JorvQNTAudioProcessorEditor::saveUiPreferences() const
 {
     const auto file = uiPreferencesFile();
@@ -19,12 +32,7 @@ void JorvQNTAudioProcessorEditor::saveUiPreferences() const
         return;
     (void) file.getParentDirectory().createDirectory();
 
-    jorv::qnt::ui::UiPreferences preferences;
-    preferences.visualAccessibilityMode = visualAccessibilityMode;
-    preferences.presetSlideDurationMs = presetSlideDurationMs;
-    preferences.uiMode = uiMode;
-    preferences.activeMode = activeMode;
-    preferences.selectedLfoIndex = selectedLfoIndex;
+    auto preferences = uiPreferencesAsTheyStand();
     const auto text = jorv::qnt::ui::uiPreferencesText(preferences, jorv::qnt::ui::currentPalette());
 
     // Written next to the file and moved over it, so a reader in another
@@ -41,12 +49,7 @@ void JorvQNTAudioProcessorEditor::readUiPreferences()
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    jorv::qnt::ui::UiPreferences preferences;
-    preferences.visualAccessibilityMode = visualAccessibilityMode;
-    preferences.presetSlideDurationMs = presetSlideDurationMs;
-    preferences.uiMode = uiMode;
-    preferences.activeMode = activeMode;
-    preferences.selectedLfoIndex = selectedLfoIndex;
+    auto preferences = uiPreferencesAsTheyStand();
     std::optional<jorv::qnt::ui::ThemePalette> theme;
     if (! jorv::qnt::ui::readUiPreferencesText(file.loadFileAsString(), preferences, theme))
         return;

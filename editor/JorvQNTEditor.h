@@ -25,6 +25,10 @@
 #include <vector>
 
 class JorvQNTAudioProcessor;
+namespace jorv::qnt::ui
+{
+struct UiPreferences;
+}
 
 // The plug-in's editor: the one object the host creates when it opens the
 // plug-in window and destroys when it closes it. It owns every widget, page
@@ -83,6 +87,7 @@ public:
     //==========================================================================
     // Preferences file (EditorPreferences.cpp).
     juce::File uiPreferencesFile() const;
+    jorv::qnt::ui::UiPreferences uiPreferencesAsTheyStand() const;
     void saveUiPreferences() const;
     void readUiPreferences();
 

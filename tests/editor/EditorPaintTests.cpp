@@ -41,7 +41,9 @@ TEST_F(EditorTest, TheWholeEditorPaintsOnEverySurfaceAndPage)
             const auto deep = paintWhole(e);
             EXPECT_FALSE(sameImage(deep, play)) << page;
             if (previous.isValid())
+            {
                 EXPECT_FALSE(sameImage(deep, previous)) << page; // each page draws its own plate
+            }
             previous = deep;
             EXPECT_TRUE(writePng(deep, folderForPngs.getChildFile("deep-" + juce::String(page) + "-"
                                                                    + juce::String(size.x) + ".png")));
