@@ -1470,10 +1470,7 @@ TEST_F(HostedPlugin, FourMorphCornersSurviveTheHost)
 
 // The editor as a DAW shows it: created through the plug-in's view and put
 // into a window of its own on the display (Xvfb under the test command).
-// Disabled: under a bare Xvfb, JUCE 7.0.5's hosting of the plug-in's view
-// ends the process with an X error (BadWindow on ChangeWindowAttributes)
-// before the window shows; the Standalone window test covers a real window.
-TEST_F(HostedPlugin, DISABLED_EditorOpensInARealWindow)
+TEST_F(HostedPlugin, EditorOpensInARealWindow)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display";
@@ -1496,7 +1493,10 @@ TEST_F(HostedPlugin, DISABLED_EditorOpensInARealWindow)
     processSilence(4);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
 
-    editor->removeFromDesktop();
+    // Closed as a host closes it: the editor before its window. Taking the
+    // window off the desktop first would destroy the plug-in's embedded
+    // window with it, and the host's embedding would then touch a window that
+    // no longer exists (an X error that ends the process).
     editor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     ::unsetenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS");
