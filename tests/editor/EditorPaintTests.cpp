@@ -58,3 +58,97 @@ TEST_F(EditorTest, TheWholeEditorPaintsOnEverySurfaceAndPage)
     EXPECT_FALSE(sameImage(before, after));
     EXPECT_TRUE(writePng(after, folderForPngs.getChildFile("play-readout.png")));
 }
+
+namespace
+{
+namespace ui = jorv::qnt::ui;
+
+juce::Colour displayColour(ui::ColourSlot slot) { return ui::colourForSlot(ui::currentDisplayPalette(), slot); }
+
+// `below` with `over` at `alpha` on top, as one source-over fill draws it.
+juce::Colour under(juce::Colour below, juce::Colour over, int alpha)
+{
+    return below.overlaidWith(over.withAlpha((juce::uint8) alpha));
+}
+
+::testing::AssertionResult pixelNear(const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 4)
+{
+    const auto probed = image.getPixelAt(x, y);
+    if (colourDistance(probed, expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << probed.toDisplayString(false)
+                                         << ", expected " << expected.toDisplayString(false);
+}
+} // namespace
+
+TEST_F(EditorTest, ThePlatesSitUnderTheLayoutInEveryTheme)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::deepUiMode, false);
+    const auto folderForPngs = artefactFolder("editor-paint");
+
+    const auto theDefault = paintWhole(e);
+    EXPECT_TRUE(pixelNear(theDefault, 5, 5, juce::Colour(0xff151718)));
+    EXPECT_TRUE(pixelNear(theDefault, 20, 20, juce::Colour(0xff191c1c)));
+    EXPECT_TRUE(pixelNear(theDefault, 600, 76, juce::Colour(0xff1f2223)));
+
+    e.themeColoursPanel->onPaletteChosen(ui::neonThemePalette);
+    e.themeColoursPanel->setVisible(false);
+    const auto neon = paintWhole(e);
+    EXPECT_TRUE(writePng(neon, folderForPngs.getChildFile("deep-neon-1100.png")));
+    EXPECT_TRUE(pixelNear(neon, 5, 5, juce::Colour(0xff06060e)));
+    EXPECT_TRUE(pixelNear(neon, 20, 20, juce::Colour(0xff000000)));
+    EXPECT_TRUE(pixelNear(neon, 600, 76, juce::Colour(0xff000000)));
+    for (const auto slot : ui::allColourSlots)
+        EXPECT_TRUE(preferencesText().contains(ui::hexStringForColour(ui::colourForSlot(ui::neonThemePalette, slot))));
+
+    e.themeColoursPanel->onPaletteChosen(ui::defaultThemePalette);
+    e.themeColoursPanel->onSlotColourChanged(ui::ColourSlot::leftBlob, juce::Colour(0xff0060ff));
+    const auto blue = paintWhole(e);
+    EXPECT_TRUE(writePng(blue, folderForPngs.getChildFile("deep-leftblob-1100.png")));
+    // An accent slot leaves the plates' display colours alone.
+    EXPECT_TRUE(pixelNear(blue, 5, 5, juce::Colour(0xff151718)));
+    EXPECT_TRUE(pixelNear(blue, 20, 20, juce::Colour(0xff191c1c)));
+    EXPECT_TRUE(pixelNear(blue, 600, 76, juce::Colour(0xff1f2223)));
+}
+
+TEST_F(EditorTest, AnOpenOverlayDimsTheRestAndHidesTheLiveLayer)
+{
+    auto& e = openEditor();
+    const auto folderForPngs = artefactFolder("editor-paint");
+    for (const auto size : { juce::Point<int> { 1100, 720 }, juce::Point<int> { 1320, 920 } })
+    {
+        e.setSize(size.x, size.y);
+        const auto surface = displayColour(ui::ColourSlot::surface);
+        const auto dimmed = under(under(surface, juce::Colours::black, 0x47), displayColour(ui::ColourSlot::outerBackground), 0x29);
+        const std::pair<int, const char*> overlays[] = { { 5, "colours" }, { 7, "midi" }, { 18, "library" } };
+        for (const auto& [id, name] : overlays)
+        {
+            e.handlePresetMenuResult(id);
+            const auto image = paintWhole(e);
+            EXPECT_TRUE(pixelNear(image, 5, 5, dimmed)) << name;
+            EXPECT_TRUE(writePng(image, folderForPngs.getChildFile(juce::String("overlay-") + name + "-"
+                                                                   + juce::String(size.x) + ".png")));
+        }
+        e.handlePresetMenuResult(1);
+        EXPECT_TRUE(writePng(paintWhole(e), folderForPngs.getChildFile("overlay-help-" + juce::String(size.x) + ".png")));
+        e.helpPopupOverlay.setVisible(false);
+    }
+}
+
+TEST_F(EditorTest, TheSelectedTabJoinsItsPagePlate)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::deepUiMode, false);
+    e.setActiveMode(Editor::lfoMode, false);
+    const auto image = paintWhole(e);
+    const auto linked = ui::colourForSlot(ui::currentPalette(), ui::ColourSlot::linkedBlob);
+    EXPECT_TRUE(pixelNear(image, 95, 482, under(displayColour(ui::ColourSlot::editorPanel), linked, 0x1c)));
+
+    // Another page moves the connector: the same point is plain panel again.
+    e.setActiveMode(Editor::tapsMode, false);
+    const auto taps = paintWhole(e);
+    EXPECT_TRUE(pixelNear(taps, 95, 482, displayColour(ui::ColourSlot::editorPanel)));
+}
