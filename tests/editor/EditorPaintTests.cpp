@@ -107,10 +107,9 @@ TEST_F(EditorTest, ThePlatesSitUnderTheLayoutInEveryTheme)
     e.themeColoursPanel->onSlotColourChanged(ui::ColourSlot::leftBlob, juce::Colour(0xff0060ff));
     const auto blue = paintWhole(e);
     EXPECT_TRUE(writePng(blue, folderForPngs.getChildFile("deep-leftblob-1100.png")));
-    // An accent slot leaves the plates' display colours alone.
-    EXPECT_TRUE(pixelNear(blue, 5, 5, juce::Colour(0xff151718)));
-    EXPECT_TRUE(pixelNear(blue, 20, 20, juce::Colour(0xff191c1c)));
-    EXPECT_TRUE(pixelNear(blue, 600, 76, juce::Colour(0xff1f2223)));
+    // The contrast-safe surface and panel move away from the new accent.
+    EXPECT_TRUE(pixelNear(blue, 5, 5, juce::Colour(0xff212323)));
+    EXPECT_TRUE(pixelNear(blue, 600, 76, juce::Colour(0xff333635)));
 }
 
 TEST_F(EditorTest, AnOpenOverlayDimsTheRestAndHidesTheLiveLayer)

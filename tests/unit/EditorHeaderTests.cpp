@@ -47,7 +47,7 @@ const ButtonLooks buttonLooks[] = {
     { BUTTON(saveButton), "Save preset as a named copy; right-click to load a preset file", 6, greenAccent, true, false, false, false, false, false },
     { BUTTON(randomiseButton), "Randomise a chorus patch", 7, greenAccent, true, false, false, false, false, false },
     { BUTTON(menuButton), "Preset, view, and sample-rate menu", 8, greenAccent, true, false, false, false, false, false },
-    { BUTTON(syncButton), "Toggle timing between FREE and host-synced BPM", 0, greenAccent, true, true, false, true, false, true },
+    { BUTTON(syncButton), nullptr, 0, greenAccent, true, true, false, true, false, true },
     { BUTTON(motionRecordButton), "Open Motion REC menu; Command/Ctrl-click MREC to mute or unmute all Motion REC", 0, coralAccent, true, true, false, true, false, false },
     { BUTTON(mainModeButton), "Main chorus surface", 0, greenAccent, true, false, false, false, false, false },
     { BUTTON(playModeButton), "Performance blobs surface", 0, yellowAccent, true, false, false, false, false, false },
@@ -84,7 +84,10 @@ TEST_F(EditorTest, HeaderButtonsAreConfiguredAsTheirTableSays)
     for (const auto& row : buttonLooks)
     {
         auto& b = row.pick(e);
-        EXPECT_EQ(b.getTooltip(), row.tooltip) << row.name;
+        if (row.tooltip != nullptr) // SYNC's tooltip is the tempo readout, written by the refresh
+        {
+            EXPECT_EQ(b.getTooltip(), row.tooltip) << row.name;
+        }
         EXPECT_EQ(b.glyphKind, row.glyph) << row.name;
         EXPECT_EQ(b.accentColour, accentColour(row.accent)) << row.name;
         EXPECT_EQ(b.accentedPlate, row.accentedPlate) << row.name;

@@ -296,20 +296,23 @@ TEST_F(EditorTest, AVisibleOverlayComesToFrontAndAHiddenOneIsStillPlaced)
     e.midiControlPanel->setVisible(true);
     e.resized();
     EXPECT_EQ(e.themeColoursPanel->getBounds(), R(315, 90, 470, 540));
-    const int last = e.getNumChildComponents() - 1;
-    // The visible MIDI panel comes above the hidden help overlay; a shown help overlay above it.
-    EXPECT_EQ(e.getChildComponent(last), e.midiControlPanel.get());
+    // The visible MIDI panel comes above the main view and the hidden help
+    // overlay (the library alone stays above everything); a shown help overlay above it.
+    const auto z = [&e](juce::Component& c) { return e.getIndexOfChildComponent(&c); };
+    EXPECT_GT(z(*e.midiControlPanel), z(e.delayPad));
+    EXPECT_GT(z(*e.midiControlPanel), z(*e.themeColoursPanel));
+    EXPECT_GT(z(*e.midiControlPanel), z(e.helpPopupOverlay));
 
     e.helpPopupOverlay.setVisible(true);
     e.resized();
-    EXPECT_EQ(e.getChildComponent(last), &e.helpPopupOverlay);
-    EXPECT_EQ(e.getChildComponent(last - 1), e.midiControlPanel.get());
+    EXPECT_GT(z(e.helpPopupOverlay), z(*e.midiControlPanel));
+    EXPECT_EQ(z(*e.presetLibraryPanel), e.getNumChildComponents() - 1);
 }
 
 TEST(EditorLayoutRule, OverlaysOverhangANarrowContentArea)
 {
     // Below the overlays' minimum size the overlay keeps its size and overhangs.
-    const auto frame = jorv::qnt::ui::editorFrameFor(800, 600, true);
+    const auto frame = jorv::qnt::ui::editorFrameFor(800, 600, false); // deep view
     EXPECT_EQ(frame.content, R(28, 22, 744, 556));
     EXPECT_EQ(frame.core, R(28, 70, 554, 320));
     EXPECT_EQ(frame.lower, R(28, 404, 554, 174));
