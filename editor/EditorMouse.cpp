@@ -209,34 +209,27 @@ void JorvQNTAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& event
     if (component == nullptr || component == &titleLabel || jorv::qnt::ui::isPopupClick(event.mods))
         return;
 
+    // A filter pair's label opens its typed entry showing the clicked half's
+    // value: the high pass on the left, the low pass on the right.
+    const auto openEntry = [&event](juce::Label& label, bool& editsHighpass, bool& guard, juce::Slider& highpass,
+                                    juce::Slider& lowpass, bool bringToFront) {
+        const auto p = event.getEventRelativeTo(&label).getPosition();
+        editsHighpass = inLeftHalf(p.x, label.getWidth());
+        auto& knob = editsHighpass ? highpass : lowpass;
+        const bool previous = guard;
+        guard = true;
+        label.setText(knob.getTextFromValue(knob.getValue()).toUpperCase(), juce::dontSendNotification);
+        guard = previous;
+        if (bringToFront)
+            label.toFront(false);
+        label.showEditor();
+    };
     if (component == &lowpassValueLabel || component == &highpassValueLabel)
-    {
-        const auto p = event.getEventRelativeTo(&lowpassValueLabel).getPosition();
-        filterLabelEditsHighpass = inLeftHalf(p.x, lowpassValueLabel.getWidth());
-        auto& knob = filterLabelEditsHighpass ? highpassSlider : lowpassSlider;
-        {
-            const bool previous = updatingFilterValueLabel;
-            updatingFilterValueLabel = true;
-            lowpassValueLabel.setText(knob.getTextFromValue(knob.getValue()).toUpperCase(), juce::dontSendNotification);
-            updatingFilterValueLabel = previous;
-        }
-        lowpassValueLabel.toFront(false);
-        lowpassValueLabel.showEditor();
-        return;
-    }
-    if (component == &inputFilterCaption)
-    {
-        const auto p = event.getEventRelativeTo(&inputFilterCaption).getPosition();
-        inputFilterLabelEditsHighpass = inLeftHalf(p.x, inputFilterCaption.getWidth());
-        auto& knob = inputFilterLabelEditsHighpass ? inputHighpassSlider : inputFilterSlider;
-        {
-            const bool previous = updatingCoreControlLabels;
-            updatingCoreControlLabels = true;
-            inputFilterCaption.setText(knob.getTextFromValue(knob.getValue()).toUpperCase(), juce::dontSendNotification);
-            updatingCoreControlLabels = previous;
-        }
-        inputFilterCaption.showEditor();
-    }
+        openEntry(lowpassValueLabel, filterLabelEditsHighpass, updatingFilterValueLabel, highpassSlider, lowpassSlider,
+                  true);
+    else if (component == &inputFilterCaption)
+        openEntry(inputFilterCaption, inputFilterLabelEditsHighpass, updatingCoreControlLabels, inputHighpassSlider,
+                  inputFilterSlider, false);
 }
 
 void JorvQNTAudioProcessorEditor::mouseDrag(const juce::MouseEvent&) {}

@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/EditorGeometry.h"
+#include "editor/InteractionFrame.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ThemePalette.h"
 
@@ -134,5 +135,90 @@ void JorvQNTAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
         g.drawRoundedRectangle(bounds.expanded(1).toFloat(), 10.0f, 1.0f);
         return;
     }
-    // Ghosts, frames and previews come with the main-view controls' drawing.
+    if (presetDropdownOpen || helpPopupOverlay.isVisible() || (assignmentPopup != nullptr && assignmentPopup->isVisible()))
+        return;
+    // The modulation ghosts and drop previews come with the main-view controls' drawing.
+    paintInteractionFrames(g);
+}
+
+bool JorvQNTAudioProcessorEditor::isCoreControlActive(int coreIndex, bool gestureRunning) const
+{
+    if (gestureRunning)
+        return true;
+    if (uiMode != playUiMode || coreIndex < 0)
+        return false;
+    if ((coreHighlightMask & (1 << coreIndex)) != 0)
+        return true;
+    for (const auto& preview : playDropPreviews)
+        if (preview.coreIndex == coreIndex && preview.strength > 0.01f)
+            return true;
+    return false;
+}
+
+void JorvQNTAudioProcessorEditor::paintInteractionFrame(juce::Graphics& g, juce::Component& control, juce::Component* caption,
+                                                       const juce::Slider* slider, juce::Colour colour, bool active)
+{
+    const auto engagedBy = [](juce::Component* c) {
+        return c != nullptr && (c->isMouseOverOrDragging(true) || c->hasKeyboardFocus(true));
+    };
+    const bool engaged = engagedBy(&control) || engagedBy(caption);
+    if (! visualAccessibilityMode && ! active && ! engaged)
+        return;
+
+    auto area = control.getBounds();
+    if (caption != nullptr && ! caption->getBounds().isEmpty())
+        area = area.isEmpty() ? caption->getBounds() : area.getUnion(caption->getBounds());
+    if (area.isEmpty())
+        return;
+    if (colour.isTransparent() && slider != nullptr)
+        colour = slider->findColour(juce::Slider::rotarySliderFillColourId);
+
+    const bool focused = control.hasKeyboardFocus(true) || (caption != nullptr && caption->hasKeyboardFocus(true));
+    const bool pressedOver = realtimeModifiers().isAnyMouseButtonDown()
+                          && (control.isMouseOver(true) || (caption != nullptr && caption->isMouseOver(true)));
+    const bool strong = active || visualAccessibilityMode || focused || pressedOver;
+    jorv::qnt::ui::drawParameterInteractionFrame(g, area, colour, strong);
+}
+
+void JorvQNTAudioProcessorEditor::paintInteractionFrames(juce::Graphics& g)
+{
+    const auto scopeColour = [](int scope) {
+        return rawSlot(scope == 1 ? ColourSlot::leftBlob : (scope == 2 ? ColourSlot::rightBlob : ColourSlot::linkedBlob));
+    };
+    struct PadFrame
+    {
+        CoreSidePad& pad;
+        juce::Slider& slider;
+        juce::Label& caption;
+        int coreIndex;
+    };
+    const auto padFrame = [&](const PadFrame& f) {
+        paintInteractionFrame(g, f.pad, &f.caption, &f.slider, scopeColour(f.pad.scope),
+                              isCoreControlActive(f.coreIndex, f.pad.gestureRunning));
+    };
+    padFrame({ delayPad, delaySlider, delayCaption, 0 });
+    padFrame({ depthPad, depthSlider, depthCaption, 1 });
+    padFrame({ speedPad, speedSlider, speedCaption, 2 });
+    paintInteractionFrame(g, mixSlider, &mixCaption, &mixSlider, juce::Colours::transparentBlack,
+                          isCoreControlActive(3, false));
+    padFrame({ feedbackPad, feedbackSlider, feedbackCaption, 4 });
+    padFrame({ widthPad, widthSlider, widthCaption, 5 });
+
+    const auto filterColour = rawSlot(ColourSlot::leftBlob).interpolatedWith(rawSlot(ColourSlot::rightBlob), 0.5f);
+    paintInteractionFrame(g, feedbackFilterPlane, &lowpassValueLabel, &lowpassSlider, filterColour,
+                          isCoreControlActive(6, false) || isCoreControlActive(7, false));
+    paintInteractionFrame(g, inputFilterPlane, &inputFilterCaption, &inputFilterSlider, juce::Colours::transparentBlack,
+                          isCoreControlActive(8, false));
+    paintInteractionFrame(g, inputFilterPlane, &inputFilterCaption, &inputHighpassSlider, juce::Colours::transparentBlack,
+                          isCoreControlActive(10, false));
+    paintInteractionFrame(g, inputMeter, &inputCaption, &inputSlider, juce::Colours::transparentBlack,
+                          isCoreControlActive(9, false));
+    paintInteractionFrame(g, outputMeter, &outputCaption, &outputGainSlider, juce::Colours::transparentBlack,
+                          isCoreControlActive(11, false));
+
+    const auto tapPadActive = [this](const TapGlobalPad& pad, int bit) {
+        return pad.gestureRunning || (uiMode == playUiMode && (coreHighlightMask & (1 << bit)) != 0);
+    };
+    paintInteractionFrame(g, spreadPad, &spreadCaption, &spreadSlider, scopeColour(spreadPad.scope), tapPadActive(spreadPad, 12));
+    paintInteractionFrame(g, skewPad, &skewCaption, &skewSlider, scopeColour(skewPad.scope), tapPadActive(skewPad, 13));
 }

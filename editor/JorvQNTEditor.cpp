@@ -125,6 +125,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     midiControlPanel = std::make_unique<MidiControlPanel>(audioProcessor);
     presetLibraryPanel = std::make_unique<PresetLibraryPanel>();
     presetLibraryPanel->setAlwaysOnTop(true);
+    wirePanelCallbacks();
     helpPopupOverlay.content = helpPanel.get();
     helpPopupOverlay.addAndMakeVisible(*helpPanel);
 

@@ -183,6 +183,12 @@ public:
 
     // Painting (EditorPainting.cpp): the overlay the scrim dims around, if any.
     juce::Component* overlayUnderScrim() const;
+    // A core control is active while its gesture runs or, in the play view,
+    // while the creature highlights it or previews a drop on it.
+    bool isCoreControlActive(int coreIndex, bool gestureRunning) const;
+    void paintInteractionFrame(juce::Graphics& g, juce::Component& control, juce::Component* caption,
+                               const juce::Slider* slider, juce::Colour colour, bool active);
+    void paintInteractionFrames(juce::Graphics& g);
 
     // Keyboard shortcuts (KeyboardShortcuts.cpp).
     bool handleEditorShortcutKey(const juce::KeyPress& key, juce::Component* origin);
@@ -202,6 +208,9 @@ public:
     void cutSelectedLfoToClipboard();
     void pasteLfoClipboardToSelectedLfo();
     void resetSelectedLfoFromKeyboard();
+
+    // The pages' and overlays' callbacks (PanelWiring.cpp).
+    void wirePanelCallbacks();
 
     // Main menu (MainMenu.cpp).
     void showPresetMenu();
@@ -288,6 +297,9 @@ public:
     void randomiseSoundState();
     void saveCurrentPreset();
     void loadPresetFromPresetFolder();
+    // An asynchronous file chooser on the user preset folder; `chosen` runs
+    // only while the editor still exists.
+    void choosePresetFile(const juce::String& title, bool saving, std::function<void(const juce::File&)> chosen);
     static juce::String presetSlideDurationLabel(int ms);
     void showHelpPopup(bool fromKeyboard);
 

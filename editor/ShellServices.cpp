@@ -437,32 +437,36 @@ void JorvQNTAudioProcessorEditor::randomiseSoundState()
     showReadoutMessage(randomisePatchReadoutText(), false);
 }
 
+void JorvQNTAudioProcessorEditor::choosePresetFile(const juce::String& title, bool saving,
+                                                   std::function<void(const juce::File&)> chosen)
+{
+    fileChooser = std::make_unique<juce::FileChooser>(title, jorv::qnt::support::userPresetDirectory(),
+                                                      jorv::qnt::support::presetFilePattern);
+    const int flags = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+                    | juce::FileBrowserComponent::canSelectFiles;
+    juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
+    fileChooser->launchAsync(flags, [self, chosen](const juce::FileChooser& chooser) {
+        if (self != nullptr && chooser.getResult() != juce::File())
+            chosen(chooser.getResult());
+    });
+}
+
 void JorvQNTAudioProcessorEditor::saveCurrentPreset()
 {
-    fileChooser = std::make_unique<juce::FileChooser>("Save preset", jorv::qnt::support::userPresetDirectory(),
-                                                      jorv::qnt::support::presetFilePattern);
-    juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
-    fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                             [self](const juce::FileChooser& chooser) {
-                                 if (self == nullptr || chooser.getResult() == juce::File())
-                                     return;
-                                 juce::MemoryBlock state;
-                                 self->audioProcessor.getStateInformation(state);
-                                 if (chooser.getResult().replaceWithData(state.getData(), state.getSize()))
-                                     self->refreshPresetList();
-                             });
+    choosePresetFile("Save preset", true, [this](const juce::File& file) {
+        juce::MemoryBlock state;
+        audioProcessor.getStateInformation(state);
+        if (file.replaceWithData(state.getData(), state.getSize()))
+            refreshPresetList();
+    });
 }
 
 void JorvQNTAudioProcessorEditor::loadPresetFromPresetFolder()
 {
-    fileChooser = std::make_unique<juce::FileChooser>("Load preset", jorv::qnt::support::userPresetDirectory(),
-                                                      jorv::qnt::support::presetFilePattern);
-    juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [self](const juce::FileChooser& chooser) {
-                                 if (self != nullptr && chooser.getResult().existsAsFile())
-                                     self->loadPresetFile(chooser.getResult(), false);
-                             });
+    choosePresetFile("Load preset", false, [this](const juce::File& file) {
+        if (file.existsAsFile())
+            loadPresetFile(file, false);
+    });
 }
 
 juce::String JorvQNTAudioProcessorEditor::presetSlideDurationLabel(int ms)

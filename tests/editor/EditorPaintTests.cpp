@@ -151,3 +151,31 @@ TEST_F(EditorTest, TheSelectedTabJoinsItsPagePlate)
     const auto taps = paintWhole(e);
     EXPECT_TRUE(pixelNear(taps, 95, 482, displayColour(ui::ColourSlot::editorPanel)));
 }
+
+TEST_F(EditorTest, VisualAccessFramesEveryCoreControlAndAnOverlaySuppressesThem)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::deepUiMode, false);
+    // The left edge of the DELAY pad and caption's outer ring, and a point of the
+    // plate under it; likewise at the left edge of the INPUT meter's frame.
+    const std::pair<juce::Point<int>, const char*> ringPoints[] = { { { 284, 150 }, "delay" }, { { 45, 200 }, "input" } };
+    const auto plain = paintWhole(e);
+    e.themeColoursPanel->onVisualAccessToggled();
+    const auto framed = paintWhole(e);
+    EXPECT_TRUE(writePng(framed, artefactFolder("editor-paint").getChildFile("deep-visual-access-1100.png")));
+    const auto text = displayColour(ui::ColourSlot::text);
+    for (const auto& [p, name] : ringPoints)
+        EXPECT_TRUE(nearerTo(framed.getPixelAt(p.x, p.y), text, plain.getPixelAt(p.x, p.y))) << name;
+
+    // Under an open overlay the frames give way to the scrim.
+    e.handlePresetMenuResult(5);
+    const auto dimmed = paintWhole(e);
+    const auto surface = displayColour(ui::ColourSlot::surface);
+    const auto scrim = under(under(surface, juce::Colours::black, 0x47), displayColour(ui::ColourSlot::outerBackground), 0x29);
+    EXPECT_TRUE(pixelNear(dimmed, 5, 5, scrim));
+    const auto under284 = dimmed.getPixelAt(284, 150);
+    EXPECT_TRUE(nearerTo(under284, under(under(plain.getPixelAt(284, 150), juce::Colours::black, 0x47),
+                                         displayColour(ui::ColourSlot::outerBackground), 0x29),
+                         text));
+}
