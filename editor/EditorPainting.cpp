@@ -1,7 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/EditorGeometry.h"
-#include "editor/InteractionFrame.h"
+#include "editor/LiveLayerDrawing.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ThemePalette.h"
 
@@ -137,8 +137,11 @@ void JorvQNTAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
     }
     if (presetDropdownOpen || helpPopupOverlay.isVisible() || (assignmentPopup != nullptr && assignmentPopup->isVisible()))
         return;
-    // The modulation ghosts and drop previews come with the main-view controls' drawing.
+    paintModulationGhosts(g);
     paintInteractionFrames(g);
+    paintMotionFrames(g);
+    paintDropPreview(g, playDropPreviews[1]);
+    paintDropPreview(g, playDropPreviews[0]);
 }
 
 bool JorvQNTAudioProcessorEditor::isCoreControlActive(int coreIndex, bool gestureRunning) const

@@ -189,6 +189,11 @@ public:
     void paintInteractionFrame(juce::Graphics& g, juce::Component& control, juce::Component* caption,
                                const juce::Slider* slider, juce::Colour colour, bool active);
     void paintInteractionFrames(juce::Graphics& g);
+    // The live layer's other parts (ModulationLayer.cpp); motion frames only
+    // around controls whose parameters hold recorded motion.
+    void paintModulationGhosts(juce::Graphics& g);
+    void paintMotionFrames(juce::Graphics& g);
+    void paintDropPreview(juce::Graphics& g, const CreaturePlayPanel::PlayDropPreview& preview);
 
     // Keyboard shortcuts (KeyboardShortcuts.cpp).
     bool handleEditorShortcutKey(const juce::KeyPress& key, juce::Component* origin);

@@ -442,10 +442,10 @@ void JorvQNTAudioProcessorEditor::choosePresetFile(const juce::String& title, bo
 {
     fileChooser = std::make_unique<juce::FileChooser>(title, jorv::qnt::support::userPresetDirectory(),
                                                       jorv::qnt::support::presetFilePattern);
-    const int flags = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
-                    | juce::FileBrowserComponent::canSelectFiles;
+    const int chooserFlags = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+                         | juce::FileBrowserComponent::canSelectFiles;
     juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
-    fileChooser->launchAsync(flags, [self, chosen](const juce::FileChooser& chooser) {
+    fileChooser->launchAsync(chooserFlags, [self, chosen](const juce::FileChooser& chooser) {
         if (self != nullptr && chooser.getResult() != juce::File())
             chosen(chooser.getResult());
     });

@@ -3,6 +3,7 @@
 // binary (editor-paint/) for a person to look at.
 #include <gtest/gtest.h>
 
+#include "editor/LiveLayerDrawing.h"
 #include "support/EditorFixture.h"
 #include "support/RenderProbes.h"
 
@@ -178,4 +179,71 @@ TEST_F(EditorTest, VisualAccessFramesEveryCoreControlAndAnOverlaySuppressesThem)
     EXPECT_TRUE(nearerTo(under284, under(under(plain.getPixelAt(284, 150), juce::Colours::black, 0x47),
                                          displayColour(ui::ColourSlot::outerBackground), 0x29),
                          text));
+}
+
+TEST(EditorFilterGhost, AnEdgeMovedDownIsDrawnInTheWarningColour)
+{
+    ThemePaletteRestorer restorer;
+    const auto warning = ui::colourForSlot(ui::currentPalette(), ui::ColourSlot::warning);
+    const auto asked = juce::Colour(0xff00ff00);
+    struct Case
+    {
+        float base, mod;
+        bool drawn;
+        bool inWarning;
+    };
+    // Track 0..100 wide over 0..127: the line sits at mod / 127 * 100.
+    const Case cases[] = { { 40.0f, 100.0f, true, false }, { 100.0f, 40.0f, true, true }, { 60.0f, 60.2f, false, false } };
+    for (const auto& c : cases)
+    {
+        auto image = blankImage(120, 40);
+        {
+            juce::Graphics g(image);
+            ui::drawGhostModulationForFilterCutoff(g, { 0.0f, 0.0f, 100.0f, 40.0f }, c.base, c.mod, 0.0f, 127.0f, asked, false);
+        }
+        EXPECT_EQ(! isBlank(image), c.drawn) << c.base << " -> " << c.mod;
+        if (c.drawn)
+        {
+            const auto line = image.getPixelAt(juce::roundToInt(c.mod / 127.0f * 100.0f), 20);
+            EXPECT_TRUE(c.inWarning ? nearerTo(line, warning, asked) : nearerTo(line, asked, warning)) << c.mod;
+        }
+    }
+}
+
+TEST_F(EditorTest, DropPreviewsDrawOnlyAboveTheirThreshold)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::playUiMode, false);
+    const auto plain = paintWhole(e);
+    const auto pad = e.delayPad.getBounds();
+    const auto strip = juce::Rectangle<int>(pad.getX(), pad.getY() - 12, pad.getWidth(), 20);
+    const auto stripChanged = [&](const juce::Image& image) {
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                if (image.getPixelAt(x, y) != plain.getPixelAt(x, y))
+                    return true;
+        return false;
+    };
+
+    decltype(e.playDropPreviews)::value_type faint;
+    faint.coreIndex = 0;
+    faint.strength = 0.005f;
+    faint.delta = 20.0f;
+    e.playDropPreviews[0] = faint;
+    EXPECT_FALSE(stripChanged(paintWhole(e)));
+
+    auto strong = faint;
+    strong.strength = 0.8f;
+    e.playDropPreviews[0] = strong;
+    const auto shown = paintWhole(e);
+    EXPECT_TRUE(stripChanged(shown));
+    EXPECT_TRUE(writePng(shown, artefactFolder("editor-paint").getChildFile("play-drop-preview-1100.png")));
+
+    // The deep view shows no previews.
+    e.setUiMode(Editor::deepUiMode, false);
+    e.playDropPreviews[0] = {};
+    const auto deepPlain = paintWhole(e);
+    e.playDropPreviews[0] = strong;
+    EXPECT_TRUE(sameImage(deepPlain, paintWhole(e)));
 }
