@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/style/ComponentProperties.h"
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
 #include "support/SupportFolders.h"
@@ -11,15 +12,15 @@ namespace
 constexpr int minimumWidth = 1100, maximumWidth = 1320;
 constexpr int minimumHeight = 720, maximumHeight = 920;
 
-// The tooltip name of each deep page, as its tab says "Open ...".
-constexpr std::array<const char*, 6> pageTooltipNames { "tap editor", "LFO routing", "envelope routing",
-                                                        "XY capture", "key tracking", "random" };
-
-void styleModeButton(JorvQNTAudioProcessorEditor::UtilityButton& button, const juce::String& tooltip)
+// The faces 1..6 in the order of one shuffle (for i = 5 down to 1, element i
+// swaps with the element at nextInt(i + 1)) with a generator kept per thread.
+std::array<int, 6> shuffledFaces()
 {
-    button.setTooltip(tooltip);
-    button.accentColour = jorv::qnt::ui::green;
-    button.accentedPlate = true;
+    thread_local juce::Random random;
+    std::array<int, 6> faces { 1, 2, 3, 4, 5, 6 };
+    for (int i = 5; i >= 1; --i)
+        std::swap(faces[(size_t) i], faces[(size_t) random.nextInt(i + 1)]);
+    return faces;
 }
 } // namespace
 
@@ -57,8 +58,6 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
       driftAttachment(owner.getValueTreeState(), "drift", driftButton),
       gainCompensationAttachment(owner.getValueTreeState(), "gainCompensation", gainCompensationButton)
 {
-    titleLabel.setText("jorvQNT", juce::dontSendNotification);
-    versionLabel.setText("v1.0.0", juce::dontSendNotification);
     inputMeter.setName("INPUT");
     outputMeter.setName("OUTPUT");
     laneRail.setName("WIDTH LANES");
@@ -86,32 +85,14 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     readUiPreferences();
     audioProcessor.setPresetSlideDurationMs(presetSlideDurationMs);
 
-    // Header: the surface buttons, the page tabs and the LFO selectors switch
-    // surface, page and LFO; UNDO and REDO walk the processor's history.
-    styleModeButton(mainModeButton, "Main chorus surface");
-    styleModeButton(playModeButton, "Performance blobs surface");
-    styleModeButton(deepModeButton, "Advanced editor panels");
-    mainModeButton.onClick = [this] { setUiMode(mainUiMode, true); };
-    playModeButton.onClick = [this] { setUiMode(playUiMode, true); };
-    deepModeButton.onClick = [this] { setUiMode(deepUiMode, true); };
-    for (int i = 0; i < 6; ++i)
-    {
-        auto& tab = pageTabButtons[(size_t) i];
-        styleModeButton(tab, "Open " + juce::String(pageTooltipNames[(size_t) i]));
-        tab.strongLitStyle = true;
-        tab.sideBarMark = true;
-        tab.onClick = [this, i] { setActiveMode(i, true); };
-
-        auto& selector = lfoSelectButtons[(size_t) i];
-        styleModeButton(selector, "Show LFO " + juce::String(i + 1));
-        selector.strongLitStyle = true;
-        selector.underlineMark = true;
-        selector.onClick = [this, i] { setSelectedLfoIndex(i, true); };
-    }
-    undoButton.glyphKind = UtilityButton::undoGlyph;
-    redoButton.glyphKind = UtilityButton::redoGlyph;
-    undoButton.onClick = [this] { performEditorUndo(); };
-    redoButton.onClick = [this] { performEditorRedo(); };
+    // The palettes the next theme change remaps from, the dice faces, the header.
+    lastAppliedPalette = jorv::qnt::ui::currentPalette();
+    lastAppliedDisplayPalette = jorv::qnt::ui::currentDisplayPalette();
+    shuffledDiceFaces = shuffledFaces();
+    configureHeaderBar();
+    configureMainView();
+    configureSoundToggles();
+    configurePageSelectors();
     inputHighpassSlider.addListener(this);
 
     // Pages and overlays.
@@ -131,13 +112,20 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
                                               "morphPerlinRate", "morphPerlinDepth", "morphPerlinRoughness");
     kTrackPanel = std::make_unique<KTrackPanel>(audioProcessor);
     randomPanel = std::make_unique<RandomPanel>(audioProcessor);
+    randomPanel->amountRotary.getProperties().set(jorv::qnt::ui::rotaryDiceFaceProperty, juce::jlimit(1, 6, shuffledDiceFaces[1]));
+    randomPanel->seedRotary.getProperties().set(jorv::qnt::ui::rotaryDiceFaceProperty, juce::jlimit(1, 6, shuffledDiceFaces[2]));
+    randomPanel->amountRotary.repaint();
+    randomPanel->seedRotary.repaint();
     tapPanel = std::make_unique<TapPanel>(audioProcessor);
     tapOverviewPanel = std::make_unique<TapOverviewPanel>(audioProcessor);
     helpPanel = std::make_unique<HelpPanel>();
     creaturePanel = std::make_unique<CreaturePlayPanel>(audioProcessor);
     themeColoursPanel = std::make_unique<ThemeColoursPanel>();
+    wireThemeColoursPanel();
     midiControlPanel = std::make_unique<MidiControlPanel>(audioProcessor);
     presetLibraryPanel = std::make_unique<PresetLibraryPanel>();
+    presetLibraryPanel->setAlwaysOnTop(true);
+    wirePanelCallbacks();
     helpPopupOverlay.content = helpPanel.get();
     helpPopupOverlay.addAndMakeVisible(*helpPanel);
 
@@ -168,21 +156,12 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
         addChildComponent(child);
     for (auto* header : std::initializer_list<juce::Component*> {
              &titleLabel, &versionLabel, &previousPresetButton, &nextPresetButton, &undoButton, &redoButton,
-             &presetBoxButton, &initButton, &saveButton, &randomiseButton, &menuButton, &bpmLabel, &syncButton,
+             &presetBoxButton, &initButton, &saveButton, &randomiseButton, &menuButton, &syncButton,
              &motionRecordButton, &bypassButton })
         header->setVisible(true);
 
     // The visual-accessibility flag lives in the editor; the panels draw from copies.
-    for (auto& page : lfoPanels)
-    {
-        page->visualAccessibilityMode = visualAccessibilityMode;
-        page->motionPlane.visualAccessibilityMode = visualAccessibilityMode;
-    }
-    envPanel->visualAccessibilityMode = morphPanel->visualAccessibilityMode = kTrackPanel->visualAccessibilityMode
-        = randomPanel->visualAccessibilityMode = tapPanel->visualAccessibilityMode
-        = tapOverviewPanel->visualAccessibilityMode = helpPanel->visualAccessibilityMode
-        = creaturePanel->visualAccessibilityMode = themeColoursPanel->visualAccessibilityMode
-        = presetLibraryPanel->visualAccessibilityMode = helpPopupOverlay.visualAccessibilityMode = visualAccessibilityMode;
+    applyVisualAccessibilityMode();
 
     // Attachments that call back into the editor, each run once with the current value.
     auto& state = audioProcessor.getValueTreeState();
@@ -257,17 +236,3 @@ JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
     setLookAndFeel(nullptr);
 }
 
-bool JorvQNTAudioProcessorEditor::keyPressed(const juce::KeyPress&)
-{
-    return false; // the editor's shortcuts come with its keyboard handling
-}
-
-bool JorvQNTAudioProcessorEditor::keyPressed(const juce::KeyPress&, juce::Component*)
-{
-    return false; // the editor's shortcuts come with its keyboard handling
-}
-
-void JorvQNTAudioProcessorEditor::paint(juce::Graphics& g)
-{
-    g.fillAll(jorv::qnt::ui::surface);
-}

@@ -28,6 +28,8 @@ class JorvQNTAudioProcessor;
 namespace jorv::qnt::ui
 {
 struct UiPreferences;
+struct EditorFrame;
+struct GritMapping;
 }
 
 // The plug-in's editor: the one object the host creates when it opens the
@@ -39,10 +41,15 @@ struct UiPreferences;
 //
 // Its methods live in several files: lifecycle (JorvQNTEditor.cpp),
 // preferences (EditorPreferences.cpp), surfaces and pages (SurfaceModes.cpp),
-// the readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp), small services
-// (EditorServices.cpp), the timer (EditorTimer.cpp), the refresh from the
-// processor (ProcessorRefresh.cpp) and what the shell asks of the main view,
-// the motion indicators and the preset browser (ShellServices.cpp).
+// layout (EditorLayout.cpp, on the frame of EditorGeometry), painting
+// (EditorPainting.cpp), the header (HeaderBar.cpp), the main view's
+// construction (MainViewConstruction.cpp), keys (KeyboardShortcuts.cpp), mouse
+// handling (EditorMouse.cpp), the "..." menu (MainMenu.cpp), themes
+// (ThemeApplication.cpp), the readout line (ReadoutLine.cpp,
+// ButtonHoverReadout.cpp), small services (EditorServices.cpp), the timer
+// (EditorTimer.cpp), the refresh from the processor (ProcessorRefresh.cpp)
+// and what the shell asks of the main view, the motion indicators and the
+// preset browser (ShellServices.cpp).
 class JorvQNTAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Timer,
                                     public juce::ChangeListener,
@@ -77,9 +84,17 @@ public:
     //==========================================================================
     // Component and listener overrides.
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    void modifierKeysChanged(const juce::ModifierKeys& mods) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
     void timerCallback() override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void sliderValueChanged(juce::Slider* slider) override;
@@ -97,6 +112,8 @@ public:
     void setSelectedLfoIndex(int index, bool savePreferences);
     void updateActiveModeVisibility();
     void closeAssignmentPopup();
+    // An open assignment popup moved back inside the editor, 6 px from its edges.
+    void keepModulationAssignmentPopupInsideEditor();
 
     // The readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp).
     void showReadoutMessage(const juce::String& text, bool sticky);
@@ -119,6 +136,99 @@ public:
     // high-pass knobs; repaints it only when an edge moved.
     void updateInputFilterPlaneFromSliders();
     void setFilterPlaneEdges(FilterPlane& plane, const juce::Slider& lowpassKnob, const juce::Slider& highpassKnob);
+
+    // Layout (EditorLayout.cpp): resized() places every child from the frame
+    // of the current size and surface, in these steps.
+    void layOutHeader(const jorv::qnt::ui::EditorFrame& frame);
+    void layOutCoreArea(const jorv::qnt::ui::EditorFrame& frame);
+    void layOutDeepSurface(const jorv::qnt::ui::EditorFrame& frame);
+    void layOutOverlays(const jorv::qnt::ui::EditorFrame& frame);
+    static std::array<juce::Rectangle<int>, 6> pageTabBounds(const jorv::qnt::ui::EditorFrame& frame);
+    static std::array<juce::Rectangle<int>, 6> lfoSelectorBounds(const jorv::qnt::ui::EditorFrame& frame);
+    // A sound toggle's width for the text it shows now.
+    static int soundToggleWidthFor(const UtilityButton& button);
+
+    // Header bar (HeaderBar.cpp): configured in three stages of the constructor.
+    void configureHeaderBar();
+    void configureSoundToggles();
+    void configurePageSelectors();
+    // The title's colour for the held modifier keys: coral with Command,
+    // green with Shift, else cream.
+    static juce::Colour titleColourForModifiers(const juce::ModifierKeys& mods);
+    void updateTitleColourFromModifiers(const juce::ModifierKeys& mods);
+    // BYPASS: the temporary wet bypass as one history step; the host's own
+    // bypass is left alone.
+    void setWetBypassFromHeader(bool bypassed);
+
+    // Main-view construction (MainViewConstruction.cpp): the captioned core
+    // knobs in their order (DELAY .. OUTPUT) with their double-click defaults.
+    struct CoreKnobDefault
+    {
+        const char* caption;
+        double value;
+    };
+    static const std::array<CoreKnobDefault, 13>& coreKnobDefaults();
+    std::array<std::pair<juce::Slider*, juce::Label*>, 13> captionedKnobs();
+    void configureCoreKnob(juce::Slider& knob, juce::Label& caption, const juce::String& text, double defaultValue);
+    void configureMainView();
+
+    // Theme application (ThemeApplication.cpp).
+    void applyThemePalette();
+    static void remapCachedPaletteColours(juce::Component& component, const jorv::qnt::ui::ThemePalette& oldRaw,
+                                          const jorv::qnt::ui::ThemePalette& oldDisplay,
+                                          const jorv::qnt::ui::ThemePalette& newRaw,
+                                          const jorv::qnt::ui::ThemePalette& newDisplay);
+    void applyVisualAccessibilityMode();
+    void wireThemeColoursPanel();
+
+    // Painting (EditorPainting.cpp): the overlay the scrim dims around, if any.
+    juce::Component* overlayUnderScrim() const;
+    // A core control is active while its gesture runs or, in the play view,
+    // while the creature highlights it or previews a drop on it.
+    bool isCoreControlActive(int coreIndex, bool gestureRunning) const;
+    void paintInteractionFrame(juce::Graphics& g, juce::Component& control, juce::Component* caption,
+                               const juce::Slider* slider, juce::Colour colour, bool active);
+    void paintInteractionFrames(juce::Graphics& g);
+    // The live layer's other parts (ModulationLayer.cpp); motion frames only
+    // around controls whose parameters hold recorded motion.
+    void paintModulationGhosts(juce::Graphics& g);
+    void paintMotionFrames(juce::Graphics& g);
+    void paintDropPreview(juce::Graphics& g, const CreaturePlayPanel::PlayDropPreview& preview);
+
+    // Keyboard shortcuts (KeyboardShortcuts.cpp).
+    bool handleEditorShortcutKey(const juce::KeyPress& key, juce::Component* origin);
+    bool isLfoClipboardAllowed() const;
+    void toggleViewFromKeyboard();
+
+    // Mouse handling (EditorMouse.cpp): the chorus destination a popup click
+    // on a component at `p` (its own coordinates) assigns, -1 for none.
+    int chorusDestinationForPopupClick(const juce::Component* component, juce::Point<int> p);
+    static int chorusDestinationForMainSideScope(int controlIndex, int scope);
+    void showChorusDestinationModulationAssignmentMenu(int destination, juce::Component& anchor);
+    juce::String motionParameterIdForMouseEvent(const juce::MouseEvent& event) const;
+    bool clearMotionTargetFromEditor(const juce::String& parameterId, juce::Component* component);
+
+    // The LFO clipboard of the selected LFO (ShellServices.cpp).
+    void copySelectedLfoToClipboard();
+    void cutSelectedLfoToClipboard();
+    void pasteLfoClipboardToSelectedLfo();
+    void resetSelectedLfoFromKeyboard();
+
+    // The pages' and overlays' callbacks (PanelWiring.cpp).
+    void wirePanelCallbacks();
+
+    // Main menu (MainMenu.cpp).
+    void showPresetMenu();
+    juce::PopupMenu buildPresetMenu();
+    void handlePresetMenuResult(int id);
+    jorv::qnt::ui::GritMapping currentGritMapping() const;
+    // Opening an overlay first clears menus, popups, readouts and highlights.
+    void clearTransientStateForOverlay();
+    void closeThemeColoursOverlay();
+    void bringOverlayForward(juce::Component& overlay);
+    void openMidiControlOverlay();
+    void openThemeColoursOverlay();
+    void openPresetLibraryOverlay();
 
     // Initial size from the primary display's user area (JorvQNTEditor.cpp).
     static juce::Point<int> initialSizeForUserArea(std::optional<juce::Rectangle<double>> userArea);
@@ -180,6 +290,23 @@ public:
     void cancelPresetSlide(bool complete);
     void advancePresetSlide();
     static juce::String inputGainText(float value);
+    void soundToggleClicked(UtilityButton& button);
+    void applyManualTempoText(const juce::String& text);
+    void toggleMotionMuteFromHeader();
+    void showMotionRecordMenu(juce::Component& anchor);
+    void showPresetDropdown();
+    void showPresetGlideMenu(juce::Component& anchor);
+    void selectPresetOffset(int offset);
+    void loadPresetFile(const juce::File& file, bool isReload);
+    void initSoundState();
+    void randomiseSoundState();
+    void saveCurrentPreset();
+    void loadPresetFromPresetFolder();
+    // An asynchronous file chooser on the user preset folder; `chosen` runs
+    // only while the editor still exists.
+    void choosePresetFile(const juce::String& title, bool saving, std::function<void(const juce::File&)> chosen);
+    static juce::String presetSlideDurationLabel(int ms);
+    void showHelpPopup(bool fromKeyboard);
 
     //==========================================================================
     // 1. Processor and style
@@ -328,12 +455,15 @@ public:
     juce::File presetSlideFile;
     juce::File presetFile;
     juce::File editedFromFile;
+    juce::File lastLoadedPresetFile;
     juce::String presetLabel { "INIT" };
     bool applyingPresetState = false;
     bool presetDropdownOpen = false;
     int presetDropdownSerial = 0;
     int seenProgramLoadCount = 0;
     juce::String titleHoverReadoutText;
+    // 1..6 shuffled once per editor: the header dice, then the randomiser's AMOUNT and SEED dice.
+    std::array<int, 6> shuffledDiceFaces { 1, 2, 3, 4, 5, 6 };
     juce::String readoutMessage;
     juce::Rectangle<int> coreReadoutArea;
     std::unique_ptr<juce::FileChooser> fileChooser;

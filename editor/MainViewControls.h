@@ -11,7 +11,7 @@
 // Message thread only.
 
 // A split control: linked value with left and right overrides.
-class JorvQNTEditorTypes::CoreSidePad : public juce::Component
+class JorvQNTEditorTypes::CoreSidePad : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     CoreSidePad() = default;
@@ -50,7 +50,7 @@ public:
 };
 
 // The feedback filter window: low-pass and high-pass edges, 0..127.
-class JorvQNTEditorTypes::FilterPlane : public juce::Component
+class JorvQNTEditorTypes::FilterPlane : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     FilterPlane() = default;

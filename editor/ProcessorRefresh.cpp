@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/GainTexts.h"
 #include "editor/style/FaceCodes.h"
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
@@ -379,13 +380,7 @@ void JorvQNTAudioProcessorEditor::updateGainMeterRecords()
 
 juce::String JorvQNTAudioProcessorEditor::inputGainText(float value)
 {
-    if (value <= 0.00001f)
-        return "MUTE";
-    const float x = juce::jlimit(0.0f, 1.0f, value / 127.0f);
-    float db = x <= 0.00001f ? -60.0f : 72.0f * std::pow(x, 0.454f) - 60.0f;
-    if (! std::isfinite(db))
-        db = 0.0f;
-    return (db >= 0.0f ? "+" : "") + juce::String(db, 1) + " dB";
+    return jorv::qnt::ui::inputGainDisplayText(value);
 }
 
 void JorvQNTAudioProcessorEditor::refreshTapPageFromProcessor()

@@ -255,3 +255,277 @@ void JorvQNTAudioProcessorEditor::advancePresetSlide()
     if (b >= 1.0)
         presetSlideTargets.clear();
 }
+
+void JorvQNTAudioProcessorEditor::keepModulationAssignmentPopupInsideEditor()
+{
+    if (assignmentPopup == nullptr)
+        return;
+    const auto area = getLocalBounds().reduced(6);
+    const auto bounds = assignmentPopup->getBounds();
+    assignmentPopup->setBounds(bounds.constrainedWithin(area));
+}
+
+//==============================================================================
+// Header services of the main view, the motion recorder and the preset bar.
+
+void JorvQNTAudioProcessorEditor::soundToggleClicked(UtilityButton& button)
+{
+    // The attachment has written the plain switch; Shift picks the variant.
+    const bool on = button.getToggleState();
+    const bool shift = realtimeModifiers().isShiftDown();
+    if (&button == &wetSourceButton)
+    {
+        const int current = juce::jlimit(0, 3, juce::roundToInt(rawOrZero(audioProcessor, "monoMode")));
+        const int next = shift ? (current == 2 ? 3 : 2) : (current == 0 ? 1 : 0);
+        setParameterValue("monoMode", (float) next);
+    }
+    else if (shift)
+    {
+        const char* variant = &button == &crossFeedbackButton ? "crossFeedbackWild"
+                            : &button == &driftButton         ? "driftWild"
+                            : &button == &feedbackTameButton  ? "feedbackSuperTame"
+                                                              : nullptr;
+        if (variant != nullptr)
+            setParameterValue(variant, on ? 1.0f : 0.0f);
+    }
+    updateUtilityButtonLabels();
+    showReadoutMessage(button.labelText + (button.getToggleState() ? " ON" : " OFF"), false);
+}
+
+void JorvQNTAudioProcessorEditor::applyManualTempoText(const juce::String& text)
+{
+    const auto digits = text.retainCharacters("0123456789.");
+    const double bpm = digits.getDoubleValue();
+    if (digits.isEmpty() || ! std::isfinite(bpm) || bpm <= 0.0)
+    {
+        updateBpmLabel();
+        return;
+    }
+    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.setManualTempoBpm(juce::jlimit(20.0, 300.0, bpm));
+    audioProcessor.commitEditorHistoryAction("Edit tempo");
+    updateBpmLabel();
+}
+
+void JorvQNTAudioProcessorEditor::toggleMotionMuteFromHeader()
+{
+    audioProcessor.setMotionMuted(! audioProcessor.isMotionPlaybackMuted());
+    updateMotionRecordButton();
+}
+
+void JorvQNTAudioProcessorEditor::showMotionRecordMenu(juce::Component& anchor)
+{
+    juce::PopupMenu menu;
+    menu.addItem(1, "ARM MOTION REC", true, audioProcessor.isMotionRecordArmed());
+    menu.addItem(2, "MUTE MOTION", true, audioProcessor.isMotionPlaybackMuted());
+    juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), [self](int id) {
+        if (self == nullptr)
+            return;
+        auto& recorder = self->audioProcessor;
+        if (id == 1)
+            recorder.setMotionRecordArmed(! recorder.isMotionRecordArmed());
+        else if (id == 2)
+            recorder.setMotionMuted(! recorder.isMotionPlaybackMuted());
+        self->updateMotionRecordButton();
+    });
+}
+
+void JorvQNTAudioProcessorEditor::showPresetDropdown()
+{
+    juce::PopupMenu menu;
+    menu.addItem(1, "INIT");
+    for (size_t i = 0; i < presetFiles.size(); ++i)
+        menu.addItem(1000 + (int) i, presetFiles[i].getFileNameWithoutExtension(), true, presetFiles[i] == presetFile);
+    presetDropdownOpen = true;
+    const int serial = ++presetDropdownSerial;
+    juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&presetBoxButton), [self, serial](int id) {
+        if (self == nullptr || serial != self->presetDropdownSerial)
+            return;
+        self->presetDropdownOpen = false;
+        self->repaint();
+        if (id == 1)
+            self->initSoundState();
+        else if (id >= 1000 && (size_t) (id - 1000) < self->presetFiles.size())
+            self->loadPresetFile(self->presetFiles[(size_t) (id - 1000)], false);
+    });
+}
+
+void JorvQNTAudioProcessorEditor::showPresetGlideMenu(juce::Component& anchor)
+{
+    juce::PopupMenu menu;
+    for (const int ms : { 0, 100, 250, 500, 1000 })
+        menu.addItem(ms + 1, ms == 0 ? juce::String("OFF") : juce::String(ms) + " MS", true, presetSlideDurationMs == ms);
+    juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), [self](int id) {
+        if (self == nullptr || id <= 0)
+            return;
+        self->presetSlideDurationMs = id - 1;
+        self->audioProcessor.setPresetSlideDurationMs(id - 1);
+        self->saveUiPreferences();
+    });
+}
+
+void JorvQNTAudioProcessorEditor::selectPresetOffset(int offset)
+{
+    if (presetFiles.empty())
+    {
+        initSoundState();
+        return;
+    }
+    const int count = (int) presetFiles.size();
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+        if (presetFiles[(size_t) i] == presetFile)
+            index = i;
+    for (int step = 1; step <= count; ++step)
+    {
+        const int candidate = ((index < 0 && offset < 0 ? 0 : index) + offset * step + count * 2) % count;
+        if (presetFiles[(size_t) candidate].existsAsFile())
+        {
+            loadPresetFile(presetFiles[(size_t) candidate], false);
+            return;
+        }
+    }
+    initSoundState();
+}
+
+void JorvQNTAudioProcessorEditor::loadPresetFile(const juce::File& file, bool isReload)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData(data))
+        return;
+    cancelPresetSlide(true);
+    audioProcessor.prepareEditorHistoryAction();
+    const bool loaded = audioProcessor.loadPresetStateInformation(data.getData(), (int) data.getSize());
+    if (loaded)
+    {
+        presetFile = file;
+        lastLoadedPresetFile = file;
+        editedFromFile = juce::File();
+        presetLabel = file.getFileNameWithoutExtension();
+        audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    }
+    audioProcessor.commitEditorHistoryAction(isReload ? "Reload preset" : "Load preset " + file.getFileNameWithoutExtension());
+    refreshEditorFromProcessorState(true);
+    updateActiveModeVisibility();
+}
+
+void JorvQNTAudioProcessorEditor::initSoundState()
+{
+    cancelPresetSlide(true);
+    audioProcessor.prepareEditorHistoryAction();
+    const auto& initial = audioProcessor.getInitialStateBlock();
+    audioProcessor.setStateInformation(initial.getData(), (int) initial.getSize());
+    presetFile = editedFromFile = juce::File();
+    presetLabel = "INIT";
+    audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    audioProcessor.commitEditorHistoryAction("Init preset");
+    refreshEditorFromProcessorState(true);
+    updateActiveModeVisibility();
+}
+
+void JorvQNTAudioProcessorEditor::randomiseSoundState()
+{
+    cancelPresetSlide(true);
+    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.randomisePatch(false);
+    audioProcessor.commitEditorHistoryAction("Randomise patch");
+    refreshEditorFromProcessorState(true);
+    updateActiveModeVisibility();
+    showReadoutMessage(randomisePatchReadoutText(), false);
+}
+
+void JorvQNTAudioProcessorEditor::choosePresetFile(const juce::String& title, bool saving,
+                                                   std::function<void(const juce::File&)> chosen)
+{
+    fileChooser = std::make_unique<juce::FileChooser>(title, jorv::qnt::support::userPresetDirectory(),
+                                                      jorv::qnt::support::presetFilePattern);
+    const int chooserFlags = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+                         | juce::FileBrowserComponent::canSelectFiles;
+    juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
+    fileChooser->launchAsync(chooserFlags, [self, chosen](const juce::FileChooser& chooser) {
+        if (self != nullptr && chooser.getResult() != juce::File())
+            chosen(chooser.getResult());
+    });
+}
+
+void JorvQNTAudioProcessorEditor::saveCurrentPreset()
+{
+    choosePresetFile("Save preset", true, [this](const juce::File& file) {
+        juce::MemoryBlock state;
+        audioProcessor.getStateInformation(state);
+        if (file.replaceWithData(state.getData(), state.getSize()))
+            refreshPresetList();
+    });
+}
+
+void JorvQNTAudioProcessorEditor::loadPresetFromPresetFolder()
+{
+    choosePresetFile("Load preset", false, [this](const juce::File& file) {
+        if (file.existsAsFile())
+            loadPresetFile(file, false);
+    });
+}
+
+juce::String JorvQNTAudioProcessorEditor::presetSlideDurationLabel(int ms)
+{
+    return ms <= 0 ? juce::String("OFF") : juce::String(ms) + " MS";
+}
+
+void JorvQNTAudioProcessorEditor::showHelpPopup(bool)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    closeAssignmentPopup();
+    closeThemeColoursOverlay();
+    for (auto* other : std::initializer_list<juce::Component*> { midiControlPanel.get(), presetLibraryPanel.get() })
+        if (other != nullptr)
+            other->setVisible(false);
+    releaseReadoutMessage();
+    helpPopupOverlay.setVisible(true);
+    resized();
+    helpPopupOverlay.toFront(true);
+    repaint();
+}
+
+//==============================================================================
+// LFO clipboard: the selected LFO's thirteen columns.
+
+void JorvQNTAudioProcessorEditor::copySelectedLfoToClipboard()
+{
+    const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
+    for (size_t i = 0; i < ids.size(); ++i)
+        lfoClipboard[i] = rawOrZero(audioProcessor, ids[i]);
+    lfoClipboardSource = selectedLfoIndex;
+    lfoClipboardValid = true;
+    showReadoutMessage("LFO " + juce::String(selectedLfoIndex + 1) + " COPIED", false);
+}
+
+void JorvQNTAudioProcessorEditor::cutSelectedLfoToClipboard()
+{
+    copySelectedLfoToClipboard();
+    resetSelectedLfoFromKeyboard();
+}
+
+void JorvQNTAudioProcessorEditor::pasteLfoClipboardToSelectedLfo()
+{
+    if (! lfoClipboardValid)
+        return;
+    const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
+    audioProcessor.prepareEditorHistoryAction();
+    for (size_t i = 0; i < ids.size(); ++i)
+        setParameterValue(ids[i], lfoClipboard[i]);
+    audioProcessor.commitEditorHistoryAction("Paste LFO");
+}
+
+void JorvQNTAudioProcessorEditor::resetSelectedLfoFromKeyboard()
+{
+    const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
+    auto& state = audioProcessor.getValueTreeState();
+    audioProcessor.prepareEditorHistoryAction();
+    for (const auto* id : ids)
+        if (auto* parameter = state.getParameter(id))
+            setParameterValue(id, parameter->convertFrom0to1(parameter->getDefaultValue()));
+    audioProcessor.commitEditorHistoryAction("Reset LFO");
+}

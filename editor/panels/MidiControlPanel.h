@@ -17,6 +17,8 @@ class JorvQNTEditorTypes::AssignmentPopup : public juce::Component
 public:
     AssignmentPopup() = default;
     void paint(juce::Graphics& g) override;
+
+    int destination = -1; // the chorus destination it assigns
 };
 
 class JorvQNTEditorTypes::MidiControlPanel : public juce::Component

@@ -11,4 +11,8 @@ juce::Font uiFont(float height, bool bold);
 
 // Width of `text` set in `font`, from its glyph advances.
 float textWidth(const juce::Font& font, const juce::String& text);
+
+// Width of `text` laid out on one line in `font` (the glyphs' bounding box,
+// spaces included), as the framework arranges it for drawing.
+float lineTextWidth(const juce::Font& font, const juce::String& text);
 } // namespace jorv::qnt::ui

@@ -42,6 +42,8 @@ public:
     void updateRowFromPalette(int row);
     void handleTextChanged(int row);
     void updateEditorColours(int row);
+    // Closes an open colour call-out, if any.
+    void closeColourSelector();
 
     std::function<void(jorv::qnt::ui::ColourSlot, juce::Colour)> onSlotColourChanged;
     std::function<void(const jorv::qnt::ui::ThemePalette&)> onPaletteChosen;
@@ -70,7 +72,6 @@ private:
     void choosePalette(const jorv::qnt::ui::ThemePalette& palette);
     void sweepHue();
     void openColourSelector(int row);
-    void closeColourSelector();
     void resetHueSlider();
     void repaintSwatch(int row);
 

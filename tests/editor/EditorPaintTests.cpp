@@ -3,6 +3,7 @@
 // binary (editor-paint/) for a person to look at.
 #include <gtest/gtest.h>
 
+#include "editor/LiveLayerDrawing.h"
 #include "support/EditorFixture.h"
 #include "support/RenderProbes.h"
 
@@ -57,4 +58,192 @@ TEST_F(EditorTest, TheWholeEditorPaintsOnEverySurfaceAndPage)
     const auto after = paintWhole(e);
     EXPECT_FALSE(sameImage(before, after));
     EXPECT_TRUE(writePng(after, folderForPngs.getChildFile("play-readout.png")));
+}
+
+namespace
+{
+namespace ui = jorv::qnt::ui;
+
+juce::Colour displayColour(ui::ColourSlot slot) { return ui::colourForSlot(ui::currentDisplayPalette(), slot); }
+
+// `below` with `over` at `alpha` on top, as one source-over fill draws it.
+juce::Colour under(juce::Colour below, juce::Colour over, int alpha)
+{
+    return below.overlaidWith(over.withAlpha((juce::uint8) alpha));
+}
+
+::testing::AssertionResult pixelNear(const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 4)
+{
+    const auto probed = image.getPixelAt(x, y);
+    if (colourDistance(probed, expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << probed.toDisplayString(false)
+                                         << ", expected " << expected.toDisplayString(false);
+}
+} // namespace
+
+TEST_F(EditorTest, ThePlatesSitUnderTheLayoutInEveryTheme)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::deepUiMode, false);
+    const auto folderForPngs = artefactFolder("editor-paint");
+
+    const auto theDefault = paintWhole(e);
+    EXPECT_TRUE(pixelNear(theDefault, 5, 5, juce::Colour(0xff151718)));
+    EXPECT_TRUE(pixelNear(theDefault, 20, 20, juce::Colour(0xff191c1c)));
+    EXPECT_TRUE(pixelNear(theDefault, 600, 76, juce::Colour(0xff1f2223)));
+
+    e.themeColoursPanel->onPaletteChosen(ui::neonThemePalette);
+    e.themeColoursPanel->setVisible(false);
+    const auto neon = paintWhole(e);
+    EXPECT_TRUE(writePng(neon, folderForPngs.getChildFile("deep-neon-1100.png")));
+    EXPECT_TRUE(pixelNear(neon, 5, 5, juce::Colour(0xff06060e)));
+    EXPECT_TRUE(pixelNear(neon, 20, 20, juce::Colour(0xff000000)));
+    EXPECT_TRUE(pixelNear(neon, 600, 76, juce::Colour(0xff000000)));
+    for (const auto slot : ui::allColourSlots)
+        EXPECT_TRUE(preferencesText().contains(ui::hexStringForColour(ui::colourForSlot(ui::neonThemePalette, slot))));
+
+    e.themeColoursPanel->onPaletteChosen(ui::defaultThemePalette);
+    e.themeColoursPanel->onSlotColourChanged(ui::ColourSlot::leftBlob, juce::Colour(0xff0060ff));
+    const auto blue = paintWhole(e);
+    EXPECT_TRUE(writePng(blue, folderForPngs.getChildFile("deep-leftblob-1100.png")));
+    // The contrast-safe surface and panel move away from the new accent.
+    EXPECT_TRUE(pixelNear(blue, 5, 5, juce::Colour(0xff212323)));
+    EXPECT_TRUE(pixelNear(blue, 600, 76, juce::Colour(0xff333635)));
+}
+
+TEST_F(EditorTest, AnOpenOverlayDimsTheRestAndHidesTheLiveLayer)
+{
+    auto& e = openEditor();
+    const auto folderForPngs = artefactFolder("editor-paint");
+    for (const auto size : { juce::Point<int> { 1100, 720 }, juce::Point<int> { 1320, 920 } })
+    {
+        e.setSize(size.x, size.y);
+        const auto surface = displayColour(ui::ColourSlot::surface);
+        const auto dimmed = under(under(surface, juce::Colours::black, 0x47), displayColour(ui::ColourSlot::outerBackground), 0x29);
+        const std::pair<int, const char*> overlays[] = { { 5, "colours" }, { 7, "midi" }, { 18, "library" } };
+        for (const auto& [id, name] : overlays)
+        {
+            e.handlePresetMenuResult(id);
+            const auto image = paintWhole(e);
+            EXPECT_TRUE(pixelNear(image, 5, 5, dimmed)) << name;
+            EXPECT_TRUE(writePng(image, folderForPngs.getChildFile(juce::String("overlay-") + name + "-"
+                                                                   + juce::String(size.x) + ".png")));
+        }
+        e.handlePresetMenuResult(1);
+        EXPECT_TRUE(writePng(paintWhole(e), folderForPngs.getChildFile("overlay-help-" + juce::String(size.x) + ".png")));
+        e.helpPopupOverlay.setVisible(false);
+    }
+}
+
+TEST_F(EditorTest, TheSelectedTabJoinsItsPagePlate)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::deepUiMode, false);
+    e.setActiveMode(Editor::lfoMode, false);
+    const auto image = paintWhole(e);
+    const auto linked = ui::colourForSlot(ui::currentPalette(), ui::ColourSlot::linkedBlob);
+    EXPECT_TRUE(pixelNear(image, 95, 482, under(displayColour(ui::ColourSlot::editorPanel), linked, 0x1c)));
+
+    // Another page moves the connector: the same point is plain panel again.
+    e.setActiveMode(Editor::tapsMode, false);
+    const auto taps = paintWhole(e);
+    EXPECT_TRUE(pixelNear(taps, 95, 482, displayColour(ui::ColourSlot::editorPanel)));
+}
+
+TEST_F(EditorTest, VisualAccessFramesEveryCoreControlAndAnOverlaySuppressesThem)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::deepUiMode, false);
+    // The left edge of the DELAY pad and caption's outer ring, and a point of the
+    // plate under it; likewise at the left edge of the INPUT meter's frame.
+    const std::pair<juce::Point<int>, const char*> ringPoints[] = { { { 284, 150 }, "delay" }, { { 45, 200 }, "input" } };
+    const auto plain = paintWhole(e);
+    e.themeColoursPanel->onVisualAccessToggled();
+    const auto framed = paintWhole(e);
+    EXPECT_TRUE(writePng(framed, artefactFolder("editor-paint").getChildFile("deep-visual-access-1100.png")));
+    const auto text = displayColour(ui::ColourSlot::text);
+    for (const auto& [p, name] : ringPoints)
+        EXPECT_TRUE(nearerTo(framed.getPixelAt(p.x, p.y), text, plain.getPixelAt(p.x, p.y))) << name;
+
+    // Under an open overlay the frames give way to the scrim.
+    e.handlePresetMenuResult(5);
+    const auto dimmed = paintWhole(e);
+    const auto surface = displayColour(ui::ColourSlot::surface);
+    const auto scrim = under(under(surface, juce::Colours::black, 0x47), displayColour(ui::ColourSlot::outerBackground), 0x29);
+    EXPECT_TRUE(pixelNear(dimmed, 5, 5, scrim));
+    const auto under284 = dimmed.getPixelAt(284, 150);
+    EXPECT_TRUE(nearerTo(under284, under(under(plain.getPixelAt(284, 150), juce::Colours::black, 0x47),
+                                         displayColour(ui::ColourSlot::outerBackground), 0x29),
+                         text));
+}
+
+TEST(EditorFilterGhost, AnEdgeMovedDownIsDrawnInTheWarningColour)
+{
+    ThemePaletteRestorer restorer;
+    const auto warning = ui::colourForSlot(ui::currentPalette(), ui::ColourSlot::warning);
+    const auto asked = juce::Colour(0xff00ff00);
+    struct Case
+    {
+        float base, mod;
+        bool drawn;
+        bool inWarning;
+    };
+    // Track 0..100 wide over 0..127: the line sits at mod / 127 * 100.
+    const Case cases[] = { { 40.0f, 100.0f, true, false }, { 100.0f, 40.0f, true, true }, { 60.0f, 60.2f, false, false } };
+    for (const auto& c : cases)
+    {
+        auto image = blankImage(120, 40);
+        {
+            juce::Graphics g(image);
+            ui::drawGhostModulationForFilterCutoff(g, { 0.0f, 0.0f, 100.0f, 40.0f }, c.base, c.mod, 0.0f, 127.0f, asked, false);
+        }
+        EXPECT_EQ(! isBlank(image), c.drawn) << c.base << " -> " << c.mod;
+        if (c.drawn)
+        {
+            const auto line = image.getPixelAt(juce::roundToInt(c.mod / 127.0f * 100.0f), 20);
+            EXPECT_TRUE(c.inWarning ? nearerTo(line, warning, asked) : nearerTo(line, asked, warning)) << c.mod;
+        }
+    }
+}
+
+TEST_F(EditorTest, DropPreviewsDrawOnlyAboveTheirThreshold)
+{
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::playUiMode, false);
+    const auto plain = paintWhole(e);
+    const auto pad = e.delayPad.getBounds();
+    const auto strip = juce::Rectangle<int>(pad.getX(), pad.getY() - 12, pad.getWidth(), 20);
+    const auto stripChanged = [&](const juce::Image& image) {
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                if (image.getPixelAt(x, y) != plain.getPixelAt(x, y))
+                    return true;
+        return false;
+    };
+
+    decltype(e.playDropPreviews)::value_type faint;
+    faint.coreIndex = 0;
+    faint.strength = 0.005f;
+    faint.delta = 20.0f;
+    e.playDropPreviews[0] = faint;
+    EXPECT_FALSE(stripChanged(paintWhole(e)));
+
+    auto strong = faint;
+    strong.strength = 0.8f;
+    e.playDropPreviews[0] = strong;
+    const auto shown = paintWhole(e);
+    EXPECT_TRUE(stripChanged(shown));
+    EXPECT_TRUE(writePng(shown, artefactFolder("editor-paint").getChildFile("play-drop-preview-1100.png")));
+
+    // The deep view shows no previews.
+    e.setUiMode(Editor::deepUiMode, false);
+    e.playDropPreviews[0] = {};
+    const auto deepPlain = paintWhole(e);
+    e.playDropPreviews[0] = strong;
+    EXPECT_TRUE(sameImage(deepPlain, paintWhole(e)));
 }

@@ -138,3 +138,43 @@ TEST(EditorModeLabel, OnlyALeftPressReachesItsHandler)
     label.mouseDown(eventOn(label, { 10, 10 }, leftButton));
     EXPECT_EQ(presses, 1);
 }
+
+TEST_F(EditorTest, ATapPickedOnOneTapViewIsPickedOnTheOther)
+{
+    auto& e = openEditor();
+    e.setParameterValue("twelveTap", 1.0f);
+    int pageCalls = 0, overviewCalls = 0;
+    const auto pageHandler = e.tapPanel->onTapSelected;
+    const auto overviewHandler = e.tapOverviewPanel->onTapSelected;
+    e.tapPanel->onTapSelected = [&](int tap) { ++pageCalls; pageHandler(tap); };
+    e.tapOverviewPanel->onTapSelected = [&](int tap) { ++overviewCalls; overviewHandler(tap); };
+
+    e.tapPanel->selectTap(7, true);
+    EXPECT_EQ(e.tapOverviewPanel->selectedTap, 7);
+    EXPECT_EQ(overviewCalls, 0); // forwarded without notifying back
+
+    e.tapOverviewPanel->selectTap(2, true);
+    EXPECT_EQ(e.tapPanel->selectedTap, 2);
+    EXPECT_EQ(pageCalls, 1); // only the page's own selection of tap 7
+}
+
+TEST_F(EditorTest, LfoPagesStartFromTheirOwnDefaultSpeeds)
+{
+    auto& e = openEditor();
+    const double speeds[] = { 16, 32, 64, 8, 24, 48 };
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(e.lfoPanels[i]->defaultSpeed, speeds[i]) << i;
+}
+
+TEST_F(EditorTest, ClosingTheHelpAndMidiOverlaysHidesThem)
+{
+    auto& e = openEditor();
+    e.handlePresetMenuResult(1);
+    ASSERT_TRUE(e.helpPopupOverlay.isVisible());
+    e.helpPopupOverlay.onClose();
+    EXPECT_FALSE(e.helpPopupOverlay.isVisible());
+    e.handlePresetMenuResult(7);
+    ASSERT_TRUE(e.midiControlPanel->isVisible());
+    e.midiControlPanel->onClose();
+    EXPECT_FALSE(e.midiControlPanel->isVisible());
+}

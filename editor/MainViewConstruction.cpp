@@ -1,0 +1,178 @@
+#include "editor/JorvQNTEditor.h"
+
+#include "editor/GainTexts.h"
+#include "editor/style/Fonts.h"
+#include "editor/style/KnobSetup.h"
+#include "editor/style/ThemePalette.h"
+
+// The constructor stage that turns the main-view members into controls: the
+// captioned core knobs with their defaults and texts, the INPUT and OUTPUT
+// gain texts, the carrier of the input high-pass, the fixed names and
+// tooltips of pads, planes and labels, and which of them start visible.
+
+namespace
+{
+constexpr const char* padSuffix = "Shift-drag L+R moves the current L/R split; right-click for modulation assignment";
+
+// A slider's typed-text reader that keeps the slider where it is when the
+// text holds no value.
+std::function<double(const juce::String&)> typedGainReader(juce::Slider& slider,
+                                                           std::optional<float> (*reader)(const juce::String&))
+{
+    return [&slider, reader](const juce::String& text) {
+        const auto value = reader(text);
+        return value.has_value() ? (double) *value : slider.getValue();
+    };
+}
+} // namespace
+
+const std::array<JorvQNTAudioProcessorEditor::CoreKnobDefault, 13>& JorvQNTAudioProcessorEditor::coreKnobDefaults()
+{
+    static const std::array<CoreKnobDefault, 13> defaults { {
+        { "DELAY", 54.0 }, { "DEPTH", 42.0 }, { "SPEED", 38.0 }, { "MIX", 100.0 }, { "FEEDBACK", 22.0 },
+        { "WIDTH", 88.0 }, { "SPREAD", 0.0 }, { "SKEW", 0.0 }, { "LOW PASS", 112.0 }, { "HIGH PASS", 0.0 },
+        { "INPUT FILTER", 127.0 }, { "INPUT", 85.0 }, { "OUTPUT", 85.0 } } };
+    return defaults;
+}
+
+std::array<std::pair<juce::Slider*, juce::Label*>, 13> JorvQNTAudioProcessorEditor::captionedKnobs()
+{
+    return { { { &delaySlider, &delayCaption }, { &depthSlider, &depthCaption }, { &speedSlider, &speedCaption },
+               { &mixSlider, &mixCaption }, { &feedbackSlider, &feedbackCaption }, { &widthSlider, &widthCaption },
+               { &spreadSlider, &spreadCaption }, { &skewSlider, &skewCaption }, { &lowpassSlider, &lowpassCaption },
+               { &highpassSlider, &highpassCaption }, { &inputFilterSlider, &inputFilterCaption },
+               { &inputSlider, &inputCaption }, { &outputGainSlider, &outputCaption } } };
+}
+
+void JorvQNTAudioProcessorEditor::configureCoreKnob(juce::Slider& knob, juce::Label& caption, const juce::String& text,
+                                                    double defaultValue)
+{
+    caption.setText(text, juce::dontSendNotification);
+    caption.setName(text);
+    caption.setJustificationType(juce::Justification::centred);
+    caption.setFont(jorv::qnt::ui::uiFont(11.2f, true));
+    caption.setColour(juce::Label::textColourId, jorv::qnt::ui::cream);
+    caption.setEditable(false, true, false);
+    caption.addMouseListener(this, false);
+    caption.setVisible(true);
+
+    knob.setLookAndFeel(&lookAndFeel);
+    knob.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setRotaryParameters(1.25f * juce::MathConstants<float>::pi, 2.75f * juce::MathConstants<float>::pi, true);
+    knob.setMouseDragSensitivity(260);
+    knob.setDoubleClickReturnValue(true, defaultValue);
+    knob.setNumDecimalPlacesToDisplay(2);
+    jorv::qnt::ui::configureRotaryFace(knob, text, defaultValue, false, false);
+    knob.addMouseListener(this, false);
+    knob.setVisible(true);
+}
+
+void JorvQNTAudioProcessorEditor::configureMainView()
+{
+    const auto knobs = captionedKnobs();
+    const auto& defaults = coreKnobDefaults();
+    for (size_t i = 0; i < knobs.size(); ++i)
+        configureCoreKnob(*knobs[i].first, *knobs[i].second, defaults[i].caption, defaults[i].value);
+
+    mixSlider.allowHorizontalDrag = true;
+    mixSlider.setSliderStyle(juce::Slider::LinearHorizontal);
+    mixSlider.setMouseDragSensitivity(180);
+    mixSlider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
+    widthSlider.allowHorizontalDrag = true;
+    widthSlider.setSliderStyle(juce::Slider::LinearHorizontal);
+    widthSlider.setColour(juce::Slider::trackColourId, jorv::qnt::ui::green.withAlpha((juce::uint8) 0xc2));
+    widthSlider.setColour(juce::Slider::backgroundColourId, jorv::qnt::ui::cream.withAlpha((juce::uint8) 0x12));
+
+    // The INPUT FILTER caption opens its typed entry through the editor's own
+    // double-click handling, for the half that was clicked.
+    inputFilterCaption.setEditable(false, false, false);
+    inputFilterCaption.setWantsKeyboardFocus(false);
+    inputFilterCaption.setTooltip("Input filter; double-click or right-click left half for HP, right half for LP");
+
+    inputHighpassSlider.setRange(0.0, 127.0, 0.01);
+    inputHighpassSlider.setNumDecimalPlacesToDisplay(2);
+    inputHighpassSlider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
+    inputHighpassSlider.addMouseListener(this, false);
+    inputHighpassSlider.setVisible(false);
+
+    inputSlider.textFromValueFunction = [](double value) { return jorv::qnt::ui::inputGainDisplayText((float) value); };
+    inputSlider.valueFromTextFunction = typedGainReader(inputSlider, jorv::qnt::ui::typedInputGainValue);
+    outputGainSlider.textFromValueFunction = [](double value) {
+        return jorv::qnt::ui::outputGainDisplayText((float) value);
+    };
+    outputGainSlider.valueFromTextFunction = typedGainReader(outputGainSlider, jorv::qnt::ui::typedOutputGainValue);
+    inputSlider.updateText();
+    outputGainSlider.updateText();
+
+    inputMeter.setName("INPUT");
+    outputMeter.setName("OUTPUT");
+    for (auto* hidden : std::initializer_list<juce::Component*> { &delaySlider, &depthSlider, &speedSlider, &feedbackSlider,
+                                                                  &widthSlider, &inputSlider, &outputGainSlider })
+        hidden->setVisible(false);
+
+    const juce::String suffix(padSuffix);
+    const std::array<std::pair<CoreSidePad*, const char*>, 4> pads { {
+        { &delayPad, "Delay pad / drag L, L+R, or R up-down for time; " },
+        { &depthPad, "Depth pad / drag L, L+R, or R up-down for modulation depth; " },
+        { &speedPad, "Speed pad / drag L, L+R, or R up-down for chorus rate; " },
+        { &feedbackPad, "Feedback pad / drag L, L+R, or R up-down for recirculation; " } } };
+    for (const auto& [pad, tooltip] : pads)
+    {
+        pad->setTooltip(tooltip + suffix);
+        pad->setWantsKeyboardFocus(true);
+        pad->setVisible(true);
+    }
+    widthPad.setName("WIDTH");
+    widthPad.setTooltip("WIDTH pad / green WIDTH is simple linked stereo spread; blue L and yellow R override one tap "
+                        "lane; normal green drag rejoins L/R to WIDTH; Shift-drag WIDTH scales active L/R offsets");
+    widthPad.laneMode = true;
+    widthPad.setWantsKeyboardFocus(true);
+    widthPad.setVisible(true);
+
+    inputFilterPlane.setName("INPUT FILTER");
+    inputFilterPlane.setTooltip("Input filter: drag down for full range; drag up to narrow the HP/LP window");
+    feedbackFilterPlane.setName("FEEDBACK FILTER");
+    feedbackFilterPlane.setTooltip(
+        "Feedback filter: drag down for full range; drag up to narrow the pass window; far left/right becomes LPF/HPF");
+    for (auto* plane : std::initializer_list<juce::Component*> { &inputFilterPlane, &feedbackFilterPlane })
+    {
+        plane->setWantsKeyboardFocus(true);
+        plane->addMouseListener(this, false);
+        plane->setVisible(true);
+    }
+
+    for (auto* label : { &lowpassValueLabel, &highpassValueLabel })
+    {
+        label->setJustificationType(juce::Justification::centred);
+        label->setFont(jorv::qnt::ui::uiFont(11.0f, true));
+        label->setColour(juce::Label::textColourId, jorv::qnt::ui::cream);
+        label->addMouseListener(this, false);
+        label->setVisible(true);
+    }
+    highpassValueLabel.setName("HIGH PASS");
+    highpassValueLabel.setTooltip("HP filter value; double-click for exact entry");
+    highpassValueLabel.setInterceptsMouseClicks(false, false);
+    lowpassValueLabel.setName("FEEDBACK FILTER");
+    lowpassValueLabel.setEditable(false, false, false);
+    lowpassValueLabel.setTooltip("Feedback filter; double-click or right-click left half for HP, right half for LP");
+    updateFilterPlaneFromSliders();
+
+    for (auto* tapKnob : { &spreadSlider, &skewSlider })
+    {
+        tapKnob->setRange(-1.0, 1.0, 0.001);
+        tapKnob->setNumDecimalPlacesToDisplay(2);
+        tapKnob->setVisible(false);
+    }
+    spreadSlider.setTooltip("Spread the custom tap map around the main knob-derived shape");
+    skewSlider.setTooltip("Skew the custom tap map around the main knob-derived shape");
+    spreadPad.setTooltip("Spread pad / drag L, L+R, or R up-down; L+R unifies sides, " + suffix);
+    skewPad.setTooltip("Skew pad / drag L, L+R, or R up-down; L+R unifies sides, " + suffix);
+    spreadPad.setVisible(true);
+    skewPad.setVisible(true);
+
+    coreReadoutLabel.setJustificationType(juce::Justification::centredLeft);
+    coreReadoutLabel.setInterceptsMouseClicks(false, false);
+    coreReadoutLabel.setVisible(false);
+    inputMeter.setVisible(true);
+    outputMeter.setVisible(true);
+}

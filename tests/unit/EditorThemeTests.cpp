@@ -1,0 +1,169 @@
+// A theme change carried into the open editor: cached colours follow their
+// slots (also where slots share an RGB), named widgets are recoloured, the
+// choice is saved; visual access reaches every utility button.
+#include <gtest/gtest.h>
+
+#include "editor/CachedPaletteColours.h"
+#include "editor/style/DisplayPalette.h"
+#include "support/EditorFixture.h"
+
+using namespace jorv::qnt::test;
+namespace ui = jorv::qnt::ui;
+using ui::ColourSlot;
+
+namespace
+{
+ui::PaletteChange changeFrom(const ui::ThemePalette& oldRaw, const ui::ThemePalette& oldDisplay,
+                             const ui::ThemePalette& newRaw, const ui::ThemePalette& newDisplay)
+{
+    return { oldRaw, oldDisplay, newRaw, newDisplay };
+}
+
+juce::Colour slotOf(const ui::ThemePalette& p, ColourSlot s) { return ui::colourForSlot(p, s); }
+
+ui::ThemePalette with(ui::ThemePalette p, ColourSlot s, juce::uint32 argb)
+{
+    ui::colourForSlot(p, s) = juce::Colour(argb);
+    return p;
+}
+} // namespace
+
+TEST(EditorThemeRemap, ColoursOfUnknownOriginFollowTheirRgb)
+{
+    const auto oldRaw = with(with(ui::defaultThemePalette, ColourSlot::playPanelEdge, 0xff123456), ColourSlot::editorPanelEdge, 0xff334455);
+    auto oldDisplay = ui::defaultThemePalette;
+    ui::colourForSlot(oldDisplay, ColourSlot::playPanel) = juce::Colour(0xff123456);        // slot 2, like raw slot 4
+    ui::colourForSlot(oldDisplay, ColourSlot::editorPanelEdge) = juce::Colour(0xff334455); // slot 3, like raw slot 3
+    const auto newRaw = ui::oceanThemePalette;
+    const auto newDisplay = ui::contrastSafeDisplayPalette(newRaw);
+    const auto change = changeFrom(oldRaw, oldDisplay, newRaw, newDisplay);
+
+    struct Case
+    {
+        const char* what;
+        juce::Colour cached, expected;
+    };
+    const Case cases[] = {
+        { "raw text at half alpha", slotOf(oldRaw, ColourSlot::text).withAlpha((juce::uint8) 0x80),
+          slotOf(newRaw, ColourSlot::text).withAlpha((juce::uint8) 0x80) },
+        { "display slot 2 before raw slot 4", juce::Colour(0x40123456),
+          slotOf(newDisplay, ColourSlot::playPanel).withAlpha((juce::uint8) 0x40) },
+        { "raw before display in one slot", juce::Colour(0xff334455), slotOf(newRaw, ColourSlot::editorPanelEdge) },
+        { "no slot's colour", juce::Colour(0xff010203), juce::Colour(0xff010203) },
+        { "transparent keeps alpha 0", slotOf(oldRaw, ColourSlot::warning).withAlpha((juce::uint8) 0),
+          slotOf(newRaw, ColourSlot::warning).withAlpha((juce::uint8) 0) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::remappedPaletteColour(c.cached, std::nullopt, change), c.expected) << c.what;
+}
+
+TEST(EditorThemeRemap, ARecordedSlotWinsOverASharedRgb)
+{
+    ThemePaletteRestorer restorer;
+    const auto neonDisplay = ui::contrastSafeDisplayPalette(ui::neonThemePalette);
+    const auto defDisplay = ui::contrastSafeDisplayPalette(ui::defaultThemePalette);
+    const auto change = changeFrom(ui::neonThemePalette, neonDisplay, ui::defaultThemePalette, defDisplay);
+    // NEON's editorPanel, outerBackground and inkDetail share black.
+    ASSERT_EQ(slotOf(ui::neonThemePalette, ColourSlot::inkDetail).getARGB(),
+              slotOf(ui::neonThemePalette, ColourSlot::outerBackground).getARGB());
+
+    const auto black = juce::Colour(0xff000000);
+    const ui::PaletteColourOrigin ink { ColourSlot::inkDetail, false };
+    EXPECT_EQ(ui::remappedPaletteColour(black, ink, change), slotOf(ui::defaultThemePalette, ColourSlot::inkDetail));
+    // A colour written over the recorded one since is matched by its RGB.
+    const auto other = slotOf(ui::neonThemePalette, ColourSlot::leftBlob);
+    EXPECT_EQ(ui::remappedPaletteColour(other, ink, change), slotOf(ui::defaultThemePalette, ColourSlot::leftBlob));
+}
+
+TEST_F(EditorTest, ColoursTakenUnderNeonFollowTheirOwnSlotsBackToDefault)
+{
+    auto& e = openEditor();
+    e.themeColoursPanel->onPaletteChosen(ui::neonThemePalette);
+
+    juce::Label fromPanel, fromInk, fromOuter;
+    for (auto* label : { &fromPanel, &fromInk, &fromOuter })
+        e.addChildComponent(label);
+    ui::setPaletteColour(fromPanel, juce::Label::textColourId, ColourSlot::editorPanel, true);
+    ui::setPaletteColour(fromInk, juce::Label::textColourId, ColourSlot::inkDetail, false, 0x80);
+    ui::setPaletteColour(fromOuter, juce::Label::backgroundColourId, ColourSlot::outerBackground, false);
+    EXPECT_EQ(fromInk.findColour(juce::Label::textColourId), juce::Colour(0x80000000));
+
+    e.themeColoursPanel->onPaletteChosen(ui::defaultThemePalette);
+    EXPECT_EQ(fromPanel.findColour(juce::Label::textColourId), juce::Colour(0xff1f2223));
+    EXPECT_EQ(fromInk.findColour(juce::Label::textColourId), juce::Colour(0x800a0c0d));
+    EXPECT_EQ(fromOuter.findColour(juce::Label::backgroundColourId), juce::Colour(0xff191c1c));
+    for (auto* label : { &fromPanel, &fromInk, &fromOuter })
+        e.removeChildComponent(label);
+}
+
+TEST_F(EditorTest, AThemeChangeRecoloursTheOpenEditorAndIsSaved)
+{
+    auto& e = openEditor();
+    e.themeColoursPanel->onPaletteChosen(ui::neonThemePalette);
+    EXPECT_EQ(ui::currentPalette(), ui::neonThemePalette);
+    EXPECT_EQ(e.lastAppliedPalette, ui::neonThemePalette);
+    EXPECT_EQ(e.versionLabel.findColour(juce::Label::textColourId), ui::muted);
+    EXPECT_EQ(e.playModeButton.accentColour, slotOf(ui::neonThemePalette, ColourSlot::rightBlob));
+    EXPECT_EQ(e.syncButton.accentColour, slotOf(ui::neonThemePalette, ColourSlot::linkedBlob));
+    EXPECT_EQ(e.delayCaption.findColour(juce::Label::textColourId), ui::muted.withAlpha((juce::uint8) 0xe6));
+    for (const auto slot : ui::allColourSlots)
+        EXPECT_TRUE(preferencesText().contains(ui::hexStringForColour(slotOf(ui::neonThemePalette, slot))))
+            << ui::colourSlotKey(slot);
+
+    // One slot, then a reset of that slot, then all.
+    e.themeColoursPanel->onSlotColourChanged(ColourSlot::leftBlob, juce::Colour(0xff0060ff));
+    EXPECT_EQ(slotOf(ui::currentPalette(), ColourSlot::leftBlob), juce::Colour(0xff0060ff));
+    EXPECT_TRUE(preferencesText().contains("#0060FF"));
+    e.themeColoursPanel->onSlotReset(ColourSlot::leftBlob);
+    EXPECT_EQ(slotOf(ui::currentPalette(), ColourSlot::leftBlob), slotOf(ui::defaultThemePalette, ColourSlot::leftBlob));
+    e.themeColoursPanel->onResetAll();
+    EXPECT_EQ(ui::currentPalette(), ui::defaultThemePalette);
+    EXPECT_EQ(e.lastAppliedDisplayPalette, ui::contrastSafeDisplayPalette(ui::defaultThemePalette));
+}
+
+TEST_F(EditorTest, ApplyingTheSamePaletteTwiceChangesNothing)
+{
+    auto& e = openEditor();
+    e.themeColoursPanel->onPaletteChosen(ui::emberThemePalette);
+    std::vector<juce::uint32> before;
+    const auto record = [&e](std::vector<juce::uint32>& into) {
+        for (auto* c : std::initializer_list<juce::Component*> { &e.titleLabel, &e.versionLabel, &e.delayCaption,
+                                                                 &e.delaySlider, &e.bpmLabel, &e.lowpassValueLabel })
+            for (const int id : ui::cachedPaletteColourIds)
+                into.push_back(c->findColour(id).getARGB());
+    };
+    record(before);
+    e.themeColoursPanel->onPaletteChosen(ui::emberThemePalette);
+    std::vector<juce::uint32> after;
+    record(after);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(EditorTest, VisualAccessReachesEveryUtilityButtonAndLeavesThePalettes)
+{
+    auto& e = openEditor();
+    const auto palette = ui::currentPalette();
+    const auto display = ui::currentDisplayPalette();
+    e.themeColoursPanel->onVisualAccessToggled();
+    EXPECT_TRUE(e.visualAccessibilityMode);
+
+    std::function<void(juce::Component&)> check = [&](juce::Component& c) {
+        if (auto* b = dynamic_cast<Editor::UtilityButton*>(&c))
+        {
+            EXPECT_TRUE(b->visualAccessibilityMode) << b->getName();
+        }
+        for (int i = 0; i < c.getNumChildComponents(); ++i)
+            check(*c.getChildComponent(i));
+    };
+    check(e);
+    // Buttons of hidden overlays and pages are reached as well.
+    EXPECT_TRUE(e.themeColoursPanel->closeButton.visualAccessibilityMode);
+    EXPECT_TRUE(e.helpPopupOverlay.closeButton.visualAccessibilityMode);
+    EXPECT_TRUE(e.lfoPanels[5]->motionPlane.visualAccessibilityMode);
+    EXPECT_TRUE(e.kTrackPanel->rangeBars[7].visualAccessibilityMode);
+    EXPECT_TRUE(e.themeColoursPanel->visualAccessibilityMode);
+    EXPECT_TRUE(e.delayPad.visualAccessibilityMode);
+    EXPECT_EQ(ui::currentPalette(), palette);
+    EXPECT_EQ(ui::currentDisplayPalette(), display);
+    EXPECT_TRUE(preferencesText().contains("\"visualAccessibilityMode\": true"));
+}
