@@ -4,6 +4,7 @@
 // share nothing unguarded, every saved chunk is a whole patch, and the blocks
 // after the last preparation are finite.
 #include "support/EngineTestSupport.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(HostCallOrderRace, StateCallsWhilePreparingAgain)
     juce::MemoryBlock project;
     processor.getStateInformation(project);
 
-    std::atomic<bool> done { false };
+    std::atomic<bool> done { false }, hostFinished { false };
     std::atomic<int> shortChunks { 0 };
     std::thread host([&]
     {
@@ -33,6 +34,7 @@ TEST(HostCallOrderRace, StateCallsWhilePreparingAgain)
             if (i % 3 == 2)
                 processor.setStateInformation(project.getData(), (int) project.getSize());
         }
+        hostFinished.store(true);
     });
 
     const double rates[] { 44100.0, 0.0, 384000.0, 8000.0, 1.0e6, 48000.0 };
@@ -42,8 +44,11 @@ TEST(HostCallOrderRace, StateCallsWhilePreparingAgain)
         if (round % 5 == 4)
             processor.releaseResources();
         processor.reset();
+        dispatchPendingMessages(); // the host thread's state calls take the message thread's turn
     }
     done.store(true);
+    while (! hostFinished.load())
+        dispatchPendingMessages();
     host.join();
 
     processor.prepareToPlay(48000.0, 256);

@@ -292,6 +292,7 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
     });
 
     std::atomic<int> hostActions { 0 };
+    std::atomic<bool> hostFinished { false };
     std::thread host([&]
     {
         juce::Random random(2902);
@@ -302,6 +303,7 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
             ++hostActions;
             std::this_thread::yield();
         }
+        hostFinished.store(true);
     });
 
     juce::Random random(2903);
@@ -311,10 +313,11 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
     {
         runMessageThreadAction(processor, random, folders);
         ++messageActions;
-        if (messageActions % 4 == 0)
-            pumpMessagesFor(2); // the processor's timer, the value-tree state's flushes
+        dispatchPendingMessages(); // the timers, the value-tree state's flushes, the host thread's turns
     }
     done.store(true);
+    while (! hostFinished.load())
+        dispatchPendingMessages();
     host.join();
     audio.join();
     pumpMessagesFor(20);
