@@ -76,10 +76,11 @@ void fillBlockMidi(juce::MidiBuffer& midi, juce::Random& random)
     }
 }
 
-// One editor or user action, drawn at random.
-void runMessageThreadAction(JorvQNTAudioProcessor& processor, juce::Random& random, const PresetFolders& folders)
+// One editor or user action of the sixteen kinds below.
+constexpr int numMessageThreadActions = 16;
+void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Random& random, const PresetFolders& folders)
 {
-    switch (random.nextInt(16))
+    switch (kind)
     {
         case 0:
             for (int i = 0; i < 8; ++i)
@@ -301,17 +302,24 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
         {
             runHostThreadAction(processor, random, lastSaved);
             ++hostActions;
-            std::this_thread::yield();
+            // A host's worker pauses between calls; without the pause each of
+            // its calls would take the next turn and the message thread would
+            // do nothing else.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
         hostFinished.store(true);
     });
 
     juce::Random random(2903);
-    int messageActions = 0;
+    int messageActions = 0, kindOffset = 0;
     const auto end = Clock::now() + runLength;
-    while (Clock::now() < end || messageActions < 64)
+    // Every kind once in each round of sixteen, in an order that changes from
+    // round to round (a stride coprime to sixteen from a random start).
+    while (Clock::now() < end || messageActions < numMessageThreadActions)
     {
-        runMessageThreadAction(processor, random, folders);
+        if (messageActions % numMessageThreadActions == 0)
+            kindOffset = random.nextInt(numMessageThreadActions);
+        runMessageThreadAction(processor, (kindOffset + 7 * messageActions) % numMessageThreadActions, random, folders);
         ++messageActions;
         dispatchPendingMessages(); // the timers, the value-tree state's flushes, the host thread's turns
     }
