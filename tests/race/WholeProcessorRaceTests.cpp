@@ -328,10 +328,16 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
         dispatchPendingMessages();
     host.join();
     audio.join();
+    // A preset glide still running saves its end values while the program
+    // slot keeps the preset it glides to: let it finish, so the saved patch
+    // is one settled patch.
+    for (int tick = 0; tick < 200 && processor.isHostProgramSlideRunning(); ++tick)
+        pumpMessagesFor(10);
     pumpMessagesFor(20);
 
-    EXPECT_EQ(nonFinite.load(), 0);
-    EXPECT_EQ(audioAllocations.load(), 0u);
+    EXPECT_FALSE(processor.isHostProgramSlideRunning());
+    EXPECT_EQ(nonFinite.load(), 0) << "non-finite output samples";
+    EXPECT_EQ(audioAllocations.load(), 0u) << "allocations in audio blocks";
     EXPECT_GE(blocks.load(), 100);
     EXPECT_GT(hostActions.load(), 0);
 
@@ -343,7 +349,7 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
     fresh.setStateInformation(saved.getData(), (int) saved.getSize());
     juce::MemoryBlock again;
     fresh.getStateInformation(again);
-    EXPECT_EQ(again, saved);
+    EXPECT_EQ(again, saved) << "the final patch changed in a save, restore and save: " << saved.getSize() << " bytes, then " << again.getSize();
     for (int i = 0; i < 20; ++i)
     {
         const auto out = processConstant(fresh, blockSize, 0.3f, -0.3f);
