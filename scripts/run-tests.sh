@@ -3,7 +3,8 @@
 # as the install command builds the plug-in (Release, link-time optimisation), runs every
 # test (the engine tests also on emulated processors, see tests/CMakeLists.txt), then
 # builds the concurrency tests with ThreadSanitizer and runs them, and builds
-# the editor window tests with AddressSanitizer and runs them. Windows open on
+# the editor window tests with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs them. Windows open on
 # a private Xvfb display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,7 +21,7 @@ cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVQNT_SANITIZE
 cmake --build "$tsan" -j "$jobs" --target jorvqnt_race_tests
 
 asan="$root/build/asan"
-cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVQNT_SANITIZE_ADDRESS=ON \
+cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVQNT_SANITIZE_ADDRESS=ON -DJORVQNT_SANITIZE_UNDEFINED=ON \
       -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_EDITOR_TESTS_ONLY=ON
 cmake --build "$asan" -j "$jobs" --target jorvqnt_editor_tests
 
@@ -49,7 +50,7 @@ status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
      ctest --output-on-failure -j "$jobs") || status=1
-(cd "$asan" && ASAN_OPTIONS="detect_leaks=1 halt_on_error=1" \
+(cd "$asan" && ASAN_OPTIONS="detect_leaks=1 halt_on_error=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
      LSAN_OPTIONS="suppressions=$root/tests/editor/lsan-suppressions.txt print_suppressions=0" \
      ctest --output-on-failure -j "$jobs") || status=1
 exit $status

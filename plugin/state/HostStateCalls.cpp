@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/MessageThreadTurn.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateChunkWriter.h"
@@ -92,6 +93,10 @@ void JorvQNTAudioProcessor::appendHostProgramSlots(juce::ValueTree& copy)
 
 void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // The writer refreshes the live tree before it copies it: from a host
+    // thread that must not overlap the message thread's own tree traffic.
+    const jorv::qnt::ScopedMessageThreadTurn messageThreadTurn;
+
     // Holding the switch lock keeps a program switch on another thread from
     // landing between storing the slot and writing the chunk.
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
@@ -116,6 +121,10 @@ void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // A restore replaces the live tree and rewires its listeners: from a host
+    // thread that must not overlap the message thread's own tree traffic.
+    const jorv::qnt::ScopedMessageThreadTurn messageThreadTurn;
+
     // The slots, the current program and the restore land as one step for a
     // program switch or slide on the timer's thread; reading the chunk checks
     // it against the live tree, which such a switch replaces.

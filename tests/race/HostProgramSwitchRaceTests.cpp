@@ -4,6 +4,7 @@
 // nothing the threads share may race.
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ TEST(HostProgramSwitchRace, AudioThreadRequestsWhileHostThreadSavesAndRestoresAn
     while (! hostDone.load())
     {
         processor.timerCallback();
+        dispatchPendingMessages(); // the host thread's state calls take the message thread's turn
         std::this_thread::yield();
     }
     host.join();

@@ -2,6 +2,7 @@
 // the audio thread runs blocks and the editor reads what they publish: no
 // field they share may race, and every saved chunk is a whole patch.
 #include "support/EngineTestSupport.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ TEST(StateRestoreRace, HostThreadSavesAndRestoresWhileAudioRuns)
         setPlainParameter(processor, "depth", (float) (i % 128));
         sink += processor.getInputLevelMeter().left + processor.getOutputLevelMeter().right + processor.getAudioActivity().wetRms;
         sink += (float) processor.getWetFlushRequest() + (float) processor.getManualTempoBpm();
+        dispatchPendingMessages(); // the host thread's state calls take the message thread's turn
         std::this_thread::yield();
     }
     host.join();

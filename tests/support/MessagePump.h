@@ -22,4 +22,15 @@ inline void pumpMessagesFor(int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
 }
+
+// Dispatches whatever is queued on the calling (message) thread and returns:
+// a loop that stands for the message thread calls it between its own steps, so
+// host threads waiting for the message thread's turn get it.
+inline void dispatchPendingMessages()
+{
+    jassert(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
 } // namespace jorv::qnt::test

@@ -156,4 +156,68 @@ TEST(StateFuzz, HugeAndDeepTreesAreHandled)
     checkChunk(target, chunk, "deep nesting");
     EXPECT_FLOAT_EQ(plainValue(target, "mix"), 66.0f);
 }
+
+// Every model away from its default, and all 128 program slots named and
+// filled: the largest chunk a project holds.
+juce::MemoryBlock fullProjectChunk()
+{
+    JorvQNTAudioProcessor source;
+    setPlainParameter(source, "delay", 33.0f);
+    setPlainParameter(source, "morphActive", 1.0f);
+    source.setCustomTapMapActive(true);
+    for (int tap = 0; tap < 12; ++tap)
+        source.setCustomTapPosition(tap, (float) tap / 12.0f);
+    source.setCustomTapSpreadForScope(1, 0.25f);
+    source.setMainSideControlValueForScope(1, 2, 70.0f, false);
+    JorvQNTAudioProcessor::MidiControlLane lane;
+    lane.source = JorvQNTAudioProcessor::midiSourceCc;
+    lane.cc = 74;
+    lane.target = JorvQNTAudioProcessor::midiTargetMix;
+    source.setMidiControlLane(2, lane);
+    {
+        const juce::ScopedLock lock(source.getStateLock());
+        source.morphCornerValues[1] = source.makeCurrentMorphCapture();
+        source.morphCornerCaptured[1] = true;
+    }
+    source.commitMorphCornerCaptureState(1);
+    Access::putMotionLane(source, 0, "depth", { { 0.1f, 5.0f }, { 0.5f, 60.0f } });
+    source.setManualTempoBpm(97.0);
+
+    const auto slotState = chunkOf(source, false, false);
+    {
+        auto& slots = Access::hostProgramSlots(source);
+        for (int i = 0; i < 128; ++i)
+            slots[(size_t) i] = { "Slot " + juce::String(i), slotState };
+    }
+    return hostStateOf(source);
+}
 } // namespace
+
+// A project chunk with every slot filled, damaged: a refused chunk leaves the
+// whole project (slots included) as it was, an accepted one plays finite audio.
+TEST(StateFuzz, DamagedFullProjectsLoadSoundOrLeaveTheProjectAsItWas)
+{
+    const auto good = fullProjectChunk();
+    ASSERT_GT(good.getSize(), 100000u);
+    JorvQNTAudioProcessor target;
+    target.prepareToPlay(48000.0, 64);
+    target.setStateInformation(good.getData(), (int) good.getSize());
+    ASSERT_EQ(target.getProgramName(127), "Slot 127");
+
+    juce::Random random(20261215);
+    for (int round = 0; round < 12; ++round)
+    {
+        const int kind = round % 6;
+        SCOPED_TRACE("round " + std::to_string(round) + " kind " + std::to_string(kind));
+        const auto chunk = mutate(good, random, kind);
+        const auto before = hostStateOf(target);
+        juce::ValueTree loaded;
+        const bool loads = target.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded);
+        target.setStateInformation(chunk.getData(), (int) chunk.getSize());
+        if (! loads)
+            EXPECT_EQ(hostStateOf(target), before) << "a refused chunk changes nothing";
+        expectFiniteAudio(target);
+        if (round % 6 == 5)
+            target.setStateInformation(good.getData(), (int) good.getSize());
+    }
+}
