@@ -58,6 +58,12 @@ struct KeyTrackLaneState
     bool active = false;
     bool noteHeld = false;
 
+    // The glide's pole for the glide setting and sample rate it was worked
+    // out for, so the exponential runs only when one of them changes.
+    float poleGlide = -1.0f;
+    double poleSampleRate = 0.0;
+    float pole = 0.0f;
+
     void clear() noexcept { *this = KeyTrackLaneState {}; }
 };
 
