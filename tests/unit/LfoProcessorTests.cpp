@@ -52,8 +52,17 @@ struct RouterFixture
                               std::numeric_limits<double>::quiet_NaN(), motionLanes);
     }
 
+    // Key-track lane 1 on a page and destination, with the default range
+    // 36..84 mapped onto 0..127, and a note held on channel 1.
+    void holdNoteForLaneOne(int note, float page, float dest)
+    {
+        processor.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, note, 0.8f));
+        keyTracks[0].page = page;
+        keyTracks[0].dest = dest;
+    }
+
     // Motion lanes holding one value each, playing as a block takes them.
-    void playLanes(std::initializer_list<std::pair<const char*, float>> lanes)
+    void playLanes(const std::vector<std::pair<const char*, float>>& lanes)
     {
         int index = 0;
         for (const auto& [id, value] : lanes)
@@ -209,9 +218,7 @@ TEST(LfoRouting, MotionLanesMoveLfoSettingsBeforeAnyLfoRuns)
     {
         RouterFixture f;
         f.block[(size_t) c.lfo].column(c.column) = c.base;
-        for (size_t k = 0; k < c.lanes.size(); ++k)
-            JorvQNTStateTestAccess::putMotionLane(f.processor, (int) k, c.lanes[k].first, { { 0.0f, c.lanes[k].second } });
-        f.motionLanes = JorvQNTStateTestAccess::modulationBlock(f.processor).motionLanes;
+        f.playLanes(c.lanes);
         f.run();
         EXPECT_FLOAT_EQ(f.settings[(size_t) c.lfo].column(c.column), c.expected) << c.name;
         const auto other = (size_t) (c.lfo + 1) % 6;
@@ -266,9 +273,7 @@ TEST(LfoRouting, MotionLanesMoveTheXyPointBeforeTheMorphBlends)
             f.corners[1][i] = f.coreBase[i];
         f.corners[1][3] = 0.0f;
         f.captured[1] = true;
-        for (size_t k = 0; k < c.lanes.size(); ++k)
-            JorvQNTStateTestAccess::putMotionLane(f.processor, (int) k, c.lanes[k].first, { { 0.0f, c.lanes[k].second } });
-        f.motionLanes = JorvQNTStateTestAccess::modulationBlock(f.processor).motionLanes;
+        f.playLanes(c.lanes);
         f.run();
         EXPECT_FLOAT_EQ(f.xy[0], c.xy[0]) << c.name;
         EXPECT_FLOAT_EQ(f.xy[1], c.xy[1]) << c.name;
@@ -276,18 +281,6 @@ TEST(LfoRouting, MotionLanesMoveTheXyPointBeforeTheMorphBlends)
         EXPECT_FLOAT_EQ(f.coreModulated[3], c.mix) << c.name;
     }
 }
-
-namespace
-{
-// A key-track lane with the default range 36..84 mapped onto 0..127.
-KeyTrackRuntimeValues keyTrackLane(float page, float dest)
-{
-    KeyTrackRuntimeValues v;
-    v.page = page;
-    v.dest = dest;
-    return v;
-}
-} // namespace
 
 TEST(LfoRouting, KeyTrackLanesOnLfoPagesMoveAColumnBeforeTheLfosRun)
 {
@@ -313,8 +306,7 @@ TEST(LfoRouting, KeyTrackLanesOnLfoPagesMoveAColumnBeforeTheLfosRun)
     {
         RouterFixture f;
         f.block[(size_t) c.lfo].column(c.column) = 20.0f;
-        f.processor.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, c.note, 0.8f));
-        f.keyTracks[0] = keyTrackLane(c.page, c.dest);
+        f.holdNoteForLaneOne(c.note, c.page, c.dest);
         f.run();
         EXPECT_FLOAT_EQ(f.settings[(size_t) c.lfo].column(c.column), c.expected) << c.name;
     }
@@ -322,30 +314,38 @@ TEST(LfoRouting, KeyTrackLanesOnLfoPagesMoveAColumnBeforeTheLfosRun)
     // Without a held note the lane never wrote its target: the LFO keeps its own value.
     RouterFixture idle;
     idle.block[1].speed = 20.0f;
-    idle.keyTracks[0] = keyTrackLane(3.0f, 0.0f);
+    idle.keyTracks[0].page = 3.0f;
     idle.run();
     EXPECT_EQ(idle.settings[1].speed, 20.0f);
 
-    // A lane that raises a still LFO's depth makes it run in the same sample.
-    RouterFixture wakes;
-    wakes.block[1] = square(1.0f, 3.0f, 0.0f);
-    wakes.processor.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 84, 0.8f));
-    wakes.keyTracks[0] = keyTrackLane(3.0f, 4.0f);
-    wakes.run();
-    EXPECT_FLOAT_EQ(wakes.outputs[1], 1.0f);
-    EXPECT_FLOAT_EQ(wakes.coreModulated[3], 127.0f);
 }
 
-TEST(LfoRouting, KeyTrackLanesOnTheChorusPageLandAfterEveryLfo)
+// Where a key-track lane lands against an LFO on MIX: a lane on the LFO's
+// page moves it before it runs; a lane on the chorus page writes after it.
+TEST(LfoRouting, KeyTrackLanesLandBeforeAndAfterTheLfosByTheirPage)
 {
-    // LFO 1 takes the mix to 127; the lane on MIX, at note 36, then writes 0.
-    RouterFixture f;
-    f.block[0] = square(1.0f, 3.0f, 127.0f);
-    f.processor.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 36, 0.8f));
-    f.keyTracks[0] = keyTrackLane(1.0f, 3.0f);
-    f.run();
-    EXPECT_FLOAT_EQ(f.outputs[0], 1.0f);
-    EXPECT_FLOAT_EQ(f.coreModulated[3], 0.0f);
+    struct Case
+    {
+        const char* name;
+        int lfo;
+        float lfoDepth;
+        int note;
+        float page, dest;
+        float output, mix;
+    };
+    const Case cases[] {
+        { "a lane raising a still LFO's depth makes it run at once", 1, 0.0f, 84, 3.0f, 4.0f, 1.0f, 127.0f },
+        { "a chorus-page lane on MIX overwrites what LFO 1 did", 0, 127.0f, 36, 1.0f, 3.0f, 1.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.block[(size_t) c.lfo] = square(1.0f, 3.0f, c.lfoDepth);
+        f.holdNoteForLaneOne(c.note, c.page, c.dest);
+        f.run();
+        EXPECT_FLOAT_EQ(f.outputs[(size_t) c.lfo], c.output) << c.name;
+        EXPECT_FLOAT_EQ(f.coreModulated[3], c.mix) << c.name;
+    }
 }
 
 namespace
