@@ -833,6 +833,7 @@ private:
     jorv::qnt::HeldNoteTable heldNotes;
     std::array<jorv::qnt::KeyTrackLaneState, jorv::qnt::numKeyTrackLanes> keyTrackLanes {};
     jorv::qnt::KeyTrackDisplay keyTrackDisplay;
+    std::uint32_t servedDisplayClearRequests = 0; // the display clears keyTrackDisplay has followed
 
     jorv::qnt::MidiControlSourceTables midiControlSources;
     MidiControlRuntime midiControlInput;

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace jorv::qnt;
@@ -51,6 +52,12 @@ void HeldNoteTable::clear(bool clearStampCounter) noexcept
         row.fill(0);
     if (clearStampCounter)
         stampCounter = 0;
+}
+
+int HeldNoteTable::heldNoteCount() const noexcept
+{
+    const auto& anyChannel = counts[0];
+    return static_cast<int>(std::count_if(anyChannel.begin(), anyChannel.end(), [](std::int32_t count) { return count > 0; }));
 }
 
 // Row 0 holds the note as long as some channel does, with that channel's latest stamp.

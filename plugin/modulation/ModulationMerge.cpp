@@ -46,7 +46,15 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 // and modulationNeeded. Runs after the tap snapshot (block.tapSnapshot) is taken.
 void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 {
+    // A clear of the display block asked for since the last block also
+    // forgets the last note and the key-track lanes' display values, which
+    // live here between publications.
     block.displayClearRequestsSeen = modulationDisplay.clearRequestsSeen();
+    if (block.displayClearRequestsSeen != servedDisplayClearRequests)
+    {
+        servedDisplayClearRequests = block.displayClearRequestsSeen;
+        keyTrackDisplay = {};
+    }
     readLfoBlockValues(block);
     copyMorphCornersForBlock(block);
 
