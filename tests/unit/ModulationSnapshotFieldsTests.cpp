@@ -18,21 +18,12 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-void processBlockWithMidi(JorvQNTAudioProcessor& p, juce::MidiBuffer& midi, float level = 0.0f)
-{
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample(channel, i, level);
-    p.processBlock(buffer, midi);
-}
-
 void processNotes(JorvQNTAudioProcessor& p, std::initializer_list<std::pair<int, int>> channelsAndNotes)
 {
     juce::MidiBuffer midi;
     for (const auto& [channel, note] : channelsAndNotes)
         midi.addEvent(juce::MidiMessage::noteOn(channel, note, 0.8f), 0);
-    processBlockWithMidi(p, midi);
+    processSilence(p, blockSize, midi);
 }
 
 // Where a note lands on a lane with the default range 36..84 mapped onto 0..127.
@@ -223,7 +214,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
         KeyTrackSnapshotFixture f;
         c.action(f.p);
         juce::MidiBuffer none;
-        processBlockWithMidi(f.p, none);
+        processSilence(f.p, blockSize, none);
         auto s = f.p.getModulationSnapshot();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_EQ(s.lastNoteNumber, c.lastNote) << c.name;
