@@ -422,6 +422,10 @@ public:
     {
         return motionLaneOffsetSum(block, beatPosition, 6, control, side);
     }
+    // The offsets of the playing lanes of one target kind at the sample's beat
+    // position, in lane order, each with its target; returns how many.
+    int motionLaneOffsetsOfKind(const jorv::qnt::MotionBlockLanes& lanes, double beatPosition, int kind,
+                                jorv::qnt::MotionLaneOffsets& offsets) noexcept;
 
     // Recorder state; the editor reads the flags, the counters and the
     // generation directly. Written on the message thread under stateLock
@@ -607,7 +611,8 @@ public:
                      const HostTiming& timing, const EnvRuntimeValues& env, float envelopeOutput,
                      const std::array<KeyTrackRuntimeValues, jorv::qnt::numKeyTrackLanes>& keyTracks, bool keyTrackHold,
                      const CustomTapSnapshot& blockTapSnapshot, CustomTapSnapshot& workingTapMap,
-                     const std::array<bool, jorv::qnt::numLfos>& retriggerFlags, bool restart, double beatPosition) noexcept;
+                     const std::array<bool, jorv::qnt::numLfos>& retriggerFlags, bool restart, double beatPosition,
+                     const jorv::qnt::MotionBlockLanes& motionLanes) noexcept;
 
     // MIDI program selection (state/MidiProgramSelection.cpp).
     void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
@@ -665,6 +670,10 @@ public:
     // Evaluates a key-track lane for this sample and, while it is active,
     // replaces target by its output. Audio thread, from processLfos.
     void routeKeyTrackLaneValue(int lane, const KeyTrackRuntimeValues& values, bool hold, float& target) noexcept;
+    // The lanes on an LFO page, before the LFOs of the sample run: each moves
+    // one column of its LFO's settings.
+    void routeKeyTrackLanesToLfos(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
+                                  std::array<LfoRuntimeValues, jorv::qnt::numLfos>& lfoSettings) noexcept;
     // The lanes on the chorus page (and lanes on no page), after the LFOs of the sample.
     void routeKeyTrackLanesToChorus(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
                                     std::array<float, jorv::qnt::numCoreParameters>& coreModulated,
@@ -824,6 +833,7 @@ private:
     jorv::qnt::HeldNoteTable heldNotes;
     std::array<jorv::qnt::KeyTrackLaneState, jorv::qnt::numKeyTrackLanes> keyTrackLanes {};
     jorv::qnt::KeyTrackDisplay keyTrackDisplay;
+    std::uint32_t servedDisplayClearRequests = 0; // the display clears keyTrackDisplay has followed
 
     jorv::qnt::MidiControlSourceTables midiControlSources;
     MidiControlRuntime midiControlInput;

@@ -235,12 +235,46 @@ std::array<float, 2> JorvQNTAudioProcessor::envelopeSourcePair(int source, const
     }
 }
 
+// The working field a motion lane on the envelope moves: 0..3 the slots'
+// amounts, 4 threshold, 5 attack, 6 hold, 7 release.
+static float* envelopeMotionField(EnvRuntimeValues& settings, int primary) noexcept
+{
+    if (primary >= 0 && primary < 4)
+        return &settings.amounts[(size_t) primary];
+    switch (primary)
+    {
+        case 4: return &settings.threshold;
+        case 5: return &settings.attack;
+        case 6: return &settings.hold;
+        case 7: return &settings.release;
+        default: return nullptr;
+    }
+}
+
 void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept
 {
     auto& settings = frame.envelopeSettings;
     settings = block.envelope;
-    // LFOs on the envelope page (previewLfo, routeLfoToEnv) and envelope
-    // motion lanes move the working settings here, before the clamp pass.
+
+    // LFOs on the envelope page, read where they stand before this sample's step.
+    if (block.lfoToEnvelope)
+    {
+        for (int i = 0; i < numLfos; ++i)
+        {
+            const auto& lfo = block.lfoValues[(size_t) i];
+            if (discreteIndex(lfo.page, 0, 9) == 9 && std::fabs(lfo.depth) > 0.000001f)
+                routeLfoToEnv(lfo, previewLfo(i, lfo), settings);
+        }
+    }
+
+    // Motion lanes on the envelope's settings, each lane's sum kept within -127..127.
+    constexpr int envelopeMotionKind = 4;
+    MotionLaneOffsets laneOffsets;
+    const int lanes = motionLaneOffsetsOfKind(block.motionLanes, frame.beatPosition, envelopeMotionKind, laneOffsets);
+    for (int k = 0; k < lanes; ++k)
+        if (auto* field = envelopeMotionField(settings, laneOffsets[(size_t) k].primary))
+            *field = clampFinite(*field + laneOffsets[(size_t) k].offset, -127.0f, 127.0f, 0.0f);
+
     settings.clampToRanges();
 
     const auto pair = envelopeSourcePair(static_cast<int>(settings.source), frame, block);

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace jorv::qnt;
@@ -51,6 +52,12 @@ void HeldNoteTable::clear(bool clearStampCounter) noexcept
         row.fill(0);
     if (clearStampCounter)
         stampCounter = 0;
+}
+
+int HeldNoteTable::heldNoteCount() const noexcept
+{
+    const auto& anyChannel = counts[0];
+    return static_cast<int>(std::count_if(anyChannel.begin(), anyChannel.end(), [](std::int32_t count) { return count > 0; }));
 }
 
 // Row 0 holds the note as long as some channel does, with that channel's latest stamp.
@@ -207,7 +214,13 @@ void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneSta
         state.glideValue = goal;
         state.glideInitialised = true;
     }
-    float next = goal + (state.glideValue - goal) * keyTrackGlidePole(s.glide, sampleRate);
+    if (s.glide != state.poleGlide || sampleRate != state.poleSampleRate)
+    {
+        state.poleGlide = s.glide;
+        state.poleSampleRate = sampleRate;
+        state.pole = keyTrackGlidePole(s.glide, sampleRate);
+    }
+    float next = goal + (state.glideValue - goal) * state.pole;
     if (! std::isfinite(next))
         next = target;
     state.glideValue = std::clamp(next, -127.0f, 127.0f);
@@ -295,6 +308,30 @@ void JorvQNTAudioProcessor::routeKeyTrackLaneValue(int lane, const KeyTrackRunti
     const auto i = (size_t) std::clamp(lane, 0, numKeyTrackLanes - 1);
     evaluateKeyTrackLane(heldNotes, keyTrackLanes[i], values, hold, engine.sampleRate, target, keyTrackDisplay.laneValues[i],
                          keyTrackDisplay.laneNoteFlags[i]);
+}
+
+// The lanes on an LFO page, before the LFOs of the sample run: dest 0..5 is
+// the LFO's Speed, Interlace, Offset, Slew, Depth or Phase, and the LFO's
+// settings go back into range afterwards. Lanes on no page let go here.
+void JorvQNTAudioProcessor::routeKeyTrackLanesToLfos(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
+                                                     std::array<LfoRuntimeValues, numLfos>& lfoSettings) noexcept
+{
+    for (int lane = 0; lane < numKeyTrackLanes; ++lane)
+    {
+        const auto& values = lanes[(size_t) lane];
+        const int page = discreteIndex(values.page, -1000, 1000);
+        if (page == 0)
+        {
+            float unused = 0.0f;
+            routeKeyTrackLaneValue(lane, values, hold, unused);
+            continue;
+        }
+        if (page < 2 || page > 7)
+            continue;
+        auto& settings = lfoSettings[(size_t) (page - 2)];
+        routeKeyTrackLaneValue(lane, values, hold, settings.column(lfoSpeed + discreteIndex(values.dest, 0, 5)));
+        settings = sanitiseLfoRuntimeValues(settings);
+    }
 }
 
 // The lanes on the chorus page, after every LFO of the sample: a core value

@@ -42,6 +42,9 @@ struct HeldNoteTable
     // Counts and stamps of every row; the stamp counter stays unless told.
     void clear(bool clearStampCounter) noexcept;
 
+    // How many notes some channel holds, 0..128.
+    int heldNoteCount() const noexcept;
+
 private:
     void rebuildAnyChannelRow(int note) noexcept;
 };
@@ -58,10 +61,17 @@ struct KeyTrackLaneState
     bool active = false;
     bool noteHeld = false;
 
+    // The glide's pole for the glide setting and sample rate it was worked
+    // out for, so the exponential runs only when one of them changes.
+    float poleGlide = -1.0f;
+    double poleSampleRate = 0.0;
+    float pole = 0.0f;
+
     void clear() noexcept { *this = KeyTrackLaneState {}; }
 };
 
-// What the editor sees of the key tracking: the latest note-on and each lane's output.
+// What the editor sees of the key tracking: the latest note-on and each lane's
+// output. A default one has no last note and every lane at 0.
 struct KeyTrackDisplay
 {
     std::int32_t lastNoteNumber = -1;

@@ -102,6 +102,19 @@ float slewTimeSeconds(const LfoRuntimeValues& values) noexcept
     return k <= 1.0e-4f ? 0.0f : 0.0015f + 0.4985f * k * k;
 }
 
+// How far the slew moves towards its input in one sample.
+float slewWeightOf(float sampleRate, float slewTime) noexcept
+{
+    return 1.0f - std::exp(-1.0f / (sampleRate * slewTime));
+}
+
+// The state's remembered slew weight when it belongs to this slew time and
+// sample rate, else worked out afresh.
+float currentSlewWeight(const LfoOscillatorState& s, float sampleRate, float slewTime) noexcept
+{
+    return s.slewWeightTime == slewTime && s.slewWeightRate == sampleRate ? s.slewWeight : slewWeightOf(sampleRate, slewTime);
+}
+
 float offsetValue(const LfoRuntimeValues& values) noexcept
 {
     return clampUnit(values.offset / 127.0f);
@@ -416,7 +429,10 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     const float slewTime = slewTimeSeconds(values);
     if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
     {
-        s.slewState += (out - s.slewState) * (1.0f - std::exp(-1.0f / (fs * slewTime)));
+        s.slewWeight = currentSlewWeight(s, fs, slewTime);
+        s.slewWeightTime = slewTime;
+        s.slewWeightRate = fs;
+        s.slewState += (out - s.slewState) * s.slewWeight;
         if (! std::isfinite(s.slewState) || std::fabs(out - s.slewState) <= 1.0e-6f)
             s.slewState = out;
         out = std::clamp(s.slewState, -1.0f, 1.0f);
@@ -458,7 +474,7 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
     const float fs = static_cast<float>(rates.sampleRate);
     if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
     {
-        float state = s.slewState + (out - s.slewState) * (1.0f - std::exp(-1.0f / (fs * slewTime)));
+        float state = s.slewState + (out - s.slewState) * currentSlewWeight(s, fs, slewTime);
         if (! std::isfinite(state))
             state = out;
         out = std::clamp(state, -1.0f, 1.0f);

@@ -43,6 +43,12 @@ struct LfoOscillatorState
     std::int64_t randomStep = 0;
     std::int32_t restartMarkerHold = 0;
     std::int32_t sampleMarkerHold = 0;
+    // The slew's one-pole weight and the slew time (s) and sample rate it was
+    // worked out for (0, 0: none yet), so the exponential runs only when one
+    // of them changes.
+    float slewWeight = 0.0f;
+    float slewWeightTime = 0.0f;
+    float slewWeightRate = 0.0f;
     bool rateInitialised = false, outputInitialised = false, slewInitialised = false, transportLocked = false,
          oneShotRunning = false, triggered = false;
 };

@@ -5,14 +5,16 @@
 #include "plugin/modulation/MorphBlend.h"
 
 // The router of the modulation sources that live inside the processor: the
-// envelope's destination slots, the six LFOs with their routing pages,
-// LFO-to-LFO and LFO-to-XY modulation, Perlin motion and the XY morph blend.
+// envelope's destination slots, motion lanes on LFO and XY values, the six
+// LFOs with their routing pages, LFO-to-LFO and LFO-to-XY modulation, Perlin
+// motion, the XY morph blend and the key-track lanes.
 
 using namespace jorv::qnt;
 
 namespace
 {
 constexpr float idle = 0.000001f;
+constexpr int lfoMotionKind = 2, xyMotionKind = 3;
 
 int nearest(float v, int lo, int hi) noexcept
 {
@@ -156,9 +158,10 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
                                         const std::array<MorphCapture, numMorphCorners>& cornerCaptures,
                                         const std::array<bool, numMorphCorners>& capturedFlags, std::array<float, numLfos>& lfoOutputs,
                                         const HostTiming& timing, const EnvRuntimeValues& env, float envelopeOutput,
-                                        const std::array<KeyTrackRuntimeValues, numKeyTrackLanes>&, bool,
+                                        const std::array<KeyTrackRuntimeValues, numKeyTrackLanes>& keyTracks, bool keyTrackHold,
                                         const CustomTapSnapshot& blockTapSnapshot, CustomTapSnapshot& workingTapMap,
-                                        const std::array<bool, numLfos>& retriggerFlags, bool restart, double beatPosition) noexcept
+                                        const std::array<bool, numLfos>& retriggerFlags, bool restart, double beatPosition,
+                                        const MotionBlockLanes& motionLanes) noexcept
 {
     // 1. The block's settings.
     for (size_t i = 0; i < lfoSettings.size(); ++i)
@@ -189,6 +192,19 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
             field = applyBipolarFullRangeModulation(std::isfinite(field) ? field : -127.0f, slotAmounts[slot]);
         else
             field = applyFullRangeModulation(field, slotAmounts[slot]);
+        target = sanitiseLfoRuntimeValues(target);
+    }
+
+    // 3. Motion lanes on LFO settings, each lane's LFO back in range at once.
+    MotionLaneOffsets laneOffsets;
+    const int lfoLanes = motionLaneOffsetsOfKind(motionLanes, beatPosition, lfoMotionKind, laneOffsets);
+    for (int k = 0; k < lfoLanes; ++k)
+    {
+        const auto& lane = laneOffsets[(size_t) k];
+        if (lane.primary < 0 || lane.primary >= numLfos || lane.secondary < lfoSpeed || lane.secondary > lfoPhase)
+            continue;
+        auto& target = lfoSettings[(size_t) lane.primary];
+        target.column(lane.secondary) += lane.offset;
         target = sanitiseLfoRuntimeValues(target);
     }
 
@@ -236,6 +252,17 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
         }
     }
 
+    // 7. Motion lanes on XY values, each clamping at once.
+    const int xyLanes = motionLaneOffsetsOfKind(motionLanes, beatPosition, xyMotionKind, laneOffsets);
+    for (int k = 0; k < xyLanes; ++k)
+    {
+        const auto& lane = laneOffsets[(size_t) k];
+        if (lane.primary < 0 || lane.primary >= (int) xyValues.size())
+            continue;
+        auto& value = xyValues[(size_t) lane.primary];
+        value = clampFinite(value + lane.offset, 0.0f, 127.0f, 0.0f);
+    }
+
     // 8.
     for (auto& settings : lfoSettings)
         settings = sanitiseLfoRuntimeValues(settings);
@@ -257,6 +284,9 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
             modulateChorusDestination(*this, engine, d - 43, slotAmounts[slot], coreModulated, perSideModulation, workingTapMap);
     }
 
+    // 12. Key-track lanes on LFO pages, before any LFO runs.
+    routeKeyTrackLanesToLfos(keyTracks, keyTrackHold, lfoSettings);
+
     // 13. The LFOs run; each one's chorus modulation lands on the previous ones'.
     for (int i = 0; i < numLfos; ++i)
     {
@@ -267,4 +297,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
         lfoOutputs[(size_t) i] = output;
         routeLfoToChorus(settings, output, coreModulated, perSideModulation, workingTapMap);
     }
+
+    // 14. Key-track lanes on the chorus page come last, on top of the LFOs.
+    routeKeyTrackLanesToChorus(keyTracks, keyTrackHold, coreModulated, perSideModulation, workingTapMap);
 }

@@ -18,6 +18,45 @@ std::array<float, 6> tapGlobals(const CustomTapSnapshot& map) noexcept
              bipolarUnit(map.effectiveSpreadRight), bipolarUnit(map.effectiveSkewLeft), bipolarUnit(map.effectiveSkewRight) };
 }
 
+float level(float v) noexcept { return clampFinite(v, 0.0f, 127.0f, 0.0f); }
+
+std::array<float, 4> amounts(const EnvRuntimeValues& settings) noexcept
+{
+    std::array<float, 4> result {};
+    for (size_t s = 0; s < result.size(); ++s)
+        result[s] = clampFinite(settings.amounts[s], -127.0f, 127.0f, 0.0f);
+    return result;
+}
+
+// The envelope follower's levels after the block, and its settings as read
+// for the block and as they stood at the last sample.
+void captureEnvelope(ModulationDisplayValues& d, const EnvelopeDisplay& levels, const EnvRuntimeValues& base,
+                     const EnvRuntimeValues& effective) noexcept
+{
+    d.envDetectorLevel = unit(levels.detectorLevel);
+    d.envLevel = unit(levels.envelopeLevel);
+    d.envOutput = unit(levels.envelopeOutput);
+    d.envTransientLevel = unit(levels.transientLevel);
+    d.envThresholdFraction = unit(effective.threshold / 127.0f);
+    d.envAmounts = amounts(effective);
+    d.envAmountsBase = amounts(base);
+    d.envThresholdBase = level(base.threshold);
+    d.envAttackBase = level(base.attack);
+    d.envHoldBase = level(base.hold);
+    d.envReleaseBase = level(base.release);
+    d.envAmountsEffective = d.envAmounts;
+    d.envThresholdEffective = level(effective.threshold);
+    d.envAttackEffective = level(effective.attack);
+    d.envHoldEffective = level(effective.hold);
+    d.envReleaseEffective = level(effective.release);
+    d.envSource = discreteIndex(effective.source, 0, 6);
+    for (size_t s = 0; s < d.envDestinations.size(); ++s)
+        d.envDestinations[s] = discreteIndex(effective.destinations[s], 0, 70);
+    d.envTrigger = discreteIndex(effective.trigger, -1000, 1000) > 0 ? 1 : 0;
+    d.envLfoTriggers = effective.triggerLfos;
+    d.envHit = levels.hit;
+}
+
 bool triggerActive(const LfoOscillatorState& state, int trigger) noexcept
 {
     switch (trigger)
@@ -84,6 +123,13 @@ void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, B
         d.lfoRandomSteps[i] = state.randomStep;
     }
 
+    captureEnvelope(d, envelopeDetector.display(), block.envelope, frame.envelopeSettings);
+
+    d.keyTrackLaneDisplayValues = keyTrackDisplay.laneValues;
+    d.keyTrackLaneNoteFlags = keyTrackDisplay.laneNoteFlags;
+    d.lastNoteNumber = keyTrackDisplay.lastNoteNumber;
+    d.lastNoteChannel = keyTrackDisplay.lastNoteChannel;
+    d.heldNoteCount = heldNotes.heldNoteCount();
     d.keyTrackHoldSwitch = ! block.keyTrackHoldOff;
     d.chorusPhaseLeft = chorus.chorusPhases[0];
     d.chorusPhaseRight = chorus.chorusPhases[1];

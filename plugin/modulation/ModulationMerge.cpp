@@ -6,6 +6,28 @@ using namespace jorv::qnt;
 
 // The modulation engine's places in the audio block driver.
 
+namespace
+{
+// Mix, feedback, the feedback filters, the input filter, input, input
+// high-pass and output: the core values the level and tone de-zipper smooths.
+bool isLevelOrToneCoreIndex(int index) noexcept
+{
+    return index == 3 || index == 4 || (index >= 6 && index <= 11);
+}
+
+// Whether a playing core lane moves a level or tone value.
+bool motionLanesMoveLevels(const MotionBlockLanes& lanes) noexcept
+{
+    constexpr int coreKind = 1;
+    if (! lanes.has(coreKind))
+        return false;
+    for (int k = 0; k < lanes.count; ++k)
+        if (lanes.lanes[(size_t) k].kind == coreKind && isLevelOrToneCoreIndex(lanes.lanes[(size_t) k].primary))
+            return true;
+    return false;
+}
+} // namespace
+
 // Sets block.midiControlMode (0..6) and block.motionPlaybackActive.
 void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexcept
 {
@@ -24,7 +46,15 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 // and modulationNeeded. Runs after the tap snapshot (block.tapSnapshot) is taken.
 void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 {
+    // A clear of the display block asked for since the last block also
+    // forgets the last note and the key-track lanes' display values, which
+    // live here between publications.
     block.displayClearRequestsSeen = modulationDisplay.clearRequestsSeen();
+    if (block.displayClearRequestsSeen != servedDisplayClearRequests)
+    {
+        servedDisplayClearRequests = block.displayClearRequestsSeen;
+        keyTrackDisplay = {};
+    }
     readLfoBlockValues(block);
     copyMorphCornersForBlock(block);
 
@@ -38,9 +68,10 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 
     block.anyLfo = false;
     block.lfoToEnvelope = false;
-    // Any MIDI control mode may move level values at control rate; so may an
-    // LFO on a level or tone destination whose wave jumps or is gated.
-    block.levelModulation = block.midiControlMode != 0;
+    // Any MIDI control mode may move level values at control rate; so may a
+    // playing core lane on a level or tone value, and an LFO on a level or
+    // tone destination whose wave jumps or is gated.
+    block.levelModulation = block.midiControlMode != 0 || (block.motionPlaybackActive && motionLanesMoveLevels(block.motionLanes));
     for (const auto& lfo : block.lfoValues)
     {
         const int page = discreteIndex(lfo.page, 0, 9);
@@ -51,7 +82,7 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
         const int wave = discreteIndex(lfo.wave, 0, 6);
         const bool steps = (wave >= 2 && wave <= 5) || lfo.interlace / 127.0f > 0.0001f;
         const int dest = discreteIndex(lfo.dest, 0, 27);
-        const bool levelOrTone = dest == 3 || dest == 4 || (dest >= 6 && dest <= 11) || dest == 24 || dest == 25;
+        const bool levelOrTone = isLevelOrToneCoreIndex(dest) || dest == 24 || dest == 25;
         block.levelModulation = block.levelModulation || (page == 1 && steps && levelOrTone);
     }
     block.slewGuard = block.levelModulation || block.motionPlaybackActive;
@@ -106,10 +137,7 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         processLfos(frame.coreBase, frame.coreModulated, frame.perSideModulation, frame.utilityBase, frame.utilityModulated,
                     block.lfoValues, lfoSettings, xyValues, corners.values, corners.captured, lfoOutputs,
                     block.timing, frame.envelopeSettings, frame.envelopeOutput, block.keyTracks, frame.keyTrackHold, block.tapSnapshot,
-                    frame.workingTapMap, frame.retrigger, frame.restart, frame.beatPosition);
-
-        // The key-track lanes on the chorus page come last, on top of the LFOs.
-        routeKeyTrackLanesToChorus(block.keyTracks, frame.keyTrackHold, frame.coreModulated, frame.perSideModulation, frame.workingTapMap);
+                    frame.workingTapMap, frame.retrigger, frame.restart, frame.beatPosition, block.motionLanes);
 
         if (frame.index == block.numSamples - 1)
         {

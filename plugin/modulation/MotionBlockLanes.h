@@ -30,6 +30,17 @@ struct MotionBlockLanes
     std::array<MotionBlockLane, numMotionLanes> lanes {};
     int count = 0;
     unsigned kindMask = 0; // bit k: a lane of target kind k plays
-    bool has(int kind) const noexcept { return (kindMask & (1u << kind)) != 0; }
+    bool has(int kind) const noexcept { return kind >= 0 && kind < 32 && (kindMask & (1u << kind)) != 0; }
 };
+
+// One playing lane's offset at a sample, with the target it lands on. Left
+// uninitialised on purpose: a list is filled per sample and read only as far
+// as it was filled.
+struct MotionLaneOffset
+{
+    int primary;
+    int secondary;
+    float offset;
+};
+using MotionLaneOffsets = std::array<MotionLaneOffset, numMotionLanes>;
 } // namespace jorv::qnt

@@ -221,6 +221,25 @@ float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, doub
     return sum;
 }
 
+int JorvQNTAudioProcessor::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes, double beatPosition, int kind,
+                                                   MotionLaneOffsets& offsets) noexcept
+{
+    if (! lanes.has(kind))
+        return 0;
+
+    const double clock = motionClockSeconds.load(std::memory_order_relaxed);
+    int n = 0;
+    for (int k = 0; k < lanes.count; ++k)
+    {
+        const auto& lane = lanes.lanes[(size_t) k];
+        if (lane.kind != kind)
+            continue;
+        offsets[(size_t) n++] = { lane.primary, lane.secondary,
+                                  evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, beatPosition, clock), lane.generation, true) };
+    }
+    return n;
+}
+
 // The merge's motion step for core values (kind 1) and the tap map's globals
 // (kind 5), lanes in index order, each clamping at once.
 void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept
@@ -230,26 +249,21 @@ void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, 
         return;
 
     constexpr int coreKind = 1, tapMapKind = 5;
-    const double clock = motionClockSeconds.load(std::memory_order_relaxed);
-    bool tapMapMoved = false;
+    MotionLaneOffsets offsets;
 
-    if (list.has(coreKind))
+    if (const int n = motionLaneOffsetsOfKind(list, frame.beatPosition, coreKind, offsets); n > 0)
     {
-        for (int k = 0; k < list.count; ++k)
+        for (int k = 0; k < n; ++k)
         {
-            const auto& lane = list.lanes[(size_t) k];
-            if (lane.kind != coreKind)
-                continue;
-            const float offset = evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, frame.beatPosition, clock), lane.generation, true);
-            auto& value = frame.coreModulated[(size_t) lane.primary];
-            value = std::clamp(value + offset, 0.0f, 127.0f);
+            auto& value = frame.coreModulated[(size_t) offsets[(size_t) k].primary];
+            value = std::clamp(value + offsets[(size_t) k].offset, 0.0f, 127.0f);
         }
         // A high-pass edge never rises above its low-pass edge.
         frame.coreModulated[coreHighpass] = std::min(frame.coreModulated[coreHighpass], frame.coreModulated[coreLowpass]);
         frame.coreModulated[coreInputHighpass] = std::min(frame.coreModulated[coreInputHighpass], frame.coreModulated[coreInputFilter]);
     }
 
-    if (list.has(tapMapKind))
+    if (const int n = motionLaneOffsetsOfKind(list, frame.beatPosition, tapMapKind, offsets); n > 0)
     {
         if (! frame.workingTapMapTaken)
         {
@@ -258,24 +272,14 @@ void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, 
         }
         auto& map = frame.workingTapMap;
         float* const globals[] = { &map.spread, &map.skew, &map.spreadLeftOffset, &map.spreadRightOffset, &map.skewLeftOffset, &map.skewRightOffset };
-
-        for (int k = 0; k < list.count; ++k)
+        for (int k = 0; k < n; ++k)
         {
-            const auto& lane = list.lanes[(size_t) k];
-            if (lane.kind != tapMapKind)
-                continue;
-            const float offset = evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, frame.beatPosition, clock), lane.generation, true);
-            float& field = *globals[lane.primary];
-            const float sum = field + offset;
+            float& field = *globals[offsets[(size_t) k].primary];
+            const float sum = field + offsets[(size_t) k].offset;
             field = std::isfinite(sum) ? std::clamp(sum, -1.0f, 1.0f) : 0.0f;
-            tapMapMoved = true;
         }
-    }
-
-    if (tapMapMoved)
-    {
-        frame.workingTapMap.active = true;
-        updateCustomTapEffectiveValues(frame.workingTapMap);
+        map.active = true;
+        updateCustomTapEffectiveValues(map);
     }
 }
 

@@ -1468,6 +1468,54 @@ TEST_F(HostedPlugin, FourMorphCornersSurviveTheHost)
     }
 }
 
+// The pad blends the captured corners by its position. Only one corner is
+// captured, with the output gain at 0 (silence) and every other value as the
+// patch has it: the patch falls silent exactly when the pad sits on that corner.
+TEST_F(HostedPlugin, ThePadOnACornerPlaysThatCornersCapture)
+{
+    struct Case
+    {
+        int silentCorner;
+        float x, y;
+        bool silent;
+    };
+    const Case cases[] {
+        { 3, 127.0f, 127.0f, true }, // X and Y at 127: corner 3
+        { 3, 0.0f, 0.0f, false },
+        { 3, 127.0f, 0.0f, false },
+        { 0, 127.0f, 127.0f, false },
+        { 0, 0.0f, 0.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("corner " + std::to_string(c.silentCorner) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        juce::String error;
+        auto instance = formats.createPluginInstance(description, sampleRate, blockSize, error);
+        ASSERT_NE(instance, nullptr) << error;
+        juce::MemoryBlock saved;
+        instance->getStateInformation(saved);
+        const auto withCorner = withEditedPatch(saved, [&c](juce::XmlElement& xml) {
+            xml.deleteAllChildElementsWithTagName("MorphCapture");
+            auto* corner = xml.createNewChildElement("MorphCapture")->createNewChildElement("Corner");
+            corner->setAttribute("index", c.silentCorner);
+            corner->setAttribute("captured", true);
+            corner->setAttribute("v11", 0.0); // output gain; the values not stored stay as the patch has them
+        });
+        instance->setStateInformation(withCorner.getData(), (int) withCorner.getSize());
+        setPlain(*instance, "morphActive", 1.0f);
+        setPlain(*instance, "morphDepth", 127.0f);
+        setPlain(*instance, "morphX", c.x);
+        setPlain(*instance, "morphY", c.y);
+        instance->prepareToPlay(sampleRate, blockSize);
+        const float level = renderLevel(*instance, {}, 20, 0.2f);
+        instance->releaseResources();
+        if (c.silent)
+            EXPECT_LT(level, 1.0e-5f);
+        else
+            EXPECT_GT(level, 0.01f);
+    }
+}
+
 // The editor as a DAW shows it: created through the plug-in's view and put
 // into a window of its own on the display (Xvfb under the test command).
 TEST_F(HostedPlugin, EditorOpensInARealWindow)

@@ -23,6 +23,11 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
     }
     setPlainParameter(processor, "morphActive", 1.0f);
     setPlainParameter(processor, "morphPerlinDepth", 90.0f);
+    // The envelope follower and a key-track lane fill their fields too.
+    setPlainParameter(processor, "envDest", 4.0f);
+    setPlainParameter(processor, "envAmount", 20.0f);
+    setPlainParameter(processor, "envThreshold", 10.0f);
+    setPlainParameter(processor, "keyTrack1Page", 1.0f);
     processor.prepareToPlay(48000.0, 256);
 
     GuardedAudioThread audio(processor, 256, 300);
@@ -37,6 +42,10 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
             for (float output : snapshot.lfoOutputs)
                 ASSERT_LE(std::fabs(output), 1.0f);
             ASSERT_EQ(snapshot.lfoPages[0], 1);
+            ASSERT_GE(snapshot.envDetectorLevel, 0.0f);
+            ASSERT_LE(snapshot.envDetectorLevel, 1.0f);
+            ASSERT_EQ(snapshot.envDestinations[0], 4);
+            ASSERT_EQ(snapshot.lastNoteNumber, -1) << "no note was played";
         }
         if (i % 500 == 0)
             processor.clearModulationSnapshot();
@@ -44,6 +53,10 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
             storeRawParameter(processor, "lfo1Speed", static_cast<float>(i % 128));
         if (i % 13 == 0)
             storeRawParameter(processor, "morphX", static_cast<float>(i % 128));
+        if (i % 17 == 0)
+            storeRawParameter(processor, "envThreshold", static_cast<float>(i % 128));
+        if (i % 700 == 0)
+            processor.requestKeyTrackReset();
         (void) processor.getTapDisplaySnapshot();
         std::this_thread::yield();
     }

@@ -32,9 +32,11 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
 {
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, 64);
-    const char* ids[] { "depth", "mix", "delayLeft", "customTapSpread", "laneRight", "outputGain" };
+    // Every target kind: core, per-side, tap map, LFO, XY and envelope.
+    const char* ids[] { "depth", "mix", "delayLeft", "customTapSpread", "laneRight", "outputGain", "lfo1Speed", "morphX", "envThreshold" };
+    constexpr int numIds = 9;
     for (int lane = 0; lane < 32; ++lane)
-        putLongLane(processor, lane, ids[lane % 6], lane == 0 ? 2048 : 96, lane % 6 == 3 ? 0.1f : 3.0f);
+        putLongLane(processor, lane, ids[lane % numIds], lane == 0 ? 2048 : 96, lane % numIds == 3 ? 0.1f : 3.0f);
     processor.motionActiveLaneCount.store(32);
 
     juce::MemoryBlock withLanes;
@@ -45,7 +47,7 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
     for (int round = 0; round < 30; ++round)
     {
         for (int lane = 0; lane < 32; lane += 3)
-            putLongLane(processor, lane, ids[(lane + round) % 6], 16 + 40 * (round % 6), round % 2 == 0 ? 2.0f : -0.1f);
+            putLongLane(processor, lane, ids[(lane + round) % numIds], 16 + 40 * (round % 6), round % 2 == 0 ? 2.0f : -0.1f);
         processor.motionActiveLaneCount.store(32);
         if (round % 10 == 4)
             processor.clearAllMotion();

@@ -73,6 +73,16 @@ struct JorvQNTStateTestAccess
         p.mergePerSideValues(frame, block);
         return frame;
     }
+    // One sample of the envelope stage: the working settings the follower
+    // used, after the LFOs on the envelope page and the envelope's lanes.
+    static jorv::qnt::EnvRuntimeValues envelopeStageSettings(Processor& p, double beatPosition = std::numeric_limits<double>::quiet_NaN())
+    {
+        auto block = modulationBlock(p);
+        jorv::qnt::SampleFrame frame;
+        frame.beatPosition = beatPosition;
+        p.runEnvelopeFollowerStage(frame, block);
+        return frame.envelopeSettings;
+    }
     static auto& hostProgramSlideTargets(Processor& p) { return p.hostProgramSlideTargets; }
     static auto& midiPresetLoadCount(Processor& p) { return p.midiPresetLoadCount; }
     static void setMidiLoadedPreset(Processor& p, bool loadedInit, const juce::File& file)

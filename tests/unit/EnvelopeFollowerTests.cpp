@@ -1,5 +1,6 @@
 #include "plugin/modulation/EnvelopeFollower.h"
 #include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -256,4 +257,92 @@ TEST(EnvelopeSources, SensitivityRaisesTheDetectorInput)
     setPlainParameter(p.processor, "envSensitivity", 127.0f);
     const float g = inputGainOf(85.0f);
     EXPECT_NEAR(p.detectorAfter(0.02f, 0.02f), 0.02f * g * std::pow(10.0f, 24.0f / 20.0f), 1.0e-4f);
+}
+
+//==============================================================================
+// The working settings of a sample: LFOs on the envelope page, then the
+// envelope's motion lanes, then the clamp pass.
+namespace
+{
+struct EnvelopeSettingsCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> parameters;
+    std::vector<std::pair<const char*, float>> lanes; // each lane holds one value
+    const char* field;                                // "amount1", "amount2", "threshold", "attack", "hold" or "release"
+    float expected;
+};
+
+float settingsField(const EnvRuntimeValues& v, const std::string& field)
+{
+    if (field == "amount1") return v.amounts[0];
+    if (field == "amount2") return v.amounts[1];
+    if (field == "threshold") return v.threshold;
+    if (field == "attack") return v.attack;
+    if (field == "hold") return v.hold;
+    return v.release;
+}
+
+void expectWorkingSettings(const EnvelopeSettingsCase& c)
+{
+    JorvQNTAudioProcessor processor;
+    for (const auto& [id, value] : c.parameters)
+        setPlainParameter(processor, id, value);
+    int lane = 0;
+    for (const auto& [id, value] : c.lanes)
+        JorvQNTStateTestAccess::putMotionLane(processor, lane++, id, { { 0.0f, value } });
+    processor.prepareToPlay(rate, 512);
+    EXPECT_NEAR(settingsField(JorvQNTStateTestAccess::envelopeStageSettings(processor), c.field), c.expected, 1.0e-3f) << c.name;
+}
+
+// A square on the envelope page: it starts at +depth / 127.
+std::vector<std::pair<const char*, float>> envelopeLfo(float dest, float depth, float page = 9.0f)
+{
+    return { { "lfo1Page", page }, { "lfo1Dest", dest }, { "lfo1Wave", 3.0f }, { "lfo1Speed", 64.0f }, { "lfo1Depth", depth } };
+}
+
+std::vector<std::pair<const char*, float>> with(std::vector<std::pair<const char*, float>> a, std::vector<std::pair<const char*, float>> b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+TEST(EnvelopeSettings, LfosOnTheEnvelopePageMoveTheWorkingSettings)
+{
+    const EnvelopeSettingsCase cases[] {
+        { "threshold to the top", envelopeLfo(4.0f, 127.0f), {}, "threshold", 127.0f },
+        { "threshold half way down", envelopeLfo(4.0f, -63.5f), {}, "threshold", 10.0f },
+        { "amount 1 is bipolar", with(envelopeLfo(0.0f, -63.5f), { { "envAmount", 10.0f } }), {}, "amount1", -58.5f },
+        { "amount 2 to the top", with(envelopeLfo(1.0f, 127.0f), { { "envAmount2", -27.0f } }), {}, "amount2", 127.0f },
+        { "attack", envelopeLfo(5.0f, 63.5f), {}, "attack", 72.5f },
+        { "hold", envelopeLfo(6.0f, 127.0f), {}, "hold", 127.0f },
+        { "release", envelopeLfo(7.0f, 63.5f), {}, "release", 90.5f },
+        { "depth 0 does nothing", envelopeLfo(4.0f, 0.0f), {}, "threshold", 20.0f },
+        { "an LFO on the chorus page does nothing here", envelopeLfo(4.0f, 127.0f, 1.0f), {}, "threshold", 20.0f },
+    };
+    for (const auto& c : cases)
+        expectWorkingSettings(c);
+}
+
+TEST(EnvelopeSettings, MotionLanesMoveTheWorkingSettingsAfterTheEnvelopeLfos)
+{
+    const EnvelopeSettingsCase cases[] {
+        { "threshold up", {}, { { "envThreshold", 30.0f } }, "threshold", 50.0f },
+        { "amount 2 stops at -127", { { "envAmount2", 10.0f } }, { { "envAmount2", -200.0f } }, "amount2", -127.0f },
+        { "release past the top comes back to 127", {}, { { "envRelease", 100.0f } }, "release", 127.0f },
+        { "attack below 0 comes back to 0", {}, { { "envAttack", -30.0f } }, "attack", 0.0f },
+        { "two lanes on hold add", {}, { { "envHold", 10.0f }, { "envHold", 5.0f } }, "hold", 15.0f },
+        { "the lane lands on the LFO's value", envelopeLfo(4.0f, 127.0f), { { "envThreshold", -30.0f } }, "threshold", 97.0f },
+        { "amount 1", { { "envAmount", -5.0f } }, { { "envAmount", 7.5f } }, "amount1", 2.5f },
+    };
+    for (const auto& c : cases)
+        expectWorkingSettings(c);
+
+    // Muted lanes play nothing.
+    JorvQNTAudioProcessor processor;
+    JorvQNTStateTestAccess::putMotionLane(processor, 0, "envThreshold", { { 0.0f, 30.0f } });
+    processor.setMotionMuted(true);
+    processor.prepareToPlay(rate, 512);
+    EXPECT_EQ(JorvQNTStateTestAccess::envelopeStageSettings(processor).threshold, 20.0f);
 }

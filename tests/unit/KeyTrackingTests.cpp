@@ -298,6 +298,39 @@ TEST(KeyTrackLane, GlideOfZeroStillSmoothsOverTwoAndAHalfMilliseconds)
     EXPECT_NEAR(lane.run(values, 0.0f, 120), 127.0f * (1.0f - std::exp(-1.0f)), 0.05f);
 }
 
+TEST(KeyTrackLane, AGlideOrSampleRateChangeTakesEffectAtTheNextSample)
+{
+    struct Case
+    {
+        float glideBefore, glideAfter;
+        double rateAfter;
+    };
+    const Case cases[] { { 0.0f, 127.0f, rate }, { 127.0f, 0.0f, rate }, { 64.0f, 64.0f, 96000.0 }, { 40.0f, 40.0f, rate } };
+    for (const auto& c : cases)
+    {
+        HeldNoteTable notes;
+        KeyTrackLaneState state;
+        auto values = chorusLane();
+        values.glide = c.glideBefore;
+        float display = 0.0f;
+        bool displayNote = false;
+        float target = 0.0f;
+        notes.handle(noteOnStatus(1), 36, 100);
+        evaluateKeyTrackLane(notes, state, values, false, rate, target, display, displayNote);
+        notes.handle(noteOnStatus(1), 84, 100);
+        target = 0.0f;
+        evaluateKeyTrackLane(notes, state, values, false, rate, target, display, displayNote);
+        const float before = target;
+
+        // One step from `before` towards 127 with the new setting's pole.
+        values.glide = c.glideAfter;
+        target = 0.0f;
+        evaluateKeyTrackLane(notes, state, values, false, c.rateAfter, target, display, displayNote);
+        const float expected = 127.0f + (before - 127.0f) * keyTrackGlidePole(c.glideAfter, c.rateAfter);
+        EXPECT_FLOAT_EQ(target, expected) << c.glideBefore << " -> " << c.glideAfter << " at " << c.rateAfter;
+    }
+}
+
 //==============================================================================
 // Through the processor: lane 1 on the output level.
 namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -328,6 +329,60 @@ TEST(LfoSlew, SlewSlowsJumps)
     const float b = slewed.run(s, 2000).back();
     EXPECT_LT(a, -0.5f);
     EXPECT_GT(b, 0.5f);
+}
+
+// The slew is a one-pole of time 1.5 ms + 498.5 ms x (slew / 127)^2 on the
+// unslewed output; its weight is kept between samples, so it must follow a
+// new slew setting or sample rate at the very next sample. Compared bit for
+// bit with the one-pole worked out afresh at every sample.
+TEST(LfoSlew, FollowsItsOnePoleExactlyAsTheSettingAndTheSampleRateChange)
+{
+    struct Segment
+    {
+        float slew;
+        double sampleRate;
+        int samples;
+    };
+    const Segment segments[] {
+        { 30.0f, 48000.0, 3000 },  { 30.5f, 48000.0, 1500 }, // the setting moves
+        { 30.5f, 44100.0, 1500 },                            // only the sample rate moves
+        { 127.0f, 44100.0, 1500 }, { 0.0f, 44100.0, 300 },   // off, then on again
+        { 64.0f, 96000.0, 3000 },  { 1.0f, 96000.0, 1500 },
+    };
+    for (const int wave : { waveTri, waveSqr })
+    {
+        LfoRun plain, slewed;
+        float reference = 0.0f;
+        bool referenceStarted = false;
+        int sample = 0;
+        for (const auto& segment : segments)
+        {
+            plain.rates = slewed.rates = ratesAt(segment.sampleRate);
+            auto unslewed = lfo(wave, 100.0f);
+            auto withSlew = unslewed;
+            withSlew.slew = segment.slew;
+            const float k = segment.slew / 127.0f;
+            const float time = k <= 1.0e-4f ? 0.0f : 0.0015f + 0.4985f * k * k;
+            const float rate = static_cast<float>(segment.sampleRate);
+            for (int i = 0; i < segment.samples; ++i, ++sample)
+            {
+                const float x = plain.step(unslewed);
+                if (time > 0.0f && referenceStarted)
+                {
+                    reference += (x - reference) * (1.0f - std::exp(-1.0f / (rate * time)));
+                    if (std::fabs(x - reference) <= 1.0e-6f)
+                        reference = x;
+                }
+                else
+                {
+                    reference = x;
+                    referenceStarted = true;
+                }
+                const float y = slewed.step(withSlew);
+                ASSERT_EQ(y, std::clamp(reference, -1.0f, 1.0f)) << "wave " << wave << ", sample " << sample << ", slew " << segment.slew;
+            }
+        }
+    }
 }
 
 TEST(LfoPreview, MatchesTheNextStepWithoutAdvancing)

@@ -1,5 +1,6 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
 #include "support/WetLevelSwitching.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ struct RouterFixture
     std::array<float, 6> outputs {};
     CustomTapSnapshot tapMap;
     CustomTapSnapshot working;
+    std::array<KeyTrackRuntimeValues, 4> keyTracks {};
+    MotionBlockLanes motionLanes;
 
     RouterFixture()
     {
@@ -45,8 +48,26 @@ struct RouterFixture
         perSide = {};
         working = tapMap;
         processor.processLfos(coreBase, coreModulated, perSide, utilityBase, utilityModulated, block, settings, xy, corners, captured,
-                              outputs, HostTiming {}, EnvRuntimeValues {}, 0.0f, {}, false, tapMap, working, {}, false,
-                              std::numeric_limits<double>::quiet_NaN());
+                              outputs, HostTiming {}, EnvRuntimeValues {}, 0.0f, keyTracks, false, tapMap, working, {}, false,
+                              std::numeric_limits<double>::quiet_NaN(), motionLanes);
+    }
+
+    // Key-track lane 1 on a page and destination, with the default range
+    // 36..84 mapped onto 0..127, and a note held on channel 1.
+    void holdNoteForLaneOne(int note, float page, float dest)
+    {
+        processor.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, note, 0.8f));
+        keyTracks[0].page = page;
+        keyTracks[0].dest = dest;
+    }
+
+    // Motion lanes holding one value each, playing as a block takes them.
+    void playLanes(const std::vector<std::pair<const char*, float>>& lanes)
+    {
+        int index = 0;
+        for (const auto& [id, value] : lanes)
+            JorvQNTStateTestAccess::putMotionLane(processor, index++, id, { { 0.0f, value } });
+        motionLanes = JorvQNTStateTestAccess::modulationBlock(processor).motionLanes;
     }
 };
 
@@ -173,6 +194,160 @@ TEST(LfoRouting, EnvelopeDestinationsFromAnEnvLfo)
     EXPECT_FLOAT_EQ(env.threshold, 20.0f);
 }
 
+TEST(LfoRouting, MotionLanesMoveLfoSettingsBeforeAnyLfoRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> lanes;
+        int lfo;
+        int column;
+        float base;
+        float expected;
+    };
+    const Case cases[] {
+        { "speed up", { { "lfo2Speed", 30.0f } }, 1, lfoSpeed, 40.0f, 70.0f },
+        { "speed stops at the top", { { "lfo2Speed", 100.0f } }, 1, lfoSpeed, 40.0f, 127.0f },
+        { "offset stops at the bottom", { { "lfo3Offset", -200.0f } }, 2, lfoOffset, 0.0f, -127.0f },
+        { "two lanes on one depth add", { { "lfo1Depth", 20.0f }, { "lfo1Depth", -50.0f } }, 0, lfoDepth, 10.0f, -20.0f },
+        { "each lane is clamped at once", { { "lfo6Slew", 120.0f }, { "lfo6Slew", -20.0f } }, 5, lfoSlew, 50.0f, 107.0f },
+        { "phase", { { "lfo4Phase", 12.5f } }, 3, lfoPhase, 0.0f, 12.5f },
+        { "interlace", { { "lfo5Interlace", 9.0f } }, 4, lfoInterlace, 1.0f, 10.0f },
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.block[(size_t) c.lfo].column(c.column) = c.base;
+        f.playLanes(c.lanes);
+        f.run();
+        EXPECT_FLOAT_EQ(f.settings[(size_t) c.lfo].column(c.column), c.expected) << c.name;
+        const auto other = (size_t) (c.lfo + 1) % 6;
+        EXPECT_EQ(f.settings[other].column(c.column), f.block[other].column(c.column)) << c.name << ": another LFO";
+    }
+}
+
+TEST(LfoRouting, ALaneOnAStillLfosDepthMakesItRunInThatSample)
+{
+    // A square on MIX with depth 0 does nothing; a lane taking its depth to
+    // 63.5 makes it run at +0.5: mix 100 moves half way to 127.
+    RouterFixture f;
+    f.block[0] = square(1.0f, 3.0f, 0.0f);
+    f.playLanes({ { "lfo1Depth", 63.5f } });
+    f.run();
+    EXPECT_FLOAT_EQ(f.outputs[0], 0.5f);
+    EXPECT_FLOAT_EQ(f.coreModulated[3], 113.5f);
+
+    // Muted, the lane plays nothing and the LFO stays still.
+    RouterFixture muted;
+    muted.block[0] = square(1.0f, 3.0f, 0.0f);
+    muted.playLanes({ { "lfo1Depth", 63.5f } });
+    muted.processor.setMotionMuted(true);
+    muted.motionLanes = JorvQNTStateTestAccess::modulationBlock(muted.processor).motionLanes;
+    muted.run();
+    EXPECT_EQ(muted.outputs[0], 0.0f);
+    EXPECT_EQ(muted.coreModulated[3], 100.0f);
+}
+
+TEST(LfoRouting, MotionLanesMoveTheXyPointBeforeTheMorphBlends)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> lanes;
+        std::array<float, 3> xy;   // X, Y, depth after the lanes
+        float mix;                 // the morph's mix with only corner 1 (right, bottom) captured at mix 0
+    };
+    const Case cases[] {
+        { "no lane: the pad at the left plays the current patch", {}, { 0.0f, 0.0f, 127.0f }, 100.0f },
+        { "X to the right plays corner 1", { { "morphX", 127.0f } }, { 127.0f, 0.0f, 127.0f }, 0.0f },
+        { "X half way blends half of it", { { "morphX", 63.5f } }, { 63.5f, 0.0f, 127.0f }, 50.0f },
+        { "Y clamps at 0", { { "morphY", -40.0f } }, { 0.0f, 0.0f, 127.0f }, 100.0f },
+        { "lanes on X add up and clamp at 127", { { "morphX", 100.0f }, { "morphX", 100.0f } }, { 127.0f, 0.0f, 127.0f }, 0.0f },
+        { "depth taken to 0 stops the morph", { { "morphX", 127.0f }, { "morphDepth", -127.0f } }, { 127.0f, 0.0f, 0.0f }, 100.0f },
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.xy = { 0.0f, 0.0f, 127.0f, 63.5f, 0.0f, 0.0f };
+        for (size_t i = 0; i < 12; ++i)
+            f.corners[1][i] = f.coreBase[i];
+        f.corners[1][3] = 0.0f;
+        f.captured[1] = true;
+        f.playLanes(c.lanes);
+        f.run();
+        EXPECT_FLOAT_EQ(f.xy[0], c.xy[0]) << c.name;
+        EXPECT_FLOAT_EQ(f.xy[1], c.xy[1]) << c.name;
+        EXPECT_FLOAT_EQ(f.xy[2], c.xy[2]) << c.name;
+        EXPECT_FLOAT_EQ(f.coreModulated[3], c.mix) << c.name;
+    }
+}
+
+TEST(LfoRouting, KeyTrackLanesOnLfoPagesMoveAColumnBeforeTheLfosRun)
+{
+    struct Case
+    {
+        const char* name;
+        int note;
+        float page;
+        float dest;
+        int lfo;
+        int column;
+        float expected;
+    };
+    // Note 60 lies half way through 36..84: 63.5.
+    const Case cases[] {
+        { "speed of LFO 2", 60, 3.0f, 0.0f, 1, lfoSpeed, 63.5f },
+        { "depth of LFO 6", 60, 7.0f, 4.0f, 5, lfoDepth, 63.5f },
+        { "offset of LFO 1 at the top note", 84, 2.0f, 2.0f, 0, lfoOffset, 127.0f },
+        { "phase", 36, 4.0f, 5.0f, 2, lfoPhase, 0.0f },
+        { "a destination past Phase counts as Phase", 60, 4.0f, 9.0f, 2, lfoPhase, 63.5f },
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.block[(size_t) c.lfo].column(c.column) = 20.0f;
+        f.holdNoteForLaneOne(c.note, c.page, c.dest);
+        f.run();
+        EXPECT_FLOAT_EQ(f.settings[(size_t) c.lfo].column(c.column), c.expected) << c.name;
+    }
+
+    // Without a held note the lane never wrote its target: the LFO keeps its own value.
+    RouterFixture idle;
+    idle.block[1].speed = 20.0f;
+    idle.keyTracks[0].page = 3.0f;
+    idle.run();
+    EXPECT_EQ(idle.settings[1].speed, 20.0f);
+
+}
+
+// Where a key-track lane lands against an LFO on MIX: a lane on the LFO's
+// page moves it before it runs; a lane on the chorus page writes after it.
+TEST(LfoRouting, KeyTrackLanesLandBeforeAndAfterTheLfosByTheirPage)
+{
+    struct Case
+    {
+        const char* name;
+        int lfo;
+        float lfoDepth;
+        int note;
+        float page, dest;
+        float output, mix;
+    };
+    const Case cases[] {
+        { "a lane raising a still LFO's depth makes it run at once", 1, 0.0f, 84, 3.0f, 4.0f, 1.0f, 127.0f },
+        { "a chorus-page lane on MIX overwrites what LFO 1 did", 0, 127.0f, 36, 1.0f, 3.0f, 1.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.block[(size_t) c.lfo] = square(1.0f, 3.0f, c.lfoDepth);
+        f.holdNoteForLaneOne(c.note, c.page, c.dest);
+        f.run();
+        EXPECT_FLOAT_EQ(f.outputs[(size_t) c.lfo], c.output) << c.name;
+        EXPECT_FLOAT_EQ(f.coreModulated[3], c.mix) << c.name;
+    }
+}
+
 namespace
 {
 void setLfo(JorvQNTAudioProcessor& p, int lfo, std::initializer_list<std::pair<int, float>> columns)
@@ -241,15 +416,18 @@ TEST(LfoRendering, DelayModulationIsSmoothAcrossBlockAndChunkBoundaries)
     EXPECT_LT(largestStep, 0.02f);
 }
 
-TEST(LfoRendering, SixLfosAndTheMorphRunWithoutAllocating)
+namespace
 {
-    JorvQNTAudioProcessor p;
-    const float destinations[] { 0.0f, 1.0f, 2.0f, 4.0f, 3.0f, 5.0f };
-    for (int lfo = 0; lfo < 6; ++lfo)
-        setLfo(p, lfo, { { lfoPage, 1.0f }, { lfoDest, destinations[lfo] }, { lfoWave, (float) lfo }, { lfoSpeed, 40.0f + 10.0f * (float) lfo },
-                         { lfoDepth, 90.0f }, { lfoInterlace, lfo == 2 ? 60.0f : 0.0f }, { lfoSlew, lfo == 4 ? 50.0f : 0.0f } });
-    setPlainParameter(p, "morphPerlinDepth", 100.0f);
-    setPlainParameter(p, "morphActive", 1.0f);
+struct HeapCalls
+{
+    size_t allocations = 0;
+    size_t deallocations = 0;
+};
+
+// Prepares the processor, then renders 20 blocks of a moving input with a
+// note-on in each under the allocation guard.
+HeapCalls renderGuardedBlocks(JorvQNTAudioProcessor& p)
+{
     p.prepareToPlay(fs, 512);
     processConstant(p, 512, 0.1f, 0.1f);
 
@@ -263,10 +441,61 @@ TEST(LfoRendering, SixLfosAndTheMorphRunWithoutAllocating)
             buffer.setSample(0, i, 0.3f * std::sin(0.05f * (float) (b * 512 + i))), buffer.setSample(1, i, 0.1f);
         p.processBlock(buffer, midi);
     }
-    EXPECT_EQ(guard.allocations(), 0u);
+    return { guard.allocations(), guard.deallocations() };
+}
+} // namespace
+
+TEST(LfoRendering, SixLfosAndTheMorphRunWithoutAllocating)
+{
+    JorvQNTAudioProcessor p;
+    const float destinations[] { 0.0f, 1.0f, 2.0f, 4.0f, 3.0f, 5.0f };
+    for (int lfo = 0; lfo < 6; ++lfo)
+        setLfo(p, lfo, { { lfoPage, 1.0f }, { lfoDest, destinations[lfo] }, { lfoWave, (float) lfo }, { lfoSpeed, 40.0f + 10.0f * (float) lfo },
+                         { lfoDepth, 90.0f }, { lfoInterlace, lfo == 2 ? 60.0f : 0.0f }, { lfoSlew, lfo == 4 ? 50.0f : 0.0f } });
+    setPlainParameter(p, "morphPerlinDepth", 100.0f);
+    setPlainParameter(p, "morphActive", 1.0f);
+    const auto heap = renderGuardedBlocks(p);
+    EXPECT_EQ(heap.allocations, 0u);
     const auto snapshot = p.getModulationSnapshot();
     EXPECT_TRUE(snapshot.valid);
     EXPECT_NE(snapshot.xyModulated[0], snapshot.xyBase[0]) << "Perlin motion moves the pad";
+}
+
+TEST(LfoRendering, EveryLaneKindKeyTrackPageAndEnvelopeLfoRunWithoutAllocating)
+{
+    JorvQNTAudioProcessor p;
+    setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 3.0f }, { lfoWave, 1.0f }, { lfoSpeed, 60.0f }, { lfoDepth, 90.0f } });  // MIX
+    setLfo(p, 1, { { lfoPage, 9.0f }, { lfoDest, 4.0f }, { lfoWave, 0.0f }, { lfoSpeed, 70.0f }, { lfoDepth, 100.0f } }); // ENV threshold
+    setLfo(p, 2, { { lfoPage, 2.0f }, { lfoDest, 5.0f }, { lfoWave, 1.0f }, { lfoSpeed, 50.0f }, { lfoDepth, 60.0f } });  // LFO 1 speed
+    setPlainParameter(p, "keyTrack1Page", 4.0f); // LFO 3
+    setPlainParameter(p, "keyTrack1Dest", 0.0f); // its speed
+    setPlainParameter(p, "keyTrack2Page", 1.0f); // Chorus
+    setPlainParameter(p, "keyTrack2Dest", 0.0f); // DELAY
+    setPlainParameter(p, "keyTrack2Glide", 80.0f);
+    setPlainParameter(p, "envDest", 23.0f);      // LFO 1 depth
+    setPlainParameter(p, "envAmount", 50.0f);
+    setPlainParameter(p, "envThreshold", 0.0f);
+    setPlainParameter(p, "morphActive", 1.0f);
+    setPlainParameter(p, "morphPerlinDepth", 80.0f);
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        auto capture = p.makeCurrentMorphCapture();
+        capture[3] = 30.0f * (float) corner;
+        p.morphCornerValues[(size_t) corner] = capture;
+        p.morphCornerCaptured[(size_t) corner] = true;
+        p.commitMorphCornerCaptureState(corner);
+    }
+    const char* laneTargets[] { "lfo1Speed", "lfo3Depth", "morphX", "morphY", "envThreshold", "envAmount", "mix", "customTapSpread", "delayLeft" };
+    for (int lane = 0; lane < 9; ++lane)
+        JorvQNTStateTestAccess::putMotionLane(p, lane, laneTargets[lane], { { 0.0f, -20.0f }, { 0.5f, 20.0f } }, 0.05f + 0.01f * (float) lane);
+    const auto heap = renderGuardedBlocks(p);
+    EXPECT_EQ(heap.allocations + heap.deallocations, 0u);
+
+    const auto snapshot = p.getModulationSnapshot();
+    ASSERT_TRUE(snapshot.valid);
+    EXPECT_NE(snapshot.lfoSettingsEffective[0][lfoSpeed], snapshot.lfoSettingsBase[0][lfoSpeed]) << "lane and LFO 3 on LFO 1's speed";
+    EXPECT_FLOAT_EQ(snapshot.lfoSettingsEffective[2][lfoSpeed], 63.5f) << "note 60 on LFO 3's speed";
+    EXPECT_NE(snapshot.xyModulated[0], snapshot.xyBase[0]) << "the X lane and Perlin motion";
 }
 
 TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)

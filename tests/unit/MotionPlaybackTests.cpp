@@ -242,3 +242,28 @@ TEST(MotionLanePlayback, ThirtyTwoPlayingLanesAllocateNothingOnTheAudioThread)
     }
     EXPECT_GT(processor.motionClockSeconds.load(), 0.1);
 }
+
+TEST(MotionLanePlayback, CoreLanesOnLevelAndToneValuesTurnTheLevelDezipperOn)
+{
+    struct Case
+    {
+        const char* target;
+        bool levelModulation;
+    };
+    const Case cases[] {
+        { "mix", true },       { "feedback", true }, { "lowpass", true },  { "highpass", true }, { "inputFilter", true },
+        { "input", true },     { "inputHighpass", true }, { "outputGain", true }, { "delay", false }, { "depth", false },
+        { "speed", false },    { "width", false },   { "feedbackLeft", false }, { "lfo1Depth", false },
+    };
+    for (const auto& c : cases)
+    {
+        JorvQNTAudioProcessor processor;
+        Access::putMotionLane(processor, 0, c.target, { { 0.0f, 3.0f } });
+        const auto block = Access::modulationBlock(processor);
+        EXPECT_EQ(block.levelModulation, c.levelModulation) << c.target;
+        EXPECT_TRUE(block.slewGuard) << c.target << ": a playing lane keeps the slew guard on";
+
+        processor.setMotionMuted(true);
+        EXPECT_FALSE(Access::modulationBlock(processor).levelModulation) << c.target << " muted";
+    }
+}
