@@ -9,17 +9,6 @@
 
 using namespace jorv::qnt::test;
 
-namespace
-{
-juce::Image paintWhole(juce::Component& component)
-{
-    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g(image);
-    component.paintEntireComponent(g, true);
-    return image;
-}
-} // namespace
-
 TEST_F(EditorTest, TheWholeEditorPaintsOnEverySurfaceAndPage)
 {
     auto& e = openEditor();

@@ -21,14 +21,6 @@ namespace
 // and the XY pad, so the editor's readers of each of them run.
 const char* const automatedIds[] { "delay", "depth", "speed", "mix", "feedback", "width", "lowpass", "highpass",
                                    "outputGain", "lfo1Speed", "lfo1Depth", "lfo1Page", "morphX", "morphY" };
-
-juce::Image paintWhole(juce::Component& component)
-{
-    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g(image);
-    component.paintEntireComponent(g, true);
-    return image;
-}
 } // namespace
 
 TEST_F(EditorTest, TicksAndPaintingRaceWithAudioAndHostAutomation)

@@ -17,6 +17,15 @@ namespace jorv::qnt::test
 {
 using Editor = JorvQNTAudioProcessorEditor;
 
+// The whole component and its children painted into an image of its size.
+inline juce::Image paintWhole(juce::Component& component)
+{
+    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g(image);
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
 class EditorTest : public ::testing::Test
 {
 protected:
