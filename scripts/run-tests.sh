@@ -1,29 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests (and the VST3 bundle the host test loads)
-# as the install command builds the plug-in (Release, link-time optimisation), runs every
-# test (the engine tests also on emulated processors, see tests/CMakeLists.txt), then
-# builds the concurrency tests with ThreadSanitizer and runs them, and builds
-# the editor window tests with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs them. Windows open on
-# a private Xvfb display.
+# Installs what is missing, then builds and runs three trees (tests/CMakeLists.txt
+# says what each holds): the unit tests, the host tests and the Standalone as the
+# install command builds the plug-in (Release, link-time optimisation; the engine
+# tests also on emulated processors); the concurrency tests under ThreadSanitizer;
+# the editor window tests, the concurrency tests and the unit tests of the audio,
+# state, preset and modulation code under AddressSanitizer with
+# UndefinedBehaviorSanitizer. Windows open on a private Xvfb display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 jobs="$(nproc)"
 
 build="$root/build/tests"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_LTO=ON
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_LTO=ON \
+      -DJORVQNT_TEST_SET=shipped
 cmake --build "$build" -j "$jobs"
 
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVQNT_SANITIZE_THREAD=ON \
-      -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_RACE_TESTS_ONLY=ON
+      -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_TEST_SET=thread
 cmake --build "$tsan" -j "$jobs" --target jorvqnt_race_tests
 
 asan="$root/build/asan"
 cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJORVQNT_SANITIZE_ADDRESS=ON -DJORVQNT_SANITIZE_UNDEFINED=ON \
-      -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_EDITOR_TESTS_ONLY=ON
-cmake --build "$asan" -j "$jobs" --target jorvqnt_editor_tests
+      -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_TEST_SET=address
+cmake --build "$asan" -j "$jobs" --target jorvqnt_editor_tests jorvqnt_race_tests jorvqnt_tests
 
 # A display of our own. JUCE asks for window-manager atoms that a bare Xvfb
 # does not have yet: they are interned before the first window opens.
