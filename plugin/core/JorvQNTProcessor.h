@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -949,8 +950,18 @@ private:
     std::atomic<bool> motionSuppressRecording { false };
     bool stateListenersAttached = false;
 
-    // Set by the audio block driver for the length of each audio callback.
+    // Set by the audio block driver for the length of each audio callback,
+    // with the thread that runs it.
     std::atomic<bool> insideAudioCallback { false };
+    std::atomic<std::thread::id> audioCallbackThread {};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
+    // True while this thread is inside an audio callback: what it writes to the
+    // state comes from the callback, not from a user.
+    bool isCallingFromAudioCallback() const noexcept
+    {
+        return insideAudioCallback.load() && audioCallbackThread.load() == std::this_thread::get_id();
+    }
 
     // Listener internals (core/StateListeners.cpp). The counts tell the tests
     // which reactions ran; message thread only.

@@ -170,7 +170,9 @@ void JorvQNTAudioProcessor::reloadMidiControlLanes()
 void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const juce::Identifier& property)
 {
     // A writer running inside an audio callback (or a restore) must not record.
-    if (insideAudioCallback.load() || motionSuppressRecording.load())
+    // Only the callback's own thread counts: an edit made on another thread
+    // while a callback runs is the user's and is recorded.
+    if (isCallingFromAudioCallback() || motionSuppressRecording.load())
         return;
 
     for (const auto& feed : customTapMotionFeeds())

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <thread>
 
 using namespace jorv::qnt;
 
@@ -15,14 +16,28 @@ constexpr float inputLimit = 8.0f;
 
 // Puts the previous value back on every exit, so callbacks nest and an
 // exception leaving the callback cannot leave the flag set.
+// The thread that runs the callback is kept beside the flag, so that a writer on
+// another thread can tell the callback's own writes from its own.
 class AudioCallbackScope
 {
 public:
-    explicit AudioCallbackScope(std::atomic<bool>& flagToSet) noexcept : flag(flagToSet), previous(flagToSet.exchange(true)) {}
-    ~AudioCallbackScope() { flag.store(previous); }
+    AudioCallbackScope(std::atomic<bool>& flagToSet, std::atomic<std::thread::id>& threadToSet) noexcept
+        : flag(flagToSet), thread(threadToSet),
+          previousThread(threadToSet.exchange(std::this_thread::get_id())),
+          previous(flagToSet.exchange(true))
+    {
+    }
+
+    ~AudioCallbackScope()
+    {
+        flag.store(previous);
+        thread.store(previousThread);
+    }
 
 private:
     std::atomic<bool>& flag;
+    std::atomic<std::thread::id>& thread;
+    const std::thread::id previousThread;
     const bool previous;
 };
 
@@ -124,7 +139,7 @@ bool tapMapsDiffer(const CustomTapSnapshot& a, const CustomTapSnapshot& b) noexc
 //==============================================================================
 void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const AudioCallbackScope callbackScope(insideAudioCallback);
+    const AudioCallbackScope callbackScope(insideAudioCallback, audioCallbackThread);
     const juce::ScopedNoDenormals noDenormals;
     audioBypassed.store(false);
     audioBlockCounter.fetch_add(1);
@@ -210,7 +225,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 // the MIDI still drives the clock, program selection and key tracking.
 void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const AudioCallbackScope callbackScope(insideAudioCallback);
+    const AudioCallbackScope callbackScope(insideAudioCallback, audioCallbackThread);
     audioBypassed.store(true);
     audioBlockCounter.fetch_add(1);
 

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
@@ -289,5 +293,83 @@ TEST(MotionRecorder, ARecordedDepthGesturePlaysBackInALoop)
         for (int i = 0; i < probe.blocks; ++i)
             processSilence(processor, 480);
         EXPECT_NEAR(depthAt(), probe.depth, 0.05f) << "at " << processor.motionClockSeconds.load() << " s";
+    }
+}
+
+namespace
+{
+// A play head that runs a piece of work on the audio thread, inside the
+// callback, then holds the callback there until the test lets it go.
+class HoldingPlayHead final : public juce::AudioPlayHead
+{
+public:
+    std::function<void()> workInsideCallback;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (done)
+            return {};
+        if (workInsideCallback)
+            workInsideCallback();
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        done = true;
+        return {};
+    }
+
+    void waitUntilInside()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return inside; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    mutable bool inside = false, released = false, done = false;
+};
+} // namespace
+
+// The tap map's motion feed ignores only what the audio callback writes
+// itself: a user's spread edit made while a callback runs on the audio thread
+// is recorded like any other.
+TEST(MotionRecorder, OnlyTheCallbacksOwnThreadKeepsTapMapEditsFromRecording)
+{
+    struct Case { const char* name; bool editFromCallback; bool recorded; };
+    const Case cases[] { { "edit on the message thread during a callback", false, true },
+                         { "edit made by the callback itself", true, false } };
+
+    for (const auto& c : cases)
+    {
+        RecorderFixture f;
+        f.processor.prepareToPlay(48000.0, 64);
+        f.processor.setCustomTapSpread(0.1f);
+        f.processor.setMotionRecordArmed(true);
+
+        HoldingPlayHead playHead;
+        if (c.editFromCallback)
+            playHead.workInsideCallback = [&f] { f.processor.setCustomTapSpread(-0.4f); };
+        f.processor.setPlayHead(&playHead);
+
+        std::thread audio([&f] { processSilence(f.processor, 64); });
+        playHead.waitUntilInside();
+        ASSERT_TRUE(f.processor.isInsideAudioCallback()) << c.name;
+        f.at(10.0);
+        if (! c.editFromCallback)
+            f.processor.setCustomTapSpread(-0.4f);
+        playHead.release();
+        audio.join();
+        f.processor.setPlayHead(nullptr);
+
+        EXPECT_EQ(f.laneOf("customTapSpread") >= 0, c.recorded) << c.name;
     }
 }

@@ -27,6 +27,7 @@ struct JorvQNTAudioProcessorTestAccess
     static bool& writingMorphState(Processor& p) { return p.writingMorphState; }
     static std::atomic<bool>& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
     static std::atomic<bool>& insideAudioCallback(Processor& p) { return p.insideAudioCallback; }
+    static std::atomic<std::thread::id>& audioCallbackThread(Processor& p) { return p.audioCallbackThread; }
     static std::atomic<bool>& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
     static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.watchedStateTrees; }
 };
@@ -454,25 +455,28 @@ TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRes
         const juce::Identifier& property;
         juce::var value;
         bool insideCallback, suppressed, armed, onATap;
+        bool callbackOnAnotherThread;
         bool expectNoted, expectBaseline;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases {
-        { "editor change, not armed", ids::spreadProperty, 0.25, false, false, false, false, false, true },
-        { "editor change, armed", ids::skewRightOffsetProperty, -0.5, false, false, true, false, true, false },
-        { "inside an audio callback", ids::spreadProperty, 0.5, true, false, false, false, false, false },
-        { "inside an audio callback, armed", ids::skewProperty, 0.5, true, false, true, false, false, false },
-        { "while recording is suppressed", ids::spreadLeftOffsetProperty, 0.5, false, true, true, false, false, false },
-        { "not a motion value", ids::jitterProperty, 0.5, false, false, true, false, false, false },
-        { "not finite", ids::spreadRightOffsetProperty, nan, false, false, false, false, false, false },
-        { "beyond float range", ids::skewLeftOffsetProperty, 1.0e300, false, false, false, false, false, false },
-        { "same name on a tap", ids::spreadProperty, 0.5, false, false, false, true, false, false },
+        { "editor change, not armed", ids::spreadProperty, 0.25, false, false, false, false, false, false, true },
+        { "editor change, armed", ids::skewRightOffsetProperty, -0.5, false, false, true, false, false, true, false },
+        { "inside an audio callback", ids::spreadProperty, 0.5, true, false, false, false, false, false, false },
+        { "inside an audio callback, armed", ids::skewProperty, 0.5, true, false, true, false, false, false, false },
+        { "editor change while a callback runs on another thread, armed", ids::skewProperty, -0.25, true, false, true, false, true, true, false },
+        { "while recording is suppressed", ids::spreadLeftOffsetProperty, 0.5, false, true, true, false, false, false, false },
+        { "not a motion value", ids::jitterProperty, 0.5, false, false, true, false, false, false, false },
+        { "not finite", ids::spreadRightOffsetProperty, nan, false, false, false, false, false, false, false },
+        { "beyond float range", ids::skewLeftOffsetProperty, 1.0e300, false, false, false, false, false, false, false },
+        { "same name on a tap", ids::spreadProperty, 0.5, false, false, false, true, false, false, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         Access::insideAudioCallback(processor) = c.insideCallback;
+        Access::audioCallbackThread(processor) = c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id();
         Access::motionSuppressRecording(processor) = c.suppressed;
         Access::motionRecordArmed(processor) = c.armed;
         const auto before = counts();
