@@ -710,6 +710,11 @@ public:
     jorv::qnt::EnvelopeDisplay readEnvelopeDisplay() const noexcept;
     const jorv::qnt::KeyTrackDisplay& readKeyTrackDisplay() const noexcept { return keyTrackDisplay; }
 
+    // The editor says while it is open, so the envelope follower keeps its
+    // readings exact at every sample even while no control moves.
+    void setEditorShowingModulation(bool showing) noexcept { editorShowingModulation.store(showing, std::memory_order_relaxed); }
+    bool isEditorShowingModulation() const noexcept { return editorShowingModulation.load(std::memory_order_relaxed); }
+
 private:
     using BlockContext = jorv::qnt::BlockContext;
     using SampleFrame = jorv::qnt::SampleFrame;
@@ -761,6 +766,9 @@ private:
     void takeMidiControlLanes() noexcept;
     void noteBlockMidiControlEvents(BlockContext& block, const juce::MidiBuffer& midi) const noexcept;
     std::array<float, 2> envelopeSourcePair(int source, const SampleFrame& frame, BlockContext& block) noexcept;
+    jorv::qnt::EnvelopeDetector::Result followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
+                                                             const jorv::qnt::EnvRuntimeValues& settings) noexcept;
+    void followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
     float perSideRoutingBase(int control, int side, const std::array<float, jorv::qnt::numCoreParameters>& coreModulated) const noexcept;
     void runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept;
     void applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept;
@@ -798,6 +806,7 @@ private:
     std::atomic<int> audioBlockCounter { 0 };
     std::atomic<bool> audioBypassed { false };
     std::atomic<bool> keyTrackResetRequest { false };
+    std::atomic<bool> editorShowingModulation { false };
     std::atomic<bool> smoothedValuesSnapRequest { false };
 
     // Published tempo and clock state (editor, tap display, motion recorder).
