@@ -216,6 +216,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     updateUndoRedoButtons();
 
     addEditorShortcutKeyListener(*this);
+    audioProcessor.setEditorShowingModulation(true);
     startTimer(33);
 }
 
@@ -223,6 +224,7 @@ JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
 {
     // A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
     audioProcessor.endWidthLaneGestureOfClosingEditor();
+    audioProcessor.setEditorShowingModulation(false);
     cancelPresetSlide(true);
     audioProcessor.getUndoManager().removeChangeListener(this);
     stopTimer();

@@ -177,6 +177,9 @@ void JorvQNTAudioProcessor::timerCallback()
         loadHostProgramSlot(program);
 
     advanceHostProgramSlide();
+
+    // Motion changes that met a host's save or restore holding the state lock.
+    recordPendingMotionPoints();
 }
 
 // The plug-in factory's entry point.

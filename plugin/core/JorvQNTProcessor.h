@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "plugin/core/BoundedHandOverQueue.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ParameterPointers.h"
 #include "plugin/engine/AudioEngine.h"
@@ -382,7 +383,18 @@ public:
         int scope = 0;
         float virtualValue = 0.0f;
     };
-    // What disarming writes back for one closed lane.
+    // One change noted while armed, as it stood when it was noted.
+    struct MotionPointCapture
+    {
+        juce::String parameterId;
+        MotionTarget target;
+        float value = 0.0f;
+        double timeMs = 0.0;        // the millisecond clock
+        double beat = 0.0;          // the last block's beat position, 0 when not available
+        bool beatAvailable = false; // sync on and the last block had a beat position
+        double bpm = 120.0;         // the last block's tempo
+    };
+        // What disarming writes back for one closed lane.
     struct MotionRestoreValue
     {
         MotionTarget target;
@@ -408,6 +420,11 @@ public:
     void captureMotionArmBaselinesLocked();
     // The motion-record menu's clear-all: every lane, the flags and counters.
     void clearAllMotion();
+    // Records the changes that met the state lock held elsewhere, oldest first,
+    // unless the lock is still held (the timer calls it).
+    void recordPendingMotionPoints();
+    // How many such changes wait.
+    std::size_t pendingMotionPointCount() const noexcept { return pendingMotionPoints.size(); }
 
     // Playback (modulation/MotionPlayback.cpp). The offset of runtime lane
     // `lane` at a loop phase, and the loop phase of a lane at a beat position
@@ -711,6 +728,11 @@ public:
     jorv::qnt::EnvelopeDisplay readEnvelopeDisplay() const noexcept;
     const jorv::qnt::KeyTrackDisplay& readKeyTrackDisplay() const noexcept { return keyTrackDisplay; }
 
+    // The editor says while it is open, so the envelope follower keeps its
+    // readings exact at every sample even while no control moves.
+    void setEditorShowingModulation(bool showing) noexcept { editorShowingModulation.store(showing, std::memory_order_relaxed); }
+    bool isEditorShowingModulation() const noexcept { return editorShowingModulation.load(std::memory_order_relaxed); }
+
 private:
     using BlockContext = jorv::qnt::BlockContext;
     using SampleFrame = jorv::qnt::SampleFrame;
@@ -762,6 +784,9 @@ private:
     void takeMidiControlLanes() noexcept;
     void noteBlockMidiControlEvents(BlockContext& block, const juce::MidiBuffer& midi) const noexcept;
     std::array<float, 2> envelopeSourcePair(int source, const SampleFrame& frame, BlockContext& block) noexcept;
+    jorv::qnt::EnvelopeDetector::Result followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
+                                                             const jorv::qnt::EnvRuntimeValues& settings) noexcept;
+    void followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
     float perSideRoutingBase(int control, int side, const std::array<float, jorv::qnt::numCoreParameters>& coreModulated) const noexcept;
     void runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept;
     void applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept;
@@ -799,6 +824,7 @@ private:
     std::atomic<int> audioBlockCounter { 0 };
     std::atomic<bool> audioBypassed { false };
     std::atomic<bool> keyTrackResetRequest { false };
+    std::atomic<bool> editorShowingModulation { false };
     std::atomic<bool> smoothedValuesSnapRequest { false };
 
     // Published tempo and clock state (editor, tap display, motion recorder).
@@ -867,6 +893,14 @@ private:
     std::array<MidiControlLane, numMidiControlLanes> midiControlLanes {};
     std::array<MotionEditLane, numMotionLanes> motionEditLanes {};
     std::vector<MotionArmBaseline> motionArmBaselines;
+    // Changes noted while another thread (a host saving or restoring) held
+    // stateLock. Pushed only by parameterChanged on the message thread (the
+    // tap-map feed runs under its writer's stateLock, so its try-lock never
+    // fails); taken only under stateLock.
+    static constexpr std::size_t maxPendingMotionPoints = 512;
+    jorv::qnt::BoundedHandOverQueue<MotionPointCapture, maxPendingMotionPoints> pendingMotionPoints;
+    void recordMotionPointLocked(const MotionPointCapture& point);
+    void recordPendingMotionPointsLocked();
     // The audio side of the lanes: allocated once, never replaced or freed
     // while the processor lives.
     std::unique_ptr<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>> motionRuntimeLanes {

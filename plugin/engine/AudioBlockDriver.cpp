@@ -206,6 +206,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             readSampleInput(frame, block);
             analyseInputSample(frame, block);
             computeSampleControls(frame, block);
+            followEnvelopeThroughRun(frame, block, runEnd);
             renderRun(frame, block, runEnd);
             i = runEnd;
         }

@@ -2,6 +2,7 @@
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/core/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace jorv::qnt;
@@ -277,13 +278,46 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame& frame, BlockCo
 
     settings.clampToRanges();
 
-    const auto pair = envelopeSourcePair(static_cast<int>(settings.source), frame, block);
-    const float gain = envelopeSensitivityGain(settings.sensitivity);
-    const auto result = envelopeDetector.process(sanitisedSignal(pair[0] * gain), sanitisedSignal(pair[1] * gain), settings);
-
+    const auto result = followEnvelopeSample(frame, block, settings);
     frame.envelopeOutput = result.output;
     for (size_t l = 0; l < frame.retrigger.size(); ++l)
         frame.retrigger[l] = frame.noteTriggered || (result.hit && settings.triggerLfos[l]);
+}
+
+// The detector at one sample under its working settings: the source pair
+// through the sensitivity gain.
+EnvelopeDetector::Result JorvQNTAudioProcessor::followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
+                                                                     const EnvRuntimeValues& settings) noexcept
+{
+    const auto pair = envelopeSourcePair(static_cast<int>(settings.source), frame, block);
+    const float gain = envelopeSensitivityGain(settings.sensitivity);
+    return envelopeDetector.process(sanitisedSignal(pair[0] * gain), sanitisedSignal(pair[1] * gain), settings);
+}
+
+// A resting run computes its controls once, at its first sample. While the
+// editor shows the envelope's readings, or while a hit may retrigger an LFO
+// later, the detector still hears every other sample of the run, under the
+// run's settings; otherwise it rests with the controls. Runs before the run
+// is rendered: the output is written over the input in place.
+void JorvQNTAudioProcessor::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
+{
+    const auto& settings = frame.envelopeSettings;
+    const bool triggerSwitched = std::find(settings.triggerLfos.begin(), settings.triggerLfos.end(), true) != settings.triggerLfos.end();
+    if (! (triggerSwitched || editorShowingModulation.load(std::memory_order_relaxed)))
+        return;
+
+    const int runStart = frame.index;
+    const float inL = frame.inL, inR = frame.inR, rawPeak = frame.rawPeak;
+    for (int i = runStart + 1; i < runEnd; ++i)
+    {
+        frame.index = i;
+        readSampleInput(frame, block);
+        frame.envelopeOutput = followEnvelopeSample(frame, block, settings).output;
+    }
+    frame.index = runStart;
+    frame.inL = inL;
+    frame.inR = inR;
+    frame.rawPeak = rawPeak;
 }
 
 EnvelopeDisplay JorvQNTAudioProcessor::readEnvelopeDisplay() const noexcept

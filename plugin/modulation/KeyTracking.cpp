@@ -14,11 +14,12 @@ bool HeldNoteTable::handle(std::uint8_t status, std::uint8_t data1, std::uint8_t
     const int type = status & 0xF0;
     const int channel = (status & 0x0F) + 1;
     const int note = std::min<int>(data1, numMidiNotes - 1);
-    auto& row = counts[(size_t) channel];
+    const auto& row = counts[(size_t) channel];
 
     if (type == 0xB0 && (data1 == 123 || data1 == 120))
     {
-        row.fill(0);
+        for (int n = 0; n < numMidiNotes; ++n)
+            setCount(channel, n, 0);
         stamps[(size_t) channel].fill(0);
         for (int n = 0; n < numMidiNotes; ++n)
             rebuildAnyChannelRow(n);
@@ -27,8 +28,8 @@ bool HeldNoteTable::handle(std::uint8_t status, std::uint8_t data1, std::uint8_t
 
     if (type == 0x90 && data2 > 0)
     {
-        row[(size_t) note] = std::min(row[(size_t) note] + 1, maxHeldNoteCount);
-        counts[0][(size_t) note] = std::min(counts[0][(size_t) note] + 1, maxHeldNoteCount);
+        setCount(channel, note, std::min(row[(size_t) note] + 1, maxHeldNoteCount));
+        setCount(0, note, std::min(counts[0][(size_t) note] + 1, maxHeldNoteCount));
         ++stampCounter;
         stamps[(size_t) channel][(size_t) note] = stampCounter;
         stamps[0][(size_t) note] = stampCounter;
@@ -38,7 +39,7 @@ bool HeldNoteTable::handle(std::uint8_t status, std::uint8_t data1, std::uint8_t
     if (type == 0x80 || type == 0x90)
     {
         if (row[(size_t) note] > 0)
-            --row[(size_t) note];
+            setCount(channel, note, row[(size_t) note] - 1);
         rebuildAnyChannelRow(note);
     }
     return false;
@@ -50,14 +51,22 @@ void HeldNoteTable::clear(bool clearStampCounter) noexcept
         row.fill(0);
     for (auto& row : stamps)
         row.fill(0);
+    notesHeldInRow.fill(0);
     if (clearStampCounter)
         stampCounter = 0;
 }
 
 int HeldNoteTable::heldNoteCount() const noexcept
 {
-    const auto& anyChannel = counts[0];
-    return static_cast<int>(std::count_if(anyChannel.begin(), anyChannel.end(), [](std::int32_t count) { return count > 0; }));
+    return notesHeldInRow[0];
+}
+
+// A count of a row, keeping the row's number of held notes.
+void HeldNoteTable::setCount(int row, int note, std::int32_t count) noexcept
+{
+    auto& slot = counts[(size_t) row][(size_t) note];
+    notesHeldInRow[(size_t) row] += (count > 0 ? 1 : 0) - (slot > 0 ? 1 : 0);
+    slot = count;
 }
 
 // Row 0 holds the note as long as some channel does, with that channel's latest stamp.
@@ -72,7 +81,7 @@ void HeldNoteTable::rebuildAnyChannelRow(int note) noexcept
         if (count > 0)
             latest = std::max(latest, stamps[(size_t) row][(size_t) note]);
     }
-    counts[0][(size_t) note] = std::min(sum, maxHeldNoteCount);
+    setCount(0, note, std::min(sum, maxHeldNoteCount));
     stamps[0][(size_t) note] = latest;
 }
 
@@ -102,6 +111,10 @@ KeyTrackLaneSettings KeyTrackLaneSettings::of(const KeyTrackRuntimeValues& value
 
 bool jorv::qnt::selectKeyTrackNote(const HeldNoteTable& notes, const KeyTrackLaneSettings& settings, float& note) noexcept
 {
+    // Most samples of most patches hold no note at all.
+    if (notes.notesHeldInRow[(size_t) settings.row] <= 0)
+        return false;
+
     const auto& counts = notes.counts[(size_t) settings.row];
     const auto& stamps = notes.stamps[(size_t) settings.row];
 

@@ -33,6 +33,9 @@ struct HeldNoteTable
     std::array<std::array<std::int32_t, numMidiNotes>, numHeldNoteRows> counts {};
     std::array<std::array<std::uint32_t, numMidiNotes>, numHeldNoteRows> stamps {};
     std::uint32_t stampCounter = 0;
+    // Per row, how many notes it holds (counts above 0), kept with the
+    // counts so a lane finds an empty row without scanning it.
+    std::array<std::int32_t, numHeldNoteRows> notesHeldInRow {};
 
     // Note-on (velocity above 0), note-off (or note-on with velocity 0),
     // all-notes-off and all-sound-off; every other message changes nothing.
@@ -47,6 +50,7 @@ struct HeldNoteTable
 
 private:
     void rebuildAnyChannelRow(int note) noexcept;
+    void setCount(int row, int note, std::int32_t count) noexcept;
 };
 
 struct KeyTrackLaneState

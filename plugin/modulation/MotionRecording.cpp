@@ -188,6 +188,12 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
 {
     if (! armed)
     {
+        // Changes still waiting belong to this recording.
+        if (motionRecordArmed.load() && ! pendingMotionPoints.empty())
+        {
+            const juce::ScopedLock lock(stateLock);
+            recordPendingMotionPointsLocked();
+        }
         if (! motionRecordArmed.exchange(false))
             return;
 
@@ -288,6 +294,14 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
         return;
     }
 
+    if (motionRecordArmed.load())
+        return;
+    if (! pendingMotionPoints.empty())
+    {
+        // Left over from a recording a restore ended: not this recording's.
+        const juce::ScopedLock lock(stateLock);
+        recordPendingMotionPointsLocked();
+    }
     if (motionRecordArmed.exchange(true))
         return;
 
@@ -307,19 +321,60 @@ void JorvQNTAudioProcessor::noteMotionParameterChangeFromState(const juce::Strin
     if (! isMotionTargetValid(target))
         return;
 
-    const double now = millisecondClock();
+    // The point as it stands now, whenever it is recorded.
+    MotionPointCapture point;
+    point.parameterId = parameterId;
+    point.target = target;
+    point.value = plainValue;
+    point.timeMs = millisecondClock();
     const float syncValue = readParameter(rawParameterPointers.syncMode, 0.0f);
     const auto tempoRecord = getLastBlockTempo();
-    const bool beatAvailable = std::isfinite(syncValue) && syncValue >= 0.5f && tempoRecord.beatValid && std::isfinite(tempoRecord.beatPosition);
-    const double beatNow = beatAvailable ? tempoRecord.beatPosition : 0.0;
+    point.beatAvailable = std::isfinite(syncValue) && syncValue >= 0.5f && tempoRecord.beatValid && std::isfinite(tempoRecord.beatPosition);
+    point.beat = point.beatAvailable ? tempoRecord.beatPosition : 0.0;
+    point.bpm = tempoRecord.bpm;
 
     // The parameter listener runs this holding the framework's listener lock;
     // a host thread saving or restoring holds stateLock while it sets
     // parameters. Waiting here could deadlock, so a change that meets such a
-    // call is dropped.
+    // call waits in the queue for the next change, the timer, disarming or a
+    // clear. Only a full queue (512 changes during one save) loses the change.
     const juce::ScopedTryLock lock(stateLock);
     if (! lock.isLocked())
+    {
+        pendingMotionPoints.push(point);
         return;
+    }
+    recordPendingMotionPointsLocked();
+    recordMotionPointLocked(point);
+}
+
+void JorvQNTAudioProcessor::recordPendingMotionPoints()
+{
+    if (pendingMotionPoints.empty())
+        return;
+    const juce::ScopedTryLock lock(stateLock);
+    if (lock.isLocked())
+        recordPendingMotionPointsLocked();
+}
+
+// Oldest first. Changes left over from a recording a restore ended (it
+// disarms without asking the recorder) are let go.
+void JorvQNTAudioProcessor::recordPendingMotionPointsLocked()
+{
+    MotionPointCapture point;
+    while (pendingMotionPoints.pop(point))
+        if (motionRecordArmed.load())
+            recordMotionPointLocked(point);
+}
+
+void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& point)
+{
+    const auto& parameterId = point.parameterId;
+    const auto& target = point.target;
+    const float plainValue = point.value;
+    const double now = point.timeMs;
+    const bool beatAvailable = point.beatAvailable;
+    const double beatNow = point.beat;
 
     if (motionMuted.load())
     {
@@ -397,7 +452,7 @@ void JorvQNTAudioProcessor::noteMotionParameterChangeFromState(const juce::Strin
     }
 
     const float seconds = (float) std::clamp((now - lane.startMs) / 1000.0, 0.0, (double) maximumSeconds);
-    float beats = seconds * clampedTempo(tempoRecord.bpm) / 60.0f;
+    float beats = seconds * clampedTempo(point.bpm) / 60.0f;
     if (lane.syncRecorded && beatAvailable)
         beats = (float) std::clamp(beatNow - lane.startBeat, 0.0, (double) maximumBeats);
     const float value = std::isfinite(plainValue) ? plainValue : lane.restoreValue;
@@ -530,6 +585,7 @@ void JorvQNTAudioProcessor::setMotionMuted(bool muted)
 bool JorvQNTAudioProcessor::clearMotionForParameter(const juce::String& parameterId)
 {
     const juce::ScopedLock lock(stateLock);
+    recordPendingMotionPointsLocked();
     bool cleared = false;
     for (int i = 0; i < numMotionLanes; ++i)
     {
@@ -559,6 +615,7 @@ bool JorvQNTAudioProcessor::clearMotionForParameter(const juce::String& paramete
 void JorvQNTAudioProcessor::clearAllMotion()
 {
     const juce::ScopedLock lock(stateLock);
+    recordPendingMotionPointsLocked();
     clearAllMotionLanes();
     motionMuted.store(false);
     motionAnyLaneRecording.store(false);

@@ -51,6 +51,17 @@ TEST_F(EditorTest, CreateEditorMakesTheEditorWithinItsLimits)
     EXPECT_TRUE(static_cast<Editor*>(made.get())->isTimerRunning());
 }
 
+// The envelope follower keeps its readings exact at every sample only while
+// an editor can show them.
+TEST_F(EditorTest, TheProcessorKnowsWhileAnEditorShowsItsModulation)
+{
+    EXPECT_FALSE(processor.isEditorShowingModulation());
+    openEditor();
+    EXPECT_TRUE(processor.isEditorShowingModulation());
+    closeEditor();
+    EXPECT_FALSE(processor.isEditorShowingModulation());
+}
+
 TEST(EditorInitialSize, FollowsThePrimaryDisplaysUserArea)
 {
     struct Case

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -117,6 +118,85 @@ TEST(HeldNoteTable, CountsStayWithinTheirBoundsUnderRandomTraffic)
         for (int row = 1; row < numHeldNoteRows; ++row)
             sum += table.counts[(size_t) row][(size_t) note];
         EXPECT_EQ(table.counts[0][(size_t) note], std::min(sum, maxHeldNoteCount)) << note;
+    }
+}
+
+namespace
+{
+// The selection as a plain scan of the row, whatever the table says about
+// which rows are empty.
+bool referenceSelection(const HeldNoteTable& notes, const KeyTrackLaneSettings& s, float& note)
+{
+    int count = 0, sum = 0, lowest = 128, highest = -1, latestNote = -1;
+    std::uint32_t latestStamp = 0;
+    for (int i = 0; i < numMidiNotes; ++i)
+    {
+        if (notes.counts[(size_t) s.row][(size_t) i] <= 0)
+            continue;
+        const int n = std::clamp(i + s.transpose, 0, 127);
+        if (n < s.lo || n > s.hi)
+            continue;
+        ++count;
+        sum += n;
+        lowest = std::min(lowest, n);
+        highest = std::max(highest, n);
+        const auto stamp = notes.stamps[(size_t) s.row][(size_t) i];
+        if (latestNote < 0 || stamp >= latestStamp)
+        {
+            latestStamp = stamp;
+            latestNote = n;
+        }
+    }
+    if (count == 0)
+        return false;
+    const float picks[] { static_cast<float>(latestNote), static_cast<float>(lowest), static_cast<float>(highest),
+                          static_cast<float>(sum) / static_cast<float>(count) };
+    note = picks[s.priority];
+    return true;
+}
+} // namespace
+
+// The selection skips a row that holds no note; notes come and go on a few
+// channels (rows empty out often), with all-notes-off and whole clears.
+TEST(HeldNoteTable, SelectionMatchesAPlainScanWhileRowsFillAndEmpty)
+{
+    HeldNoteTable table;
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> pick(0, 99);
+    for (int i = 0; i < 6000; ++i)
+    {
+        const int channel = 1 + pick(random) % 3;
+        const auto note = static_cast<std::uint8_t>(36 + pick(random) % 6 * 7);
+        const int what = pick(random);
+        if (what < 40)
+            table.handle(noteOnStatus(channel), note, 100);
+        else if (what < 90)
+            table.handle(noteOffStatus(channel), note, 0);
+        else if (what < 97)
+            table.handle(controlStatus(channel), what % 2 == 0 ? 123 : 120, 0);
+        else
+            table.clear(what % 2 == 0);
+
+        int held = 0;
+        for (int n = 0; n < numMidiNotes; ++n)
+            held += table.counts[0][(size_t) n] > 0 ? 1 : 0;
+        ASSERT_EQ(table.heldNoteCount(), held) << "message " << i;
+
+        for (const int row : { 0, 1, 2, 3, 9 })
+            for (int priority = 0; priority < 4; ++priority)
+                for (const int transpose : { 0, 12, -30 })
+                {
+                    KeyTrackLaneSettings s;
+                    s.row = row;
+                    s.priority = priority;
+                    s.transpose = transpose;
+                    s.lo = 20;
+                    s.hi = 90;
+                    float expected = -1.0f, actual = -1.0f;
+                    const bool expectedFound = referenceSelection(table, s, expected);
+                    ASSERT_EQ(selectKeyTrackNote(table, s, actual), expectedFound) << "message " << i << ", row " << row;
+                    ASSERT_EQ(actual, expected) << "message " << i << ", row " << row << ", priority " << priority;
+                }
     }
 }
 

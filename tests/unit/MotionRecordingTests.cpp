@@ -373,3 +373,138 @@ TEST(MotionRecorder, OnlyTheCallbacksOwnThreadKeepsTapMapEditsFromRecording)
         EXPECT_EQ(f.laneOf("customTapSpread") >= 0, c.recorded) << c.name;
     }
 }
+
+//==============================================================================
+// Changes that meet the state lock held by another thread (a host saving or
+// restoring) wait and are recorded later, with the time they were made.
+namespace
+{
+// Holds a lock on a thread of its own until let go.
+class LockHolder
+{
+public:
+    explicit LockHolder(juce::CriticalSection& lock)
+        : thread([this, &lock] {
+              const juce::ScopedLock held(lock);
+              locked.signal();
+              release.wait();
+          })
+    {
+        locked.wait();
+    }
+    ~LockHolder() { letGo(); }
+
+    void letGo()
+    {
+        release.signal();
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    juce::WaitableEvent locked, release;
+    std::thread thread;
+};
+
+struct PendingRoute
+{
+    const char* name;
+    std::function<void(RecorderFixture&)> take;
+};
+} // namespace
+
+TEST(MotionRecorder, ChangesMetByAHeldStateLockLandInOrderWithTheirOwnTimes)
+{
+    const PendingRoute routes[] {
+        { "the next change", [](RecorderFixture& f) { f.change("mix", 110.0f, 500.0); } },
+        { "the timer", [](RecorderFixture& f) { f.at(500.0); f.processor.timerCallback(); } },
+        { "disarming", [](RecorderFixture& f) { f.at(500.0); f.processor.setMotionRecordArmed(false); } },
+        { "clearing another control", [](RecorderFixture& f) { f.at(500.0); EXPECT_FALSE(f.processor.clearMotionForParameter("mix")); } },
+    };
+    for (const auto& route : routes)
+    {
+        RecorderFixture f;
+        f.processor.setMotionRecordArmed(true);
+        f.change("speed", 50.0f, 0.0); // baseline 38
+        {
+            LockHolder host(f.processor.getStateLock());
+            f.change("speed", 55.0f, 10.0);
+            f.change("speed", 60.0f, 20.0);
+            f.change("speed", 45.0f, 30.0);
+            f.change("depth", 60.0f, 40.0); // baseline 42
+            EXPECT_EQ(f.lane(f.laneOf("speed")).points.size(), 1u) << route.name;
+            EXPECT_LT(f.laneOf("depth"), 0) << route.name;
+            EXPECT_EQ(f.processor.pendingMotionPointCount(), 4u) << route.name;
+        }
+        route.take(f);
+        EXPECT_EQ(f.processor.pendingMotionPointCount(), 0u) << route.name;
+
+        const int speed = f.laneOf("speed");
+        ASSERT_GE(speed, 0) << route.name;
+        const auto& points = f.lane(speed).points;
+        const float seconds[] { 0.0f, 0.01f, 0.02f, 0.03f };
+        const float offsets[] { 12.0f, 17.0f, 22.0f, 7.0f };
+        ASSERT_EQ(points.size(), 4u) << route.name;
+        for (size_t k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR(points[k].seconds, seconds[k], 1.0e-6f) << route.name << ", point " << k;
+            EXPECT_FLOAT_EQ(points[k].value, offsets[k]) << route.name << ", point " << k;
+        }
+        const int depth = f.laneOf("depth");
+        ASSERT_GE(depth, 0) << route.name;
+        EXPECT_DOUBLE_EQ(f.lane(depth).startMs, 1040.0) << route.name << ": the lane starts when the change was made";
+        ASSERT_EQ(f.lane(depth).points.size(), 1u) << route.name;
+        EXPECT_FLOAT_EQ(f.lane(depth).points[0].value, 18.0f) << route.name;
+        EXPECT_LT(depth, f.laneOf("mix") < 0 ? 32 : f.laneOf("mix")) << route.name << ": depth took its lane before the later change";
+    }
+}
+
+TEST(MotionRecorder, AFullQueueOfWaitingChangesLosesOnlyTheNewest)
+{
+    RecorderFixture f;
+    f.processor.setMotionRecordArmed(true);
+    f.change("speed", 40.0f, 0.0);
+    constexpr int noted = 520;
+    {
+        LockHolder host(f.processor.getStateLock());
+        for (int i = 1; i <= noted; ++i)
+            f.change("speed", 40.0f + (float) (i % 50), 3.0 * i);
+        EXPECT_EQ(f.processor.pendingMotionPointCount(), 512u);
+    }
+    f.at(5000.0);
+    f.processor.timerCallback();
+
+    const auto& points = f.lane(f.laneOf("speed")).points;
+    ASSERT_EQ(points.size(), 513u) << "the first change and the 512 that found room";
+    EXPECT_NEAR(points.back().seconds, 0.003f * 512.0f, 1.0e-5f);
+    EXPECT_FLOAT_EQ(points.back().value, 2.0f + (float) (512 % 50));
+
+    // The queue takes changes again once emptied.
+    {
+        LockHolder host(f.processor.getStateLock());
+        f.change("speed", 41.0f, 6000.0);
+    }
+    f.change("speed", 42.0f, 6010.0);
+    EXPECT_FLOAT_EQ(f.lane(f.laneOf("speed")).points.back().value, 4.0f);
+    EXPECT_FLOAT_EQ(f.lane(f.laneOf("speed")).points[points.size() - 2].value, 3.0f);
+}
+
+TEST(MotionRecorder, WaitingChangesOfARecordingARestoreEndedAreLetGo)
+{
+    RecorderFixture f;
+    juce::MemoryBlock chunk;
+    f.processor.getStateInformation(chunk);
+
+    f.processor.setMotionRecordArmed(true);
+    {
+        LockHolder host(f.processor.getStateLock());
+        f.change("speed", 55.0f, 10.0);
+    }
+    f.processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    ASSERT_FALSE(f.processor.motionRecordArmed.load());
+
+    f.processor.setMotionRecordArmed(true); // a new recording: the old change is not part of it
+    f.processor.timerCallback();
+    EXPECT_LT(f.laneOf("speed"), 0);
+    EXPECT_EQ(f.processor.pendingMotionPointCount(), 0u);
+}

@@ -1,0 +1,86 @@
+// Another thread holds the state lock again and again (as a host's save or
+// restore does once it goes ahead without the message thread's turn) while
+// the message thread records a gesture: the changes that meet the held lock
+// wait in the recorder's queue and must all land, in order, without a race
+// between the threads, and the audio thread plays on without allocating.
+#include "support/EngineTestSupport.h"
+#include "support/GuardedAudioThread.h"
+#include "support/StateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+
+TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 64);
+    auto now = std::make_shared<std::atomic<double>>(1000.0);
+    processor.setMillisecondClock([now] { return now->load(); });
+
+    GuardedAudioThread audio(processor, 64, 50);
+    std::atomic<bool> stop { false };
+    std::atomic<int> holds { 0 };
+    std::thread host([&] {
+        while (! stop.load())
+        {
+            {
+                const juce::ScopedLock lock(processor.getStateLock());
+                holds.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+
+    processor.setMotionRecordArmed(true);
+    while (holds.load() < 1)
+        std::this_thread::yield();
+    constexpr int changes = 1500;
+    std::size_t mostWaiting = 0;
+    for (int i = 0; i < changes; ++i)
+    {
+        now->store(1000.0 + 3.0 * i);
+        setPlainParameter(processor, "mix", (float) (i % 2 == 0 ? 20 + i % 80 : 100 - i % 60));
+        mostWaiting = std::max(mostWaiting, processor.pendingMotionPointCount());
+        // The timer's part; the queue is kept from filling up.
+        processor.timerCallback();
+        while (processor.pendingMotionPointCount() > 256)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            processor.timerCallback();
+        }
+    }
+    while (holds.load() < 5)
+        std::this_thread::yield();
+    stop.store(true);
+    host.join();
+    processor.timerCallback();
+    audio.stop();
+
+    EXPECT_EQ(processor.pendingMotionPointCount(), 0u);
+    EXPECT_GT(mostWaiting, 0u) << "some changes met the lock held";
+    EXPECT_EQ(audio.audioAllocations(), 0u);
+
+    // Every change is a point of the mix lane (baseline 100), at its own time, in order.
+    const juce::ScopedLock lock(processor.getStateLock());
+    const JorvQNTAudioProcessor::MotionEditLane* mix = nullptr;
+    for (const auto& lane : JorvQNTStateTestAccess::motionEditLanes(processor))
+        if (lane.recording && lane.parameterId == "mix")
+            mix = &lane;
+    ASSERT_NE(mix, nullptr);
+    ASSERT_EQ(mix->points.size(), (size_t) changes);
+    for (int i = 0; i < changes; ++i)
+    {
+        const auto& point = mix->points[(size_t) i];
+        ASSERT_NEAR(point.seconds, 0.003f * (float) i, 1.0e-4f) << "point " << i;
+        ASSERT_NEAR(point.value, (float) (i % 2 == 0 ? 20 + i % 80 : 100 - i % 60) - 100.0f, 1.0e-3f) << "point " << i;
+    }
+}
