@@ -28,9 +28,21 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
     GuardedAudioThread audio(processor, 64, 50);
     std::atomic<bool> stop { false };
     std::atomic<int> holds { 0 };
+    // Besides its short holds, the host thread holds the lock for as long as
+    // the test asks, so that some changes surely meet it.
+    std::atomic<bool> holdRequested { false }, holding { false };
     std::thread host([&] {
         while (! stop.load())
         {
+            if (holdRequested.load())
+            {
+                const juce::ScopedLock lock(processor.getStateLock());
+                holding.store(true);
+                while (holdRequested.load())
+                    std::this_thread::yield();
+                holding.store(false);
+                continue;
+            }
             {
                 const juce::ScopedLock lock(processor.getStateLock());
                 holds.fetch_add(1);
@@ -47,9 +59,24 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
     std::size_t mostWaiting = 0;
     for (int i = 0; i < changes; ++i)
     {
+        const bool heldWindowStarts = i % 100 == 50, heldWindowEnds = i % 100 == 59;
+        if (heldWindowStarts)
+        {
+            holdRequested.store(true);
+            while (! holding.load())
+                std::this_thread::yield();
+        }
         now->store(1000.0 + 3.0 * i);
         setPlainParameter(processor, "mix", (float) (i % 2 == 0 ? 20 + i % 80 : 100 - i % 60));
         mostWaiting = std::max(mostWaiting, processor.pendingMotionPointCount());
+        if (heldWindowEnds)
+        {
+            holdRequested.store(false);
+            while (holding.load())
+                std::this_thread::yield();
+        }
+        if (holding.load())
+            continue;
         // The timer's part; the queue is kept from filling up.
         processor.timerCallback();
         while (processor.pendingMotionPointCount() > 256)
@@ -66,7 +93,7 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
     audio.stop();
 
     EXPECT_EQ(processor.pendingMotionPointCount(), 0u);
-    EXPECT_GT(mostWaiting, 0u) << "some changes met the lock held";
+    EXPECT_GE(mostWaiting, 10u) << "the changes of a held window wait";
     EXPECT_EQ(audio.audioAllocations(), 0u);
 
     // Every change is a point of the mix lane (baseline 100), at its own time, in order.
