@@ -865,6 +865,12 @@ private:
     jorv::qnt::MidiControlSourceTables midiControlSources;
     MidiControlRuntime midiControlInput;
     MidiControlRuntime midiControlRuntime;
+    // The input and coefficient of the last glide step that left the runtime
+    // where it was (midiControlGlideSettled): until either changes, so would
+    // every further step.
+    MidiControlRuntime midiControlSettledInput;
+    float midiControlSettledCoefficient = 0.0f;
+    bool midiControlGlideSettled = false;
     std::array<float, 4> midiControlLaneValues {};
     std::array<bool, 4> midiControlLaneInitialised {};
     jorv::qnt::LearnedMidiControlCapture learnedMidiControlSource;

@@ -278,25 +278,31 @@ bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) 
         & (a.feedbackSuperTame == b.feedbackSuperTame) & (a.gainCompensation == b.gainCompensation)
         & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
 }
+
+
+// Values built for the same controls, with the call's phases and blend.
+ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const ChannelControlInputs& in) noexcept
+{
+    ChannelProcessValues same = built;
+    same.chorusPhase = in.chorusPhase;
+    same.driftPhase = in.driftPhase;
+    same.customBlend = in.customBlend;
+    return same;
+}
 } // namespace
 
 ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept
 {
-    auto& cache = caches[side > 0 ? 1 : 0];
     // Without per-side values both sides follow the same controls: the right
-    // side then takes over the left side's results instead of working them
-    // out again (every sample, while controls move).
-    if (side > 0 && ! (cache.lastValid && sameControls(in, cache.lastInputs)) && caches[0].lastValid
-        && sameControls(in, caches[0].lastInputs))
-        cache = caches[0];
+    // side then takes the left side's values, just built, instead of working
+    // them out again (every sample, while controls move). Every value a cache
+    // holds depends on its own inputs alone, so which side's cache built it
+    // changes no bit.
+    if (side > 0 && caches[0].lastValid && sameControls(in, caches[0].lastInputs))
+        return withMovingValues(caches[0].lastValues, in);
+    auto& cache = caches[side > 0 ? 1 : 0];
     if (cache.lastValid && sameControls(in, cache.lastInputs))
-    {
-        ChannelProcessValues same = cache.lastValues;
-        same.chorusPhase = in.chorusPhase;
-        same.driftPhase = in.driftPhase;
-        same.customBlend = in.customBlend;
-        return same;
-    }
+        return withMovingValues(cache.lastValues, in);
 
     ChannelProcessValues v;
     v.inputGain = in.inputGain;

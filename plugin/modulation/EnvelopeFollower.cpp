@@ -276,7 +276,11 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame& frame, BlockCo
         if (auto* field = envelopeMotionField(settings, laneOffsets[(size_t) k].primary))
             *field = clampFinite(*field + laneOffsets[(size_t) k].offset, -127.0f, 127.0f, 0.0f);
 
-    settings.clampToRanges();
+    // Back into each setting's own range after the lanes. The block's record
+    // is in range since it was read, and an LFO on the envelope puts the
+    // record back at once: without a lane there is nothing to clamp.
+    if (lanes > 0)
+        settings.clampToRanges();
 
     const auto result = followEnvelopeSample(frame, block, settings);
     frame.envelopeOutput = result.output;

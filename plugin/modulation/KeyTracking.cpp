@@ -175,14 +175,17 @@ float jorv::qnt::keyTrackGlidePole(float glide, double sampleRate) noexcept
 void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, bool hold,
                           double sampleRate, float& target, float& displayValue, bool& displayNote) noexcept
 {
-    const auto s = KeyTrackLaneSettings::of(values);
-    if (s.page < 1 || s.page > 7)
+    // A lane on no page (the common case, every sample) lets go before its
+    // other settings are worked out.
+    const int page = discreteIndex(values.page, -1000, 1000);
+    if (page < 1 || page > 7)
     {
         state.clear();
         displayValue = 0.0f;
         displayNote = false;
         return;
     }
+    const auto s = KeyTrackLaneSettings::of(values);
 
     if (s.row != state.channelAtReset || s.transpose != state.transposeAtReset)
     {

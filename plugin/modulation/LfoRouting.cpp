@@ -163,9 +163,8 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
                                         const std::array<bool, numLfos>& retriggerFlags, bool restart, double beatPosition,
                                         const MotionBlockLanes& motionLanes) noexcept
 {
-    // 1. The block's settings.
-    for (size_t i = 0; i < lfoSettings.size(); ++i)
-        lfoSettings[i] = sanitiseLfoRuntimeValues(blockLfoValues[i]);
+    // 1. The block's settings, in range since they were read (readLfoRuntimeValues).
+    lfoSettings = blockLfoValues;
     lfoOutputs = {};
 
     const float e = std::isfinite(envelopeOutput) ? envelopeOutput : 0.0f;
@@ -263,9 +262,9 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
         value = clampFinite(value + lane.offset, 0.0f, 127.0f, 0.0f);
     }
 
-    // 8.
-    for (auto& settings : lfoSettings)
-        settings = sanitiseLfoRuntimeValues(settings);
+    // 8. Nothing to do: every step above that moves a setting keeps its LFO
+    // in range (2 and 3 sanitise at once; 6 moves a column of Speed..Phase
+    // within that column's range), and sanitising again would change no bit.
 
     // 9. Perlin motion drifts the pad position; 10. the morph blends the corners there.
     advancePerlinMotion(perlinMotion, xyValues, perlinRates);

@@ -3,6 +3,7 @@
 #include "plugin/engine/PerSideValues.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace jorv::qnt;
 
@@ -159,7 +160,17 @@ float JorvQNTAudioProcessor::evaluateMidiControlLane(int lane) noexcept
 void JorvQNTAudioProcessor::runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
-    glideMidiControlRuntime(midiControlRuntime, midiControlInput, engine.coefficients.envelope);
+    // A step that left every source where it was is followed by the same step
+    // while neither the input nor the coefficient changes (compared bit for
+    // bit): only then does the glide wait.
+    const float k = engine.coefficients.envelope;
+    if (! (midiControlGlideSettled && std::memcmp(&midiControlSettledInput, &midiControlInput, sizeof(MidiControlRuntime)) == 0
+           && std::memcmp(&midiControlSettledCoefficient, &k, sizeof(float)) == 0))
+    {
+        midiControlGlideSettled = glideMidiControlRuntime(midiControlRuntime, midiControlInput, k);
+        midiControlSettledInput = midiControlInput;
+        midiControlSettledCoefficient = k;
+    }
 
     const int mode = block.midiControlMode;
     bool hold = ! block.keyTrackHoldOff;
@@ -322,6 +333,7 @@ void JorvQNTAudioProcessor::resetMidiControlSources() noexcept
     midiControlSources.reset();
     midiControlInput = {};
     midiControlRuntime = {};
+    midiControlGlideSettled = false;
     midiControlLaneValues.fill(0.0f);
     midiControlLaneInitialised.fill(false);
 }

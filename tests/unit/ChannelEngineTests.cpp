@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -173,6 +174,50 @@ TEST(ChannelValues, SwitchesAndSanitising)
     EXPECT_EQ(v.feedbackAmount, 0.0f);
     EXPECT_EQ(v.feedbackGain, 0.0f);
     EXPECT_NEAR(v.delayMs, 0.68f, 1e-6);
+}
+
+// The builder reuses what it built before (its own side's last values, the
+// left side's for a right side with the same controls): every call must give
+// the bits a builder that never saw a control before gives.
+TEST(ChannelValues, ReusedValuesEqualFreshlyBuiltOnes)
+{
+    struct Step { int side; float delay, depth, feedback, tame, superTame, cross, comp, phase; };
+    const Step steps[] {
+        { 0, 54.0f, 42.0f, 22.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f },
+        { 1, 54.0f, 42.0f, 22.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f },   // the left side's controls
+        { 0, 60.0f, 42.0f, 100.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.3f },
+        { 1, 30.0f, 10.0f, 90.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.4f },   // its own
+        { 0, 60.0f, 42.0f, 100.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f },  // the left side unchanged
+        { 1, 60.0f, 42.0f, 100.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.6f },  // back to the left side's
+        { 1, 30.0f, 10.0f, 90.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.7f },   // and its own again
+        { 0, 127.0f, 0.0f, 127.0f, -0.0f, -0.0f, 0.5f, -0.0f, 0.8f }, // taming and compensation off, signed zeros
+        { 1, 127.0f, 0.0f, 127.0f, -0.0f, -0.0f, 0.5f, -0.0f, 0.9f },
+        { 0, 127.0f, 0.0f, 54.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f },   // taming on below its onset
+        { 1, 127.0f, 0.0f, 127.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.05f }, // and above it
+    };
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        const auto& s = steps[i];
+        ChannelControlInputs in;
+        in.delay = s.delay;
+        in.depth = s.depth;
+        in.feedback = s.feedback;
+        in.feedbackTame = s.tame;
+        in.feedbackSuperTame = s.superTame;
+        in.crossFeedback = s.cross;
+        in.gainCompensation = s.comp;
+        in.chorusPhase = s.phase;
+        in.driftPhase = 1.0f - s.phase;
+        in.customBlend = s.phase * 0.5f;
+
+        ChannelValueBuilder fresh;
+        fresh.prepare(rate);
+        const auto expected = fresh.make(0, in);
+        const auto v = builder.make(s.side, in);
+        EXPECT_EQ(std::memcmp(&v, &expected, sizeof(v)), 0) << "step " << i;
+    }
 }
 
 //==============================================================================

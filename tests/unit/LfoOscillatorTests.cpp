@@ -1,9 +1,12 @@
+#include "plugin/core/ParameterIds.h"
 #include "plugin/modulation/LfoOscillator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -12,6 +15,13 @@ using namespace jorv::qnt;
 namespace
 {
 constexpr double fs = 48000.0;
+
+std::uint32_t bitsOf(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    return bits;
+}
 
 LfoStepRates ratesAt(double sampleRate)
 {
@@ -137,6 +147,39 @@ TEST(LfoSettings, SanitisingClampsAndDefaults)
     EXPECT_EQ(sanitiseLfoRuntimeValues(raw).dest, 7.0f);
     raw.page = 3.0f;
     EXPECT_EQ(sanitiseLfoRuntimeValues(raw).dest, 10.0f);
+}
+
+// The router sanitises a record only where a step moves it: a record that is
+// in range must come back bit for bit, whatever it was sanitised from.
+TEST(LfoSettings, SanitisingTwiceChangesNoBit)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const auto record = [](std::initializer_list<std::pair<int, float>> columns, float sync, float playReset) {
+        LfoRuntimeValues v;
+        for (const auto& [column, value] : columns)
+            v.column(column) = value;
+        v.sync = sync;
+        v.playReset = playReset;
+        return v;
+    };
+    const LfoRuntimeValues cases[] {
+        record({ { lfoPage, 8.5f }, { lfoDest, 27.0f }, { lfoSpeed, -0.0f }, { lfoPhase, -0.0f } }, 0.49f, -1.0f),
+        record({ { lfoPage, 9.5f }, { lfoDest, 8.0f }, { lfoDepth, -inf }, { lfoOffset, inf } }, nan, nan),
+        record({ { lfoPage, nan }, { lfoDest, 40.0f }, { lfoWave, 6.5f }, { lfoMult, 12.0f }, { lfoTrig, -2.0f } }, inf, 2.5f),
+        record({ { lfoPage, 1.0f }, { lfoDest, 26.99f }, { lfoSlew, 127.0001f }, { lfoInterlace, 1.0e30f } }, -0.0f, 1.0f),
+        record({ { lfoPage, -3.0f }, { lfoDest, nan }, { lfoMult, nan }, { lfoPhase, -500.0f } }, 1.0f, 0.0f),
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto once = sanitiseLfoRuntimeValues(cases[i]);
+        const auto twice = sanitiseLfoRuntimeValues(once);
+        for (int column = 0; column < numLfoColumns; ++column)
+            EXPECT_EQ(bitsOf(twice.column(column)), bitsOf(once.column(column)))
+                << "case " << i << ", column " << column;
+        EXPECT_EQ(bitsOf(twice.sync), bitsOf(once.sync)) << "case " << i;
+        EXPECT_EQ(bitsOf(twice.playReset), bitsOf(once.playReset)) << "case " << i;
+    }
 }
 
 TEST(LfoRate, FreeRatesAndMultipliers)

@@ -515,3 +515,44 @@ TEST(MidiControlProcessing, HundredsOfEventsPerBlockNeverAllocate)
         EXPECT_EQ(allocations, 0u) << "mode " << mode;
     }
 }
+
+// The macro sources rest once their glide arrives; a controller that moves
+// after a long rest must still start them gliding, in every macro mode.
+TEST(MidiControlProcessing, MacroSourcesGlideAgainAfterALongRest)
+{
+    struct Case { int mode; juce::MidiMessage event; };
+    const Case cases[] {
+        { Processor::midiControlModWheel, juce::MidiMessage::controllerEvent(1, 1, 127) },
+        { Processor::midiControlExpression, juce::MidiMessage::controllerEvent(1, 11, 0) },
+        { Processor::midiControlPitchBend, juce::MidiMessage::pitchWheel(1, 0) },
+    };
+    for (const auto& c : cases)
+    {
+        std::array<Processor, 2> processors;
+        for (auto& p : processors)
+        {
+            p.setMidiControlMode(c.mode);
+            p.prepareToPlay(48000.0, 256);
+        }
+        float largest = 0.0f;
+        for (int b = 0; b < 60; ++b)
+        {
+            std::array<juce::AudioBuffer<float>, 2> buffers { juce::AudioBuffer<float>(2, 256), juce::AudioBuffer<float>(2, 256) };
+            for (size_t k = 0; k < 2; ++k)
+            {
+                for (int i = 0; i < 256; ++i)
+                    for (int channel = 0; channel < 2; ++channel)
+                        buffers[k].setSample(channel, i, 0.2f * std::sin(0.031f * static_cast<float>(b * 256 + i)));
+                juce::MidiBuffer midi;
+                if (k == 1 && b == 40) // after 40 blocks at rest
+                    midi.addEvent(c.event, 0);
+                processors[k].processBlock(buffers[k], midi);
+            }
+            for (int i = 0; i < 256; ++i)
+                largest = std::max(largest, std::fabs(buffers[0].getSample(0, i) - buffers[1].getSample(0, i)));
+            if (b < 40)
+                ASSERT_EQ(largest, 0.0f) << "mode " << c.mode << ": the same input before the event";
+        }
+        EXPECT_GT(largest, 1.0e-3f) << "mode " << c.mode << ": the controller moved the sound";
+    }
+}
