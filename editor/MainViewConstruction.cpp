@@ -117,11 +117,7 @@ void JorvQNTAudioProcessorEditor::configureMainView()
         { &speedPad, "Speed pad / drag L, L+R, or R up-down for chorus rate; " },
         { &feedbackPad, "Feedback pad / drag L, L+R, or R up-down for recirculation; " } } };
     for (const auto& [pad, tooltip] : pads)
-    {
-        pad->setTooltip(tooltip + suffix);
-        pad->setWantsKeyboardFocus(true);
-        pad->setVisible(true);
-    }
+        configureMainSidePad(*pad, tooltip + suffix);
     widthPad.setName("WIDTH");
     widthPad.setTooltip("WIDTH pad / green WIDTH is simple linked stereo spread; blue L and yellow R override one tap "
                         "lane; normal green drag rejoins L/R to WIDTH; Shift-drag WIDTH scales active L/R offsets");
