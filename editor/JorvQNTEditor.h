@@ -123,6 +123,10 @@ public:
     void beginCoreGestureOnce(const char* parameterId);
     void endCoreGestureParameters();
 
+    // The INPUT and OUTPUT meters as faders of their gain (GainMeterWiring.cpp).
+    void configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId, int coreIndex,
+                            const juce::String& historyName);
+
     // The readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp).
     void showReadoutMessage(const juce::String& text, bool sticky);
     void updateCoreReadoutBounds();

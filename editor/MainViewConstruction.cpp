@@ -106,6 +106,8 @@ void JorvQNTAudioProcessorEditor::configureMainView()
 
     inputMeter.setName("INPUT");
     outputMeter.setName("OUTPUT");
+    configureGainMeter(inputMeter, inputSlider, "input", 9, "Edit input");
+    configureGainMeter(outputMeter, outputGainSlider, "outputGain", 11, "Edit output");
     for (auto* hidden : std::initializer_list<juce::Component*> { &delaySlider, &depthSlider, &speedSlider, &feedbackSlider,
                                                                   &widthSlider, &inputSlider, &outputGainSlider })
         hidden->setVisible(false);

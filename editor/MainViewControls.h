@@ -161,9 +161,25 @@ public:
 
     LevelMeter() = default;
     ~LevelMeter() override = default;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
 
     void setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading);
+    // The fader value at a height: the top of the bar area is the maximum,
+    // its bottom the minimum; without a bar area the value stays.
+    float faderValueAt(float y) const;
+
+    // The fader's callbacks (LevelMeterFader.cpp); the fader acts only once
+    // the editor has pushed its gain record (`gain.shown`).
+    std::function<bool(const juce::MouseEvent&)> onModifierClick;
+    std::function<void()> onGestureStart;
+    std::function<void(float)> onValueChange;
+    std::function<void()> onGestureEnd;
+    std::function<void(juce::Component&)> onPopupMenu;
+    bool dragging = false;
 
     JorvQNTAudioProcessor::LevelMeterSnapshot snapshot {};
     GainRecord gain;
