@@ -127,6 +127,21 @@ public:
     void configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId, int coreIndex,
                             const juce::String& historyName);
 
+    // A filter plane wired to its two parameters (FilterPlaneWiring.cpp):
+    // upper edge (low-pass) and lower edge (high-pass).
+    struct FilterPlaneWiring
+    {
+        const char* upperId;
+        const char* lowerId;
+        bool* gestureFlag;
+        const char* historyName;
+        const char* readoutPrefix;
+        bool feedbackPlane;
+    };
+    void configureFilterPlane(FilterPlane& plane, const FilterPlaneWiring& wiring);
+    static juce::String filterPlaneReadoutText(const FilterPlaneWiring& wiring, float lowpass, float highpass,
+                                               int writtenEdges, int filterMode);
+
     // The readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp).
     void showReadoutMessage(const juce::String& text, bool sticky);
     void updateCoreReadoutBounds();

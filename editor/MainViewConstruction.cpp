@@ -132,6 +132,10 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     feedbackFilterPlane.setName("FEEDBACK FILTER");
     feedbackFilterPlane.setTooltip(
         "Feedback filter: drag down for full range; drag up to narrow the pass window; far left/right becomes LPF/HPF");
+    configureFilterPlane(inputFilterPlane, { "inputFilter", "inputHighpass", &inputFilterGestureActive,
+                                             "Edit input filter", "INPUT FILTER  ", false });
+    configureFilterPlane(feedbackFilterPlane, { "lowpass", "highpass", &feedbackFilterGestureActive,
+                                                "Edit filter plane", "FEEDBACK FILTER  ", true });
     for (auto* plane : std::initializer_list<juce::Component*> { &inputFilterPlane, &feedbackFilterPlane })
     {
         plane->setWantsKeyboardFocus(true);

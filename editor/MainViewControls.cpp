@@ -8,11 +8,6 @@
 
 namespace ui = jorv::qnt::ui;
 
-void JorvQNTEditorTypes::FilterPlane::paint(juce::Graphics& g)
-{
-    ui::drawPlaceholderPlate(g, *this, getName());
-}
-
 void JorvQNTEditorTypes::LaneRailControl::paint(juce::Graphics& g)
 {
     ui::drawPlaceholderPlate(g, *this, getName());

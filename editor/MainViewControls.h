@@ -113,22 +113,64 @@ public:
     explicit TapGlobalPad(const juce::String& padName) { setName(padName); }
 };
 
-// The feedback filter window: low-pass and high-pass edges, 0..127.
+// The feedback filter window: low-pass and high-pass edges, 0..127, drawn and
+// dragged on a plot (the band moves with x and narrows upwards; a press near
+// an edge's handle moves that edge alone). Its drag lives in FilterPlane.cpp.
 class JorvQNTEditorTypes::FilterPlane : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    FilterPlane() = default;
+    enum GestureTarget
+    {
+        band = 0,
+        lowerEdge,
+        upperEdge
+    };
+
+    FilterPlane();
     ~FilterPlane() override = default;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+
+    // One drag step.
+    void setFromPoint(juce::Point<float> point, GestureTarget target);
+    // What a press at a point moves.
+    GestureTarget targetForPress(juce::Point<float> point) const;
+    // The filter kind of an edge pair: 0 LPF, 1 BPF, 2 HPF.
+    static int filterModeFor(float lowpass, float highpass);
+
+    std::function<bool(const juce::MouseEvent&)> onModifierClick;
+    std::function<void()> onGestureStart;
+    std::function<void(float, float)> onValueChange;
+    std::function<void()> onGestureEnd;
 
     float lowpassEdge = 127.0f;
     float highpassEdge = 0.0f;
+    int filterMode = 0; // feedback plane only
+    bool dragging = false;
     bool visualAccessibilityMode = false;
+    GestureTarget gestureTarget = band;
+
+protected:
+    // The plot's top and its vertical margin: 8 and 16 for the feedback
+    // plane, 6 and 12 for the input plane; only the feedback plane has a mode.
+    FilterPlane(float top, float verticalMargin, bool derivesMode);
+
+private:
+    juce::Rectangle<float> plotArea() const;
+    juce::Point<float> handleFor(float value) const;
+    float plotTop = 8.0f, plotMargin = 16.0f;
+    bool derivesFilterMode = true;
 };
 
 // The input filter window.
 class JorvQNTEditorTypes::InputFilterPlane : public JorvQNTEditorTypes::FilterPlane
 {
+public:
+    InputFilterPlane() : FilterPlane(6.0f, 12.0f, false) {}
 };
 
 // The width-lane rail: the width and the left and right lanes, as set and as modulated.
