@@ -4,11 +4,9 @@
 // move the gain.
 #include <gtest/gtest.h>
 
-#include "support/EditorFixture.h"
-#include "support/EditorHistoryTestAccess.h"
+#include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
 
-using History = JorvQNTEditorHistoryTestAccess;
 using namespace jorv::qnt::test;
 
 namespace
@@ -16,18 +14,7 @@ namespace
 // A 41 x 110 meter: a 6 px lamp row and a 4 px gap, then a 100 px bar from y 10.
 float yFor(float value) { return 10.0f + (1.0f - value / 127.0f) * 100.0f; }
 
-// Host change gestures of one parameter: begins and ends.
-struct OneParameterGestures : juce::AudioProcessorParameter::Listener
-{
-    explicit OneParameterGestures(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
-    ~OneParameterGestures() override { parameter.removeListener(this); }
-    void parameterValueChanged(int, float) override {}
-    void parameterGestureChanged(int, bool starting) override { ++(starting ? begun : ended); }
-    juce::AudioProcessorParameter& parameter;
-    int begun = 0, ended = 0;
-};
-
-class EditorGainMeter : public EditorTest
+class EditorGainMeter : public EditorGestureTest
 {
 protected:
     Editor& open()
@@ -39,8 +26,6 @@ protected:
         processor.flushPendingEditorHistory(true);
         return e;
     }
-    size_t historySize() const { return History::entries(processor).size(); }
-    juce::String lastStepName() const { return History::entries(processor).back().actionName; }
 };
 } // namespace
 
@@ -67,7 +52,7 @@ TEST_F(EditorGainMeter, ADragIsOneNamedStepInOneHostGesture)
     };
     for (const auto& [meter, id, stepName, knob] : cases)
     {
-        OneParameterGestures gestures(*processor.getValueTreeState().getParameter(id));
+        ParameterGestureWatch gestures(processor);
         const auto before = historySize();
         meter->mouseDown(eventOn(*meter, { 20.0f, yFor(40.0f) }, leftButton));
         meter->mouseDrag(eventOn(*meter, { 20.0f, yFor(60.0f) }, leftButton));
@@ -78,8 +63,8 @@ TEST_F(EditorGainMeter, ADragIsOneNamedStepInOneHostGesture)
         EXPECT_NEAR((float) knob->getValue(), 100.0f, 0.01f) << stepName;
         EXPECT_EQ(historySize(), before + 1) << stepName;
         EXPECT_EQ(lastStepName(), stepName);
-        EXPECT_EQ(gestures.begun, 1) << stepName;
-        EXPECT_EQ(gestures.ended, 1) << stepName;
+        EXPECT_EQ(gestures.begun[id], 1) << stepName;
+        EXPECT_EQ(gestures.ended[id], 1) << stepName;
         EXPECT_FALSE(meter->dragging);
     }
 }

@@ -5,13 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "support/DecimalCommaLocale.h"
-#include "support/EditorFixture.h"
-#include "support/EditorHistoryTestAccess.h"
+#include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
 
-#include <map>
-
-using History = JorvQNTEditorHistoryTestAccess;
 using namespace jorv::qnt::test;
 
 namespace
@@ -22,40 +18,6 @@ const juce::ModifierKeys commandLeft(juce::ModifierKeys::leftButtonModifier | ju
 float xAt(float fraction) { return 4.0f + 100.0f * fraction; }
 float yFor(float value) { return 104.0f - value / 127.0f * 100.0f; }
 
-// Host change gestures per parameter ID: begins minus ends, and begins.
-struct GestureWatch : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureWatch(JorvQNTAudioProcessor& p) : processor(p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener(this);
-    }
-    ~GestureWatch() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener(this);
-    }
-    void parameterValueChanged(int, float) override { ++valueChanges; }
-    void parameterGestureChanged(int index, bool starting) override
-    {
-        const auto id = dynamic_cast<juce::RangedAudioParameter*>(processor.getParameters()[index])->getParameterID();
-        open[id] += starting ? 1 : -1;
-        if (starting)
-            ++begun[id];
-    }
-    bool allClosed() const
-    {
-        for (const auto& [id, count] : open)
-            if (count != 0)
-                return false;
-        return true;
-    }
-
-    JorvQNTAudioProcessor& processor;
-    std::map<juce::String, int> open, begun;
-    int valueChanges = 0;
-};
-
 struct PadDrag
 {
     JorvQNTEditorTypes::CoreSidePad& pad;
@@ -64,7 +26,7 @@ struct PadDrag
     void release(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseUp(eventOn(pad, p, mods)); }
 };
 
-class EditorSidePad : public EditorTest
+class EditorSidePad : public EditorGestureTest
 {
 protected:
     Editor& open()
@@ -75,8 +37,6 @@ protected:
         processor.flushPendingEditorHistory(true);
         return e;
     }
-    size_t historySize() const { return History::entries(processor).size(); }
-    juce::String lastStepName() const { return History::entries(processor).back().actionName; }
 };
 } // namespace
 
@@ -92,7 +52,7 @@ TEST_F(EditorSidePad, EachPadGestureIsOneStepNamedAfterItsControl)
     for (const auto& [pad, control, stepName, leftId] : cases)
     {
         const auto before = historySize();
-        GestureWatch gestures(processor);
+        ParameterGestureWatch gestures(processor);
         PadDrag d { *pad };
         d.press({ xAt(0.1f), yFor(20.0f) });
         d.drag({ xAt(0.1f), yFor(30.0f) });
@@ -157,7 +117,7 @@ TEST_F(EditorSidePad, AShiftDragOnASplitPadKeepsTheOffsets)
     processor.setMainSideControlValueForScope(1, 1, 30.0f, false);
     e.refreshMainSidePadsFromProcessor();
 
-    GestureWatch gestures(processor);
+    ParameterGestureWatch gestures(processor);
     PadDrag d { e.depthPad };
     const juce::Point<float> start { xAt(0.5f), 60.0f };
     d.press(start, shiftLeft);
@@ -214,10 +174,10 @@ TEST_F(EditorSidePad, ARefreshOfThePadsWritesNothingBack)
 {
     auto& e = open();
     processor.setMainSideControlValueForScope(2, 1, 77.0f, false);
-    GestureWatch watch(processor);
+    ParameterGestureWatch watch(processor);
     e.refreshMainSidePadsFromProcessor();
     EXPECT_TRUE(watch.begun.empty());
-    EXPECT_EQ(watch.valueChanges, 0);
+    EXPECT_TRUE(watch.written.empty());
     EXPECT_FLOAT_EQ(e.speedPad.leftValue, 77.0f);
     EXPECT_EQ(e.speedPad.scope, 1);
 }

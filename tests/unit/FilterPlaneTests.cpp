@@ -4,15 +4,12 @@
 // with host gestures only on what moves, and names the window in the readout.
 #include <gtest/gtest.h>
 
-#include "support/EditorFixture.h"
 #include "support/DecimalCommaLocale.h"
-#include "support/EditorHistoryTestAccess.h"
+#include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
 
 #include <cmath>
-#include <map>
 
-using History = JorvQNTEditorHistoryTestAccess;
 using namespace jorv::qnt::test;
 using Plane = JorvQNTEditorTypes::FilterPlane;
 
@@ -150,29 +147,7 @@ TEST(FilterPlane, PressesThatDoNotDrag)
 
 namespace
 {
-struct GestureCount : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCount(JorvQNTAudioProcessor& p) : processor(p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener(this);
-    }
-    ~GestureCount() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener(this);
-    }
-    void parameterValueChanged(int index, float) override { ++written[idOf(index)]; }
-    void parameterGestureChanged(int index, bool starting) override { ++(starting ? begun : ended)[idOf(index)]; }
-    juce::String idOf(int index) const
-    {
-        return dynamic_cast<juce::RangedAudioParameter*>(processor.getParameters()[index])->getParameterID();
-    }
-    JorvQNTAudioProcessor& processor;
-    std::map<juce::String, int> begun, ended, written;
-};
-
-class EditorFilterPlane : public EditorTest
+class EditorFilterPlane : public EditorGestureTest
 {
 protected:
     Editor& open()
@@ -183,8 +158,6 @@ protected:
         processor.flushPendingEditorHistory(true);
         return e;
     }
-    size_t historySize() const { return History::entries(processor).size(); }
-    juce::String lastStepName() const { return History::entries(processor).back().actionName; }
 };
 } // namespace
 
@@ -197,7 +170,7 @@ TEST_F(EditorFilterPlane, ABandDragWritesBothEdgesAsOneNamedStep)
     };
     for (const auto& [plane, upperId, lowerId, stepName, top] : cases)
     {
-        GestureCount count(processor);
+        ParameterGestureWatch count(processor);
         const auto before = historySize();
         press(*plane, { xFor(60.0f), top + 50.0f });
         drag(*plane, { xFor(60.0f), bandYFor(80.0f, top) });
@@ -223,7 +196,7 @@ TEST_F(EditorFilterPlane, AnEdgeDragWritesAndGesturesThatEdgeAlone)
     const float y = bandYFor(std::min(127.0f, low - high), 8.0f);
     ASSERT_EQ(plane.targetForPress({ xFor(low), y }), Plane::upperEdge);
 
-    GestureCount count(processor);
+    ParameterGestureWatch count(processor);
     press(plane, { xFor(low), y });
     drag(plane, { xFor(96.5f), y });
     EXPECT_EQ(e.readoutMessage, "FEEDBACK FILTER  LP 96.5");
