@@ -53,10 +53,13 @@ void JorvQNTAudioProcessorEditor::setFilterPlaneEdges(FilterPlane& plane, const 
     // only when an edge moved.
     const float lowpass = juce::jlimit(0.0f, 127.0f, (float) lowpassKnob.getValue());
     const float highpass = juce::jlimit(0.0f, lowpass, (float) highpassKnob.getValue());
-    if (std::abs(lowpass - plane.lowpassEdge) > planeChangeThreshold || std::abs(highpass - plane.highpassEdge) > planeChangeThreshold)
+    const int mode = FilterPlane::filterModeFor(lowpass, highpass);
+    if (std::abs(lowpass - plane.lowpassEdge) > planeChangeThreshold || std::abs(highpass - plane.highpassEdge) > planeChangeThreshold
+        || mode != plane.filterMode)
     {
         plane.lowpassEdge = lowpass;
         plane.highpassEdge = highpass;
+        plane.filterMode = mode;
         plane.repaint();
     }
 }

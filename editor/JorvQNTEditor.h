@@ -115,6 +115,33 @@ public:
     // An open assignment popup moved back inside the editor, 6 px from its edges.
     void keepModulationAssignmentPopupInsideEditor();
 
+    // The DELAY, DEPTH, SPEED and FEEDBACK side pads wired to the processor's
+    // per-side controls (MainSidePadWiring.cpp).
+    void configureMainSidePad(CoreSidePad& pad, const juce::String& tooltip);
+    void showMainSidePadReadout(int controlIndex, int scope, float value, bool pinned);
+    // Opens the host change gesture of a parameter once per core gesture.
+    void beginCoreGestureOnce(const char* parameterId);
+    void endCoreGestureParameters();
+
+    // The INPUT and OUTPUT meters as faders of their gain (GainMeterWiring.cpp).
+    void configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId, int coreIndex,
+                            const juce::String& historyName);
+
+    // A filter plane wired to its two parameters (FilterPlaneWiring.cpp):
+    // upper edge (low-pass) and lower edge (high-pass).
+    struct FilterPlaneWiring
+    {
+        const char* upperId;
+        const char* lowerId;
+        bool* gestureFlag;
+        const char* historyName;
+        const char* readoutPrefix;
+        bool feedbackPlane;
+    };
+    void configureFilterPlane(FilterPlane& plane, const FilterPlaneWiring& wiring);
+    static juce::String filterPlaneReadoutText(const FilterPlaneWiring& wiring, float lowpass, float highpass,
+                                               int writtenEdges, int filterMode);
+
     // The readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp).
     void showReadoutMessage(const juce::String& text, bool sticky);
     void updateCoreReadoutBounds();
@@ -415,6 +442,19 @@ public:
     bool skewGestureActive = false;
     int tapGlobalGestureScope = -1;
     bool syncingSidePads = false;
+    // A core-control gesture (pad, meter, plane) runs; the parameters it
+    // opened host change gestures on.
+    bool coreGestureActive = false;
+    int programmedMorphCorner = -1;
+    std::vector<juce::AudioProcessorParameter*> gestureParameters;
+    // Where a Shift-drag of a side pad started, per per-side control.
+    struct ShiftDragBaseline
+    {
+        bool valid = false;
+        float linked = 0.0f, leftVirtual = 0.0f, rightVirtual = 0.0f;
+        bool leftActive = false, rightActive = false;
+    };
+    std::array<ShiftDragBaseline, 5> shiftDragBaselines {};
     bool sidePadGestureActive = false;
     std::vector<float> widthLaneGestureStartValues;
     std::vector<float> widthLaneGestureValues;

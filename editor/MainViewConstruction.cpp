@@ -106,6 +106,8 @@ void JorvQNTAudioProcessorEditor::configureMainView()
 
     inputMeter.setName("INPUT");
     outputMeter.setName("OUTPUT");
+    configureGainMeter(inputMeter, inputSlider, "input", 9, "Edit input");
+    configureGainMeter(outputMeter, outputGainSlider, "outputGain", 11, "Edit output");
     for (auto* hidden : std::initializer_list<juce::Component*> { &delaySlider, &depthSlider, &speedSlider, &feedbackSlider,
                                                                   &widthSlider, &inputSlider, &outputGainSlider })
         hidden->setVisible(false);
@@ -117,11 +119,7 @@ void JorvQNTAudioProcessorEditor::configureMainView()
         { &speedPad, "Speed pad / drag L, L+R, or R up-down for chorus rate; " },
         { &feedbackPad, "Feedback pad / drag L, L+R, or R up-down for recirculation; " } } };
     for (const auto& [pad, tooltip] : pads)
-    {
-        pad->setTooltip(tooltip + suffix);
-        pad->setWantsKeyboardFocus(true);
-        pad->setVisible(true);
-    }
+        configureMainSidePad(*pad, tooltip + suffix);
     widthPad.setName("WIDTH");
     widthPad.setTooltip("WIDTH pad / green WIDTH is simple linked stereo spread; blue L and yellow R override one tap "
                         "lane; normal green drag rejoins L/R to WIDTH; Shift-drag WIDTH scales active L/R offsets");
@@ -134,6 +132,10 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     feedbackFilterPlane.setName("FEEDBACK FILTER");
     feedbackFilterPlane.setTooltip(
         "Feedback filter: drag down for full range; drag up to narrow the pass window; far left/right becomes LPF/HPF");
+    configureFilterPlane(inputFilterPlane, { "inputFilter", "inputHighpass", &inputFilterGestureActive,
+                                             "Edit input filter", "INPUT FILTER  ", false });
+    configureFilterPlane(feedbackFilterPlane, { "lowpass", "highpass", &feedbackFilterGestureActive,
+                                                "Edit filter plane", "FEEDBACK FILTER  ", true });
     for (auto* plane : std::initializer_list<juce::Component*> { &inputFilterPlane, &feedbackFilterPlane })
     {
         plane->setWantsKeyboardFocus(true);

@@ -8,43 +8,6 @@
 
 namespace ui = jorv::qnt::ui;
 
-void JorvQNTEditorTypes::CoreSidePad::paint(juce::Graphics& g)
-{
-    ui::drawPlaceholderPlate(g, *this, getName());
-}
-
-void JorvQNTEditorTypes::CoreSidePad::setValues(float linked, float left, float right, bool leftIsActive, bool rightIsActive)
-{
-    linkedValue = linked;
-    leftValue = left;
-    rightValue = right;
-    leftActive = leftIsActive;
-    rightActive = rightIsActive;
-    repaint();
-}
-
-void JorvQNTEditorTypes::CoreSidePad::setVirtualSideValues(float leftVirtual, float rightVirtual)
-{
-    leftVirtualValue = leftVirtual;
-    rightVirtualValue = rightVirtual;
-    repaint();
-}
-
-int JorvQNTEditorTypes::CoreSidePad::scopeForPosition(float point) const
-{
-    const auto w = (float) getWidth();
-    if (w <= 0.0f)
-        return 0;
-    if (point < w / 3.0f)
-        return 1;
-    return point > 2.0f * w / 3.0f ? 2 : 0;
-}
-
-void JorvQNTEditorTypes::FilterPlane::paint(juce::Graphics& g)
-{
-    ui::drawPlaceholderPlate(g, *this, getName());
-}
-
 void JorvQNTEditorTypes::LaneRailControl::paint(juce::Graphics& g)
 {
     ui::drawPlaceholderPlate(g, *this, getName());

@@ -5,40 +5,104 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <functional>
+
 // The main view's core controls as the editor shell holds, feeds and reads
 // them. Each keeps the values the shell gives it and draws a plain plate with
 // its name; their gestures and drawing come with the main view itself.
 // Message thread only.
 
-// A split control: linked value with left and right overrides.
-class JorvQNTEditorTypes::CoreSidePad : public juce::Component, public juce::SettableTooltipClient
+// A split control: linked value with left and right overrides, in three
+// columns (left, linked, right), each a vertical 0..127 scale. It knows
+// nothing of the processor: every gesture goes out through the callbacks the
+// editor installs, and the editor refreshes it through setValues and
+// setVirtualSideValues. Its gestures live in CoreSidePad.cpp.
+class JorvQNTEditorTypes::CoreSidePad : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
 {
 public:
-    CoreSidePad() = default;
-    ~CoreSidePad() override = default;
+    CoreSidePad();
+    ~CoreSidePad() override;
 
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
 
     // Each stores and repaints.
     void setValues(float linked, float left, float right, bool leftIsActive, bool rightIsActive);
     void setVirtualSideValues(float leftVirtual, float rightVirtual);
-    // The zone under a horizontal position: 1 left third, 0 middle, 2 right
-    // third; 0 for a pad without width.
+    // The plain zone under a horizontal position: 1 left, 0 linked, 2 right;
+    // 0 for a pad without a zone area.
     int scopeForPosition(float point) const;
+    bool hasSideSplit() const;
+    // One drag step at a point.
+    void setFromPoint(juce::Point<float> point, const juce::ModifierKeys& mods);
+
+    // The value and virtual value of a scope's column.
+    float& valueForScope(int scopeToRead);
+    float& virtualValueForScope(int scopeToRead);
+
+    bool isRejoinFadeRunning() const { return rejoinFadeActive; }
+
+    std::function<void(int)> onGestureStart;
+    std::function<void(int, float, bool)> onValueChange;
+    std::function<void(int)> onGestureEnd;
+    std::function<void(int)> onHover;
+    std::function<void()> onLabelsChanged;
+    std::function<void(int)> onShiftClick;
+    std::function<bool(int)> onSideDoubleClick;
+    std::function<bool(int, const juce::ModifierKeys&)> onModifierClick;
+    std::function<void(int, juce::Component&)> onPopupMenu;
+    std::function<std::array<float, 2>()> shiftDragStartValues;
+    std::function<std::array<float, 2>(float, float, const std::array<float, 3>&)> shiftDragMapping;
 
     int controlIndex = 0; // 0 delay, 1 depth, 2 speed, 3 feedback, 4 width
     int scope = 0;        // 0 linked, 1 left, 2 right
-    bool gestureRunning = false;
+    int hoverScope = -1;  // -1 none
+    bool gestureRunning = false; // a press gesture (drag) runs
     float leftValue = 0.0f, linkedValue = 0.0f, rightValue = 0.0f;
     bool leftActive = false, rightActive = false;
-    float leftVirtualValue = 0.0f, rightVirtualValue = 0.0f;
+    float leftVirtualValue = 0.0f, linkedVirtualValue = 0.0f, rightVirtualValue = 0.0f;
+    float valueStep = 0.01f;
+    float defaultValue = 0.0f;
+    bool hasDefault = false;
+    // Width lane behaviour: side values snap, linked edits pull the lanes,
+    // the zone stays fixed during a drag and any active side is a split.
     bool laneMode = false;
-    bool animatedRejoin = false;
-    bool shiftDragSplitMove = false;
-    bool shiftClickOnRelease = false;
+    // Editing the linked zone returns both sides to the linked value.
+    bool linkedEditRejoins = false;
+    // Shift on the linked zone moves linked and both sides together.
+    bool shiftDragEnabled = false;
+    // A Shift press waits: a release without movement is a Shift-click, 4 px
+    // of movement starts a drag.
+    bool shiftClickWaitsForDrag = false;
     bool visualAccessibilityMode = false;
 
 private:
+    void timerCallback() override;
+    void startRejoinFade();
+    void rejoinSidesTo(float value);
+    int zoneWithHysteresis(juce::Point<float> point, const juce::ModifierKeys& mods) const;
+    float valueOfPoint(juce::Point<float> point) const;
+    float steppedValue(float value) const;
+    bool sideCountsAsSplit(bool active, float side, float linked) const;
+    void deriveScopeFromSides(float left, float right, float linked);
+    void clearGestureFlags();
+    void notify(float value, bool shiftMove);
+
+    bool gestureConsumed = false, shiftClickPending = false, commandDrag = false, gestureStarted = false,
+         linkedEdited = false, shiftDrag = false;
+    float dragStartLinked = 0.0f;
+    juce::Point<float> dragStartPoint;
+    std::array<float, 3> dragStartVirtual {};
+    bool rejoinFadeActive = false;
+    double rejoinFadeStartMs = 0.0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CoreSidePad)
 };
 
@@ -49,22 +113,64 @@ public:
     explicit TapGlobalPad(const juce::String& padName) { setName(padName); }
 };
 
-// The feedback filter window: low-pass and high-pass edges, 0..127.
+// The feedback filter window: low-pass and high-pass edges, 0..127, drawn and
+// dragged on a plot (the band moves with x and narrows upwards; a press near
+// an edge's handle moves that edge alone). Its drag lives in FilterPlane.cpp.
 class JorvQNTEditorTypes::FilterPlane : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    FilterPlane() = default;
+    enum GestureTarget
+    {
+        band = 0,
+        lowerEdge,
+        upperEdge
+    };
+
+    FilterPlane();
     ~FilterPlane() override = default;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+
+    // One drag step.
+    void setFromPoint(juce::Point<float> point, GestureTarget target);
+    // What a press at a point moves.
+    GestureTarget targetForPress(juce::Point<float> point) const;
+    // The filter kind of an edge pair: 0 LPF, 1 BPF, 2 HPF.
+    static int filterModeFor(float lowpass, float highpass);
+
+    std::function<bool(const juce::MouseEvent&)> onModifierClick;
+    std::function<void()> onGestureStart;
+    std::function<void(float, float)> onValueChange;
+    std::function<void()> onGestureEnd;
 
     float lowpassEdge = 127.0f;
     float highpassEdge = 0.0f;
+    int filterMode = 0; // feedback plane only
+    bool dragging = false;
     bool visualAccessibilityMode = false;
+    GestureTarget gestureTarget = band;
+
+protected:
+    // The plot's top and its vertical margin: 8 and 16 for the feedback
+    // plane, 6 and 12 for the input plane; only the feedback plane has a mode.
+    FilterPlane(float top, float verticalMargin, bool derivesMode);
+
+private:
+    juce::Rectangle<float> plotArea() const;
+    juce::Point<float> handleFor(float value) const;
+    float plotTop = 8.0f, plotMargin = 16.0f;
+    bool derivesFilterMode = true;
 };
 
 // The input filter window.
 class JorvQNTEditorTypes::InputFilterPlane : public JorvQNTEditorTypes::FilterPlane
 {
+public:
+    InputFilterPlane() : FilterPlane(6.0f, 12.0f, false) {}
 };
 
 // The width-lane rail: the width and the left and right lanes, as set and as modulated.
@@ -97,9 +203,25 @@ public:
 
     LevelMeter() = default;
     ~LevelMeter() override = default;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
 
     void setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading);
+    // The fader value at a height: the top of the bar area is the maximum,
+    // its bottom the minimum; without a bar area the value stays.
+    float faderValueAt(float y) const;
+
+    // The fader's callbacks (LevelMeterFader.cpp); the fader acts only once
+    // the editor has pushed its gain record (`gain.shown`).
+    std::function<bool(const juce::MouseEvent&)> onModifierClick;
+    std::function<void()> onGestureStart;
+    std::function<void(float)> onValueChange;
+    std::function<void()> onGestureEnd;
+    std::function<void(juce::Component&)> onPopupMenu;
+    bool dragging = false;
 
     JorvQNTAudioProcessor::LevelMeterSnapshot snapshot {};
     GainRecord gain;

@@ -107,7 +107,7 @@ juce::String JorvQNTAudioProcessorEditor::coreDragReadoutTextFor(juce::Slider* k
 juce::String JorvQNTAudioProcessorEditor::customTapScopeTooltip(const juce::String& controlName, int scope)
 {
     const int s = juce::jlimit(0, 2, scope);
-    return controlName + " SCOPE: " + (s == 1 ? "LEFT" : (s == 2 ? "RIGHT" : "BOTH SIDES"));
+    return controlName + (s == 1 ? " edits left taps only" : (s == 2 ? " edits right taps only" : " edits linked left and right taps"));
 }
 
 //==============================================================================

@@ -220,6 +220,12 @@ public:
     // returned to linked.
     void setMainSideControlValueForScope(int control, int scope, float value, bool withGesture);
     void clearMainSideControlOverrides(int control, bool withGesture);
+    // A Shift-move of a control's shared value that carries its active sides
+    // along: the scope returns to linked, the shared value is set, and each
+    // side active in the starting point takes its new virtual value (kept in
+    // -127..254; the side plays it clamped to 0..127). No host gestures.
+    void moveMainSideControlWithSides(int control, float linked, float leftVirtual, float rightVirtual,
+                                      bool leftActive, bool rightActive);
     // Writes one control's seven root properties from the store (the gesture
     // wins for width). Callers hold the state lock and set writingMainSideState.
     void storeMainSideControlToState(int control);

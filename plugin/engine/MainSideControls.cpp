@@ -233,6 +233,38 @@ void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int sco
     storeMainSideControlUnderStateLock(c);
 }
 
+void JorvQNTAudioProcessor::moveMainSideControlWithSides(int control, float linked, float leftVirtual, float rightVirtual,
+                                                         bool leftActive, bool rightActive)
+{
+    const int c = juce::jlimit(0, widthControl, control);
+    const auto index = (size_t) c;
+    const float v = clampedSide(finiteOr(linked, 0.0f));
+    mainSideScope[index] = 0;
+    setParameterPlainValue(mainSideControlParameterIds[index], v, false);
+    {
+        const ScopedGuardFlag quiet(motionSuppressRecording);
+        const auto moveSide = [&](bool active, float virtualValue, std::atomic<float>& storedVirtual,
+                                  std::atomic<float>& storedValue, std::atomic<bool>& storedActive, const char* valueId,
+                                  const char* enableId)
+        {
+            if (! active)
+                return;
+            const float held = clampedVirtual(finiteOr(virtualValue, 0.0f));
+            storedVirtual = held;
+            storedValue = clampedSide(held);
+            storedActive = true;
+            setParameterPlainValue(valueId, clampedSide(held), false);
+            if (enableId != nullptr)
+                setParameterPlainValue(enableId, 1.0f, false);
+        };
+        moveSide(leftActive, leftVirtual, mainSideLeftVirtualValue[index], mainSideLeftValue[index], mainSideLeftActive[index],
+                 mainSideLeftParameterIds[index], mainSideLeftActiveParameterIds[index]);
+        moveSide(rightActive, rightVirtual, mainSideRightVirtualValue[index], mainSideRightValue[index],
+                 mainSideRightActive[index], mainSideRightParameterIds[index], mainSideRightActiveParameterIds[index]);
+    }
+    storeMainSideControlUnderStateLock(c);
+}
+
 void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool withGesture)
 {
     const int c = juce::jlimit(0, widthControl, control);

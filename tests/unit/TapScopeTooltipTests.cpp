@@ -1,0 +1,29 @@
+// The SPREAD and SKEW scope captions' tooltips: which taps the scope edits.
+#include <gtest/gtest.h>
+
+#include "support/EditorFixture.h"
+
+using namespace jorv::qnt::test;
+
+TEST(TapScopeTooltip, NamesTheTapsTheScopeEdits)
+{
+    const std::tuple<const char*, int, const char*> cases[] {
+        { "SPREAD", 0, "SPREAD edits linked left and right taps" },
+        { "SPREAD", 1, "SPREAD edits left taps only" },
+        { "SKEW", 2, "SKEW edits right taps only" },
+        { "SKEW", -3, "SKEW edits linked left and right taps" },
+        { "SPREAD", 7, "SPREAD edits right taps only" },
+    };
+    for (const auto& [name, scope, text] : cases)
+        EXPECT_EQ(Editor::customTapScopeTooltip(name, scope), text) << scope;
+}
+
+TEST_F(EditorTest, TheTapScopeCaptionsCarryTheScopeTooltips)
+{
+    auto& e = openEditor();
+    processor.setCustomTapSpreadScope(1);
+    processor.setCustomTapSkewScope(2);
+    e.refreshTapGlobalKnobsFromProcessor();
+    EXPECT_EQ(e.spreadScopeLabel.getTooltip(), "SPREAD edits left taps only");
+    EXPECT_EQ(e.skewScopeLabel.getTooltip(), "SKEW edits right taps only");
+}
