@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace
 {
@@ -219,5 +221,103 @@ TEST(StateFuzz, DamagedFullProjectsLoadSoundOrLeaveTheProjectAsItWas)
         expectFiniteAudio(target);
         if (round % 6 == 5)
             target.setStateInformation(good.getData(), (int) good.getSize());
+    }
+}
+
+namespace
+{
+// A patch with a captured corner, every custom tap written and the side
+// scopes present: each hostile case below lands in a field the writer produces.
+juce::ValueTree savedTreeWithEveryModel()
+{
+    JorvQNTAudioProcessor source;
+    setPlainParameter(source, "depth", 40.0f);
+    source.setCustomTapSpread(0.3f);
+    for (int tap = 0; tap < 12; ++tap)
+        source.setCustomTapPosition(tap, 0.2f + (float) tap / 12.0f);
+    {
+        const juce::ScopedLock lock(source.getStateLock());
+        source.morphCornerValues[2] = source.makeCurrentMorphCapture();
+        source.morphCornerCaptured[2] = true;
+    }
+    source.commitMorphCornerCaptureState(2);
+    return rawTreeOf(chunkOf(source, false, true));
+}
+
+juce::ValueTree firstChild(const juce::ValueTree& tree, const juce::Identifier& type) { return tree.getChildWithName(type); }
+
+juce::ValueTree firstTap(const juce::ValueTree& root) { return firstChild(firstChild(root, ids::customTapStateType), ids::customTapType); }
+
+juce::ValueTree capturedCorner(const juce::ValueTree& root)
+{
+    for (const auto& corner : firstChild(root, ids::morphStateType))
+        if ((bool) corner.getProperty(ids::capturedProperty, false))
+            return corner;
+    return {};
+}
+
+juce::ValueTree unknownParameter(const juce::ValueTree& root) { return jorv::qnt::statetree::findParameterStateNode(root, "retiredControl"); }
+
+struct HostileFieldCase
+{
+    const char* what;
+    std::function<juce::ValueTree(const juce::ValueTree&)> element;
+    const char* property;
+    const char* text;
+    std::optional<double> saved; // none: the field is left out, as if never stored
+};
+} // namespace
+
+// A non-finite number in a field the loader reads is stored as the reader
+// took it (its fallback or its clamp), so the next save holds only finite
+// numbers and loads again to the same patch.
+TEST(StateFuzz, HostileNumbersAreSavedAsTheirReaderTookThem)
+{
+    const std::vector<HostileFieldCase> cases {
+        { "corner depth", capturedCorner, "v1", "nan", std::nullopt },
+        { "corner gain", capturedCorner, "v11", "-inf", std::nullopt },
+        { "corner LFO speed", capturedCorner, "v22", "1e999", std::nullopt },
+        { "corner index", capturedCorner, "index", "nan", 0.0 },
+        { "tap position", firstTap, "position", "nan", 1.0 },
+        { "tap level", firstTap, "level", "inf", 0.0 },
+        { "tap phase", firstTap, "phase", "-inf", 0.0 },
+        { "tap polarity", firstTap, "polarity", "nan", 1.0 },
+        { "tap side", firstTap, "side", "inf", 0.0 },
+        { "tap shape", firstTap, "movementShape", "1e999", 1.0 },
+        { "map spread", [](const juce::ValueTree& r) { return firstChild(r, ids::customTapStateType); }, "spread", "1e999", 0.0 },
+        { "map jitter", [](const juce::ValueTree& r) { return firstChild(r, ids::customTapStateType); }, "jitter", "nan", 0.0 },
+        { "map skew scope", [](const juce::ValueTree& r) { return firstChild(r, ids::customTapStateType); }, "skewScope", "inf", 0.0 },
+        { "delay side scope", [](const juce::ValueTree& r) { return r; }, "delaySideScope", "nan", 0.0 },
+        { "speed side scope", [](const juce::ValueTree& r) { return r; }, "speedSideScope", "1e30", 2.0 },
+        { "feedback side scope", [](const juce::ValueTree& r) { return r; }, "feedbackSideScope", "-inf", 0.0 },
+        { "unknown parameter node", unknownParameter, "value", "nan", std::nullopt },
+    };
+
+    const auto good = savedTreeWithEveryModel();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto damaged = good.createCopy();
+        damaged.appendChild(parameterNode("retiredControl", 1.0), nullptr); // a node of a parameter this build lacks
+        auto element = c.element(damaged);
+        ASSERT_TRUE(element.isValid());
+        element.setProperty(c.property, c.text, nullptr);
+
+        JorvQNTAudioProcessor target;
+        const auto chunk = chunkOfTree(damaged);
+        target.setStateInformation(chunk.getData(), (int) chunk.getSize());
+        const auto saved = hostStateOf(target);
+        EXPECT_EQ(nonFiniteNumbersIn(saved).joinIntoString(" "), "");
+
+        const auto savedElement = c.element(rawTreeOf(saved));
+        ASSERT_TRUE(savedElement.isValid());
+        if (c.saved)
+            EXPECT_DOUBLE_EQ((double) savedElement.getProperty(c.property), *c.saved);
+        else
+            EXPECT_FALSE(savedElement.hasProperty(c.property)) << savedElement.getProperty(c.property).toString();
+
+        JorvQNTAudioProcessor again;
+        again.setStateInformation(saved.getData(), (int) saved.getSize());
+        EXPECT_EQ(chunkOf(again, false, true), chunkOf(target, false, true)) << "the saved patch loads as the same patch";
     }
 }
