@@ -324,14 +324,20 @@ void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
     orderFilterWindow(root, "inputFilter", "inputHighpass");
 
     if (auto morph = morphCaptureOf(root); morph.isValid())
+    {
+        // Read once: each lookup walks the tree, and a chunk may hold corners
+        // by the ten thousand ahead of the parameter nodes.
+        const float lowpass = plain(root, "lowpass"), highpass = plain(root, "highpass");
+        const float inputFilter = plain(root, "inputFilter"), inputHighpass = plain(root, "inputHighpass");
         for (auto corner : morph)
         {
             if (! corner.hasType(ids::morphCornerType))
                 continue;
-            orderCornerFilterPair(corner, 6, 7, plain(root, "lowpass"), plain(root, "highpass"));
-            orderCornerFilterPair(corner, 8, 10, plain(root, "inputFilter"), plain(root, "inputHighpass"));
+            orderCornerFilterPair(corner, 6, 7, lowpass, highpass);
+            orderCornerFilterPair(corner, 8, 10, inputFilter, inputHighpass);
             normaliseMorphCorner(corner);
         }
+    }
 
     normaliseDiscreteLfoMorphCaptureState(root);
 

@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -175,14 +176,21 @@ inline juce::ValueTree parameterNode(const char* id, const juce::var& value)
     return node;
 }
 
-// Every attribute of the tree and its descendants whose whole text is one
-// number that is not finite ("nan", "-inf", "1e999"), as "Element.attribute=text";
-// the state blocks of program slots are opened and searched the same way.
+// Every number attribute of the tree and its descendants whose whole text is
+// one number that is not finite ("nan", "-inf", "1e999"), as
+// "Element.attribute=text"; the state blocks of program slots are opened and
+// searched the same way. Attributes that hold texts (IDs, names) are skipped:
+// "nan" is a name like any other.
 inline void collectNonFiniteNumbers(const juce::ValueTree& tree, juce::StringArray& found)
 {
+    const juce::Identifier texts[] { stateid::parameterIdStateProperty, stateid::hostProgramSlotNameProperty, stateid::motionParameterIdProperty,
+                                     stateid::blobControlProperties[0], stateid::blobControlProperties[1], stateid::blobControlProperties[2],
+                                     stateid::blobControlProperties[3] };
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName(i);
+        if (std::find(std::begin(texts), std::end(texts), name) != std::end(texts))
+            continue;
         const auto text = tree.getProperty(name).toString().trim().toStdString();
         if (name == stateid::hostProgramSlotStateProperty)
         {
