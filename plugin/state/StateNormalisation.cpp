@@ -255,6 +255,16 @@ void normaliseMorphCorner(juce::ValueTree& corner)
         corner.setProperty(ids::capturedProperty, (bool) corner.getProperty(ids::capturedProperty), nullptr);
 }
 
+// Keeps the first direct child of this type, the one its loader reads, and
+// removes later ones, which no reader ever checks.
+void removeLaterCopies(juce::ValueTree& root, const juce::Identifier& type)
+{
+    const auto first = root.getChildWithName(type);
+    for (int i = root.getNumChildren(); --i >= 0;)
+        if (const auto child = root.getChild(i); child.hasType(type) && child != first)
+            root.removeChild(i, nullptr);
+}
+
 // A number beyond what a float holds: NaN, an infinity, "1e999". Text that is
 // no number at all ("abc") is not one.
 bool isNonFiniteNumber(const juce::var& value)
@@ -302,6 +312,8 @@ void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
     removeDuplicateParameterStateNodes(root, seen);
     removeParameterStateNodes(root, "keyTrackChannel");
     root.removeProperty("keyTrackChannel", nullptr);
+    removeLaterCopies(root, ids::morphStateType);
+    removeLaterCopies(root, ids::customTapStateType);
 
     const auto captured = captureLoadedState(root);
 

@@ -512,3 +512,35 @@ TEST(StateFuzz, HugeChildCountsInEveryList)
         EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 20000.0) << c.what;
     }
 }
+
+// The loaders read the first map and the first corner set of a state; a later
+// copy is never read, so it must not ride along into the next save with
+// numbers no reader ever checked.
+TEST(StateFuzz, LaterCopiesOfAModelAreNotCarriedIntoTheSave)
+{
+    struct Case
+    {
+        const char* copy;
+        juce::Identifier type;
+    };
+    const Case cases[] {
+        { "<CustomTapMap spread=\"nan\"><Tap index=\"1\" position=\"inf\"/></CustomTapMap>", ids::customTapStateType },
+        { "<MorphCapture><Corner index=\"0\" captured=\"1\" v3=\"-inf\"/></MorphCapture>", ids::morphStateType },
+        { "<MotionCapture version=\"2\" muted=\"nan\"><Lane parameterId=\"depth\" loopSeconds=\"inf\" points=\"0.5:1\"/></MotionCapture>",
+          ids::motionStateType },
+    };
+    const auto patch = savedTreeWithEveryModel();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.copy);
+        JorvQNTAudioProcessor target;
+        const auto chunk = chunkWithInsertedText(patch, c.copy);
+        target.setStateInformation(chunk.getData(), (int) chunk.getSize());
+        const auto saved = hostStateOf(target);
+        EXPECT_EQ(nonFiniteNumbersIn(saved).joinIntoString(" "), "");
+        int copies = 0;
+        for (const auto& child : rawTreeOf(saved))
+            copies += child.hasType(c.type) ? 1 : 0;
+        EXPECT_LE(copies, 1);
+    }
+}
