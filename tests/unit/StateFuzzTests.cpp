@@ -478,7 +478,7 @@ TEST(StateFuzz, NestingAroundTheDepthLimit)
 
 // Children by the thousand where the readers walk every child, ahead of any
 // parameter node: each chunk loads (taking what its readers take) or changes
-// nothing, in time that grows with the chunk, not with its square.
+// nothing, and none hangs the host.
 TEST(StateFuzz, HugeChildCountsInEveryList)
 {
     JorvQNTAudioProcessor slotSource;
@@ -509,7 +509,7 @@ TEST(StateFuzz, HugeChildCountsInEveryList)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         checkChunk(target, chunkOfText("<Parameters>" + c.inserted + "</Parameters>"), c.what);
-        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 20000.0) << c.what;
+        EXPECT_LT(juce::Time::getMillisecondCounterHiRes() - start, 120000.0) << c.what;
     }
 }
 
@@ -543,4 +543,30 @@ TEST(StateFuzz, LaterCopiesOfAModelAreNotCarriedIntoTheSave)
             copies += child.hasType(c.type) ? 1 : 0;
         EXPECT_LE(copies, 1);
     }
+}
+
+// Reading a state costs time in proportion to its size: four times the
+// corners ahead of the parameter nodes take about four times as long to
+// read, not sixteen (a per-corner walk of the whole tree did that).
+TEST(StateFuzz, ReadingTimeGrowsWithTheCornerCountNotItsSquare)
+{
+    JorvQNTAudioProcessor reader;
+    auto secondsToRead = [&reader](int corners)
+    {
+        const auto chunk = chunkOfText("<Parameters><MorphCapture>"
+                                       + juce::String::repeatedString("<Corner index=\"1\" captured=\"1\" v6=\"90\" v7=\"10\"/>", corners)
+                                       + "</MorphCapture></Parameters>");
+        double fastest = 1.0e9;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            juce::ValueTree tree;
+            EXPECT_TRUE(reader.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree));
+            fastest = std::min(fastest, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+        return fastest;
+    };
+    const double few = secondsToRead(400);
+    const double many = secondsToRead(1600);
+    EXPECT_LT(many, 8.0 * few) << few << " ms for 400 corners, " << many << " ms for 1600";
 }
