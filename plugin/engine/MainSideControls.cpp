@@ -105,7 +105,8 @@ void JorvQNTAudioProcessor::loadMainSideControlsFromState()
     {
         const auto s = getMainSideControlSnapshot();
         const float shared = finiteOr(s.sharedValues[c], 0.0f);
-        const int scope = juce::jlimit(0, 2, (int) numberProperty(root, ids::mainSideScopeProperties[c], 0.0f));
+        // Limited before the conversion: a huge stored number has no int.
+        const int scope = (int) juce::jlimit(0.0f, 2.0f, numberProperty(root, ids::mainSideScopeProperties[c], 0.0f));
 
         const bool leftActive = switchOn(p.mainSideLeftActive[c], (bool) root.getProperty(ids::mainSideLeftActiveProperties[c], false));
         const bool rightActive = switchOn(p.mainSideRightActive[c], (bool) root.getProperty(ids::mainSideRightActiveProperties[c], false));

@@ -159,7 +159,7 @@ void JorvQNTAudioProcessor::loadMorphCapturesFromState()
         {
             if (! child.hasType(ids::morphCornerType))
                 continue;
-            const int index = juce::jlimit(0, 3, (int) child.getProperty(ids::indexProperty, 0));
+            const int index = statetree::morphCornerIndexOf(child);
             auto corner = current;
             for (int slot = 0; slot < morphCaptureSize; ++slot)
                 if (const auto* property = child.getPropertyPointer(statetree::morphValuePropertyName(slot)))

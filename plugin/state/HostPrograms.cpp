@@ -101,19 +101,39 @@ void JorvQNTAudioProcessor::loadHostProgramSlot(int index)
 {
     index = clampedProgram(index);
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
+
+    // Copied with replaceAll: the framework's copy of an empty block hands a
+    // null pointer to memcpy.
+    auto hostProgramSlotChunk = [this, index]
+    {
+        juce::MemoryBlock chunk;
+        const juce::ScopedLock lock(hostProgramLock);
+        const auto& stored = hostProgramSlots[(size_t) index].state;
+        const auto& source = stored.isEmpty() ? initialStateBlock : stored;
+        if (! source.isEmpty())
+            chunk.replaceAll(source.getData(), source.getSize());
+        return chunk;
+    };
+
+    // A slot whose patch cannot be read is refused before the running slide
+    // is landed: the patch and the slide stay as they are. The patch being
+    // left is still stored (while a slide runs, that is the slide's target).
+    {
+        const auto chunk = hostProgramSlotChunk();
+        juce::ValueTree readable;
+        if (chunk.isEmpty() || ! makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), readable))
+        {
+            storeCurrentHostProgramSlot();
+            return;
+        }
+    }
+
     cancelHostProgramSlide();
     storeCurrentHostProgramSlot();
 
-    juce::MemoryBlock chunk;
-    {
-        const juce::ScopedLock lock(hostProgramLock);
-        const auto& stored = hostProgramSlots[(size_t) index].state;
-        chunk = stored.isEmpty() ? initialStateBlock : stored;
-    }
-    if (chunk.isEmpty())
-        return;
-
-    if (applyHostProgramState(chunk))
+    // Read again: storing the current program may have rewritten this slot.
+    const auto chunk = hostProgramSlotChunk();
+    if (! chunk.isEmpty() && applyHostProgramState(chunk))
         currentHostProgram.store(index);
 }
 

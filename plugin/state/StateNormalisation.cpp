@@ -2,8 +2,10 @@
 #include "plugin/core/Rounding.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/StateTreeFunctions.h"
+#include "plugin/taps/CustomTapMapState.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
@@ -224,6 +226,68 @@ void orderCornerFilterPair(juce::ValueTree& corner, int upperPosition, int lower
     corner.setProperty(lowerName, (double) lower, nullptr);
 }
 
+// The side scopes of delay to feedback as their loader reads them: a number,
+// anything unreadable or non-finite giving 0, limited to 0..2.
+void normaliseSideScopes(juce::ValueTree& root)
+{
+    for (size_t c = 0; c < (size_t) numSideOverrideControls; ++c)
+    {
+        const auto& property = ids::mainSideScopeProperties[c];
+        if (root.hasProperty(property))
+            root.setProperty(property, (int) juce::jlimit(0.0f, 2.0f, finiteOr(root, property, 0.0f, 0.0f)), nullptr);
+    }
+}
+
+// A corner value the corner loader cannot read as a finite number is one it
+// replaces with the patch's own value, exactly as if it were missing: it is
+// removed, so no later save writes it back. The index and the flag are
+// written as the loader takes them.
+void normaliseMorphCorner(juce::ValueTree& corner)
+{
+    for (int position = 0; position < morphCaptureSize; ++position)
+    {
+        const auto name = morphValuePropertyName(position);
+        if (const auto* value = corner.getPropertyPointer(name); value != nullptr && ! finiteFloatFromVar(*value))
+            corner.removeProperty(name, nullptr);
+    }
+    corner.setProperty(ids::indexProperty, morphCornerIndexOf(corner), nullptr);
+    if (corner.hasProperty(ids::capturedProperty))
+        corner.setProperty(ids::capturedProperty, (bool) corner.getProperty(ids::capturedProperty), nullptr);
+}
+
+// Keeps the first direct child of this type, the one its loader reads, and
+// removes later ones, which no reader ever checks.
+void removeLaterCopies(juce::ValueTree& root, const juce::Identifier& type)
+{
+    const auto first = root.getChildWithName(type);
+    for (int i = root.getNumChildren(); --i >= 0;)
+        if (const auto child = root.getChild(i); child.hasType(type) && child != first)
+            root.removeChild(i, nullptr);
+}
+
+// A number beyond what a float holds: NaN, an infinity, "1e999". Text that is
+// no number at all ("abc") is not one.
+bool isNonFiniteNumber(const juce::var& value)
+{
+    const double number = value.isString() ? value.toString().getDoubleValue() : (double) value;
+    return ! std::isfinite(number) || std::abs(number) > (double) std::numeric_limits<float>::max();
+}
+
+// Parameter nodes no host parameter owns (from other builds) are kept as they
+// are, but a non-finite "value" is one every reader skips as if it were
+// missing, so it goes rather than being written back by the next save.
+void removeNonFiniteParameterValues(juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        if (child.hasType(ids::parameterStateType))
+            if (const auto* value = child.getPropertyPointer(ids::parameterValueStateProperty);
+                value != nullptr && ! finiteFloatFromVar(*value) && isNonFiniteNumber(*value))
+                child.removeProperty(ids::parameterValueStateProperty, nullptr);
+        removeNonFiniteParameterValues(child);
+    }
+}
+
 void normaliseRootSettings(juce::ValueTree& root, double currentManualTempo)
 {
     const float tempo = floatProperty(root, ids::manualTempoBpmProperty, (float) currentManualTempo);
@@ -248,6 +312,8 @@ void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
     removeDuplicateParameterStateNodes(root, seen);
     removeParameterStateNodes(root, "keyTrackChannel");
     root.removeProperty("keyTrackChannel", nullptr);
+    removeLaterCopies(root, ids::morphStateType);
+    removeLaterCopies(root, ids::customTapStateType);
 
     const auto captured = captureLoadedState(root);
 
@@ -260,20 +326,30 @@ void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
             setParameterStatePlainValue(root, id, 1.0f);
 
     normaliseParameterNodes(root, getParameters());
+    removeNonFiniteParameterValues(root);
     normaliseSideOverrides(root, captured);
     normaliseWidthLane(root, captured);
+    normaliseSideScopes(root);
+    normaliseCustomTapMapState(root);
 
     orderFilterWindow(root, "lowpass", "highpass");
     orderFilterWindow(root, "inputFilter", "inputHighpass");
 
     if (auto morph = morphCaptureOf(root); morph.isValid())
+    {
+        // Read once: each lookup walks the tree, and a chunk may hold corners
+        // by the ten thousand ahead of the parameter nodes.
+        const float lowpass = plain(root, "lowpass"), highpass = plain(root, "highpass");
+        const float inputFilter = plain(root, "inputFilter"), inputHighpass = plain(root, "inputHighpass");
         for (auto corner : morph)
         {
             if (! corner.hasType(ids::morphCornerType))
                 continue;
-            orderCornerFilterPair(corner, 6, 7, plain(root, "lowpass"), plain(root, "highpass"));
-            orderCornerFilterPair(corner, 8, 10, plain(root, "inputFilter"), plain(root, "inputHighpass"));
+            orderCornerFilterPair(corner, 6, 7, lowpass, highpass);
+            orderCornerFilterPair(corner, 8, 10, inputFilter, inputHighpass);
+            normaliseMorphCorner(corner);
         }
+    }
 
     normaliseDiscreteLfoMorphCaptureState(root);
 

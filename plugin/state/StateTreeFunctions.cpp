@@ -192,6 +192,8 @@ int intProperty(const juce::ValueTree& tree, const juce::Identifier& property, i
                             (juce::int64) std::numeric_limits<int>::max());
 }
 
+int morphCornerIndexOf(const juce::ValueTree& corner) { return juce::jlimit(0, 3, intProperty(corner, ids::indexProperty, 0)); }
+
 float floatProperty(const juce::ValueTree& tree, const juce::Identifier& property, float fallback)
 {
     const auto* value = tree.getPropertyPointer(property);

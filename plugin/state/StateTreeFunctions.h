@@ -63,6 +63,9 @@ int intProperty(const juce::ValueTree& tree, const juce::Identifier& property, i
 // The number property narrowed to float; missing gives fallback.
 float floatProperty(const juce::ValueTree& tree, const juce::Identifier& property, float fallback);
 
+// The corner a "Corner" node stands for, 0..3 (an unreadable index reads 0).
+int morphCornerIndexOf(const juce::ValueTree& corner);
+
 // The first "MorphCapture" child of the root (invalid when none).
 juce::ValueTree morphCaptureOf(const juce::ValueTree& root);
 

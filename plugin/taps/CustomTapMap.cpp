@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/taps/CustomTapMapState.h"
 #include "plugin/taps/CustomTapRules.h"
 #include "plugin/taps/CustomTapWriteScope.h"
 
@@ -102,6 +103,54 @@ jorv::qnt::CustomTapSnapshot readCustomTapMap(const juce::ValueTree& root)
     return map;
 }
 } // namespace
+
+void jorv::qnt::normaliseCustomTapMapState(juce::ValueTree& root)
+{
+    auto node = root.getChildWithName(ids::customTapStateType);
+    if (! node.isValid())
+        return;
+
+    auto rewrite = [](juce::ValueTree& tree, const juce::Identifier& property, const juce::var& value)
+    {
+        if (tree.hasProperty(property))
+            tree.setProperty(property, value, nullptr);
+    };
+
+    // Read whole first, as the loader does; the map's shape is the default of
+    // every tap that has none of its own, so it is read before it is rewritten.
+    const auto map = readCustomTapMap(root);
+    const auto mapShape = taprule::shape(readInt(node, ids::movementShapeProperty, 0));
+    rewrite(node, ids::activeProperty, map.active);
+    rewrite(node, ids::spreadProperty, static_cast<double>(map.spread));
+    rewrite(node, ids::skewProperty, static_cast<double>(map.skew));
+    rewrite(node, ids::spreadLeftOffsetProperty, static_cast<double>(map.spreadLeftOffset));
+    rewrite(node, ids::spreadRightOffsetProperty, static_cast<double>(map.spreadRightOffset));
+    rewrite(node, ids::skewLeftOffsetProperty, static_cast<double>(map.skewLeftOffset));
+    rewrite(node, ids::skewRightOffsetProperty, static_cast<double>(map.skewRightOffset));
+    rewrite(node, ids::spreadScopeProperty, map.spreadScope);
+    rewrite(node, ids::skewScopeProperty, map.skewScope);
+    rewrite(node, ids::alternatePolarityProperty, static_cast<double>(map.alternatePolarity));
+    rewrite(node, ids::jitterProperty, static_cast<double>(map.jitter));
+    rewrite(node, ids::movementShapeProperty, mapShape);
+
+    // Each Tap node as the loader reads that node, duplicates included.
+    for (auto child : node)
+    {
+        if (! child.hasType(ids::customTapType))
+            continue;
+
+        const auto index = taprule::tapIndex(readInt(child, ids::indexProperty, 0));
+        const auto fallback = defaultCustomTap(index);
+        rewrite(child, ids::indexProperty, index);
+        rewrite(child, ids::sideProperty, taprule::sideOfTap(index));
+        rewrite(child, ids::positionProperty, static_cast<double>(taprule::position(readFloat(child, ids::positionProperty, fallback.position))));
+        rewrite(child, ids::levelProperty, static_cast<double>(taprule::level(readFloat(child, ids::levelProperty, fallback.level))));
+        rewrite(child, ids::phaseProperty, static_cast<double>(taprule::phase(readFloat(child, ids::phaseProperty, fallback.phase))));
+        rewrite(child, ids::polarityProperty, static_cast<double>(taprule::polarity(readFloat(child, ids::polarityProperty, fallback.polarity))));
+        rewrite(child, ids::movementShapeProperty, taprule::shape(readInt(child, ids::movementShapeProperty, mapShape)));
+        rewrite(child, ids::mutedProperty, readBool(child, ids::mutedProperty));
+    }
+}
 
 //==============================================================================
 JorvQNTAudioProcessor::CustomTapSnapshot JorvQNTAudioProcessor::getCustomTapSnapshot() const noexcept

@@ -62,6 +62,17 @@ protected:
 
     juce::AudioProcessorParameter& parameterAt(int index) { return *plugin->getParameters()[index]; }
 
+    // Prepares the plug-in, sets the first parameter (delay) and returns the host's state of that patch.
+    juce::MemoryBlock preparedStateWithDelay(float normalisedDelay)
+    {
+        plugin->prepareToPlay(sampleRate, blockSize);
+        parameterAt(0).setValueNotifyingHost(normalisedDelay);
+        processSilence();
+        juce::MemoryBlock saved;
+        plugin->getStateInformation(saved);
+        return saved;
+    }
+
     // The wrapper's "Program" parameter, through which a VST3 host switches programs.
     juce::AudioProcessorParameter* programParameter()
     {
@@ -301,11 +312,7 @@ juce::MemoryBlock withTrailerSizeField(juce::MemoryBlock component, juce::int64 
 
 TEST_F(HostedPlugin, DamagedStateFromTheHostChangesNothing)
 {
-    plugin->prepareToPlay(sampleRate, blockSize);
-    parameterAt(0).setValueNotifyingHost(0.25f);
-    processSilence();
-    juce::MemoryBlock saved;
-    plugin->getStateInformation(saved);
+    const auto saved = preparedStateWithDelay(0.25f);
 
     const auto component = componentStateOf(saved);
     ASSERT_GT(component.getSize(), 100u);
@@ -423,11 +430,7 @@ TEST_F(HostedPlugin, StateChunkLayoutAsTheHostSeesIt)
 
 TEST_F(HostedPlugin, RefusedChunksChangeNothing)
 {
-    plugin->prepareToPlay(sampleRate, blockSize);
-    parameterAt(0).setValueNotifyingHost(0.75f);
-    processSilence();
-    juce::MemoryBlock saved;
-    plugin->getStateInformation(saved);
+    const auto saved = preparedStateWithDelay(0.75f);
     const auto good = pluginChunkOf(saved);
     auto goodTree = treeOfPluginChunk(good);
 
@@ -476,6 +479,102 @@ TEST_F(HostedPlugin, RefusedChunksChangeNothing)
     plugin->setStateInformation(lowerCase.getData(), (int) lowerCase.getSize());
     processSilence();
     EXPECT_NEAR(parameterAt(0).getValue(), 10.0f / 127.0f, 1.0e-4f) << "root \"parameters\" loads";
+}
+
+// Damaged plug-in chunks from a fixed seed, handed over the way a host does
+// (inside the host's state, with the wrapper's trailer intact): random bytes,
+// cuts, flipped bits and hostile attribute texts. None crashes the plug-in,
+// the audio stays finite, and afterwards the plug-in still saves a state that
+// loads again and still takes back the saved patch. The wrapper's own size
+// field stays within the component: the framework reads before the block when
+// it claims more than the component holds, before any plug-in code runs.
+TEST_F(HostedPlugin, DamagedStatesThroughTheWrapperNeverBreakThePatch)
+{
+    const auto saved = preparedStateWithDelay(0.25f);
+    const auto good = pluginChunkOf(saved);
+    ASSERT_GT(good.getSize(), 100u);
+    const auto goodText = treeOfPluginChunk(good).createXml()->toString(juce::XmlElement::TextFormat().singleLine());
+    const char* const hostile[] { "nan", "inf", "-inf", "1e999", "", "1,5", "0x7f", "1e-45", "abc" };
+
+    juce::Random random(20261219);
+    auto damage = [&](int kind)
+    {
+        juce::MemoryBlock bytes(good);
+        auto* data = static_cast<unsigned char*>(bytes.getData());
+        switch (kind)
+        {
+            case 0:
+            {
+                juce::MemoryBlock noise((size_t) random.nextInt(3000) + 1);
+                random.fillBitsRandomly(noise.getData(), noise.getSize());
+                if (noise.getSize() > 8 && random.nextBool())
+                    noise.copyFrom(good.getData(), 0, 8);
+                return noise;
+            }
+            case 1: return juce::MemoryBlock(good.getData(), (size_t) random.nextInt((int) good.getSize()));
+            case 2:
+                for (int i = random.nextInt(20) + 1; --i >= 0;)
+                    data[(size_t) random.nextInt((int) bytes.getSize())] ^= (unsigned char) (1 << random.nextInt(8));
+                return bytes;
+            default:
+            {
+                // Every attribute value in turn may become a hostile text.
+                juce::String text;
+                int at = 0;
+                for (int quote; (quote = goodText.indexOfChar(at, '"')) >= 0;)
+                {
+                    const int close = goodText.indexOfChar(quote + 1, '"');
+                    if (close < 0)
+                        break;
+                    text << goodText.substring(at, quote)
+                         << (random.nextInt(5) == 0 ? "\"" + juce::String(hostile[random.nextInt((int) std::size(hostile))]) + "\""
+                                                    : goodText.substring(quote, close + 1));
+                    at = close + 1;
+                }
+                text << goodText.substring(at);
+                juce::MemoryBlock chunk;
+                if (auto xml = juce::parseXML(text))
+                    juce::AudioProcessor::copyXmlToBinary(*xml, chunk);
+                return chunk;
+            }
+        }
+    };
+
+    juce::AudioBuffer<float> buffer(juce::jmax(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+    for (int round = 0; round < 120; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto state = withPluginChunk(saved, damage(round % 4));
+        plugin->setStateInformation(state.getData(), (int) state.getSize());
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample(channel, i, 0.5f * std::sin(0.03f * (float) i));
+        juce::MidiBuffer midi;
+        plugin->processBlock(buffer, midi);
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE(std::isfinite(buffer.getSample(channel, i)));
+        for (auto* parameter : plugin->getParameters())
+            ASSERT_TRUE(std::isfinite(parameter->getValue()));
+
+        // What it saves now loads again as the same patch.
+        juce::MemoryBlock now;
+        plugin->getStateInformation(now);
+        const float delay = parameterAt(0).getValue();
+        plugin->setStateInformation(now.getData(), (int) now.getSize());
+        processSilence();
+        ASSERT_NEAR(parameterAt(0).getValue(), delay, 1.0e-4f);
+
+        if (round % 10 == 9)
+        {
+            parameterAt(0).setValueNotifyingHost(0.75f);
+            processSilence();
+            plugin->setStateInformation(saved.getData(), (int) saved.getSize());
+            processSilence();
+            ASSERT_NEAR(parameterAt(0).getValue(), 0.25f, 1.0e-4f) << "the saved patch still loads";
+        }
+    }
 }
 
 TEST_F(HostedPlugin, WholePatchRoundTrip)

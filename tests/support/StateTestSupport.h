@@ -2,10 +2,14 @@
 
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -170,6 +174,47 @@ inline juce::ValueTree parameterNode(const char* id, const juce::var& value)
     node.setProperty(stateid::parameterIdStateProperty, id, nullptr);
     node.setProperty(stateid::parameterValueStateProperty, value, nullptr);
     return node;
+}
+
+// Every number attribute of the tree and its descendants whose whole text is
+// one number that is not finite ("nan", "-inf", "1e999"), as
+// "Element.attribute=text"; the state blocks of program slots are opened and
+// searched the same way. Attributes that hold texts (IDs, names) are skipped:
+// "nan" is a name like any other.
+inline void collectNonFiniteNumbers(const juce::ValueTree& tree, juce::StringArray& found)
+{
+    const juce::Identifier texts[] { stateid::parameterIdStateProperty, stateid::hostProgramSlotNameProperty, stateid::motionParameterIdProperty,
+                                     stateid::blobControlProperties[0], stateid::blobControlProperties[1], stateid::blobControlProperties[2],
+                                     stateid::blobControlProperties[3] };
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName(i);
+        if (std::find(std::begin(texts), std::end(texts), name) != std::end(texts))
+            continue;
+        const auto text = tree.getProperty(name).toString().trim().toStdString();
+        if (name == stateid::hostProgramSlotStateProperty)
+        {
+            juce::MemoryBlock block;
+            if (block.fromBase64Encoding(text))
+                if (auto xml = parseStateXmlFromBinary(block.getData(), (int) block.getSize()))
+                    collectNonFiniteNumbers(juce::ValueTree::fromXml(*xml), found);
+            continue;
+        }
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        if (! text.empty() && end == text.c_str() + text.size() && ! std::isfinite(number))
+            found.add(tree.getType().toString() + "." + name.toString() + "=" + juce::String(text));
+    }
+    for (const auto& child : tree)
+        collectNonFiniteNumbers(child, found);
+}
+
+inline juce::StringArray nonFiniteNumbersIn(const juce::MemoryBlock& chunk)
+{
+    juce::StringArray found;
+    if (auto xml = parseStateXmlFromBinary(chunk.getData(), (int) chunk.getSize()))
+        collectNonFiniteNumbers(juce::ValueTree::fromXml(*xml), found);
+    return found;
 }
 
 inline float plainValue(JorvQNTAudioProcessor& processor, const char* id)

@@ -28,6 +28,21 @@ struct BlockCheck
     bool subnormalFree = true;
 };
 
+BlockCheck checkOutput(const juce::AudioBuffer<float>& block)
+{
+    BlockCheck check;
+    const float bound = 8.0f * inputGainOf(127.0f);
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const float y = block.getSample(channel, i);
+            check.finite = check.finite && std::isfinite(y);
+            check.bounded = check.bounded && std::fabs(y) <= bound;
+            check.subnormalFree = check.subnormalFree && std::fpclassify(y) != FP_SUBNORMAL;
+        }
+    return check;
+}
+
 // Runs one block of a tone (or the given constant) of the given size, with a
 // note and a controller, and checks what comes out.
 BlockCheck runBlock(JorvQNTAudioProcessor& processor, int numSamples, float constant = 0.0f, bool tone = true)
@@ -42,18 +57,7 @@ BlockCheck runBlock(JorvQNTAudioProcessor& processor, int numSamples, float cons
     midi.addEvent(juce::MidiMessage::noteOn(1, 64, 0.7f), 0);
     midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, 90), std::max(0, numSamples - 1));
     processor.processBlock(block, midi);
-
-    BlockCheck check;
-    const float bound = 8.0f * inputGainOf(127.0f);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float y = block.getSample(channel, i);
-            check.finite = check.finite && std::isfinite(y);
-            check.bounded = check.bounded && std::fabs(y) <= bound;
-            check.subnormalFree = check.subnormalFree && std::fpclassify(y) != FP_SUBNORMAL;
-        }
-    return check;
+    return checkOutput(block);
 }
 
 struct CallOrderCase
@@ -174,4 +178,86 @@ TEST(HostCallOrder, NonFiniteAndOutOfRangeParameterValuesKeepTheOutputFinite)
         parameter->setValueNotifyingHost(parameter->getDefaultValue());
     for (int b = 0; b < 8; ++b)
         EXPECT_TRUE(runBlock(processor, 128).finite);
+}
+
+namespace
+{
+// Hundreds of MIDI events of every kind at random places in the block: notes,
+// controllers, pitch bends, pressure, program changes, clock and transport.
+juce::MidiBuffer midiFlood(juce::Random& random, int numSamples)
+{
+    juce::MidiBuffer midi;
+    for (int e = 0; e < 400; ++e)
+    {
+        const int channel = 1 + random.nextInt(16);
+        const int position = random.nextInt(std::max(numSamples, 1));
+        const int number = random.nextInt(128);
+        switch (random.nextInt(9))
+        {
+            case 0: midi.addEvent(juce::MidiMessage::noteOn(channel, number, (juce::uint8) random.nextInt(128)), position); break;
+            case 1: midi.addEvent(juce::MidiMessage::noteOff(channel, number), position); break;
+            case 2: midi.addEvent(juce::MidiMessage::controllerEvent(channel, number, random.nextInt(128)), position); break;
+            case 3: midi.addEvent(juce::MidiMessage::pitchWheel(channel, random.nextInt(16384)), position); break;
+            case 4: midi.addEvent(juce::MidiMessage::channelPressureChange(channel, number), position); break;
+            case 5: midi.addEvent(juce::MidiMessage::aftertouchChange(channel, number, random.nextInt(128)), position); break;
+            case 6: midi.addEvent(juce::MidiMessage::programChange(channel, number), position); break;
+            case 7: midi.addEvent(juce::MidiMessage::midiClock(), position); break;
+            default: midi.addEvent(random.nextBool() ? juce::MidiMessage::midiStart() : juce::MidiMessage::midiStop(), position); break;
+        }
+    }
+    return midi;
+}
+} // namespace
+
+// Worst-case load in one run: every rate from 8 kHz to 384 kHz, some prepared
+// twice without a release; a new block size every block, 0 to 8192 and often
+// beyond the prepared one; every parameter at 0, at 1 or random every block; a
+// MIDI flood every block; bypass toggled every block; and now and then a block
+// of NaN or infinite input. Every block comes back finite, bounded and free of
+// subnormals, the blocks after the hostile input included.
+TEST(HostCallOrder, StressEveryBlockChangesEverything)
+{
+    const double rates[] { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
+    const float hostileInputs[] { notANumber, infinity, -infinity, 1.0e30f };
+    JorvQNTAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    juce::Random random(20261218);
+    int blockIndex = 0;
+
+    for (const double rate : rates)
+    {
+        const int prepared = 1 << random.nextInt(14);
+        processor.prepareToPlay(rate, prepared);
+        if (random.nextBool())
+            processor.prepareToPlay(rate, std::max(1, prepared / 2)); // again, without a release
+
+        for (int b = 0; b < 16; ++b, ++blockIndex)
+        {
+            SCOPED_TRACE("rate " + std::to_string(rate) + " block " + std::to_string(b));
+            const int size = b % 5 == 0 ? 0 : random.nextInt(8193);
+            const int setting = blockIndex % 3;
+            for (auto* parameter : parameters)
+                parameter->setValueNotifyingHost(setting == 0 ? 0.0f : setting == 1 ? 1.0f : random.nextFloat());
+
+            juce::AudioBuffer<float> buffer(2, std::max(size, 1));
+            juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), 2, size);
+            const bool bypassed = blockIndex % 2 == 1;
+            const bool hostile = ! bypassed && b % 7 == 3;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < size; ++i)
+                    block.setSample(channel, i, hostile ? hostileInputs[(size_t) (blockIndex / 7) % std::size(hostileInputs)]
+                                                        : 0.7f * std::sin(0.013f * (float) (i + blockIndex) + (float) channel));
+
+            auto midi = midiFlood(random, size);
+            if (bypassed)
+                processor.processBlockBypassed(block, midi);
+            else
+                processor.processBlock(block, midi);
+
+            const auto check = checkOutput(block);
+            ASSERT_TRUE(check.finite);
+            ASSERT_TRUE(check.bounded);
+            ASSERT_TRUE(check.subnormalFree);
+        }
+    }
 }

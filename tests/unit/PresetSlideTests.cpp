@@ -186,6 +186,33 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
     EXPECT_FLOAT_EQ(plainValue(processor, "twelveTap"), 0.0f);
 }
 
+// A program whose stored patch cannot be read is refused before anything is
+// touched: the running slide neither jumps to its end nor stops.
+TEST_F(PresetSlide, ARefusedProgramLeavesTheRunningSlideAlone)
+{
+    setNormalised(target, "delay", 0.6f);
+    Access::hostProgramSlots(processor)[3].state = targetPatch();
+    Access::hostProgramSlots(processor)[5].state = juce::MemoryBlock("nonsense!", 9);
+    setNormalised(processor, "delay", 0.2f);
+
+    processor.setPresetSlideDurationMs(1000);
+    processor.setCurrentProgram(3);
+    stepTo(500.0);
+    const float halfWay = normalisedValue(processor, "delay");
+    ASSERT_GT(halfWay, 0.25f);
+    ASSERT_LT(halfWay, 0.55f);
+    const auto before = chunkOf(processor, true, true);
+
+    processor.setCurrentProgram(5);
+    EXPECT_EQ(processor.getCurrentProgram(), 3);
+    EXPECT_TRUE(Access::slideRunning(processor)) << "the slide still runs";
+    EXPECT_FLOAT_EQ(normalisedValue(processor, "delay"), halfWay);
+    EXPECT_EQ(chunkOf(processor, true, true), before) << "the patch and the slots are as they were";
+
+    stepTo(1000.0);
+    EXPECT_NEAR(normalisedValue(processor, "delay"), 0.6f, gridTolerance) << "the slide still lands its target";
+}
+
 TEST_F(PresetSlide, RandomLocksSurvive)
 {
     auto& locks = Access::randomLocks(processor);
