@@ -345,6 +345,9 @@ TEST_F(PresetFolderTest, ProgramChangeListFollowsFolderChangesButNotInPlaceEdits
     EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
 
     // Added within the same second: the folder's time has sub-second parts.
+    // The kernel stamps files from a clock that moves in ticks of up to
+    // 10 ms, so the second file is added a few ticks later.
+    juce::Thread::sleep(50);
     folders.userPreset("Air.jorvqntpreset", 30.0f);
     EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()),
               (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
