@@ -5,6 +5,7 @@
 #include "plugin/core/Rounding.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace jorv::qnt
 {
@@ -119,6 +120,53 @@ float offsetValue(const LfoRuntimeValues& values) noexcept
 {
     return clampUnit(values.offset / 127.0f);
 }
+
+float interlaceAmount(const LfoRuntimeValues& values) noexcept
+{
+    return std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
+}
+
+bool sameBits(const LfoRuntimeValues& a, const LfoRuntimeValues& b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(LfoRuntimeValues)) == 0;
+}
+
+bool sameBits(double a, double b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+// The state's derived settings, worked out again only when the settings, the
+// tempo, the sync flag or the sample rate differ in any bit from last time.
+const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntimeValues& values, const HostTiming& timing,
+                                          bool synced, double sampleRate) noexcept
+{
+    auto& d = s.derived;
+    if (d.valid && d.synced == synced && sameBits(d.sampleRate, sampleRate) && sameBits(d.bpm, timing.bpm)
+        && sameBits(d.values, values))
+        return d;
+
+    d.values = values;
+    d.bpm = timing.bpm;
+    d.sampleRate = sampleRate;
+    d.synced = synced;
+    d.valid = true;
+
+    d.wave = nearestInt(values.wave, 0, 6);
+    d.trigger = nearestInt(values.trigger, 0, 4);
+    d.playReset = nearestInt(values.playReset, 0, 2);
+    d.phaseOffset = phaseOffset(values);
+    d.targetRateHz = targetRateHz(values, timing, synced);
+    d.centerPhase = wrap01((d.wave == waveSaw ? 0.5f : 0.0f) - d.phaseOffset);
+    d.offset = offsetValue(values);
+    d.interlace = interlaceAmount(values);
+    d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
+    d.slewTime = slewTimeSeconds(values);
+    d.depth = depthFactor(values, d.wave);
+    d.restartHold = lfoRestartHoldSamples(sampleRate);
+    d.sampleHold = lfoSampleHoldSamples(sampleRate);
+    return d;
+}
 } // namespace
 
 int lfoDestinationLimit(int page) noexcept
@@ -216,14 +264,15 @@ LfoOscillatorState freshLfoState(int lfoIndex) noexcept
 float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
               bool triggerEvent, bool playResetEvent, double beatPosition, const LfoStepRates& rates) noexcept
 {
-    const int wave = nearestInt(values.wave, 0, 6);
-    const int trigger = nearestInt(values.trigger, 0, 4);
-    const float m = phaseOffset(values);
+    const LfoDerivedSettings& d = derivedSettings(s, values, timing, synced, rates.sampleRate);
+    const int wave = d.wave;
+    const int trigger = d.trigger;
+    const float m = d.phaseOffset;
     const float fs = static_cast<float>(rates.sampleRate);
     const auto W = [&](float x) { return lfoWaveValue(wave, x, s.randomValue); };
 
     // 1. Rate with its glide.
-    const float target = targetRateHz(values, timing, synced);
+    const float target = d.targetRateHz;
     if (! s.rateInitialised || ! std::isfinite(s.smoothedRateHz))
     {
         s.smoothedRateHz = target;
@@ -237,9 +286,9 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     }
     const float rate = std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
     const float inc = fs > 0.0f ? rate / fs : 0.0f;
-    const std::int32_t restartHold = lfoRestartHoldSamples(rates.sampleRate);
-    const std::int32_t sampleHold = lfoSampleHoldSamples(rates.sampleRate);
-    const float centerPhase = wrap01((wave == waveSaw ? 0.5f : 0.0f) - m);
+    const std::int32_t restartHold = d.restartHold;
+    const std::int32_t sampleHold = d.sampleHold;
+    const float centerPhase = d.centerPhase;
 
     // 2. Marker countdowns.
     if (s.restartMarkerHold > 0)
@@ -258,8 +307,8 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
         if (s.transportLocked)
         {
             const double b = std::max(timing.beatsPerSample, 1.0e-9);
-            const double d = beatPosition - s.lastTransportBeats;
-            if (d < -4.0 * b || d > std::max(64.0 * b, 1.0 / 32.0))
+            const double jump = beatPosition - s.lastTransportBeats;
+            if (jump < -4.0 * b || jump > std::max(64.0 * b, 1.0 / 32.0))
             {
                 const double cycleBeats = 4.0 * lfoDivisionWholeNotes(values.speed) / lfoMultiplierAmountForIndex(values.multiplier);
                 const bool usable = values.speed > 0.0f && std::isfinite(4.0 * beatPosition) && cycleBeats > 0.0;
@@ -282,7 +331,7 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     bool holdSample = false;
 
     // 4. Play reset.
-    const int playReset = nearestInt(values.playReset, 0, 2);
+    const int playReset = d.playReset;
     if (playResetEvent && playReset != 0)
     {
         const bool center = playReset == 2;
@@ -297,7 +346,7 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
         {
             // Every wave is 0 at its centre point, so the output starts at the offset.
             s.heldValue = 0.0f;
-            s.output = s.smoothedOutput = offsetValue(values);
+            s.output = s.smoothedOutput = d.offset;
             s.outputInitialised = true;
         }
         const float visible = wrap01(start + m);
@@ -341,7 +390,7 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
                 s.sampleMarkerPhase = wrap01(m + s.cyclePhase);
                 s.heldValue = W(s.sampleMarkerPhase);
                 if (wave == waveRnd)
-                    s.output = clampUnit(s.heldValue + offsetValue(values));
+                    s.output = clampUnit(s.heldValue + d.offset);
                 s.triggered = true;
                 s.sampleMarkerHold = sampleHold;
                 holdSample = true;
@@ -397,11 +446,11 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     }
 
     // 7. Output chain: offset, interlace gate, RND smoothing, de-click, slew, depth.
-    float x = clampUnit(value + offsetValue(values));
-    const float interlace = std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
+    float x = clampUnit(value + d.offset);
+    const float interlace = d.interlace;
     if (interlace > 0.0f)
     {
-        const float gateRate = interlaceRateHz(values, timing, synced, rate, interlace);
+        const float gateRate = synced ? d.syncedGateHz : interlaceRateHz(values, timing, false, rate, interlace);
         s.interlacePhase = wrap01(s.interlacePhase + (fs > 0.0f ? gateRate / fs : 0.0f));
         if (s.interlacePhase >= 0.5f)
             x = 0.0f;
@@ -426,7 +475,7 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     }
     float out = clampUnit(s.smoothedOutput);
 
-    const float slewTime = slewTimeSeconds(values);
+    const float slewTime = d.slewTime;
     if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
     {
         s.slewWeight = currentSlewWeight(s, fs, slewTime);
@@ -444,7 +493,7 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     }
 
     s.displayPhase = wrap01(m + s.cyclePhase);
-    const float result = out * depthFactor(values, wave);
+    const float result = out * d.depth;
     if (holdSample)
         s.sampleMarkerValue = clampUnit(result);
     return clampUnit(result);
@@ -463,7 +512,7 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
         value = oneShotWaveValue(wave, s.cyclePhase, m, s.randomValue);
 
     float x = clampUnit(value + offsetValue(values));
-    const float interlace = std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
+    const float interlace = interlaceAmount(values);
     if (interlace > 0.0f && s.interlacePhase >= 0.5f)
         x = 0.0f;
     if (wave == waveRnd)

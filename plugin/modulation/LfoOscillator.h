@@ -24,6 +24,23 @@ LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& values) noexce
 // for values below 1); 0 for a value that is not positive and finite.
 double lfoDivisionWholeNotes(float value) noexcept;
 
+// What a step works out from the settings alone, kept with the settings,
+// tempo, sync flag and sample rate it belongs to, so a step whose inputs are
+// bit for bit those of the step before skips the pow, rounding and divisions.
+struct LfoDerivedSettings
+{
+    LfoRuntimeValues values;
+    double bpm = 0.0;
+    double sampleRate = 0.0;
+    bool synced = false;
+    bool valid = false;
+
+    int wave = 0, trigger = 0, playReset = 0;
+    float phaseOffset = 0.0f, targetRateHz = 0.0f, centerPhase = 0.0f, offset = 0.0f, interlace = 0.0f,
+          syncedGateHz = 0.0f, slewTime = 0.0f, depth = 0.0f;
+    std::int32_t restartHold = 1, sampleHold = 1;
+};
+
 // Between-sample state of one LFO; touched only on the audio thread.
 struct LfoOscillatorState
 {
@@ -49,6 +66,7 @@ struct LfoOscillatorState
     float slewWeight = 0.0f;
     float slewWeightTime = 0.0f;
     float slewWeightRate = 0.0f;
+    LfoDerivedSettings derived;
     bool rateInitialised = false, outputInitialised = false, slewInitialised = false, transportLocked = false,
          oneShotRunning = false, triggered = false;
 };

@@ -456,3 +456,49 @@ TEST(LfoTransport, SyncedFreeLfoSnapsToTheGridOnAJump)
     r.step(v, false, false, 37.75); // a locate forward
     EXPECT_NEAR(r.state.cyclePhase, 0.75 + 2.0 / fs, 1.0e-5);
 }
+
+// A step remembers what it works out from the settings; a step whose settings,
+// tempo, sync or sample rate moved must give exactly what a step working
+// everything out afresh gives, whichever input moved.
+TEST(LfoOscillator, RememberedSettingsFollowEveryInputBitForBit)
+{
+    struct Change
+    {
+        const char* name;
+        void (*apply)(LfoRuntimeValues&, HostTiming&, LfoStepRates&, int k);
+    };
+    const Change changes[] {
+        { "speed", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.speed = 40.0f + static_cast<float>(k % 7) * 9.5f; } },
+        { "multiplier", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.multiplier = static_cast<float>(k % 12); } },
+        { "wave", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.wave = static_cast<float>(k % 7); } },
+        { "trigger", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.trigger = static_cast<float>(k % 5); } },
+        { "phase", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.phase = static_cast<float>(k % 9) * 14.0f; } },
+        { "offset", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.offset = static_cast<float>(k % 5) * 30.0f - 60.0f; } },
+        { "interlace", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.interlace = static_cast<float>(k % 4) * 40.0f; } },
+        { "slew", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.slew = static_cast<float>(k % 3) * 60.0f; } },
+        { "depth", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.depth = static_cast<float>(k % 5) * 60.0f - 127.0f; } },
+        { "play reset", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.playReset = static_cast<float>(k % 3); } },
+        { "sync", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.sync = static_cast<float>(k % 2); } },
+        { "tempo", [](LfoRuntimeValues& v, HostTiming& t, LfoStepRates&, int k) { v.sync = 1.0f; v.interlace = 70.0f; t.bpm = 60.0 + 17.0 * (k % 6); } },
+        { "sample rate", [](LfoRuntimeValues&, HostTiming&, LfoStepRates& r, int k) { r.sampleRate = k % 2 == 0 ? 48000.0 : 96000.0; } },
+    };
+
+    for (const auto& change : changes)
+    {
+        LfoRuntimeValues v = lfo(waveSin, 70.0f, 100.0f);
+        v.slew = 30.0f;
+        v.interlace = 20.0f;
+        LfoRun remembered, afresh;
+        for (int n = 0; n < 4000; ++n)
+        {
+            const int k = n / 97; // every input holds for a while, then moves
+            change.apply(v, remembered.timing, remembered.rates, k);
+            change.apply(v, afresh.timing, afresh.rates, k);
+            const bool trigger = n % 331 == 0, playReset = n % 503 == 0;
+            afresh.state.derived.valid = false;
+            const float a = remembered.step(v, trigger, playReset, n * 0.001);
+            const float b = afresh.step(v, trigger, playReset, n * 0.001);
+            ASSERT_EQ(bitsOf(a), bitsOf(b)) << change.name << " at sample " << n;
+        }
+    }
+}
