@@ -122,6 +122,14 @@ public:
     // Opens the host change gesture of a parameter once per core gesture.
     void beginCoreGestureOnce(const char* parameterId);
     void endCoreGestureParameters();
+    // A Command press on a pad zone arms motion recording of its parameter;
+    // Command+Shift clears that parameter's motion (true: the press is used up).
+    bool padMotionModifierClick(const juce::String& id, juce::Component& pad, const juce::ModifierKeys& mods);
+
+    // The WIDTH pad wired to width and its two lanes (WidthLanePadWiring.cpp).
+    void configureWidthLanePad();
+    // A plain width edit: the lanes rejoin the width and the displayed lanes glide there.
+    void clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture);
 
     // The INPUT and OUTPUT meters as faders of their gain (GainMeterWiring.cpp).
     void configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId, int coreIndex,

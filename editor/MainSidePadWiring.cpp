@@ -63,6 +63,26 @@ void JorvQNTAudioProcessorEditor::endCoreGestureParameters()
     gestureParameters.clear();
 }
 
+bool JorvQNTAudioProcessorEditor::padMotionModifierClick(const juce::String& id, juce::Component& pad,
+                                                         const juce::ModifierKeys& mods)
+{
+    if (! mods.isLeftButtonDown() || mods.isPopupMenu() || id.isEmpty())
+        return false;
+    if (mods.isCommandDown() && mods.isShiftDown() && ! mods.isAltDown())
+        return clearMotionTargetFromEditor(id, &pad);
+    if (mods.isCommandDown())
+    {
+        if (! audioProcessor.isMotionRecordArmed())
+        {
+            audioProcessor.setMotionRecordArmed(true);
+            updateMotionStatus();
+        }
+        if (JorvQNTAudioProcessor::isMotionTargetValid(audioProcessor.motionTargetForParameterId(id)))
+            audioProcessor.primeMotionRecordingBaseline(id);
+    }
+    return false;
+}
+
 void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const juce::String& tooltip)
 {
     const int control = controlOf(pad.controlIndex);
@@ -76,24 +96,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
 
     pad.onModifierClick = [this, &pad, control](int scope, const juce::ModifierKeys& mods)
     {
-        if (! mods.isLeftButtonDown() || mods.isPopupMenu())
-            return false;
-        const auto id = motionParameterIdForMainSideScope(control, scope);
-        if (id.isEmpty())
-            return false;
-        if (mods.isCommandDown() && mods.isShiftDown() && ! mods.isAltDown())
-            return clearMotionTargetFromEditor(id, &pad);
-        if (mods.isCommandDown())
-        {
-            if (! audioProcessor.isMotionRecordArmed())
-            {
-                audioProcessor.setMotionRecordArmed(true);
-                updateMotionStatus();
-            }
-            if (JorvQNTAudioProcessor::isMotionTargetValid(audioProcessor.motionTargetForParameterId(id)))
-                audioProcessor.primeMotionRecordingBaseline(id);
-        }
-        return false;
+        return padMotionModifierClick(motionParameterIdForMainSideScope(control, scope), pad, mods);
     };
 
     pad.onGestureStart = [this, &pad, control, c](int scope)

@@ -120,12 +120,7 @@ void JorvQNTAudioProcessorEditor::configureMainView()
         { &feedbackPad, "Feedback pad / drag L, L+R, or R up-down for recirculation; " } } };
     for (const auto& [pad, tooltip] : pads)
         configureMainSidePad(*pad, tooltip + suffix);
-    widthPad.setName("WIDTH");
-    widthPad.setTooltip("WIDTH pad / green WIDTH is simple linked stereo spread; blue L and yellow R override one tap "
-                        "lane; normal green drag rejoins L/R to WIDTH; Shift-drag WIDTH scales active L/R offsets");
-    widthPad.laneMode = true;
-    widthPad.setWantsKeyboardFocus(true);
-    widthPad.setVisible(true);
+    configureWidthLanePad();
 
     inputFilterPlane.setName("INPUT FILTER");
     inputFilterPlane.setTooltip("Input filter: drag down for full range; drag up to narrow the HP/LP window");

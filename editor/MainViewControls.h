@@ -48,6 +48,8 @@ public:
     float& virtualValueForScope(int scopeToRead);
 
     bool isRejoinFadeRunning() const { return rejoinFadeActive; }
+    // The running press is a Shift-drag of the linked column.
+    bool isShiftDragging() const { return shiftDrag; }
 
     std::function<void(int)> onGestureStart;
     std::function<void(int, float, bool)> onValueChange;
