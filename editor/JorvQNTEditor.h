@@ -131,6 +131,13 @@ public:
     // A plain width edit: the lanes rejoin the width and the displayed lanes glide there.
     void clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture);
 
+    // The SPREAD and SKEW tap pads wired to the custom tap map
+    // (TapGlobalPadWiring.cpp): each gesture edits the global amount or one
+    // side's effective amount as one history step.
+    void configureTapGlobalPad(TapGlobalPad& pad, bool isSpread);
+    void setTapGlobalValueForScope(bool isSpread, int scope, float value, bool shiftMove);
+    void showTapGlobalPadReadout(const juce::String& name, int scope, float amount, bool held);
+
     // The INPUT and OUTPUT meters as faders of their gain (GainMeterWiring.cpp).
     void configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId, int coreIndex,
                             const juce::String& historyName);
@@ -449,6 +456,14 @@ public:
     bool spreadGestureActive = false;
     bool skewGestureActive = false;
     int tapGlobalGestureScope = -1;
+    // A SPREAD or SKEW gesture runs; per amount, whether it edited the linked
+    // column and whether that edit was a Shift-move.
+    bool tapGlobalGestureActive = false;
+    struct TapGlobalGestureMarks
+    {
+        bool linkedEdited = false, shiftMove = false;
+    };
+    TapGlobalGestureMarks spreadGestureMarks, skewGestureMarks;
     bool syncingSidePads = false;
     // A core-control gesture (pad, meter, plane) runs; the parameters it
     // opened host change gestures on.

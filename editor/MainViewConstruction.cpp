@@ -164,8 +164,8 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     skewSlider.setTooltip("Skew the custom tap map around the main knob-derived shape");
     spreadPad.setTooltip("Spread pad / drag L, L+R, or R up-down; L+R unifies sides, " + suffix);
     skewPad.setTooltip("Skew pad / drag L, L+R, or R up-down; L+R unifies sides, " + suffix);
-    spreadPad.setVisible(true);
-    skewPad.setVisible(true);
+    configureTapGlobalPad(spreadPad, true);
+    configureTapGlobalPad(skewPad, false);
 
     coreReadoutLabel.setJustificationType(juce::Justification::centredLeft);
     coreReadoutLabel.setInterceptsMouseClicks(false, false);

@@ -109,10 +109,23 @@ private:
 };
 
 // SPREAD or SKEW of the custom tap map, in pad units 0..127 (63.5 centre).
+// The middle column edits the global amount, the outer ones the effective
+// left and right amounts; the pad's own callbacks forward to the four below
+// with the pad value turned into an amount (TapGlobalPad.cpp).
 class JorvQNTEditorTypes::TapGlobalPad : public JorvQNTEditorTypes::CoreSidePad
 {
 public:
-    explicit TapGlobalPad(const juce::String& padName) { setName(padName); }
+    explicit TapGlobalPad(const juce::String& padName);
+
+    // Pad value 0..127 to amount -1..1 (63.5 is 0) and back; a non-finite
+    // amount is 0, a non-finite value 63.5.
+    static float amountOfPadValue(float value);
+    static float padValueOfAmount(float amount);
+
+    std::function<void(int)> onGlobalGestureStart;
+    std::function<void(int, float, bool)> onGlobalValueChange;
+    std::function<void(int)> onGlobalGestureEnd;
+    std::function<void(int, juce::Component&)> onGlobalPopupMenu;
 };
 
 // The feedback filter window: low-pass and high-pass edges, 0..127, drawn and
