@@ -130,6 +130,8 @@ public:
     void configureWidthLanePad();
     // A plain width edit: the lanes rejoin the width and the displayed lanes glide there.
     void clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture);
+    // The width-lane rail's six callbacks (LaneRailWiring.cpp).
+    void configureLaneRail();
 
     // The SPREAD and SKEW tap pads wired to the custom tap map
     // (TapGlobalPadWiring.cpp): each gesture edits the global amount or one

@@ -121,6 +121,7 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     for (const auto& [pad, tooltip] : pads)
         configureMainSidePad(*pad, tooltip + suffix);
     configureWidthLanePad();
+    configureLaneRail();
 
     inputFilterPlane.setName("INPUT FILTER");
     inputFilterPlane.setTooltip("Input filter: drag down for full range; drag up to narrow the HP/LP window");

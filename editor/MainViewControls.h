@@ -189,12 +189,31 @@ public:
 };
 
 // The width-lane rail: the width and the left and right lanes, as set and as modulated.
+// Its left half drags the left lane, its right half the right lane, up for
+// higher values (LaneRail.cpp); side 0 is left, 1 right.
 class JorvQNTEditorTypes::LaneRailControl : public juce::Component
 {
 public:
     LaneRailControl() = default;
     ~LaneRailControl() override = default;
     void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+
+    // The lane under a horizontal position and the lane value at a height.
+    int sideForPosition(float x) const;
+    float valueAt(float y) const;
+
+    std::function<void(int)> onGestureStart;
+    std::function<void(int, float)> onValueChange;
+    std::function<void(int)> onGestureEnd;
+    std::function<void(int)> onHover;
+    std::function<void()> onLabelsChanged;
+    std::function<void(int, juce::Component&)> onPopupMenu;
+    int dragSide = 0;
 
     bool dragRunning = false;
     float width = 0.0f, leftLane = 0.0f, rightLane = 0.0f, modulatedLeft = 0.0f, modulatedRight = 0.0f;
