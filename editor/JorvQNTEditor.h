@@ -161,6 +161,8 @@ public:
 
     // The readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp).
     void showReadoutMessage(const juce::String& text, bool sticky);
+    // The readout line lets go of its message, which hides after a delay.
+    void releaseReadoutAfter(double delayMs);
     void updateCoreReadoutBounds();
     bool isReadoutBlocked() const;
     // The line given up: no message, no hover owner, no drop previews, no highlight.

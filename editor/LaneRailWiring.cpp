@@ -39,8 +39,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
         coreGestureActive = false;
         programmedMorphCorner = -1;
         audioProcessor.commitEditorHistoryAction(s == 0 ? "Edit lane L" : "Edit lane R");
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 700.0;
+        releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
         refreshLaneRailFromProcessor();
         updateCoreTooltips();
@@ -56,8 +55,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
 
     laneRail.onLabelsChanged = [this]
     {
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 360.0;
+        releaseReadoutAfter(360.0);
         updateCoreControlLabels();
     };
 

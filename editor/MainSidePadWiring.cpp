@@ -177,8 +177,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         const juce::String caption = jorv::qnt::coreParameterIds[(size_t) coreIndexOfControl(control)];
         audioProcessor.commitEditorHistoryAction("Edit " + caption.toLowerCase() + " side");
         showMainSidePadReadout(control, scope, pad.valueForScope(scope), false);
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 700.0;
+        releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
         updateCoreTooltips();
     };
@@ -191,8 +190,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
 
     pad.onLabelsChanged = [this]
     {
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 360.0;
+        releaseReadoutAfter(360.0);
         updateCoreControlLabels();
     };
 

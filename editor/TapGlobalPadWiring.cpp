@@ -159,8 +159,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
         programmedMorphCorner = -1;
         audioProcessor.commitEditorHistoryAction(historyName);
         showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), false);
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 700.0;
+        releaseReadoutAfter(700.0);
         refreshTapGlobalKnobsFromProcessor();
         updateCoreControlLabels();
     };
@@ -179,8 +178,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.onLabelsChanged = [this]
     {
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 360.0;
+        releaseReadoutAfter(360.0);
         updateCoreControlLabels();
     };
 

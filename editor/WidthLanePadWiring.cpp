@@ -158,8 +158,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         audioProcessor.commitEditorHistoryAction(scaled ? "Scale lanes with width"
                                                         : (s == 0 ? "Edit width" : (s == 1 ? "Edit lane L" : "Edit lane R")));
         showMainSidePadReadout(widthControl, s, pad.valueForScope(s), false);
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 700.0;
+        releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
         updateCoreTooltips();
         updateCoreControlLabels();
@@ -174,8 +173,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.onLabelsChanged = [this]
     {
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 360.0;
+        releaseReadoutAfter(360.0);
         updateCoreControlLabels();
     };
 

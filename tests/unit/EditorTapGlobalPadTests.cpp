@@ -6,35 +6,24 @@
 
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
-#include "support/SyntheticMouse.h"
+#include "support/PadMouse.h"
 
 using namespace jorv::qnt::test;
 
 namespace
 {
-const juce::ModifierKeys shiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys commandLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+// The pad value of an amount is (amount + 1) * 63.5.
+float yForAmount(float amount) { return yFor((amount + 1.0f) * 63.5f); }
 
-// The pad is 108 px square: zones across 4..104, pad values up 104..4.
-float xAt(float fraction) { return 4.0f + 100.0f * fraction; }
-float yForAmount(float amount) { return 104.0f - (amount + 1.0f) * 63.5f / 127.0f * 100.0f; }
-
-struct PadMouse
+// Press, move through the middle and release at an amount, in one column.
+void dragTo(juce::Component& pad, float x, float fromAmount, float toAmount)
 {
-    JorvQNTEditorTypes::CoreSidePad& pad;
-    void press(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseDown(eventOn(pad, p, mods)); }
-    void drag(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseDrag(eventOn(pad, p, mods)); }
-    void release(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseUp(eventOn(pad, p, mods)); }
-
-    // Press, move through the middle and release at an amount, in one column.
-    void dragTo(float x, float fromAmount, float toAmount)
-    {
-        press({ x, yForAmount(fromAmount) });
-        drag({ x, yForAmount((fromAmount + toAmount) * 0.5f) });
-        drag({ x, yForAmount(toAmount) });
-        release({ x, yForAmount(toAmount) });
-    }
-};
+    PadMouse m { pad };
+    m.press({ x, yForAmount(fromAmount) });
+    m.drag({ x, yForAmount((fromAmount + toAmount) * 0.5f) });
+    m.drag({ x, yForAmount(toAmount) });
+    m.release({ x, yForAmount(toAmount) });
+}
 
 struct Amounts
 {
@@ -110,7 +99,7 @@ TEST_F(EditorTapGlobalPad, EachColumnEditsItsAmountAsOneNamedStep)
         settle(e);
         const auto before = historySize();
         ParameterGestureWatch gestures(processor);
-        PadMouse { c.spread ? e.spreadPad : e.skewPad }.dragTo(c.x, 0.2f, 0.5f);
+        dragTo(c.spread ? e.spreadPad : e.skewPad, c.x, 0.2f, 0.5f);
 
         const auto label = (c.spread ? "spread at " : "skew at ") + std::to_string(c.x);
         EXPECT_EQ(historySize(), before + 1) << label;
@@ -134,7 +123,7 @@ TEST_F(EditorTapGlobalPad, UndoTakesBackTheWholeGesture)
     auto& e = open();
     processor.setCustomTapSpreadForScope(2, -0.25f);
     settle(e);
-    PadMouse { e.spreadPad }.dragTo(xAt(0.9f), 0.0f, 0.7f);
+    dragTo(e.spreadPad, xAt(0.9f), 0.0f, 0.7f);
     ASSERT_NEAR(amounts(true).right, 0.7f, 0.001f);
 
     e.performEditorUndo();
@@ -154,7 +143,7 @@ TEST_F(EditorTapGlobalPad, AReleaseNearZeroSnapsToZero)
     for (const auto& [x, release, stored] : cases)
     {
         auto& e = open();
-        PadMouse { e.spreadPad }.dragTo(x, 0.4f, release);
+        dragTo(e.spreadPad, x, 0.4f, release);
         const auto a = amounts(true);
         EXPECT_NEAR(x < xAt(0.3f) ? a.left : a.global, stored, 0.001f) << release;
         EXPECT_NEAR(e.spreadSlider.getValue(), stored, 0.001) << release;
@@ -169,7 +158,7 @@ TEST_F(EditorTapGlobalPad, ALinkedDragReunitesTheSides)
     settle(e);
     ASSERT_TRUE(e.skewPad.hasSideSplit());
 
-    PadMouse { e.skewPad }.dragTo(xAt(0.5f), 0.0f, -0.5f);
+    dragTo(e.skewPad, xAt(0.5f), 0.0f, -0.5f);
     const auto a = amounts(false);
     EXPECT_NEAR(a.global, -0.5f, 0.001f);
     EXPECT_NEAR(a.left, -0.5f, 0.001f);

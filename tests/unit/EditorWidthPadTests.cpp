@@ -7,28 +7,13 @@
 
 #include "editor/WidthLaneScaling.h"
 #include "support/EditorGestureFixture.h"
-#include "support/SyntheticMouse.h"
+#include "support/PadMouse.h"
 
 using namespace jorv::qnt::test;
 
 namespace
 {
-const juce::ModifierKeys shiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys commandLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
-
-// The pad is 108 px square: zones across 4..104, values up 104..4.
-float xAt(float fraction) { return 4.0f + 100.0f * fraction; }
-float yFor(float value) { return 104.0f - value / 127.0f * 100.0f; }
 float pixelsFor(float valueDelta) { return valueDelta * 100.0f / 127.0f; }
-
-struct PadMouse
-{
-    JorvQNTEditorTypes::CoreSidePad& pad;
-    void press(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseDown(eventOn(pad, p, mods)); }
-    void drag(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseDrag(eventOn(pad, p, mods)); }
-    void release(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseUp(eventOn(pad, p, mods)); }
-    void doubleClick(juce::Point<float> p) { pad.mouseDoubleClick(eventOn(pad, p, leftButton, 2)); }
-};
 
 class EditorWidthPad : public EditorGestureTest
 {
