@@ -108,7 +108,6 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
         *wiring.gestureFlag = false;
         programmedMorphCorner = -1;
         audioProcessor.commitEditorHistoryAction(wiring.historyName);
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 700.0;
+        releaseReadoutAfter(700.0);
     };
 }

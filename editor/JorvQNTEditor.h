@@ -122,6 +122,23 @@ public:
     // Opens the host change gesture of a parameter once per core gesture.
     void beginCoreGestureOnce(const char* parameterId);
     void endCoreGestureParameters();
+    // A Command press on a pad zone arms motion recording of its parameter;
+    // Command+Shift clears that parameter's motion (true: the press is used up).
+    bool padMotionModifierClick(const juce::String& id, juce::Component& pad, const juce::ModifierKeys& mods);
+
+    // The WIDTH pad wired to width and its two lanes (WidthLanePadWiring.cpp).
+    void configureWidthLanePad();
+    // A plain width edit: the lanes rejoin the width and the displayed lanes glide there.
+    void clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture);
+    // The width-lane rail's six callbacks (LaneRailWiring.cpp).
+    void configureLaneRail();
+
+    // The SPREAD and SKEW tap pads wired to the custom tap map
+    // (TapGlobalPadWiring.cpp): each gesture edits the global amount or one
+    // side's effective amount as one history step.
+    void configureTapGlobalPad(TapGlobalPad& pad, bool isSpread);
+    void setTapGlobalValueForScope(bool isSpread, int scope, float value, bool shiftMove);
+    void showTapGlobalPadReadout(const juce::String& name, int scope, float amount, bool held);
 
     // The INPUT and OUTPUT meters as faders of their gain (GainMeterWiring.cpp).
     void configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId, int coreIndex,
@@ -144,6 +161,8 @@ public:
 
     // The readout line (ReadoutLine.cpp, ButtonHoverReadout.cpp).
     void showReadoutMessage(const juce::String& text, bool sticky);
+    // The readout line lets go of its message, which hides after a delay.
+    void releaseReadoutAfter(double delayMs);
     void updateCoreReadoutBounds();
     bool isReadoutBlocked() const;
     // The line given up: no message, no hover owner, no drop previews, no highlight.
@@ -441,6 +460,14 @@ public:
     bool spreadGestureActive = false;
     bool skewGestureActive = false;
     int tapGlobalGestureScope = -1;
+    // A SPREAD or SKEW gesture runs; per amount, whether it edited the linked
+    // column and whether that edit was a Shift-move.
+    bool tapGlobalGestureActive = false;
+    struct TapGlobalGestureMarks
+    {
+        bool linkedEdited = false, shiftMove = false;
+    };
+    TapGlobalGestureMarks spreadGestureMarks, skewGestureMarks;
     bool syncingSidePads = false;
     // A core-control gesture (pad, meter, plane) runs; the parameters it
     // opened host change gestures on.

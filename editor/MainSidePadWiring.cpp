@@ -63,6 +63,26 @@ void JorvQNTAudioProcessorEditor::endCoreGestureParameters()
     gestureParameters.clear();
 }
 
+bool JorvQNTAudioProcessorEditor::padMotionModifierClick(const juce::String& id, juce::Component& pad,
+                                                         const juce::ModifierKeys& mods)
+{
+    if (! mods.isLeftButtonDown() || mods.isPopupMenu() || id.isEmpty())
+        return false;
+    if (mods.isCommandDown() && mods.isShiftDown() && ! mods.isAltDown())
+        return clearMotionTargetFromEditor(id, &pad);
+    if (mods.isCommandDown())
+    {
+        if (! audioProcessor.isMotionRecordArmed())
+        {
+            audioProcessor.setMotionRecordArmed(true);
+            updateMotionStatus();
+        }
+        if (JorvQNTAudioProcessor::isMotionTargetValid(audioProcessor.motionTargetForParameterId(id)))
+            audioProcessor.primeMotionRecordingBaseline(id);
+    }
+    return false;
+}
+
 void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const juce::String& tooltip)
 {
     const int control = controlOf(pad.controlIndex);
@@ -76,24 +96,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
 
     pad.onModifierClick = [this, &pad, control](int scope, const juce::ModifierKeys& mods)
     {
-        if (! mods.isLeftButtonDown() || mods.isPopupMenu())
-            return false;
-        const auto id = motionParameterIdForMainSideScope(control, scope);
-        if (id.isEmpty())
-            return false;
-        if (mods.isCommandDown() && mods.isShiftDown() && ! mods.isAltDown())
-            return clearMotionTargetFromEditor(id, &pad);
-        if (mods.isCommandDown())
-        {
-            if (! audioProcessor.isMotionRecordArmed())
-            {
-                audioProcessor.setMotionRecordArmed(true);
-                updateMotionStatus();
-            }
-            if (JorvQNTAudioProcessor::isMotionTargetValid(audioProcessor.motionTargetForParameterId(id)))
-                audioProcessor.primeMotionRecordingBaseline(id);
-        }
-        return false;
+        return padMotionModifierClick(motionParameterIdForMainSideScope(control, scope), pad, mods);
     };
 
     pad.onGestureStart = [this, &pad, control, c](int scope)
@@ -174,8 +177,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         const juce::String caption = jorv::qnt::coreParameterIds[(size_t) coreIndexOfControl(control)];
         audioProcessor.commitEditorHistoryAction("Edit " + caption.toLowerCase() + " side");
         showMainSidePadReadout(control, scope, pad.valueForScope(scope), false);
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 700.0;
+        releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
         updateCoreTooltips();
     };
@@ -188,8 +190,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
 
     pad.onLabelsChanged = [this]
     {
-        readoutMessageSticky = false;
-        readoutMessageHideAtMs = millisecondClock() + 360.0;
+        releaseReadoutAfter(360.0);
         updateCoreControlLabels();
     };
 

@@ -120,12 +120,8 @@ void JorvQNTAudioProcessorEditor::configureMainView()
         { &feedbackPad, "Feedback pad / drag L, L+R, or R up-down for recirculation; " } } };
     for (const auto& [pad, tooltip] : pads)
         configureMainSidePad(*pad, tooltip + suffix);
-    widthPad.setName("WIDTH");
-    widthPad.setTooltip("WIDTH pad / green WIDTH is simple linked stereo spread; blue L and yellow R override one tap "
-                        "lane; normal green drag rejoins L/R to WIDTH; Shift-drag WIDTH scales active L/R offsets");
-    widthPad.laneMode = true;
-    widthPad.setWantsKeyboardFocus(true);
-    widthPad.setVisible(true);
+    configureWidthLanePad();
+    configureLaneRail();
 
     inputFilterPlane.setName("INPUT FILTER");
     inputFilterPlane.setTooltip("Input filter: drag down for full range; drag up to narrow the HP/LP window");
@@ -169,8 +165,8 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     skewSlider.setTooltip("Skew the custom tap map around the main knob-derived shape");
     spreadPad.setTooltip("Spread pad / drag L, L+R, or R up-down; L+R unifies sides, " + suffix);
     skewPad.setTooltip("Skew pad / drag L, L+R, or R up-down; L+R unifies sides, " + suffix);
-    spreadPad.setVisible(true);
-    skewPad.setVisible(true);
+    configureTapGlobalPad(spreadPad, true);
+    configureTapGlobalPad(skewPad, false);
 
     coreReadoutLabel.setJustificationType(juce::Justification::centredLeft);
     coreReadoutLabel.setInterceptsMouseClicks(false, false);

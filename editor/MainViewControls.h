@@ -48,6 +48,8 @@ public:
     float& virtualValueForScope(int scopeToRead);
 
     bool isRejoinFadeRunning() const { return rejoinFadeActive; }
+    // The running press is a Shift-drag of the linked column.
+    bool isShiftDragging() const { return shiftDrag; }
 
     std::function<void(int)> onGestureStart;
     std::function<void(int, float, bool)> onValueChange;
@@ -107,10 +109,23 @@ private:
 };
 
 // SPREAD or SKEW of the custom tap map, in pad units 0..127 (63.5 centre).
+// The middle column edits the global amount, the outer ones the effective
+// left and right amounts; the pad's own callbacks forward to the four below
+// with the pad value turned into an amount (TapGlobalPad.cpp).
 class JorvQNTEditorTypes::TapGlobalPad : public JorvQNTEditorTypes::CoreSidePad
 {
 public:
-    explicit TapGlobalPad(const juce::String& padName) { setName(padName); }
+    explicit TapGlobalPad(const juce::String& padName);
+
+    // Pad value 0..127 to amount -1..1 (63.5 is 0) and back; a non-finite
+    // amount is 0, a non-finite value 63.5.
+    static float amountOfPadValue(float value);
+    static float padValueOfAmount(float amount);
+
+    std::function<void(int)> onGlobalGestureStart;
+    std::function<void(int, float, bool)> onGlobalValueChange;
+    std::function<void(int)> onGlobalGestureEnd;
+    std::function<void(int, juce::Component&)> onGlobalPopupMenu;
 };
 
 // The feedback filter window: low-pass and high-pass edges, 0..127, drawn and
@@ -174,12 +189,31 @@ public:
 };
 
 // The width-lane rail: the width and the left and right lanes, as set and as modulated.
+// Its left half drags the left lane, its right half the right lane, up for
+// higher values (LaneRail.cpp); side 0 is left, 1 right.
 class JorvQNTEditorTypes::LaneRailControl : public juce::Component
 {
 public:
     LaneRailControl() = default;
     ~LaneRailControl() override = default;
     void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+
+    // The lane under a horizontal position and the lane value at a height.
+    int sideForPosition(float x) const;
+    float valueAt(float y) const;
+
+    std::function<void(int)> onGestureStart;
+    std::function<void(int, float)> onValueChange;
+    std::function<void(int)> onGestureEnd;
+    std::function<void(int)> onHover;
+    std::function<void()> onLabelsChanged;
+    std::function<void(int, juce::Component&)> onPopupMenu;
+    int dragSide = 0;
 
     bool dragRunning = false;
     float width = 0.0f, leftLane = 0.0f, rightLane = 0.0f, modulatedLeft = 0.0f, modulatedRight = 0.0f;

@@ -36,14 +36,7 @@ void setSliderFromRaw(JorvQNTAudioProcessor& processor, juce::Slider& slider, co
         slider.setValue(*value, juce::dontSendNotification);
 }
 
-float padUnits(float v)
-{
-    if (! std::isfinite(v))
-        return 63.5f;
-    if (v < -1.0f)
-        return 0.0f;
-    return (std::min(v, 1.0f) + 1.0f) * 63.5f;
-}
+float padUnits(float v) { return JorvQNTEditorTypes::TapGlobalPad::padValueOfAmount(v); }
 
 float virtualPadUnits(float v) { return std::isfinite(v) ? (v + 1.0f) * 63.5f : 63.5f; }
 

@@ -52,6 +52,12 @@ void JorvQNTAudioProcessorEditor::releaseReadoutMessage()
     }
 }
 
+void JorvQNTAudioProcessorEditor::releaseReadoutAfter(double delayMs)
+{
+    readoutMessageSticky = false;
+    readoutMessageHideAtMs = millisecondClock() + delayMs;
+}
+
 void JorvQNTAudioProcessorEditor::showReadoutMessage(const juce::String& text, bool sticky)
 {
     if (isReadoutBlocked())

@@ -237,6 +237,9 @@ public:
     void setWidthAndLaneChoreographyFromEditor(float width, float laneLeft, float laneRight);
     void endWidthLaneChoreographyGestureFromEditor();
     void endWidthLaneGestureOfClosingEditor();
+    // One width lane (side 1 left, 2 right) back to following the width: the
+    // lane centred and inactive, its parameter written with a host gesture.
+    void rejoinWidthLaneFromEditor(int side);
 
     //==========================================================================
     // Patch randomiser (taps/PatchRandomiser*.cpp), message thread. Returns

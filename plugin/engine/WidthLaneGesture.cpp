@@ -71,6 +71,18 @@ void JorvQNTAudioProcessor::endWidthLaneChoreographyGestureFromEditor()
                              finiteClamped(s.rightValues[widthControl], 63.5f));
 }
 
+void JorvQNTAudioProcessor::rejoinWidthLaneFromEditor(int side)
+{
+    const bool left = side != 2;
+    mainSideScope[widthControl] = 0;
+    (left ? mainSideLeftValue : mainSideRightValue)[widthControl] = 63.5f;
+    (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[widthControl] = 63.5f;
+    (left ? mainSideLeftActive : mainSideRightActive)[widthControl] = false;
+    setParameterPlainValue(left ? mainSideLeftParameterIds[widthControl] : mainSideRightParameterIds[widthControl], 63.5f,
+                           true);
+    storeMainSideControlUnderStateLock(widthControl);
+}
+
 // A gesture left running would hold width and lanes for the life of the
 // instance, against every later automation and preset load.
 void JorvQNTAudioProcessor::endWidthLaneGestureOfClosingEditor()

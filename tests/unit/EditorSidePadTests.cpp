@@ -6,26 +6,12 @@
 
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
-#include "support/SyntheticMouse.h"
+#include "support/PadMouse.h"
 
 using namespace jorv::qnt::test;
 
 namespace
 {
-const juce::ModifierKeys shiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys commandLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
-
-float xAt(float fraction) { return 4.0f + 100.0f * fraction; }
-float yFor(float value) { return 104.0f - value / 127.0f * 100.0f; }
-
-struct PadDrag
-{
-    JorvQNTEditorTypes::CoreSidePad& pad;
-    void press(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseDown(eventOn(pad, p, mods)); }
-    void drag(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseDrag(eventOn(pad, p, mods)); }
-    void release(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { pad.mouseUp(eventOn(pad, p, mods)); }
-};
-
 class EditorSidePad : public EditorGestureTest
 {
 protected:
@@ -53,7 +39,7 @@ TEST_F(EditorSidePad, EachPadGestureIsOneStepNamedAfterItsControl)
     {
         const auto before = historySize();
         ParameterGestureWatch gestures(processor);
-        PadDrag d { *pad };
+        PadMouse d { *pad };
         d.press({ xAt(0.1f), yFor(20.0f) });
         d.drag({ xAt(0.1f), yFor(30.0f) });
         d.drag({ xAt(0.1f), yFor(40.0f) });
@@ -81,7 +67,7 @@ TEST_F(EditorSidePad, ALinkedDragWritesTheSharedValueAndRejoinsTheSides)
     e.refreshMainSidePadsFromProcessor();
     ASSERT_EQ(e.delayPad.scope, 1);
 
-    PadDrag d { e.delayPad };
+    PadMouse d { e.delayPad };
     d.press({ xAt(0.5f), yFor(60.0f) });
     d.drag({ xAt(0.5f), yFor(70.0f) });
     d.release({ xAt(0.5f), yFor(70.0f) });
@@ -98,7 +84,7 @@ TEST_F(EditorSidePad, UndoTakesBackTheWholeGesture)
 {
     auto& e = open();
     const float before = processor.getMainSideControlSnapshot().rightValues[2];
-    PadDrag d { e.speedPad };
+    PadMouse d { e.speedPad };
     d.press({ xAt(0.9f), yFor(100.0f) });
     d.drag({ xAt(0.9f), yFor(110.0f) });
     d.release({ xAt(0.9f), yFor(110.0f) });
@@ -118,7 +104,7 @@ TEST_F(EditorSidePad, AShiftDragOnASplitPadKeepsTheOffsets)
     e.refreshMainSidePadsFromProcessor();
 
     ParameterGestureWatch gestures(processor);
-    PadDrag d { e.depthPad };
+    PadMouse d { e.depthPad };
     const juce::Point<float> start { xAt(0.5f), 60.0f };
     d.press(start, shiftLeft);
     d.drag(start.translated(0.0f, -100.0f * 10.0f / 127.0f), shiftLeft);
@@ -144,7 +130,7 @@ TEST_F(EditorSidePad, AShiftMovePastTheTopKeepsTheVirtualSide)
     processor.setMainSideControlValueForScope(3, 2, 120.0f, false);
     e.refreshMainSidePadsFromProcessor();
 
-    PadDrag d { e.feedbackPad };
+    PadMouse d { e.feedbackPad };
     const juce::Point<float> start { xAt(0.5f), 60.0f };
     d.press(start, shiftLeft);
     d.drag(start.translated(0.0f, -100.0f * 40.0f / 127.0f), shiftLeft);
@@ -161,7 +147,7 @@ TEST_F(EditorSidePad, ACommandPressArmsMotionRecordingAndStillDrags)
 {
     auto& e = open();
     ASSERT_FALSE(processor.isMotionRecordArmed());
-    PadDrag d { e.delayPad };
+    PadMouse d { e.delayPad };
     d.press({ xAt(0.5f), yFor(30.0f) }, commandLeft);
     d.drag({ xAt(0.05f), yFor(90.0f) }, commandLeft);
     d.release({ xAt(0.05f), yFor(90.0f) }, commandLeft);

@@ -1,0 +1,67 @@
+#include "editor/JorvQNTEditor.h"
+
+// The width-lane rail wired to "laneLeft" and "laneRight": each drag is one
+// lane edit and one history step, with the lane's host gesture around it.
+
+namespace
+{
+constexpr int widthControl = 4;
+constexpr const char* railLaneIds[] { "laneLeft", "laneRight" };
+
+int railSide(int side) { return side == 1 ? 1 : 0; }
+} // namespace
+
+void JorvQNTAudioProcessorEditor::configureLaneRail()
+{
+    laneRail.onGestureStart = [this](int side)
+    {
+        const int s = railSide(side);
+        coreGestureActive = true;
+        programmedMorphCorner = -1;
+        audioProcessor.prepareEditorHistoryAction();
+        gestureParameters.clear();
+        beginCoreGestureOnce(railLaneIds[s]);
+        showMainSidePadReadout(widthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, true);
+    };
+
+    laneRail.onValueChange = [this](int side, float value)
+    {
+        const int s = railSide(side);
+        audioProcessor.setMainSideControlValueForScope(widthControl, s + 1, value, false);
+        showMainSidePadReadout(widthControl, s + 1, value, coreGestureActive);
+        updateCoreControlLabels();
+    };
+
+    laneRail.onGestureEnd = [this](int side)
+    {
+        const int s = railSide(side);
+        endCoreGestureParameters();
+        coreGestureActive = false;
+        programmedMorphCorner = -1;
+        audioProcessor.commitEditorHistoryAction(s == 0 ? "Edit lane L" : "Edit lane R");
+        releaseReadoutAfter(700.0);
+        refreshMainSidePadsFromProcessor();
+        refreshLaneRailFromProcessor();
+        updateCoreTooltips();
+        updateCoreControlLabels();
+    };
+
+    laneRail.onHover = [this](int side)
+    {
+        const int s = railSide(side);
+        showMainSidePadReadout(widthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, false);
+        updateCoreControlLabels();
+    };
+
+    laneRail.onLabelsChanged = [this]
+    {
+        releaseReadoutAfter(360.0);
+        updateCoreControlLabels();
+    };
+
+    laneRail.onPopupMenu = [this](int side, juce::Component& anchor)
+    {
+        showChorusDestinationModulationAssignmentMenu(chorusDestinationForMainSideScope(widthControl, railSide(side) + 1),
+                                                      anchor);
+    };
+}

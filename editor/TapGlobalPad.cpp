@@ -1,0 +1,48 @@
+#include "editor/JorvQNTEditor.h"
+#include "editor/MainViewControls.h"
+
+#include <cmath>
+
+JorvQNTEditorTypes::TapGlobalPad::TapGlobalPad(const juce::String& padName)
+{
+    setName(padName);
+    controlIndex = 4;
+    valueStep = 0.01f;
+    linkedEditRejoins = true;
+    shiftDragEnabled = true;
+    hasDefault = true;
+    defaultValue = 63.5f;
+
+    onGestureStart = [this](int scope)
+    {
+        if (onGlobalGestureStart)
+            onGlobalGestureStart(scope);
+    };
+    onValueChange = [this](int scope, float value, bool shiftMove)
+    {
+        if (onGlobalValueChange)
+            onGlobalValueChange(scope, amountOfPadValue(value), shiftMove);
+    };
+    onGestureEnd = [this](int scope)
+    {
+        if (onGlobalGestureEnd)
+            onGlobalGestureEnd(scope);
+    };
+    onPopupMenu = [this](int scope, juce::Component& pad)
+    {
+        if (onGlobalPopupMenu)
+            onGlobalPopupMenu(scope, pad);
+    };
+    repaint();
+}
+
+float JorvQNTEditorTypes::TapGlobalPad::amountOfPadValue(float value)
+{
+    const float amount = value / 63.5f - 1.0f;
+    return std::isfinite(amount) ? juce::jlimit(-1.0f, 1.0f, amount) : 0.0f;
+}
+
+float JorvQNTEditorTypes::TapGlobalPad::padValueOfAmount(float amount)
+{
+    return std::isfinite(amount) ? (juce::jlimit(-1.0f, 1.0f, amount) + 1.0f) * 63.5f : 63.5f;
+}

@@ -1,0 +1,187 @@
+#include "editor/JorvQNTEditor.h"
+
+#include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/core/ValueTexts.h"
+
+#include <cmath>
+
+// The SPREAD and SKEW tap pads wired to the custom tap map's global amounts
+// and their side offsets: the linked column sets the global (and reunites the
+// sides unless Shift carries them along), a side column sets that side's
+// effective amount; a gesture is one history step, and a release near zero
+// snaps the amount to zero unless it was a Shift-move.
+
+namespace
+{
+int clampedScope(int scope) { return juce::jlimit(0, 2, scope); }
+
+juce::String tapGlobalMotionId(bool isSpread, int scope)
+{
+    static const char* const spreadIds[] { "customTapSpread", "customTapSpreadLeft", "customTapSpreadRight" };
+    static const char* const skewIds[] { "customTapSkew", "customTapSkewLeft", "customTapSkewRight" };
+    return (isSpread ? spreadIds : skewIds)[clampedScope(scope)];
+}
+
+int tapGlobalDestination(bool isSpread, int scope)
+{
+    static constexpr int spreadDestinations[] { 12, 14, 15 };
+    static constexpr int skewDestinations[] { 13, 16, 17 };
+    return (isSpread ? spreadDestinations : skewDestinations)[clampedScope(scope)];
+}
+
+juce::String scopeName(int scope)
+{
+    const int s = clampedScope(scope);
+    return s == 1 ? "L" : (s == 2 ? "R" : "L+R");
+}
+} // namespace
+
+void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int scope, float value, bool shiftMove)
+{
+    const int s = clampedScope(scope);
+    const float v = std::isfinite(value) ? juce::jlimit(-1.0f, 1.0f, value) : 0.0f;
+    const auto write = [this, isSpread](int writeScope, float amount)
+    {
+        if (isSpread)
+            audioProcessor.setCustomTapSpreadForScope(writeScope, amount);
+        else
+            audioProcessor.setCustomTapSkewForScope(writeScope, amount);
+    };
+    const auto t = audioProcessor.getCustomTapSnapshot();
+
+    if (s != 0)
+    {
+        write(s, v - (isSpread ? t.spread : t.skew));
+        return;
+    }
+    write(0, v);
+    if (shiftMove)
+    {
+        // Linking drops the side offsets; a Shift-move keeps them.
+        if (isSpread)
+        {
+            audioProcessor.setCustomTapSpreadLeftOffset(t.spreadLeftOffset);
+            audioProcessor.setCustomTapSpreadRightOffset(t.spreadRightOffset);
+        }
+        else
+        {
+            audioProcessor.setCustomTapSkewLeftOffset(t.skewLeftOffset);
+            audioProcessor.setCustomTapSkewRightOffset(t.skewRightOffset);
+        }
+    }
+}
+
+void JorvQNTAudioProcessorEditor::showTapGlobalPadReadout(const juce::String& name, int scope, float amount, bool held)
+{
+    const auto n = name.trim();
+    const bool spread = n.equalsIgnoreCase("Spread"), skew = n.equalsIgnoreCase("Skew");
+    juce::String descriptor;
+    if (spread)
+        descriptor = std::abs(amount) <= 0.025f ? "taps centred" : (amount > 0.0f ? "taps fan out" : "taps pull in");
+    else if (skew)
+        descriptor = std::abs(amount) <= 0.025f ? "tap timing centred" : (amount > 0.0f ? "taps lean late" : "taps lean early");
+    const bool split = spread ? spreadPad.hasSideSplit() : (skew && skewPad.hasSideSplit());
+
+    auto text = n + " " + scopeName(scope) + " " + jorv::qnt::formatFixed(amount, 2);
+    if (descriptor.isNotEmpty())
+        text << " / " << descriptor;
+    if (split)
+        text = "SPLIT / " + text + (scope <= 0 ? " / L+R reunifies sides" : " / L+R lane reunifies");
+    text = text.toUpperCase();
+
+    showReadoutMessage(text, held);
+    if (! held && readoutMessage == text)
+        readoutMessageHideAtMs = millisecondClock() + 900.0;
+}
+
+void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool isSpread)
+{
+    const juce::String readoutName = isSpread ? "Spread" : "Skew";
+    const juce::String historyName = isSpread ? "Edit tap spread" : "Edit tap skew";
+    auto& marks = isSpread ? spreadGestureMarks : skewGestureMarks;
+    auto& knob = isSpread ? spreadSlider : skewSlider;
+
+    pad.onModifierClick = [this, &pad, isSpread](int scope, const juce::ModifierKeys& mods)
+    {
+        return padMotionModifierClick(tapGlobalMotionId(isSpread, scope), pad, mods);
+    };
+
+    pad.onGlobalGestureStart = [this, &pad, &marks, readoutName, historyName](int scope)
+    {
+        const int s = clampedScope(scope);
+        tapGlobalGestureActive = true;
+        programmedMorphCorner = -1;
+        marks = {};
+        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getUndoManager().beginNewTransaction(historyName);
+        showTapGlobalPadReadout(readoutName, s, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), true);
+        updateCoreControlLabels();
+    };
+
+    pad.onGlobalValueChange = [this, &marks, &knob, isSpread, readoutName](int scope, float amount, bool shiftMove)
+    {
+        if (syncingTapGlobals)
+            return;
+        const int s = clampedScope(scope);
+        audioProcessor.setCustomTapMapActive(true);
+        if (s == 0)
+        {
+            marks.linkedEdited = true;
+            marks.shiftMove = shiftMove;
+        }
+        setTapGlobalValueForScope(isSpread, s, amount, shiftMove);
+        knob.setValue(amount, juce::dontSendNotification);
+        showTapGlobalPadReadout(readoutName, s, amount, tapGlobalGestureActive);
+        updateCoreControlLabels();
+    };
+
+    pad.onGlobalGestureEnd = [this, &pad, &marks, &knob, isSpread, readoutName, historyName](int scope)
+    {
+        const int s = clampedScope(scope);
+        if (s == 0 && marks.linkedEdited && ! marks.shiftMove)
+        {
+            const float linked = TapGlobalPad::amountOfPadValue(pad.linkedValue);
+            setTapGlobalValueForScope(isSpread, 0, linked, false);
+            knob.setValue(linked, juce::dontSendNotification);
+        }
+
+        // A release near zero lands on zero.
+        const float a = TapGlobalPad::amountOfPadValue(pad.valueForScope(s));
+        const float result = std::abs(a) > 0.1f || marks.shiftMove ? a : 0.0f;
+        marks = {};
+        tapGlobalGestureActive = false;
+        if (std::abs(result - a) > 0.0001f)
+        {
+            setTapGlobalValueForScope(isSpread, s, result, false);
+            knob.setValue(result, juce::dontSendNotification);
+            refreshTapGlobalKnobsFromProcessor();
+        }
+        programmedMorphCorner = -1;
+        audioProcessor.commitEditorHistoryAction(historyName);
+        showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), false);
+        releaseReadoutAfter(700.0);
+        refreshTapGlobalKnobsFromProcessor();
+        updateCoreControlLabels();
+    };
+
+    pad.onGlobalPopupMenu = [this, isSpread](int scope, juce::Component& anchor)
+    {
+        showChorusDestinationModulationAssignmentMenu(tapGlobalDestination(isSpread, scope), anchor);
+    };
+
+    pad.onHover = [this, &pad, readoutName](int scope)
+    {
+        showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(clampedScope(scope))),
+                                false);
+        updateCoreControlLabels();
+    };
+
+    pad.onLabelsChanged = [this]
+    {
+        releaseReadoutAfter(360.0);
+        updateCoreControlLabels();
+    };
+
+    pad.addMouseListener(this, false);
+    pad.setVisible(true);
+}

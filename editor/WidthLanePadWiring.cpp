@@ -1,0 +1,223 @@
+#include "editor/JorvQNTEditor.h"
+#include "editor/WidthLaneScaling.h"
+
+#include "plugin/core/ParameterIds.h"
+
+#include <cmath>
+
+// The WIDTH pad wired to width and its two lanes: a plain width edit rejoins
+// the lanes (and the displayed lanes glide home), a lane edit overrides one
+// lane, a Shift-drag of the width scales both lanes with it; each gesture is
+// one edit-history step.
+
+namespace
+{
+constexpr int widthControl = 4;
+constexpr float laneRejoinEase = 0.42f;
+constexpr float laneRejoinSettle = 0.24f;
+constexpr const char* laneIds[] { "laneLeft", "laneRight" };
+
+int clampedScope(int scope) { return juce::jlimit(0, 2, scope); }
+
+juce::String widthMotionId(int scope)
+{
+    const int s = clampedScope(scope);
+    return s == 0 ? "width" : laneIds[s - 1];
+}
+
+// Where an inactive lane sits for a width: home at full width, centred at none.
+float laneTargetForWidth(float width)
+{
+    const float w = std::isfinite(width) ? width : 88.0f;
+    return (1.0f - juce::jlimit(0.0f, 1.0f, w / 127.0f)) * 63.5f;
+}
+} // namespace
+
+void JorvQNTAudioProcessorEditor::configureWidthLanePad()
+{
+    auto& pad = widthPad;
+    pad.setName("WIDTH");
+    pad.setTooltip("WIDTH pad / green WIDTH is simple linked stereo spread; blue L and yellow R override one tap lane; "
+                   "normal green drag rejoins L/R to WIDTH; Shift-drag WIDTH scales active L/R offsets");
+    pad.laneMode = true;
+    pad.linkedEditRejoins = false;
+    pad.shiftDragEnabled = true;
+    pad.shiftClickWaitsForDrag = true;
+
+    pad.shiftDragStartValues = [this]
+    {
+        const auto s = audioProcessor.getMainSideControlSnapshot();
+        return std::array<float, 2> { s.leftValues[widthControl], s.rightValues[widthControl] };
+    };
+
+    pad.shiftDragMapping = [](float w1, float w0, const std::array<float, 3>& start)
+    {
+        return std::array<float, 2> { jorv::qnt::ui::laneScaledWithWidth(w1, w0, start[0]),
+                                      jorv::qnt::ui::laneScaledWithWidth(w1, w0, start[2]) };
+    };
+
+    pad.onModifierClick = [this, &pad](int scope, const juce::ModifierKeys& mods)
+    {
+        return padMotionModifierClick(widthMotionId(scope), pad, mods);
+    };
+
+    pad.onShiftClick = [this](int)
+    {
+        showReadoutMessage("WIDTH SHIFT-CLICK OFF / SHIFT-DRAG SCALES LANES", false);
+    };
+
+    pad.onSideDoubleClick = [this](int scope)
+    {
+        const int s = clampedScope(scope);
+        if (s == 0)
+            return false;
+        programmedMorphCorner = -1;
+        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.rejoinWidthLaneFromEditor(s);
+        audioProcessor.commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
+        const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+        showMainSidePadReadout(widthControl, s, s == 1 ? snapshot.leftValues[widthControl]
+                                                       : snapshot.rightValues[widthControl], false);
+        refreshMainSidePadsFromProcessor();
+        updateCoreTooltips();
+        updateCoreControlLabels();
+        repaint();
+        return true;
+    };
+
+    pad.onGestureStart = [this, &pad](int scope)
+    {
+        const int s = clampedScope(scope);
+        coreGestureActive = true;
+        programmedMorphCorner = -1;
+        audioProcessor.prepareEditorHistoryAction();
+        gestureParameters.clear();
+        widthShiftGestureActive = false;
+        shiftDragBaselines[widthControl] = {};
+        laneRejoinActive = laneRejoinLeftActive = laneRejoinRightActive = false;
+
+        if (s != 0)
+            beginCoreGestureOnce(laneIds[s - 1]);
+        else
+        {
+            beginCoreGestureOnce("width");
+            const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+            if (pad.isShiftDragging())
+            {
+                shiftDragBaselines[widthControl] = { true, snapshot.sharedValues[widthControl],
+                                                     snapshot.leftValues[widthControl],
+                                                     snapshot.rightValues[widthControl], true, true };
+                widthShiftGestureActive = true;
+                beginCoreGestureOnce(laneIds[0]);
+                beginCoreGestureOnce(laneIds[1]);
+            }
+            else
+            {
+                if (snapshot.leftActive[widthControl])
+                    beginCoreGestureOnce(laneIds[0]);
+                if (snapshot.rightActive[widthControl])
+                    beginCoreGestureOnce(laneIds[1]);
+            }
+        }
+        showMainSidePadReadout(widthControl, s, pad.valueForScope(s), true);
+    };
+
+    pad.onValueChange = [this](int scope, float value, bool shiftMove)
+    {
+        if (syncingSidePads)
+            return;
+        const int s = clampedScope(scope);
+        if (s != 0)
+            audioProcessor.setMainSideControlValueForScope(widthControl, s, value, false);
+        else if (shiftMove && widthShiftGestureActive)
+        {
+            const auto& start = shiftDragBaselines[widthControl];
+            audioProcessor.setWidthAndLaneChoreographyFromEditor(
+                value, jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.leftVirtual),
+                jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.rightVirtual));
+        }
+        else
+            clearWidthLaneOverridesForNormalEditorGesture(value, false);
+        showMainSidePadReadout(widthControl, s, value, coreGestureActive);
+        updateCoreControlLabels();
+    };
+
+    pad.onGestureEnd = [this, &pad](int scope)
+    {
+        const int s = clampedScope(scope);
+        endCoreGestureParameters();
+        const bool scaled = widthShiftGestureActive;
+        if (scaled)
+        {
+            widthShiftGestureActive = false;
+            audioProcessor.endWidthLaneChoreographyGestureFromEditor();
+        }
+        shiftDragBaselines[widthControl] = {};
+        coreGestureActive = false;
+        programmedMorphCorner = -1;
+        audioProcessor.commitEditorHistoryAction(scaled ? "Scale lanes with width"
+                                                        : (s == 0 ? "Edit width" : (s == 1 ? "Edit lane L" : "Edit lane R")));
+        showMainSidePadReadout(widthControl, s, pad.valueForScope(s), false);
+        releaseReadoutAfter(700.0);
+        refreshMainSidePadsFromProcessor();
+        updateCoreTooltips();
+        updateCoreControlLabels();
+    };
+
+    pad.onHover = [this, &pad](int scope)
+    {
+        const int s = clampedScope(scope);
+        showMainSidePadReadout(widthControl, s, pad.valueForScope(s), false);
+        updateCoreControlLabels();
+    };
+
+    pad.onLabelsChanged = [this]
+    {
+        releaseReadoutAfter(360.0);
+        updateCoreControlLabels();
+    };
+
+    pad.onPopupMenu = [this](int scope, juce::Component& anchor)
+    {
+        showChorusDestinationModulationAssignmentMenu(chorusDestinationForMainSideScope(widthControl, scope), anchor);
+    };
+
+    pad.setWantsKeyboardFocus(true);
+    pad.addMouseListener(this, false);
+    pad.setVisible(true);
+}
+
+void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture)
+{
+    const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+    const bool leftActive = snapshot.leftActive[widthControl], rightActive = snapshot.rightActive[widthControl];
+    if (laneRejoinActive || leftActive || rightActive)
+    {
+        const float target = laneTargetForWidth(width);
+        if (leftActive || rightActive)
+        {
+            laneRejoinLeftValue = snapshot.leftValues[widthControl];
+            laneRejoinRightValue = snapshot.rightValues[widthControl];
+            laneRejoinLeftActive = leftActive && std::abs(laneRejoinLeftValue - target) > laneRejoinSettle;
+            laneRejoinRightActive = rightActive && std::abs(laneRejoinRightValue - target) > laneRejoinSettle;
+            laneRejoinActive = laneRejoinLeftActive || laneRejoinRightActive;
+            if (laneRejoinActive)
+                laneRejoinStartMs = millisecondClock();
+        }
+        if (laneRejoinActive)
+        {
+            if (laneRejoinLeftActive)
+                laneRejoinLeftValue += (target - laneRejoinLeftValue) * laneRejoinEase;
+            if (laneRejoinRightActive)
+                laneRejoinRightValue += (target - laneRejoinRightValue) * laneRejoinEase;
+        }
+    }
+
+    const float w = juce::jlimit(0.0f, 127.0f, std::isfinite(width) ? width : 88.0f);
+    audioProcessor.setParameterPlainValue("width", w, withGesture);
+    audioProcessor.clearMainSideControlOverrides(widthControl, withGesture);
+
+    refreshMainSidePadsFromProcessor();
+    updateCoreTooltips();
+    updateCoreControlLabels();
+}

@@ -1,0 +1,270 @@
+// The WIDTH pad driven by mouse events in the editor: lane drags, plain width
+// drags that rejoin the lanes (and the glide of the displayed lanes), Shift
+// drags that scale the lanes with the width, the Shift-click hint and the
+// double-click rejoin; one named edit-history step per gesture and host change
+// gestures in pairs.
+#include <gtest/gtest.h>
+
+#include "editor/WidthLaneScaling.h"
+#include "support/EditorGestureFixture.h"
+#include "support/PadMouse.h"
+
+using namespace jorv::qnt::test;
+
+namespace
+{
+float pixelsFor(float valueDelta) { return valueDelta * 100.0f / 127.0f; }
+
+class EditorWidthPad : public EditorGestureTest
+{
+protected:
+    Editor& open()
+    {
+        auto& e = openEditor();
+        e.widthPad.setBounds(0, 0, 108, 108);
+        processor.flushPendingEditorHistory(true);
+        return e;
+    }
+
+    // Width 88 with both lanes overridden at 20, shown on the pad.
+    void splitLanesAt20(Editor& e)
+    {
+        processor.setParameterPlainValue("width", 88.0f, false);
+        processor.setMainSideControlValueForScope(4, 1, 20.0f, false);
+        processor.setMainSideControlValueForScope(4, 2, 20.0f, false);
+        e.refreshMainSidePadsFromProcessor();
+        // The set-up is its own history step, before the gesture under test.
+        processor.noteEditorHistoryStateChanged({});
+        processor.flushPendingEditorHistory(true);
+    }
+};
+} // namespace
+
+TEST(WidthLaneScaling, LanesShrinkToTheCentreAndMirrorAtTheLimit)
+{
+    struct Case
+    {
+        float w1, w0, lane, expected;
+    };
+    const Case cases[] {
+        { 88.0f, 88.0f, 20.0f, 20.0f },     // no move
+        { 107.5f, 88.0f, 20.0f, 63.5f },    // half the travel up: centred
+        { 127.0f, 88.0f, 20.0f, 107.0f },   // all the way up: mirrored
+        { 44.0f, 88.0f, 100.0f, 63.5f },    // half the travel down
+        { 0.0f, 88.0f, 100.0f, 27.0f },     // all the way down
+        { 127.0f, 127.0f, 10.0f, 10.0f },   // no travel left
+        { NAN, 60.0f, 30.0f, 30.0f },       // a lost width stays where it was
+        { 127.0f, 63.5f, NAN, 63.5f },      // a lost lane counts as centred
+        { 500.0f, 63.5f, 0.0f, 127.0f },    // widths clamp before they scale
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(jorv::qnt::ui::laneScaledWithWidth(c.w1, c.w0, c.lane), c.expected, 0.001f)
+            << c.w1 << " from " << c.w0 << " lane " << c.lane;
+}
+
+TEST_F(EditorWidthPad, ALaneDragIsOneStepNamedAfterItsLane)
+{
+    auto& e = open();
+    const std::tuple<float, int, const char*, const char*> cases[] {
+        { 0.1f, 1, "Edit lane L", "laneLeft" },
+        { 0.9f, 2, "Edit lane R", "laneRight" },
+    };
+    for (const auto& [x, side, stepName, laneId] : cases)
+    {
+        const auto before = historySize();
+        ParameterGestureWatch gestures(processor);
+        PadMouse m { e.widthPad };
+        m.press({ xAt(x), yFor(30.0f) });
+        m.drag({ xAt(x), yFor(35.0f) });
+        m.drag({ xAt(x), yFor(40.0f) });
+        m.release({ xAt(x), yFor(40.0f) });
+
+        EXPECT_EQ(historySize(), before + 1) << stepName;
+        EXPECT_EQ(lastStepName(), stepName);
+        EXPECT_GE(gestures.begun[laneId], 1) << stepName;
+        EXPECT_EQ(gestures.begun.count("width"), 0u) << stepName;
+        EXPECT_TRUE(gestures.allClosed()) << stepName;
+        EXPECT_FALSE(e.coreGestureActive);
+        EXPECT_TRUE(e.gestureParameters.empty());
+
+        const auto s = processor.getMainSideControlSnapshot();
+        EXPECT_NEAR(side == 1 ? s.leftValues[4] : s.rightValues[4], 40.0f, 0.01f) << stepName;
+        EXPECT_TRUE(side == 1 ? s.leftActive[4] : s.rightActive[4]) << stepName;
+        EXPECT_NEAR(plainValue(laneId), 40.0f, 0.01f) << stepName;
+    }
+}
+
+TEST_F(EditorWidthPad, APlainWidthDragRejoinsTheLanesAndTheDisplayGlides)
+{
+    auto& e = open();
+    splitLanesAt20(e);
+
+    ParameterGestureWatch gestures(processor);
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.5f), yFor(95.0f) });
+    m.drag({ xAt(0.5f), yFor(100.0f) });
+    m.release({ xAt(0.5f), yFor(100.0f) });
+
+    EXPECT_EQ(lastStepName(), "Edit width");
+    EXPECT_NEAR(plainValue("width"), 100.0f, 0.01f);
+    const auto s = processor.getMainSideControlSnapshot();
+    EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
+    EXPECT_NEAR(plainValue("laneLeft"), 63.5f, 0.01f);
+    EXPECT_NEAR(plainValue("laneRight"), 63.5f, 0.01f);
+    EXPECT_GE(gestures.begun["width"], 1);
+    EXPECT_GE(gestures.begun["laneLeft"], 1) << "an active lane is part of the gesture";
+    EXPECT_TRUE(gestures.allClosed());
+
+    // The displayed lanes left 20 toward t(100) = 13.5 and settle there.
+    ASSERT_TRUE(e.laneRejoinActive);
+    EXPECT_TRUE(e.laneRejoinLeftActive && e.laneRejoinRightActive);
+    EXPECT_LT(e.laneRejoinLeftValue, 20.0f);
+    EXPECT_GT(e.laneRejoinLeftValue, 13.5f);
+    EXPECT_NEAR(e.widthPad.leftValue, e.laneRejoinLeftValue, 0.001f) << "the pad shows the glide";
+    for (int tick = 0; tick < 40 && e.laneRejoinActive; ++tick)
+        e.advanceLaneRejoin();
+    EXPECT_FALSE(e.laneRejoinActive);
+}
+
+TEST_F(EditorWidthPad, APlainWidthDragWithoutSplitLanesStartsNoGlide)
+{
+    auto& e = open();
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.5f), yFor(50.0f) });
+    m.drag({ xAt(0.5f), yFor(60.0f) });
+    m.release({ xAt(0.5f), yFor(60.0f) });
+    EXPECT_NEAR(plainValue("width"), 60.0f, 0.01f);
+    EXPECT_FALSE(e.laneRejoinActive);
+    EXPECT_EQ(lastStepName(), "Edit width");
+}
+
+TEST_F(EditorWidthPad, AShiftDragScalesBothLanesWithTheWidth)
+{
+    struct Case
+    {
+        float widthDelta, expectedWidth, expectedLanes;
+    };
+    const Case cases[] { { 19.5f, 107.5f, 63.5f }, { 39.0f, 127.0f, 107.0f } };
+    for (const auto& c : cases)
+    {
+        auto& e = open();
+        splitLanesAt20(e);
+        const auto before = historySize();
+        ParameterGestureWatch gestures(processor);
+        PadMouse m { e.widthPad };
+        const juce::Point<float> start { xAt(0.5f), 60.0f };
+        m.press(start, shiftLeft);
+        EXPECT_FALSE(e.widthShiftGestureActive) << "a Shift press alone is not yet a drag";
+        m.drag(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
+        EXPECT_TRUE(e.widthShiftGestureActive);
+        EXPECT_TRUE(processor.readWidthLaneEditorGestureSnapshot().active);
+        m.release(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
+
+        EXPECT_FALSE(e.widthShiftGestureActive);
+        EXPECT_FALSE(processor.readWidthLaneEditorGestureSnapshot().active);
+        EXPECT_EQ(historySize(), before + 1);
+        EXPECT_EQ(lastStepName(), "Scale lanes with width");
+        EXPECT_NEAR(plainValue("width"), c.expectedWidth, 0.02f);
+        const auto s = processor.getMainSideControlSnapshot();
+        EXPECT_NEAR(s.leftValues[4], c.expectedLanes, 0.05f) << c.widthDelta;
+        EXPECT_NEAR(s.rightValues[4], c.expectedLanes, 0.05f) << c.widthDelta;
+        EXPECT_TRUE(s.leftActive[4] && s.rightActive[4]);
+        for (const char* id : { "width", "laneLeft", "laneRight" })
+            EXPECT_GE(gestures.begun[id], 1) << id;
+        EXPECT_TRUE(gestures.allClosed());
+    }
+}
+
+TEST_F(EditorWidthPad, AShiftClickInPlaceOnlyShowsTheHint)
+{
+    auto& e = open();
+    splitLanesAt20(e);
+    const auto before = historySize();
+    ParameterGestureWatch gestures(processor);
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.5f), 60.0f }, shiftLeft);
+    m.drag({ xAt(0.5f), 61.0f }, shiftLeft);
+    m.release({ xAt(0.5f), 61.0f }, shiftLeft);
+
+    EXPECT_EQ(e.readoutMessage, "WIDTH SHIFT-CLICK OFF / SHIFT-DRAG SCALES LANES");
+    EXPECT_EQ(historySize(), before);
+    EXPECT_TRUE(gestures.written.empty());
+    EXPECT_TRUE(gestures.begun.empty());
+    EXPECT_FALSE(e.widthShiftGestureActive);
+    EXPECT_NEAR(processor.getMainSideControlSnapshot().leftValues[4], 20.0f, 0.01f);
+}
+
+TEST_F(EditorWidthPad, DoubleClickOnALaneRejoinsOnlyThatLane)
+{
+    auto& e = open();
+    const std::tuple<float, const char*, const char*, bool> cases[] {
+        { 0.1f, "L rejoin width", "laneLeft", true },
+        { 0.9f, "R rejoin width", "laneRight", false },
+    };
+    for (const auto& [x, stepName, laneId, left] : cases)
+    {
+        splitLanesAt20(e);
+        const auto before = historySize();
+        ParameterGestureWatch gestures(processor);
+        PadMouse { e.widthPad }.doubleClick({ xAt(x), 50.0f });
+
+        EXPECT_EQ(historySize(), before + 1) << stepName;
+        EXPECT_EQ(lastStepName(), stepName);
+        const auto s = processor.getMainSideControlSnapshot();
+        EXPECT_FALSE(left ? s.leftActive[4] : s.rightActive[4]) << stepName;
+        EXPECT_TRUE(left ? s.rightActive[4] : s.leftActive[4]) << "the other lane stays";
+        EXPECT_NEAR(plainValue(laneId), 63.5f, 0.01f) << stepName;
+        EXPECT_NEAR(left ? s.rightValues[4] : s.leftValues[4], 20.0f, 0.01f) << stepName;
+        EXPECT_EQ(gestures.begun[laneId], 1) << stepName;
+        EXPECT_TRUE(gestures.allClosed()) << stepName;
+    }
+}
+
+TEST_F(EditorWidthPad, DoubleClickOnTheWidthRejoinsBothLanesAsAWidthEdit)
+{
+    auto& e = open();
+    splitLanesAt20(e);
+    ParameterGestureWatch gestures(processor);
+    PadMouse { e.widthPad }.doubleClick({ xAt(0.5f), 50.0f });
+
+    EXPECT_EQ(lastStepName(), "Edit width");
+    const auto s = processor.getMainSideControlSnapshot();
+    EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
+    EXPECT_NEAR(plainValue("width"), 88.0f, 0.01f);
+    EXPECT_TRUE(gestures.allClosed());
+}
+
+TEST_F(EditorWidthPad, UndoTakesBackALaneDrag)
+{
+    auto& e = open();
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.9f), yFor(90.0f) });
+    m.drag({ xAt(0.9f), yFor(100.0f) });
+    m.release({ xAt(0.9f), yFor(100.0f) });
+    ASSERT_TRUE(processor.getMainSideControlSnapshot().rightActive[4]);
+
+    e.performEditorUndo();
+    EXPECT_FALSE(processor.getMainSideControlSnapshot().rightActive[4]);
+}
+
+TEST_F(EditorWidthPad, CommandPressArmsMotionRecordingAndStillDrags)
+{
+    auto& e = open();
+    ASSERT_FALSE(processor.isMotionRecordArmed());
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.1f), yFor(30.0f) }, commandLeft);
+    m.drag({ xAt(0.1f), yFor(40.0f) }, commandLeft);
+    m.release({ xAt(0.1f), yFor(40.0f) }, commandLeft);
+    EXPECT_TRUE(processor.isMotionRecordArmed());
+    EXPECT_EQ(lastStepName(), "Edit lane L");
+    processor.setMotionRecordArmed(false);
+}
+
+TEST_F(EditorWidthPad, HoverShowsTheZoneUnderThePointer)
+{
+    auto& e = open();
+    e.widthPad.mouseMove(eventOn(e.widthPad, { xAt(0.5f), 50.0f }, juce::ModifierKeys()));
+    EXPECT_TRUE(e.readoutMessage.startsWith("WIDTH L+R")) << e.readoutMessage;
+    e.widthPad.mouseMove(eventOn(e.widthPad, { xAt(0.9f), 50.0f }, juce::ModifierKeys()));
+    EXPECT_TRUE(e.readoutMessage.contains("LANE R")) << e.readoutMessage;
+}
