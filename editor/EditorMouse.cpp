@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/TapGlobalTargets.h"
 
 #include "editor/style/PopupClick.h"
 #include "plugin/core/JorvQNTProcessor.h"
@@ -73,16 +74,12 @@ int JorvQNTAudioProcessorEditor::chorusDestinationForPopupClick(const juce::Comp
     if (component == &spreadSlider || component == &skewSlider)
     {
         const bool spread = component == &spreadSlider;
-        const int scope = juce::jlimit(0, 2, (spread ? spreadPad : skewPad).scope);
-        static constexpr std::array<int, 3> spreadDestinations { 12, 14, 15 }, skewDestinations { 13, 16, 17 };
-        return (spread ? spreadDestinations : skewDestinations)[(size_t) scope];
+        return jorv::qnt::tapglobal::destination(spread, (spread ? spreadPad : skewPad).scope);
     }
     if (component == &spreadPad || component == &skewPad)
     {
         const auto& pad = component == &spreadPad ? spreadPad : skewPad;
-        const int scope = juce::jlimit(0, 2, pad.scopeForPosition((float) p.x));
-        static constexpr std::array<int, 3> spreadDestinations { 12, 14, 15 }, skewDestinations { 13, 16, 17 };
-        return (component == &spreadPad ? spreadDestinations : skewDestinations)[(size_t) scope];
+        return jorv::qnt::tapglobal::destination(component == &spreadPad, pad.scopeForPosition((float) p.x));
     }
     if (const auto* pad = dynamic_cast<const CoreSidePad*>(component))
         return chorusDestinationForMainSideScope(pad->controlIndex, pad->scopeForPosition((float) p.x));

@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/TapGlobalTargets.h"
 
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/ValueTexts.h"
@@ -13,21 +14,7 @@
 
 namespace
 {
-int clampedScope(int scope) { return juce::jlimit(0, 2, scope); }
-
-juce::String tapGlobalMotionId(bool isSpread, int scope)
-{
-    static const char* const spreadIds[] { "customTapSpread", "customTapSpreadLeft", "customTapSpreadRight" };
-    static const char* const skewIds[] { "customTapSkew", "customTapSkewLeft", "customTapSkewRight" };
-    return (isSpread ? spreadIds : skewIds)[clampedScope(scope)];
-}
-
-int tapGlobalDestination(bool isSpread, int scope)
-{
-    static constexpr int spreadDestinations[] { 12, 14, 15 };
-    static constexpr int skewDestinations[] { 13, 16, 17 };
-    return (isSpread ? spreadDestinations : skewDestinations)[clampedScope(scope)];
-}
+using jorv::qnt::tapglobal::clampedScope;
 
 juce::String scopeName(int scope)
 {
@@ -103,7 +90,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.onModifierClick = [this, &pad, isSpread](int scope, const juce::ModifierKeys& mods)
     {
-        return padMotionModifierClick(tapGlobalMotionId(isSpread, scope), pad, mods);
+        return padMotionModifierClick(jorv::qnt::tapglobal::motionId(isSpread, scope), pad, mods);
     };
 
     pad.onGlobalGestureStart = [this, &pad, &marks, readoutName, historyName](int scope)
@@ -166,7 +153,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.onGlobalPopupMenu = [this, isSpread](int scope, juce::Component& anchor)
     {
-        showChorusDestinationModulationAssignmentMenu(tapGlobalDestination(isSpread, scope), anchor);
+        showChorusDestinationModulationAssignmentMenu(jorv::qnt::tapglobal::destination(isSpread, scope), anchor);
     };
 
     pad.onHover = [this, &pad, readoutName](int scope)
