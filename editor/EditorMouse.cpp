@@ -156,9 +156,11 @@ void JorvQNTAudioProcessorEditor::mouseDown(const juce::MouseEvent& event)
 
     auto* component = event.eventComponent;
     const bool popupClick = jorv::qnt::ui::isPopupClick(event.mods);
+    // A pad opens the menu of the zone under the click itself, before this
+    // listener hears the click: its menu stays, and no second one replaces it.
+    const bool padPopupClick = popupClick && dynamic_cast<CoreSidePad*>(component) != nullptr;
     if (assignmentPopup != nullptr)
     {
-        const bool padPopupClick = popupClick && dynamic_cast<CoreSidePad*>(component) != nullptr;
         const bool onPopup = component != nullptr
                           && (component == assignmentPopup.get() || assignmentPopup->isParentOf(component));
         if (! padPopupClick && ! onPopup)
@@ -187,7 +189,7 @@ void JorvQNTAudioProcessorEditor::mouseDown(const juce::MouseEvent& event)
         }
     }
 
-    if (! popupClick || component == nullptr)
+    if (! popupClick || component == nullptr || padPopupClick)
         return;
     const auto p = event.getEventRelativeTo(component).getPosition();
     const int destination = chorusDestinationForPopupClick(component, p);

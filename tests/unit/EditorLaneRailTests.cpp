@@ -109,3 +109,35 @@ TEST_F(EditorLaneRail, PadPopupClicksOpenTheMenuOfTheirZone)
         e.closeAssignmentPopup();
     }
 }
+
+// A right-click reaches a pad, then the editor listening to it (the order JUCE
+// delivers a click in): one menu opens, the pad's, for the zone under the
+// click, and stays open.
+TEST_F(EditorLaneRail, APadRightClickHeardByTheEditorShowsOneMenu)
+{
+    auto& e = open();
+    const std::tuple<JorvQNTEditorTypes::CoreSidePad*, float, int> cases[] {
+        { &e.delayPad, 0.1f, 18 }, { &e.delayPad, 0.9f, 19 }, { &e.widthPad, 0.1f, 26 },
+        { &e.spreadPad, 0.9f, 15 }, { &e.skewPad, 0.5f, 13 },
+    };
+    for (const auto& [pad, fraction, destination] : cases)
+    {
+        pad->setBounds(0, 0, 108, 108);
+        const auto click = eventOn(*pad, { 4.0f + 100.0f * fraction, 50.0f }, rightButton);
+        const int serial = e.assignmentPopupSerial;
+        pad->mouseDown(click);
+        e.mouseDown(click);
+        ASSERT_NE(e.assignmentPopup, nullptr) << pad->getName() << " " << fraction;
+        EXPECT_EQ(e.assignmentPopup->destination, destination) << pad->getName() << " " << fraction;
+        EXPECT_EQ(e.assignmentPopupSerial, serial + 1) << "one menu, not the pad's replaced by a second";
+        e.closeAssignmentPopup();
+    }
+
+    // A caption has no menu of its own: the editor opens it.
+    e.delayCaption.setBounds(0, 0, 90, 18);
+    const int serial = e.assignmentPopupSerial;
+    e.mouseDown(eventOn(e.delayCaption, { 80.0f, 9.0f }, rightButton));
+    ASSERT_NE(e.assignmentPopup, nullptr);
+    EXPECT_EQ(e.assignmentPopup->destination, 19);
+    EXPECT_EQ(e.assignmentPopupSerial, serial + 1);
+}
