@@ -3,6 +3,7 @@
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/EngineState.h"
 #include "plugin/engine/FastMath.h"
+#include "plugin/engine/TapMapGlide.h"
 #include "plugin/taps/CustomTapRules.h"
 
 #include <algorithm>
@@ -12,31 +13,10 @@ namespace jorv::qnt
 {
 namespace
 {
-constexpr float snapDistance = 0.000001f;
 constexpr float silentPeak = quietInputPeak;
 constexpr float feedbackOff = 0.00001f;
 
-// One glide step; lands exactly on the target once within snapDistance. In
-// single precision a step smaller than half a unit in the last place changes
-// nothing, which near 1 happens about 2e-5 short of the target at 48 kHz;
-// a step that makes no progress therefore also lands on the target.
-float glideTowards(float value, float target, float g) noexcept
-{
-    const float next = value + (target - value) * g;
-    if (next == value || std::fabs(next - target) < snapDistance)
-        return target;
-    return next;
-}
-
 float fractionOfPlain(float v) noexcept { return mapping::fraction(v); }
-
-float wrapCycle(float x) noexcept
-{
-    if (! std::isfinite(x))
-        return 0.0f;
-    x -= fastmath::floor(x);
-    return x < 1.0f ? x : 0.0f;
-}
 
 // A phase moved on by one sample's increment: the same as wrapCycle, with the
 // common case (still within the cycle) first.
@@ -127,7 +107,6 @@ void ChorusEngine::prepare(double rate)
     defaultMap = defaultCustomTapMap();
     glidedTapMapValid = false;
     customBlendValid = false;
-    glideSettled = false;
     rateCaches = {};
     reset();
 }
@@ -156,73 +135,12 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
 {
     if (! glidedTapMapValid)
     {
-        glidedTapMap = target;
+        tapGlide.restart(glidedTapMap, target);
         glidedTapMapValid = true;
-        lastGlideTarget = target;
-        glideSettled = true;
         return target;
     }
-
-    if (glideSettled && sameTapMap(target, lastGlideTarget))
-        return glidedTapMap;
-
-    const float g = glideCoefficient;
-    auto& map = glidedTapMap;
-    bool settled = true;
-    const auto glideGlobal = [&](float& value, float goal) {
-        value = taprule::global(glideTowards(value, goal, g));
-        settled = settled && value == goal;
-    };
-    const auto glideAmount = [&](float& value, float goal) {
-        value = taprule::amount(glideTowards(value, goal, g));
-        settled = settled && value == goal;
-    };
-
-    glideGlobal(map.spread, target.spread);
-    glideGlobal(map.skew, target.skew);
-    glideGlobal(map.spreadLeftOffset, target.spreadLeftOffset);
-    glideGlobal(map.spreadRightOffset, target.spreadRightOffset);
-    glideGlobal(map.skewLeftOffset, target.skewLeftOffset);
-    glideGlobal(map.skewRightOffset, target.skewRightOffset);
-    glideAmount(map.alternatePolarity, target.alternatePolarity);
-    glideAmount(map.jitter, target.jitter);
-
-    for (size_t t = 0; t < map.taps.size(); ++t)
-    {
-        auto& tap = map.taps[t];
-        const auto& goal = target.taps[t];
-
-        tap.position = taprule::position(glideTowards(tap.position, goal.position, g));
-
-        // A muted tap fades out before it is skipped; an unmuted one fades in from 0.
-        const float levelGoal = goal.muted ? 0.0f : goal.level;
-        tap.level = taprule::level(glideTowards(tap.level, levelGoal, g));
-
-        // The phase takes the short way round the circle.
-        float difference = goal.phase - tap.phase;
-        difference -= fastmath::floor(difference + 0.5f);
-        float phase = tap.phase + difference * g;
-        if (phase == tap.phase || std::fabs(phase - goal.phase) < snapDistance)
-            phase = goal.phase;
-        tap.phase = wrapCycle(phase);
-
-        tap.polarity = clampFinite(glideTowards(tap.polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
-        tap.movementShape = taprule::shape(goal.movementShape);
-        tap.muted = goal.muted && tap.level <= 0.0001f;
-        tap.side = goal.side;
-
-        settled = settled && tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase
-               && tap.polarity == goal.polarity;
-    }
-
-    map.active = target.active;
-    map.spreadScope = target.spreadScope;
-    map.skewScope = target.skewScope;
-    updateCustomTapEffectiveValues(map);
-
-    lastGlideTarget = target;
-    glideSettled = settled;
-    return map;
+    tapGlide.advance(glidedTapMap, target, glideCoefficient);
+    return glidedTapMap;
 }
 
 float ChorusEngine::advanceBlend(bool active) noexcept
@@ -272,8 +190,7 @@ bool ChorusEngine::flushConditionsHold(float feedbackFraction) const noexcept
 
 bool ChorusEngine::isTapMapAtRest(const CustomTapSnapshot& target) const noexcept
 {
-    return glidedTapMapValid && glideSettled && customBlendValid && customBlendState == (target.active ? 1.0f : 0.0f)
-        && sameTapMap(target, lastGlideTarget);
+    return glidedTapMapValid && customBlendValid && customBlendState == (target.active ? 1.0f : 0.0f) && tapGlide.isAtRest(target);
 }
 
 void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcept

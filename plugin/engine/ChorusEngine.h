@@ -2,6 +2,7 @@
 
 #include "plugin/engine/ChannelEngine.h"
 #include "plugin/engine/OutputChain.h"
+#include "plugin/engine/TapMapGlide.h"
 #include "plugin/engine/WetFlushRequest.h"
 #include "plugin/taps/CustomTapTypes.h"
 
@@ -273,10 +274,7 @@ private:
     ChorusBlockContext block {};
     CustomTapSnapshot defaultMap {};
 
-    // The glided map stops moving once it equals its target; it then only
-    // needs another pass when the target changes.
-    CustomTapSnapshot lastGlideTarget {};
-    bool glideSettled = false;
+    TapMapGlide tapGlide;
 
     struct RateCache
     {

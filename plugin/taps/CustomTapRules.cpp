@@ -1,5 +1,6 @@
 #include "plugin/taps/CustomTapRules.h"
 
+#include "plugin/engine/FastMath.h"
 #include "plugin/engine/TapTables.h"
 
 namespace jorv::qnt
@@ -65,19 +66,28 @@ CustomTapSnapshot sanitisedCustomTapSnapshot(const CustomTapSnapshot& source) no
 
 void updateCustomTapEffectiveValues(CustomTapSnapshot& map) noexcept
 {
+    using fastmath::Float4;
     map.spreadScope = taprule::shape(map.spreadScope);
     map.skewScope = taprule::shape(map.skewScope);
 
-    map.spread = taprule::global(map.spread);
-    map.skew = taprule::global(map.skew);
-    map.spreadLeftOffset = taprule::global(map.spreadLeftOffset);
-    map.spreadRightOffset = taprule::global(map.spreadRightOffset);
-    map.skewLeftOffset = taprule::global(map.skewLeftOffset);
-    map.skewRightOffset = taprule::global(map.skewRightOffset);
+    // taprule::global lane by lane, bit for bit: the clamp keeps a -0 and a
+    // subnormal as they are, and a lane that is not finite becomes +0.
+    const auto global = [](Float4 x) noexcept { return fastmath::keep(fastmath::isFinite(x), fastmath::clamp(x, -1.0f, 1.0f)); };
 
-    map.effectiveSpreadLeft = taprule::global(map.spread + map.spreadLeftOffset);
-    map.effectiveSpreadRight = taprule::global(map.spread + map.spreadRightOffset);
-    map.effectiveSkewLeft = taprule::global(map.skew + map.skewLeftOffset);
-    map.effectiveSkewRight = taprule::global(map.skew + map.skewRightOffset);
+    // Lanes: spread left, spread right, skew left, skew right.
+    const Float4 globals = global(Float4 { map.spread, map.spread, map.skew, map.skew });
+    const Float4 offsets = global(Float4 { map.spreadLeftOffset, map.spreadRightOffset, map.skewLeftOffset, map.skewRightOffset });
+    const Float4 effective = global(globals + offsets);
+
+    map.spread = globals[0];
+    map.skew = globals[2];
+    map.spreadLeftOffset = offsets[0];
+    map.spreadRightOffset = offsets[1];
+    map.skewLeftOffset = offsets[2];
+    map.skewRightOffset = offsets[3];
+    map.effectiveSpreadLeft = effective[0];
+    map.effectiveSpreadRight = effective[1];
+    map.effectiveSkewLeft = effective[2];
+    map.effectiveSkewRight = effective[3];
 }
 } // namespace jorv::qnt

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -727,6 +729,44 @@ TEST(CustomTapSnapshot, EffectiveValuesAreTheClampedSums)
         EXPECT_EQ(map.jitter, 5.0f);
         EXPECT_TRUE(std::isnan(map.taps[0].position));
     }
+}
+
+// Bit for bit what the scalar rules give, for every pair of hostile values of
+// a global and a side offset: signed zeros (a sum of two -0 stays -0),
+// subnormals, values just past the bounds, huge and non-finite values.
+TEST(CustomTapSnapshot, EffectiveValuesFollowTheScalarRulesBitForBit)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float values[] { 0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.9999999f, 1.0000001f, -1.0000001f, 1.5f, -2.0f, 0.25f,
+                           tiny, -tiny, std::numeric_limits<float>::min(), 3e38f, -3e38f, nan, inf, -inf };
+    const auto bits = [](float x) {
+        std::uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+
+    for (const float a : values)
+        for (const float b : values)
+        {
+            Snapshot map;
+            map.spread = a;
+            map.spreadLeftOffset = b;
+            map.spreadRightOffset = -b;
+            map.skew = b;
+            map.skewLeftOffset = a;
+            map.skewRightOffset = -a;
+
+            using jorv::qnt::taprule::global;
+            const float spread = global(a), skew = global(b);
+            // spread, skew, the four offsets, the four effective values
+            const float expected[] { spread, skew, global(b), global(-b), global(a), global(-a),
+                                     global(spread + global(b)), global(spread + global(-b)), global(skew + global(a)), global(skew + global(-a)) };
+            Processor::updateCustomTapEffectiveValues(map);
+            const float results[] { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset, map.skewLeftOffset, map.skewRightOffset,
+                                    map.effectiveSpreadLeft, map.effectiveSpreadRight, map.effectiveSkewLeft, map.effectiveSkewRight };
+            for (size_t i = 0; i < std::size(results); ++i)
+                EXPECT_EQ(bits(results[i]), bits(expected[i])) << "a " << a << " b " << b << " field " << i;
+        }
 }
 
 TEST(CustomTapSnapshot, DefaultConstructedSnapshotIsNeutral)

@@ -1,0 +1,121 @@
+#include "plugin/engine/TapMapGlide.h"
+
+#include "plugin/core/Rounding.h"
+#include "plugin/engine/FastMath.h"
+#include "plugin/taps/CustomTapRules.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace jorv::qnt
+{
+namespace
+{
+std::uint32_t bitsOf(float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Every field the same bit for bit (so 0 and -0 differ, and a NaN equals
+// itself): what one glide step of a tap depends on, and what it produces.
+bool sameTapBits(const CustomTap& a, const CustomTap& b) noexcept
+{
+    return (bitsOf(a.position) == bitsOf(b.position)) & (bitsOf(a.level) == bitsOf(b.level))
+         & (bitsOf(a.phase) == bitsOf(b.phase)) & (bitsOf(a.polarity) == bitsOf(b.polarity))
+         & (a.movementShape == b.movementShape) & (a.muted == b.muted) & (a.side == b.side);
+}
+
+// One step of a tap towards goal; true when each glided value equals its
+// target afterwards.
+bool stepTap(CustomTap& tap, const CustomTap& goal, float g) noexcept
+{
+    tap.position = taprule::position(glideTowards(tap.position, goal.position, g));
+
+    // A muted tap fades out before it is skipped; an unmuted one fades in from 0.
+    const float levelGoal = goal.muted ? 0.0f : goal.level;
+    tap.level = taprule::level(glideTowards(tap.level, levelGoal, g));
+
+    // The phase takes the short way round the circle.
+    float difference = goal.phase - tap.phase;
+    difference -= fastmath::floor(difference + 0.5f);
+    float phase = tap.phase + difference * g;
+    if (phase == tap.phase || std::fabs(phase - goal.phase) < 0.000001f)
+        phase = goal.phase;
+    tap.phase = wrapCycle(phase);
+
+    tap.polarity = clampFinite(glideTowards(tap.polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
+    tap.movementShape = taprule::shape(goal.movementShape);
+    tap.muted = goal.muted && tap.level <= 0.0001f;
+    tap.side = goal.side;
+
+    return tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase && tap.polarity == goal.polarity;
+}
+} // namespace
+
+void TapMapGlide::restart(CustomTapSnapshot& glided, const CustomTapSnapshot& target) noexcept
+{
+    glided = target;
+    lastTarget = target;
+    settled = true;
+    tapRest = {};
+}
+
+bool TapMapGlide::isAtRest(const CustomTapSnapshot& target) const noexcept
+{
+    return settled && sameTapMap(target, lastTarget);
+}
+
+void TapMapGlide::advance(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept
+{
+    if (! isAtRest(target))
+        step(glided, target, g);
+}
+
+void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, float g) noexcept
+{
+    bool allSettled = true;
+    const auto glideGlobal = [&](float& value, float goal) {
+        value = taprule::global(glideTowards(value, goal, g));
+        allSettled = allSettled && value == goal;
+    };
+    const auto glideAmount = [&](float& value, float goal) {
+        value = taprule::amount(glideTowards(value, goal, g));
+        allSettled = allSettled && value == goal;
+    };
+
+    glideGlobal(map.spread, target.spread);
+    glideGlobal(map.skew, target.skew);
+    glideGlobal(map.spreadLeftOffset, target.spreadLeftOffset);
+    glideGlobal(map.spreadRightOffset, target.spreadRightOffset);
+    glideGlobal(map.skewLeftOffset, target.skewLeftOffset);
+    glideGlobal(map.skewRightOffset, target.skewRightOffset);
+    glideAmount(map.alternatePolarity, target.alternatePolarity);
+    glideAmount(map.jitter, target.jitter);
+
+    for (size_t t = 0; t < map.taps.size(); ++t)
+    {
+        auto& rest = tapRest[t];
+        const auto& goal = target.taps[t];
+        // A step towards the goal of the last one, from where that step left
+        // the tap unchanged, leaves it unchanged again.
+        if (! (rest.unchanged && sameTapBits(goal, lastTarget.taps[t])))
+        {
+            auto& tap = map.taps[t];
+            const CustomTap before = tap;
+            rest.settled = stepTap(tap, goal, g);
+            rest.unchanged = sameTapBits(tap, before);
+        }
+        allSettled = allSettled && rest.settled;
+    }
+
+    map.active = target.active;
+    map.spreadScope = target.spreadScope;
+    map.skewScope = target.skewScope;
+    updateCustomTapEffectiveValues(map);
+
+    lastTarget = target;
+    settled = allSettled;
+}
+} // namespace jorv::qnt

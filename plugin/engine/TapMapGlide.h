@@ -1,0 +1,72 @@
+#pragma once
+
+#include "plugin/engine/FastMath.h"
+#include "plugin/taps/CustomTapTypes.h"
+
+#include <array>
+#include <cmath>
+
+namespace jorv::qnt
+{
+// One glide step of value towards target with coefficient g; lands exactly on
+// the target once within 0.000001. In single precision a step smaller than
+// half a unit in the last place changes nothing, which near 1 happens about
+// 2e-5 short of the target at 48 kHz; a step that makes no progress therefore
+// also lands on the target.
+inline float glideTowards(float value, float target, float g) noexcept
+{
+    constexpr float snapDistance = 0.000001f;
+    const float next = value + (target - value) * g;
+    if (next == value || std::fabs(next - target) < snapDistance)
+        return target;
+    return next;
+}
+
+// x wrapped into [0, 1) (a phase in cycles); 0 when not finite.
+inline float wrapCycle(float x) noexcept
+{
+    if (! std::isfinite(x))
+        return 0.0f;
+    x -= fastmath::floor(x);
+    return x < 1.0f ? x : 0.0f;
+}
+
+// The per-sample glide of the custom tap map towards the sample's map: the
+// six globals, the two amounts and every tap's position, level, phase and
+// polarity move with one coefficient; a muted tap fades out before it counts
+// as muted.
+//
+// A tap whose target holds still soon stops changing: once a step left every
+// bit of it as it was, every further step towards the same target (bit for
+// bit) would too, so such steps are skipped. With the globals moving at every
+// sample (modulation of spread or skew) the twelve taps then cost nothing.
+class TapMapGlide
+{
+public:
+    // The glided map restarts at target (taken as it is, without a step).
+    void restart(CustomTapSnapshot& glided, const CustomTapSnapshot& target) noexcept;
+
+    // One step of glided towards target, nothing once the map has settled on
+    // that target; then the scopes and active flag of target and the
+    // effective per-side values of the glided globals.
+    void advance(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept;
+
+    // True when every glided value equals its target in target and a step
+    // towards it would therefore change nothing.
+    bool isAtRest(const CustomTapSnapshot& target) const noexcept;
+
+private:
+    // What the last step of one tap found.
+    struct TapRest
+    {
+        bool unchanged = false; // the step left every bit of the tap as it was
+        bool settled = false;   // each glided value equalled its target afterwards
+    };
+
+    void step(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept;
+
+    CustomTapSnapshot lastTarget {}; // the target of the last step
+    bool settled = false;
+    std::array<TapRest, numCustomTaps> tapRest {};
+};
+} // namespace jorv::qnt

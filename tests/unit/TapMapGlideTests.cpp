@@ -1,0 +1,258 @@
+#include "plugin/core/Rounding.h"
+#include "plugin/engine/TapMapGlide.h"
+#include "plugin/taps/CustomTapRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace jorv::qnt;
+
+namespace
+{
+std::uint32_t bitsOf(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Every field of two maps the same bit for bit; names the first that is not.
+::testing::AssertionResult sameMapBits(const CustomTapSnapshot& a, const CustomTapSnapshot& b)
+{
+    const std::pair<const char*, float CustomTapSnapshot::*> globals[] {
+        { "spread", &CustomTapSnapshot::spread },
+        { "skew", &CustomTapSnapshot::skew },
+        { "spreadLeftOffset", &CustomTapSnapshot::spreadLeftOffset },
+        { "spreadRightOffset", &CustomTapSnapshot::spreadRightOffset },
+        { "skewLeftOffset", &CustomTapSnapshot::skewLeftOffset },
+        { "skewRightOffset", &CustomTapSnapshot::skewRightOffset },
+        { "effectiveSpreadLeft", &CustomTapSnapshot::effectiveSpreadLeft },
+        { "effectiveSpreadRight", &CustomTapSnapshot::effectiveSpreadRight },
+        { "effectiveSkewLeft", &CustomTapSnapshot::effectiveSkewLeft },
+        { "effectiveSkewRight", &CustomTapSnapshot::effectiveSkewRight },
+        { "alternatePolarity", &CustomTapSnapshot::alternatePolarity },
+        { "jitter", &CustomTapSnapshot::jitter },
+    };
+    for (const auto& [name, field] : globals)
+        if (bitsOf(a.*field) != bitsOf(b.*field))
+            return ::testing::AssertionFailure() << name << ": " << a.*field << " vs " << b.*field;
+    if (a.active != b.active || a.spreadScope != b.spreadScope || a.skewScope != b.skewScope)
+        return ::testing::AssertionFailure() << "active or scopes";
+
+    const std::pair<const char*, float CustomTap::*> tapFields[] {
+        { "position", &CustomTap::position },
+        { "level", &CustomTap::level },
+        { "phase", &CustomTap::phase },
+        { "polarity", &CustomTap::polarity },
+    };
+    for (size_t t = 0; t < a.taps.size(); ++t)
+    {
+        const auto &x = a.taps[t], &y = b.taps[t];
+        for (const auto& [name, field] : tapFields)
+            if (bitsOf(x.*field) != bitsOf(y.*field))
+                return ::testing::AssertionFailure() << "tap " << t << " " << name << ": " << x.*field << " vs " << y.*field;
+        if (x.movementShape != y.movementShape || x.muted != y.muted || x.side != y.side)
+            return ::testing::AssertionFailure() << "tap " << t << " shape, muted or side";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The glide without any skipped step: every field of the map moves at every
+// sample until the whole map equals an unchanged target.
+struct EveryFieldGlide
+{
+    CustomTapSnapshot map {}, lastTarget {};
+    bool settled = true;
+
+    void restart(const CustomTapSnapshot& target)
+    {
+        map = lastTarget = target;
+        settled = true;
+    }
+
+    bool isAtRest(const CustomTapSnapshot& target) const { return settled && sameTapMap(target, lastTarget); }
+
+    void advance(const CustomTapSnapshot& target, float g)
+    {
+        if (isAtRest(target))
+            return;
+        bool all = true;
+        const auto glideField = [&](float& value, float goal, float (*rule)(float)) {
+            value = rule(glideTowards(value, goal, g));
+            all = all && value == goal;
+        };
+        glideField(map.spread, target.spread, taprule::global);
+        glideField(map.skew, target.skew, taprule::global);
+        glideField(map.spreadLeftOffset, target.spreadLeftOffset, taprule::global);
+        glideField(map.spreadRightOffset, target.spreadRightOffset, taprule::global);
+        glideField(map.skewLeftOffset, target.skewLeftOffset, taprule::global);
+        glideField(map.skewRightOffset, target.skewRightOffset, taprule::global);
+        glideField(map.alternatePolarity, target.alternatePolarity, taprule::amount);
+        glideField(map.jitter, target.jitter, taprule::amount);
+        for (size_t t = 0; t < map.taps.size(); ++t)
+        {
+            auto& tap = map.taps[t];
+            const auto& goal = target.taps[t];
+            glideField(tap.position, goal.position, taprule::position);
+            glideField(tap.level, goal.muted ? 0.0f : goal.level, taprule::level);
+
+            float difference = goal.phase - tap.phase;
+            difference -= fastmath::floor(difference + 0.5f);
+            float phase = tap.phase + difference * g;
+            if (phase == tap.phase || std::fabs(phase - goal.phase) < 0.000001f)
+                phase = goal.phase;
+            tap.phase = wrapCycle(phase);
+            all = all && tap.phase == goal.phase;
+
+            glideField(tap.polarity, goal.polarity, [](float x) { return clampFinite(x, -1.0f, 1.0f, 1.0f); });
+            tap.movementShape = taprule::shape(goal.movementShape);
+            tap.muted = goal.muted && tap.level <= 0.0001f;
+            tap.side = goal.side;
+        }
+        map.active = target.active;
+        map.spreadScope = target.spreadScope;
+        map.skewScope = target.skewScope;
+        updateCustomTapEffectiveValues(map);
+        lastTarget = target;
+        settled = all;
+    }
+};
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float tiny = std::numeric_limits<float>::denorm_min();
+
+// Targets as any source may write them: in range and beyond, signed zeros,
+// subnormals, halves, bounds and values that are not finite.
+const std::vector<float> hostileGlobals { 0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -2.0f, tiny, -tiny, 1e-7f, 0.9999999f, notANumber, infinity, -infinity };
+const std::vector<float> hostilePositions { 0.05f, 2.35f, 1.0f, 0.5f, 0.0f, -0.0f, 3.0f, 2.3500001f, 0.04999f, notANumber, infinity, -infinity, tiny };
+const std::vector<float> hostileLevels { 0.0f, -0.0f, 1.0f, 0.5f, 0.0001f, 0.00010001f, 0.00009f, 1.5f, -0.5f, tiny, -tiny, notANumber, infinity };
+const std::vector<float> hostilePhases { 0.0f, -0.0f, 0.5f, -0.5f, 0.25f, 0.75f, 0.95f, 0.05f, 0.9999999f, 1.0f, 1.5f, -tiny, tiny, 1e8f, notANumber, infinity };
+const std::vector<float> hostilePolarities { 1.0f, -1.0f, 0.0f, -0.0f, 0.5f, -0.5f, 0.00001f, 2.0f, -3.0f, tiny, notANumber, infinity, -infinity };
+
+struct Targets
+{
+    std::mt19937 random;
+
+    template <typename T>
+    T pick(const std::vector<T>& values)
+    {
+        return values[std::uniform_int_distribution<size_t>(0, values.size() - 1)(random)];
+    }
+    bool chance(int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; }
+
+    void moveGlobals(CustomTapSnapshot& map)
+    {
+        for (float* global : { &map.spread, &map.skew, &map.spreadLeftOffset, &map.spreadRightOffset, &map.skewLeftOffset, &map.skewRightOffset })
+            if (chance(30))
+                *global = pick(hostileGlobals);
+        if (chance(10))
+            map.alternatePolarity = pick(hostileGlobals);
+        if (chance(10))
+            map.jitter = pick(hostileGlobals);
+        if (chance(5))
+            map.active = ! map.active;
+        if (chance(5))
+            map.spreadScope = pick(std::vector<std::int32_t> { -1, 0, 1, 2, 3 });
+    }
+
+    void moveTap(CustomTapSnapshot& map)
+    {
+        auto& tap = map.taps[std::uniform_int_distribution<size_t>(0, map.taps.size() - 1)(random)];
+        switch (std::uniform_int_distribution<int>(0, 5)(random))
+        {
+            case 0: tap.position = pick(hostilePositions); break;
+            case 1: tap.level = pick(hostileLevels); break;
+            case 2: tap.phase = pick(hostilePhases); break;
+            case 3: tap.polarity = pick(hostilePolarities); break;
+            case 4: tap.movementShape = pick(std::vector<std::int32_t> { -1, 0, 1, 2, 7 }); break;
+            default: tap.muted = ! tap.muted; break;
+        }
+    }
+
+    // A sign flip of a zero in a target the glide may have reached: the same
+    // number, other bits.
+    void flipZero(CustomTapSnapshot& map)
+    {
+        for (auto& tap : map.taps)
+            for (float* field : { &tap.level, &tap.phase, &tap.position, &tap.polarity })
+                if (*field == 0.0f && chance(50))
+                    *field = -*field;
+    }
+};
+} // namespace
+
+// Skipping the steps of taps at rest must not change a bit of the glided map
+// at any sample: against the glide of every field, over targets that hold
+// still (taps settle), move only the globals at every sample (the taps are
+// then skipped), move single taps, and swap zeros for negative zeros.
+TEST(TapMapGlide, EverySampleMatchesTheGlideOfEveryField)
+{
+    const float coefficients[] { 1.0f, 0.5f, 0.25f, 0.0014872f, 0.0f };
+    for (const float g : coefficients)
+        for (unsigned seed = 1; seed <= 4; ++seed)
+        {
+            SCOPED_TRACE(::testing::Message() << "g " << g << " seed " << seed);
+            Targets targets { std::mt19937(seed) };
+            CustomTapSnapshot target = defaultCustomTapMap();
+            CustomTapSnapshot glided;
+            TapMapGlide glide;
+            EveryFieldGlide reference;
+            glide.restart(glided, target);
+            reference.restart(target);
+
+            for (int n = 0; n < 6000; ++n)
+            {
+                const int stage = (n / 150) % 5;
+                if (stage == 1 || (stage == 2 && targets.chance(3)))
+                    targets.moveGlobals(target);
+                else if (stage == 3 && targets.chance(20))
+                    targets.moveTap(target);
+                else if (stage == 4 && targets.chance(5))
+                    targets.flipZero(target);
+                if (stage == 4 && targets.chance(30))
+                    targets.moveGlobals(target);
+
+                glide.advance(glided, target, g);
+                reference.advance(target, g);
+                ASSERT_TRUE(sameMapBits(glided, reference.map)) << "sample " << n;
+                ASSERT_EQ(glide.isAtRest(target), reference.isAtRest(target)) << "sample " << n;
+            }
+        }
+}
+
+// A restart takes the target as it is, and the next step starts from there
+// with nothing remembered of the taps before it.
+TEST(TapMapGlide, RestartForgetsTheTapsAtRest)
+{
+    CustomTapSnapshot target = defaultCustomTapMap();
+    CustomTapSnapshot glided;
+    TapMapGlide glide;
+    EveryFieldGlide reference;
+    glide.restart(glided, target);
+    reference.restart(target);
+    for (int n = 0; n < 4; ++n) // the taps come to rest
+    {
+        target.spread = 0.1f * static_cast<float>(n + 1);
+        glide.advance(glided, target, 0.5f);
+        reference.advance(target, 0.5f);
+    }
+
+    // Restarted at a map whose taps are silent: the taps' targets are the
+    // same as before, but the taps must move again.
+    CustomTapSnapshot silent = target;
+    for (auto& tap : silent.taps)
+        tap.level = 0.0f;
+    glide.restart(glided, silent);
+    reference.restart(silent);
+    target.spread = 0.9f;
+    glide.advance(glided, target, 0.5f);
+    reference.advance(target, 0.5f);
+    EXPECT_TRUE(sameMapBits(glided, reference.map));
+    EXPECT_GT(glided.taps[0].level, 0.0f);
+}
