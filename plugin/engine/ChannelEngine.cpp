@@ -339,12 +339,14 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     {
         const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
         const float onset = std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
-        const float tameDrive = std::pow(onset, 1.18f) * tau;
+        // Each power here is finite and not negative, so its product with a
+        // switch at zero is that zero, sign and all: the power is left out.
+        const float tameDrive = tau == 0.0f ? tau : std::pow(onset, 1.18f) * tau;
+        const float compensation = comp == 0.0f ? comp : (0.74f * std::pow(f, 1.8f) + 0.18f * cross) * comp;
         cache.tameDrive = tameDrive;
         cache.crossAmount = std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
         cache.feedbackGain = std::pow(f, 1.35f) * (1.07f + 0.24f * f)
-                           / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive
-                              + (0.74f * std::pow(f, 1.8f) + 0.18f * cross) * comp);
+                           / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
         cache.f = f;
         cache.tame = tame;
         cache.superTame = superTame;
@@ -358,15 +360,20 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     v.crossWild = crossWild;
     v.feedbackGain = cache.feedbackGain;
 
+    // The filter edges are shared values: with per-side values the other
+    // side has usually just worked out the same edge.
+    const auto& other = caches[side > 0 ? 0 : 1];
     if (! cache.lowpassValid || in.lowpass != cache.lowpass)
     {
-        cache.lowpassHz = mapping::feedbackLowpassHz(in.lowpass, sampleRate);
+        cache.lowpassHz = other.lowpassValid && in.lowpass == other.lowpass ? other.lowpassHz
+                                                                           : mapping::feedbackLowpassHz(in.lowpass, sampleRate);
         cache.lowpass = in.lowpass;
         cache.lowpassValid = true;
     }
     if (! cache.highpassValid || in.highpass != cache.highpass)
     {
-        cache.highpassHz = mapping::feedbackHighpassHz(in.highpass, sampleRate);
+        cache.highpassHz = other.highpassValid && in.highpass == other.highpass ? other.highpassHz
+                                                                               : mapping::feedbackHighpassHz(in.highpass, sampleRate);
         cache.highpass = in.highpass;
         cache.highpassValid = true;
     }
