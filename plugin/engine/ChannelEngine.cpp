@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 namespace jorv::qnt
@@ -266,17 +268,27 @@ void ChannelValueBuilder::prepare(double rate) noexcept
 
 namespace
 {
+// The twelve values from delay to driftWild lie one after another: they
+// compare as three vectors, lane by lane with the float comparison (a NaN
+// differs from everything, -0 equals 0).
+static_assert(offsetof(ChannelControlInputs, driftWild) == offsetof(ChannelControlInputs, delay) + 11 * sizeof(float));
+
+fastmath::Float4 controlQuad(const ChannelControlInputs& x, size_t quad) noexcept
+{
+    fastmath::Float4 values;
+    std::memcpy(&values, reinterpret_cast<const char*>(&x) + offsetof(ChannelControlInputs, delay) + quad * sizeof(values), sizeof(values));
+    return values;
+}
+
 // Everything but the phases and the blend, which move every sample.
 bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
 {
     // Non-short-circuit: one branch for the whole comparison.
-    return static_cast<bool>(
-        (a.delay == b.delay) & (a.depth == b.depth) & (a.speed == b.speed) & (a.feedback == b.feedback)
-        & (a.lowpass == b.lowpass) & (a.highpass == b.highpass) & (a.inputGain == b.inputGain)
-        & (a.twelveTap == b.twelveTap) & (a.crossFeedback == b.crossFeedback) & (a.crossFeedbackWild == b.crossFeedbackWild)
-        & (a.drift == b.drift) & (a.driftWild == b.driftWild) & (a.feedbackTame == b.feedbackTame)
-        & (a.feedbackSuperTame == b.feedbackSuperTame) & (a.gainCompensation == b.gainCompensation)
-        & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
+    const fastmath::Int4 quads = (controlQuad(a, 0) == controlQuad(b, 0)) & (controlQuad(a, 1) == controlQuad(b, 1))
+                               & (controlQuad(a, 2) == controlQuad(b, 2));
+    return fastmath::allLanes(quads)
+         & static_cast<bool>((a.feedbackTame == b.feedbackTame) & (a.feedbackSuperTame == b.feedbackSuperTame)
+                             & (a.gainCompensation == b.gainCompensation) & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
 }
 
 
