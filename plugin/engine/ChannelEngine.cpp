@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 namespace jorv::qnt
@@ -266,17 +268,27 @@ void ChannelValueBuilder::prepare(double rate) noexcept
 
 namespace
 {
+// The twelve values from delay to driftWild lie one after another: they
+// compare as three vectors, lane by lane with the float comparison (a NaN
+// differs from everything, -0 equals 0).
+static_assert(offsetof(ChannelControlInputs, driftWild) == offsetof(ChannelControlInputs, delay) + 11 * sizeof(float));
+
+fastmath::Float4 controlQuad(const ChannelControlInputs& x, size_t quad) noexcept
+{
+    fastmath::Float4 values;
+    std::memcpy(&values, reinterpret_cast<const char*>(&x) + offsetof(ChannelControlInputs, delay) + quad * sizeof(values), sizeof(values));
+    return values;
+}
+
 // Everything but the phases and the blend, which move every sample.
 bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
 {
     // Non-short-circuit: one branch for the whole comparison.
-    return static_cast<bool>(
-        (a.delay == b.delay) & (a.depth == b.depth) & (a.speed == b.speed) & (a.feedback == b.feedback)
-        & (a.lowpass == b.lowpass) & (a.highpass == b.highpass) & (a.inputGain == b.inputGain)
-        & (a.twelveTap == b.twelveTap) & (a.crossFeedback == b.crossFeedback) & (a.crossFeedbackWild == b.crossFeedbackWild)
-        & (a.drift == b.drift) & (a.driftWild == b.driftWild) & (a.feedbackTame == b.feedbackTame)
-        & (a.feedbackSuperTame == b.feedbackSuperTame) & (a.gainCompensation == b.gainCompensation)
-        & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
+    const fastmath::Int4 quads = (controlQuad(a, 0) == controlQuad(b, 0)) & (controlQuad(a, 1) == controlQuad(b, 1))
+                               & (controlQuad(a, 2) == controlQuad(b, 2));
+    return fastmath::allLanes(quads)
+         & static_cast<bool>((a.feedbackTame == b.feedbackTame) & (a.feedbackSuperTame == b.feedbackSuperTame)
+                             & (a.gainCompensation == b.gainCompensation) & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
 }
 
 
@@ -339,12 +351,14 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     {
         const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
         const float onset = std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
-        const float tameDrive = std::pow(onset, 1.18f) * tau;
+        // Each power here is finite and not negative, so its product with a
+        // switch at zero is that zero, sign and all: the power is left out.
+        const float tameDrive = tau == 0.0f ? tau : std::pow(onset, 1.18f) * tau;
+        const float compensation = comp == 0.0f ? comp : (0.74f * std::pow(f, 1.8f) + 0.18f * cross) * comp;
         cache.tameDrive = tameDrive;
         cache.crossAmount = std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
         cache.feedbackGain = std::pow(f, 1.35f) * (1.07f + 0.24f * f)
-                           / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive
-                              + (0.74f * std::pow(f, 1.8f) + 0.18f * cross) * comp);
+                           / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
         cache.f = f;
         cache.tame = tame;
         cache.superTame = superTame;
@@ -358,15 +372,20 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     v.crossWild = crossWild;
     v.feedbackGain = cache.feedbackGain;
 
+    // The filter edges are shared values: with per-side values the other
+    // side has usually just worked out the same edge.
+    const auto& other = caches[side > 0 ? 0 : 1];
     if (! cache.lowpassValid || in.lowpass != cache.lowpass)
     {
-        cache.lowpassHz = mapping::feedbackLowpassHz(in.lowpass, sampleRate);
+        cache.lowpassHz = other.lowpassValid && in.lowpass == other.lowpass ? other.lowpassHz
+                                                                           : mapping::feedbackLowpassHz(in.lowpass, sampleRate);
         cache.lowpass = in.lowpass;
         cache.lowpassValid = true;
     }
     if (! cache.highpassValid || in.highpass != cache.highpass)
     {
-        cache.highpassHz = mapping::feedbackHighpassHz(in.highpass, sampleRate);
+        cache.highpassHz = other.highpassValid && in.highpass == other.highpass ? other.highpassHz
+                                                                               : mapping::feedbackHighpassHz(in.highpass, sampleRate);
         cache.highpass = in.highpass;
         cache.highpassValid = true;
     }

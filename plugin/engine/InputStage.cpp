@@ -19,12 +19,14 @@ void InputSculptFilter::prepare(double sampleRate) noexcept
     lowB.prepare(sr, std::min(0.45f * srf, 12000.0f));
     high.prepare(sr, std::min(0.35f * srf, 24.0f));
 
-    setParameters(0.43f * srf, 8.0f);
+    moveEdges(0.43f * srf, 8.0f);
     clear();
 }
 
-void InputSculptFilter::setParameters(float lowpassHz, float highpassHz) noexcept
+void InputSculptFilter::moveEdges(float lowpassHz, float highpassHz) noexcept
 {
+    lastLowpassHz = lowpassHz;
+    lastHighpassHz = highpassHz;
     if (std::isfinite(lowpassHz))
     {
         const float c = lowpassHz < 2.0f ? 2.0f : std::min(0.45f * static_cast<float>(lowA.sampleRate), lowpassHz);

@@ -19,7 +19,14 @@ struct InputSculptFilter
     void prepare(double sampleRate) noexcept;
 
     // Moves the edges; a non-finite edge keeps its sections as they are.
-    void setParameters(float lowpassHz, float highpassHz) noexcept;
+    // Edges equal to the last call's change nothing and return at once: the
+    // controls stages call this every sample, mostly with the same edges.
+    void setParameters(float lowpassHz, float highpassHz) noexcept
+    {
+        if (lowpassHz == lastLowpassHz && highpassHz == lastHighpassHz)
+            return;
+        moveEdges(lowpassHz, highpassHz);
+    }
 
     float process(float x) noexcept;
 
@@ -29,6 +36,13 @@ struct InputSculptFilter
                                float* outR, int n) noexcept;
 
     void clear() noexcept;
+
+private:
+    void moveEdges(float lowpassHz, float highpassHz) noexcept;
+
+    // The last call's edges (NaN, equal to nothing, until the first call).
+    float lastLowpassHz = std::numeric_limits<float>::quiet_NaN();
+    float lastHighpassHz = std::numeric_limits<float>::quiet_NaN();
 };
 
 // Linear gain of a plain "input" value: 0 for a muted control, else

@@ -1,3 +1,5 @@
+#include "plugin/core/PhysicalMappings.h"
+#include "plugin/core/Rounding.h"
 #include "plugin/engine/ChannelEngine.h"
 #include "plugin/engine/TapTables.h"
 #include "plugin/taps/CustomTapRules.h"
@@ -6,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -146,6 +149,112 @@ TEST(ChannelValues, FeedbackGainTamingAndCrossFeed)
             EXPECT_NEAR(v.feedbackGain, c.feedbackGain, 1e-5) << c.feedback;
             EXPECT_FLOAT_EQ(v.crossWild, c.crossWild);
         }
+    }
+}
+
+// The feedback terms leave out a power whose product is zero; every bit must
+// stay what the whole formula gives, signed zeros, subnormals, bounds and
+// non-finite switches included.
+TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
+{
+    const auto unit = [](float v) { return clampFinite(v, 0.0f, 1.0f, 0.0f); };
+    const auto bits = [](float x) { std::uint32_t b; std::memcpy(&b, &x, sizeof(b)); return b; };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float feedbacks[] { 0.0f, -0.0f, tiny, 0.43f * 127.0f, 54.61f, 63.5f, 100.0f, 127.0f, 200.0f, -5.0f, nan, inf };
+    const float switches[] { 0.0f, -0.0f, tiny, -tiny, 0.5f, 1.0f, 2.0f, -1.0f, nan, inf, -inf };
+
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+    for (const float feedback : feedbacks)
+        for (const float tame : switches)
+            for (const float superTame : { 0.0f, -0.0f, 1.0f })
+                for (const float cross : { 0.0f, -0.0f, 1.0f })
+                    for (const float comp : switches)
+                    {
+                        ChannelControlInputs in;
+                        in.feedback = feedback;
+                        in.feedbackTame = tame;
+                        in.feedbackSuperTame = superTame;
+                        in.crossFeedback = cross;
+                        in.gainCompensation = comp;
+                        const auto v = builder.make(0, in);
+
+                        const float f = mapping::fraction(feedback);
+                        const float t = unit(tame), s = unit(superTame), x = unit(cross), c = unit(comp);
+                        const float tau = std::clamp(0.72f * s + std::max(s, t), 0.0f, 1.72f);
+                        const float tameDrive = std::pow(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
+                        const float gain = std::pow(f, 1.35f) * (1.07f + 0.24f * f)
+                                         / (1.0f + (0.24f + 0.68f * f + 0.2f * x) * tameDrive + (0.74f * std::pow(f, 1.8f) + 0.18f * x) * c);
+                        EXPECT_EQ(bits(v.tameDrive), bits(tameDrive)) << feedback << ' ' << tame << ' ' << superTame;
+                        EXPECT_EQ(bits(v.feedbackGain), bits(gain)) << feedback << ' ' << tame << ' ' << cross << ' ' << comp;
+                    }
+}
+
+// The builder reuses its last values while the controls compare equal, and
+// the other side's edges when they match. Whatever it reused, every value
+// must be the bits a fresh builder gives for the same controls (a control
+// moved from 0 to -0 keeps the values built for 0).
+TEST(ChannelValues, ReusedValuesMatchAFreshBuildForEveryChangedControl)
+{
+    const auto sameBits = [](const ChannelProcessValues& a, const ChannelProcessValues& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    const auto fresh = [](int side, const ChannelControlInputs& in) {
+        ChannelValueBuilder builder;
+        builder.prepare(rate);
+        return builder.make(side, in);
+    };
+    using Field = float ChannelControlInputs::*;
+    const Field fields[] { &ChannelControlInputs::delay, &ChannelControlInputs::depth, &ChannelControlInputs::speed,
+                           &ChannelControlInputs::feedback, &ChannelControlInputs::lowpass, &ChannelControlInputs::highpass,
+                           &ChannelControlInputs::inputGain, &ChannelControlInputs::twelveTap, &ChannelControlInputs::crossFeedback,
+                           &ChannelControlInputs::crossFeedbackWild, &ChannelControlInputs::drift, &ChannelControlInputs::driftWild,
+                           &ChannelControlInputs::feedbackTame, &ChannelControlInputs::feedbackSuperTame,
+                           &ChannelControlInputs::gainCompensation };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    ChannelControlInputs base;
+    base.feedback = 90.0f;
+    base.feedbackTame = 1.0f;
+    base.gainCompensation = 1.0f;
+    for (const Field field : fields)
+        for (const float value : { 0.5f, -0.0f, nan, 127.0f })
+            for (int side = 0; side < 2; ++side)
+            {
+                ChannelValueBuilder builder;
+                builder.prepare(rate);
+                builder.make(0, base);
+                builder.make(1, base);
+                ChannelControlInputs changed = base;
+                changed.*field = value;
+                // -0 against a 0 counts as no change (the values built for the
+                // 0 stay); anything else that differs builds afresh.
+                const auto expected = value == base.*field ? builder.make(side, base) : fresh(side, changed);
+                EXPECT_TRUE(sameBits(builder.make(side, changed), expected)) << "side " << side << " value " << value;
+                // Back again: the cache must not keep the changed control's values.
+                EXPECT_TRUE(sameBits(builder.make(side, base), fresh(side, base))) << "side " << side << " value " << value;
+            }
+
+    // Tempo and sync, and the right side after a left side with other edges or the same ones.
+    ChannelControlInputs synced = base;
+    synced.syncOn = true;
+    ChannelControlInputs slower = synced;
+    slower.bpm = 90.0;
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+    for (const auto* in : { &base, &synced, &slower, &base })
+        for (int side = 0; side < 2; ++side)
+            EXPECT_TRUE(sameBits(builder.make(side, *in), fresh(side, *in)));
+    for (const float edge : { 0.0f, -0.0f, 1.0e-45f, 64.0f, 127.0f, 500.0f, nan, std::numeric_limits<float>::infinity() })
+    {
+        ChannelControlInputs left = base, right = base;
+        left.lowpass = left.highpass = edge;
+        right.lowpass = right.highpass = edge;
+        right.delay = base.delay + 10.0f;
+        builder.make(0, left);
+        EXPECT_TRUE(sameBits(builder.make(1, right), fresh(1, right))) << edge;
+        right.lowpass = 30.0f;
+        builder.make(0, left);
+        EXPECT_TRUE(sameBits(builder.make(1, right), fresh(1, right))) << edge;
     }
 }
 

@@ -102,6 +102,37 @@ TEST(InputStage, FilterEdgesAreHeldInsideTheirLimits)
     }
 }
 
+// A repeated call returns early; a new rate or a fresh prepare must still
+// let the same edges through again, and a sign of zero must tune the same.
+TEST(InputStage, RepeatedEdgesKeepTheSectionsAsTheFirstCallLeftThem)
+{
+    InputSculptFilter filter;
+    filter.prepare(44100.0);
+    filter.setParameters(2000.0f, 300.0f);
+    filter.prepare(48000.0); // back to the wide-open window at the new rate
+    EXPECT_NEAR(filter.lowA.cutoffHz, 0.43f * 48000.0f, 0.01f);
+    filter.setParameters(2000.0f, 300.0f);
+    EXPECT_EQ(filter.lowA.cutoffHz, 2000.0f);
+    EXPECT_EQ(filter.lowB.cutoffHz, 2000.0f);
+    EXPECT_EQ(filter.high.cutoffHz, 300.0f);
+    EXPECT_EQ(filter.lowA.coefficient, onePoleCoefficient(2000.0f, 48000.0));
+
+    // A non-finite edge leaves its sections; the next finite one still moves them.
+    filter.setParameters(notANumber, notANumber);
+    filter.setParameters(notANumber, notANumber);
+    EXPECT_EQ(filter.lowA.cutoffHz, 2000.0f);
+    filter.setParameters(3000.0f, 300.0f);
+    EXPECT_EQ(filter.lowA.cutoffHz, 3000.0f);
+
+    // -0 and 0 both sit at the floors.
+    for (const float zero : { 0.0f, -0.0f, 0.0f })
+    {
+        filter.setParameters(zero, zero);
+        EXPECT_EQ(filter.lowA.cutoffHz, 2.0f);
+        EXPECT_EQ(filter.high.cutoffHz, 12.0f);
+    }
+}
+
 TEST(InputStage, PrepareTreatsAnUnusableRateAs44100)
 {
     for (const double rate : { 0.0, 1.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
