@@ -55,6 +55,20 @@ void moveTapGlobal(CustomTapSnapshot& map, int index, float change) noexcept
     map.active = true;
     JorvQNTAudioProcessor::updateCustomTapEffectiveValues(map);
 }
+
+// Whether a key-track lane is on some page. A lane on no page lets go of its
+// note and glide, and the block's start (prepareKeyTrackBlock) let go of every
+// such lane already: letting go again each sample changes nothing, so while
+// every lane is off the two key-track passes are left out. A page is 0 when it
+// rounds to 0 (halves to even, a non-finite one counts as 0), which is a
+// magnitude of at most one half; compared so, without rounding it every sample.
+bool anyKeyTrackLaneOnAPage(const std::array<KeyTrackRuntimeValues, numKeyTrackLanes>& lanes) noexcept
+{
+    for (const auto& lane : lanes)
+        if (std::isfinite(lane.page) && std::fabs(lane.page) > 0.5f)
+            return true;
+    return false;
+}
 } // namespace
 
 bool JorvQNTAudioProcessor::mainSideControlActiveForChannel(int control, int side) const noexcept
@@ -284,7 +298,9 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
     }
 
     // 12. Key-track lanes on LFO pages, before any LFO runs.
-    routeKeyTrackLanesToLfos(keyTracks, keyTrackHold, lfoSettings);
+    const bool keyTracking = anyKeyTrackLaneOnAPage(keyTracks);
+    if (keyTracking)
+        routeKeyTrackLanesToLfos(keyTracks, keyTrackHold, lfoSettings);
 
     // 13. The LFOs run; each one's chorus modulation lands on the previous ones'.
     for (int i = 0; i < numLfos; ++i)
@@ -298,5 +314,6 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
     }
 
     // 14. Key-track lanes on the chorus page come last, on top of the LFOs.
-    routeKeyTrackLanesToChorus(keyTracks, keyTrackHold, coreModulated, perSideModulation, workingTapMap);
+    if (keyTracking)
+        routeKeyTrackLanesToChorus(keyTracks, keyTrackHold, coreModulated, perSideModulation, workingTapMap);
 }

@@ -320,6 +320,31 @@ TEST(LfoRouting, KeyTrackLanesOnLfoPagesMoveAColumnBeforeTheLfosRun)
 
 }
 
+// A lane's page rounds like every discrete setting (halves to even, a
+// non-finite page is 0): a page that rounds to Chorus moves MIX at once with
+// a held note; one that rounds to 0 leaves it.
+TEST(LfoRouting, AKeyTrackLaneOnTheChorusPageByRoundingMovesItsValue)
+{
+    struct Case
+    {
+        float page;
+        bool moves;
+    };
+    const float aboveHalf = std::nextafter(0.5f, 1.0f);
+    const Case cases[] {
+        { 0.0f, false },       { -0.0f, false },     { 0.5f, false },      { -0.5f, false },  { 1.0e-45f, false },
+        { aboveHalf, true },   { 1.0f, true },       { 1.5f - 1.0e-7f, true },
+        { std::numeric_limits<float>::infinity(), false }, { std::numeric_limits<float>::quiet_NaN(), false },
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.holdNoteForLaneOne(84, c.page, 3.0f); // MIX, to 127
+        f.run();
+        EXPECT_EQ(f.coreModulated[3], c.moves ? 127.0f : f.coreBase[3]) << "page " << c.page;
+    }
+}
+
 // Where a key-track lane lands against an LFO on MIX: a lane on the LFO's
 // page moves it before it runs; a lane on the chorus page writes after it.
 TEST(LfoRouting, KeyTrackLanesLandBeforeAndAfterTheLfosByTheirPage)
@@ -414,6 +439,41 @@ TEST(LfoRendering, DelayModulationIsSmoothAcrossBlockAndChunkBoundaries)
     }
     EXPECT_GT(highest - lowest, 5.0f);
     EXPECT_LT(largestStep, 0.02f);
+}
+
+// A key-track lane taken off its page lets go of its note and glide while the
+// LFOs run on: its display value reads 0, and back on its page it follows its
+// note at once instead of gliding on from where it stood.
+TEST(LfoRendering, AKeyTrackLaneOffItsPageLetsGoWhileTheLfosRun)
+{
+    JorvQNTAudioProcessor p;
+    setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 0.0f }, { lfoWave, 1.0f }, { lfoSpeed, 60.0f }, { lfoDepth, 40.0f } }); // DELAY
+    setPlainParameter(p, "keyTrack1Page", 1.0f);    // Chorus
+    setPlainParameter(p, "keyTrack1Dest", 3.0f);    // MIX
+    setPlainParameter(p, "keyTrack1Glide", 127.0f); // one second
+    p.prepareToPlay(fs, 256);
+    p.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 36, 0.8f));
+    processConstant(p, 256, 0.1f, 0.1f);
+    ASSERT_EQ(p.readKeyTrackDisplay().laneValues[0], 0.0f) << "the lane's first note sets its glide at once";
+
+    p.processKeyTrackMidiMessage(juce::MidiMessage::noteOff(1, 36));
+    p.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 84, 0.8f));
+    processConstant(p, 256, 0.1f, 0.1f);
+    const float gliding = p.readKeyTrackDisplay().laneValues[0];
+    ASSERT_GT(gliding, 0.0f);
+    ASSERT_LT(gliding, 10.0f) << "a one-second glide towards 127";
+
+    setPlainParameter(p, "keyTrack1Page", 0.0f);
+    for (int b = 0; b < 3; ++b)
+    {
+        processConstant(p, 256, 0.1f, 0.1f);
+        EXPECT_EQ(p.readKeyTrackDisplay().laneValues[0], 0.0f) << "block " << b << " off the page";
+        EXPECT_FALSE(p.readKeyTrackDisplay().laneNoteFlags[0]);
+    }
+
+    setPlainParameter(p, "keyTrack1Page", 1.0f);
+    processConstant(p, 256, 0.1f, 0.1f);
+    EXPECT_EQ(p.readKeyTrackDisplay().laneValues[0], 127.0f) << "the lane starts afresh on note 84";
 }
 
 namespace
