@@ -4,6 +4,7 @@
 #include "plugin/engine/FastMath.h"
 #include "plugin/taps/CustomTapRules.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -94,18 +95,23 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     glideAmount(map.alternatePolarity, target.alternatePolarity);
     glideAmount(map.jitter, target.jitter);
 
+    // Most samples change no tap's target. (The taps are compared as bytes,
+    // padding included; padding that differs only sends each tap through the
+    // field by field test.)
+    const bool tapTargetsHeld = std::memcmp(target.taps.data(), lastTarget.taps.data(), sizeof target.taps) == 0;
     for (size_t t = 0; t < map.taps.size(); ++t)
     {
         auto& rest = tapRest[t];
         const auto& goal = target.taps[t];
         // A step towards the goal of the last one, from where that step left
         // the tap unchanged, leaves it unchanged again.
-        if (! (rest.unchanged && sameTapBits(goal, lastTarget.taps[t])))
+        if (! (rest.unchanged && (tapTargetsHeld || sameTapBits(goal, lastTarget.taps[t]))))
         {
             auto& tap = map.taps[t];
             const CustomTap before = tap;
             rest.settled = stepTap(tap, goal, g);
             rest.unchanged = sameTapBits(tap, before);
+            std::memcpy(&lastTarget.taps[t], &goal, sizeof goal);
         }
         allSettled = allSettled && rest.settled;
     }
@@ -115,7 +121,9 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     map.skewScope = target.skewScope;
     updateCustomTapEffectiveValues(map);
 
-    lastTarget = target;
+    // The taps of the target are in lastTarget already (a skipped tap's bit
+    // for bit); the fields before them are copied as they are.
+    std::memcpy(&lastTarget, &target, offsetof(CustomTapSnapshot, taps));
     settled = allSettled;
 }
 } // namespace jorv::qnt
