@@ -4,6 +4,7 @@
 #include "plugin/engine/FastMath.h"
 #include "plugin/taps/CustomTapRules.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -75,37 +76,47 @@ void TapMapGlide::advance(CustomTapSnapshot& glided, const CustomTapSnapshot& ta
 
 void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, float g) noexcept
 {
-    bool allSettled = true;
-    const auto glideGlobal = [&](float& value, float goal) {
-        value = taprule::global(glideTowards(value, goal, g));
-        allSettled = allSettled && value == goal;
+    // The six globals (-1..1) and the two amounts (0..1) as two sets of four
+    // lanes (spread, skew, the spread offsets; the skew offsets, the
+    // amounts): glideTowards and the rules of taprule::global and
+    // taprule::amount lane by lane, bit for bit.
+    using fastmath::Float4;
+    const auto glide = [g](Float4 value, Float4 goal, Float4 lowest) noexcept {
+        Float4 next = value + (goal - value) * g;
+        next = fastmath::select((next == value) | (fastmath::abs(next - goal) < 0.000001f), goal, next);
+        return fastmath::keep(fastmath::isFinite(next), fastmath::clamp(next, lowest, fastmath::broadcast(1.0f)));
     };
-    const auto glideAmount = [&](float& value, float goal) {
-        value = taprule::amount(glideTowards(value, goal, g));
-        allSettled = allSettled && value == goal;
-    };
+    const Float4 firstGoals { target.spread, target.skew, target.spreadLeftOffset, target.spreadRightOffset };
+    const Float4 first = glide(Float4 { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset }, firstGoals, fastmath::broadcast(-1.0f));
+    const Float4 secondGoals { target.skewLeftOffset, target.skewRightOffset, target.alternatePolarity, target.jitter };
+    const Float4 second = glide(Float4 { map.skewLeftOffset, map.skewRightOffset, map.alternatePolarity, map.jitter }, secondGoals, Float4 { -1.0f, -1.0f, 0.0f, 0.0f });
+    map.spread = first[0];
+    map.skew = first[1];
+    map.spreadLeftOffset = first[2];
+    map.spreadRightOffset = first[3];
+    map.skewLeftOffset = second[0];
+    map.skewRightOffset = second[1];
+    map.alternatePolarity = second[2];
+    map.jitter = second[3];
+    bool allSettled = fastmath::allLanes((first == firstGoals) & (second == secondGoals));
 
-    glideGlobal(map.spread, target.spread);
-    glideGlobal(map.skew, target.skew);
-    glideGlobal(map.spreadLeftOffset, target.spreadLeftOffset);
-    glideGlobal(map.spreadRightOffset, target.spreadRightOffset);
-    glideGlobal(map.skewLeftOffset, target.skewLeftOffset);
-    glideGlobal(map.skewRightOffset, target.skewRightOffset);
-    glideAmount(map.alternatePolarity, target.alternatePolarity);
-    glideAmount(map.jitter, target.jitter);
-
+    // Most samples change no tap's target. (The taps are compared as bytes,
+    // padding included; padding that differs only sends each tap through the
+    // field by field test.)
+    const bool tapTargetsHeld = std::memcmp(target.taps.data(), lastTarget.taps.data(), sizeof target.taps) == 0;
     for (size_t t = 0; t < map.taps.size(); ++t)
     {
         auto& rest = tapRest[t];
         const auto& goal = target.taps[t];
         // A step towards the goal of the last one, from where that step left
         // the tap unchanged, leaves it unchanged again.
-        if (! (rest.unchanged && sameTapBits(goal, lastTarget.taps[t])))
+        if (! (rest.unchanged && (tapTargetsHeld || sameTapBits(goal, lastTarget.taps[t]))))
         {
             auto& tap = map.taps[t];
             const CustomTap before = tap;
             rest.settled = stepTap(tap, goal, g);
             rest.unchanged = sameTapBits(tap, before);
+            std::memcpy(&lastTarget.taps[t], &goal, sizeof goal);
         }
         allSettled = allSettled && rest.settled;
     }
@@ -115,7 +126,9 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     map.skewScope = target.skewScope;
     updateCustomTapEffectiveValues(map);
 
-    lastTarget = target;
+    // The taps of the target are in lastTarget already (a skipped tap's bit
+    // for bit); the fields before them are copied as they are.
+    std::memcpy(static_cast<void*>(&lastTarget), &target, offsetof(CustomTapSnapshot, taps));
     settled = allSettled;
 }
 } // namespace jorv::qnt
