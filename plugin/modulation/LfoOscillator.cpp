@@ -13,10 +13,7 @@ namespace
 {
 float wrap01(float x) noexcept
 {
-    if (! std::isfinite(x))
-        return 0.0f;
-    const float w = x - std::floor(x);
-    return w >= 1.0f ? 0.0f : w;
+    return wrapLfoPhase(x);
 }
 
 float clampUnit(float x) noexcept
@@ -126,9 +123,19 @@ float interlaceAmount(const LfoRuntimeValues& values) noexcept
     return std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
 }
 
+// Word by word without a branch: a library memcmp call per LFO per sample
+// cost more than the whole comparison.
 bool sameBits(const LfoRuntimeValues& a, const LfoRuntimeValues& b) noexcept
 {
-    return std::memcmp(&a, &b, sizeof(LfoRuntimeValues)) == 0;
+    constexpr size_t words = sizeof(LfoRuntimeValues) / sizeof(std::uint32_t);
+    static_assert(words * sizeof(std::uint32_t) == sizeof(LfoRuntimeValues));
+    std::uint32_t x[words], y[words];
+    std::memcpy(x, &a, sizeof(x));
+    std::memcpy(y, &b, sizeof(y));
+    std::uint32_t difference = 0;
+    for (size_t k = 0; k < words; ++k)
+        difference |= x[k] ^ y[k];
+    return difference == 0;
 }
 
 bool sameBits(double a, double b) noexcept
@@ -499,11 +506,39 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     return clampUnit(result);
 }
 
+namespace
+{
+// What a preview works out from the settings alone: the state's remembered
+// values when its last step had these settings bit for bit (they depend on
+// the settings only, not on the tempo, sync flag or sample rate), else afresh.
+struct PreviewSettings
+{
+    int wave, trigger;
+    float phaseOffset, offset, interlace, slewTime, depth;
+};
+
+PreviewSettings previewSettings(const LfoOscillatorState& s, const LfoRuntimeValues& values) noexcept
+{
+    const auto& d = s.derived;
+    if (d.valid && sameBits(d.values, values))
+        return { d.wave, d.trigger, d.phaseOffset, d.offset, d.interlace, d.slewTime, d.depth };
+    const int wave = nearestInt(values.wave, 0, 6);
+    return { wave,
+             nearestInt(values.trigger, 0, 4),
+             phaseOffset(values),
+             offsetValue(values),
+             interlaceAmount(values),
+             slewTimeSeconds(values),
+             depthFactor(values, wave) };
+}
+} // namespace
+
 float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept
 {
-    const int wave = nearestInt(values.wave, 0, 6);
-    const int trigger = nearestInt(values.trigger, 0, 4);
-    const float m = phaseOffset(values);
+    const auto p = previewSettings(s, values);
+    const int wave = p.wave;
+    const int trigger = p.trigger;
+    const float m = p.phaseOffset;
 
     float value = s.heldValue;
     if (trigger == triggerFree || (trigger == triggerTrig && s.triggered))
@@ -511,15 +546,14 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
     else if ((trigger == triggerOne || trigger == triggerHalf) && s.oneShotRunning)
         value = oneShotWaveValue(wave, s.cyclePhase, m, s.randomValue);
 
-    float x = clampUnit(value + offsetValue(values));
-    const float interlace = interlaceAmount(values);
-    if (interlace > 0.0f && s.interlacePhase >= 0.5f)
+    float x = clampUnit(value + p.offset);
+    if (p.interlace > 0.0f && s.interlacePhase >= 0.5f)
         x = 0.0f;
     if (wave == waveRnd)
         x = s.output + (x - s.output) * rates.edge;
     float out = clampUnit(x);
 
-    const float slewTime = slewTimeSeconds(values);
+    const float slewTime = p.slewTime;
     const float fs = static_cast<float>(rates.sampleRate);
     if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
     {
@@ -528,6 +562,6 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
             state = out;
         out = std::clamp(state, -1.0f, 1.0f);
     }
-    return clampUnit(out * depthFactor(values, wave));
+    return clampUnit(out * p.depth);
 }
 } // namespace jorv::qnt

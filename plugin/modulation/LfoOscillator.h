@@ -4,6 +4,7 @@
 #include "plugin/modulation/LfoRuntimeValues.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // One low-frequency oscillator: its settings as the audio thread reads them
@@ -79,6 +80,20 @@ struct LfoStepRates
     float fast = 1.0f; // c(24 ms): de-click
     float slow = 1.0f; // c(40 ms): rate glide
 };
+
+// A phase taken into [0, 1): x - floor(x), 0 where that rounds up to 1 or x is
+// not finite. Most phases lie inside (0, 1) already, where floor is +0 and
+// x - 0 is x, so they skip the floor (inline code without SSE4.1, some twenty
+// instructions; three phases per LFO per sample).
+inline float wrapLfoPhase(float x) noexcept
+{
+    if (x > 0.0f && x < 1.0f)
+        return x;
+    if (! std::isfinite(x))
+        return 0.0f;
+    const float w = x - std::floor(x);
+    return w >= 1.0f ? 0.0f : w;
+}
 
 // The seeded pseudo-random step value of LFO lfoIndex at step k, -1..1.
 float lfoRandom(std::int64_t k, int lfoIndex) noexcept;

@@ -230,12 +230,15 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
     }
 
     // 5. Every preview before any is applied: LFO-to-LFO is one level deep
-    // and uses each source's state before this sample's step.
+    // and uses each source's state before this sample's step. The pages are
+    // rounded once here: every later step moves columns Speed..Phase only, and
+    // bringing a record back in range leaves its page where it rounds.
+    std::array<int, numLfos> pages {};
     std::array<float, numLfos> previews {};
     for (int i = 0; i < numLfos; ++i)
     {
         const auto& settings = lfoSettings[(size_t) i];
-        const int page = nearest(settings.page, 0, 9);
+        const int page = pages[(size_t) i] = nearest(settings.page, 0, 9);
         if (page >= 2 && page <= 8 && std::fabs(settings.depth) > idle)
             previews[(size_t) i] = previewLfo(i, settings);
     }
@@ -247,7 +250,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
         if (! (std::fabs(m) > idle))
             continue;
         const auto& source = lfoSettings[(size_t) i];
-        const int page = nearest(source.page, 0, 9);
+        const int page = pages[(size_t) i];
         if (page >= 2 && page <= 7)
         {
             const int target = page - 2;
@@ -306,7 +309,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
     for (int i = 0; i < numLfos; ++i)
     {
         const auto& settings = lfoSettings[(size_t) i];
-        if (nearest(settings.page, 0, 9) == 0 || ! (std::fabs(settings.depth) > idle))
+        if (pages[(size_t) i] == 0 || ! (std::fabs(settings.depth) > idle))
             continue;
         const float output = processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
         lfoOutputs[(size_t) i] = output;

@@ -502,3 +502,61 @@ TEST(LfoOscillator, RememberedSettingsFollowEveryInputBitForBit)
         }
     }
 }
+
+// The phase wrap skips its floor inside (0, 1); over hostile phases it must
+// give exactly x - floor(x) (0 where that rounds up to 1 or x is not finite).
+TEST(LfoOscillator, PhaseWrapMatchesTheFloorFormulaBitForBit)
+{
+    const auto reference = [](float x) {
+        if (! std::isfinite(x))
+            return 0.0f;
+        const float w = x - std::floor(x);
+        return w >= 1.0f ? 0.0f : w;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float below1 = std::nextafter(1.0f, 0.0f);
+    std::vector<float> phases { 0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, below1, -below1, std::nextafter(1.0f, 2.0f), 1.5f, 2.0f,
+                                1.0e-45f, -1.0e-45f, std::numeric_limits<float>::min(), -std::numeric_limits<float>::min(),
+                                1.0e-8f, -1.0e-8f, 0.75f + 1.0e-7f, 12345.678f, -12345.678f, 1.0e30f, -1.0e30f, inf, -inf,
+                                std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() };
+    for (int k = 0; k < 2000; ++k)
+        phases.push_back(std::ldexp(static_cast<float>(k * 7919 % 4093) - 2046.0f, -11 + k % 14));
+    for (const float x : phases)
+        EXPECT_EQ(bitsOf(wrapLfoPhase(x)), bitsOf(reference(x))) << "phase " << x;
+}
+
+// A preview takes its settings-only values from the state when its last step
+// had the same settings; with other settings, or none remembered, it works
+// them out. Every way must give the same bits.
+TEST(LfoPreview, RememberedSettingsGiveTheSameBitsAsWorkingThemOut)
+{
+    std::vector<LfoRuntimeValues> settings;
+    for (int k = 0; k < 60; ++k)
+    {
+        LfoRuntimeValues v = lfo(k % 7, 20.0f + static_cast<float>(k) * 1.7f, static_cast<float>(k % 9) * 31.75f - 127.0f, k % 5);
+        v.phase = static_cast<float>(k % 6) * 25.4f - 20.0f;
+        v.offset = static_cast<float>(k % 11) * 23.0f - 127.0f;
+        v.interlace = k % 4 == 0 ? 0.0f : static_cast<float>(k % 4) * 40.5f;
+        v.slew = k % 3 == 0 ? 0.0f : static_cast<float>(k) * 2.1f;
+        v.sync = static_cast<float>(k % 2);
+        v.depth = k % 13 == 0 ? -0.0f : v.depth;
+        settings.push_back(sanitiseLfoRuntimeValues(v));
+    }
+    const LfoStepRates rates = ratesAt(fs);
+    for (size_t i = 0; i < settings.size(); ++i)
+    {
+        LfoRun r;
+        const auto& v = settings[i];
+        const auto& other = settings[(i + 1) % settings.size()];
+        for (int n = 0; n < 300; ++n)
+        {
+            r.step(n % 2 == 0 ? v : other, n % 37 == 0, n % 101 == 0);
+            auto forgotten = r.state;
+            forgotten.derived.valid = false;
+            const float remembered = previewLfoOutput(r.state, v, rates);
+            ASSERT_EQ(bitsOf(remembered), bitsOf(previewLfoOutput(forgotten, v, rates))) << "settings " << i << " sample " << n;
+            ASSERT_EQ(bitsOf(previewLfoOutput(r.state, other, rates)), bitsOf(previewLfoOutput(forgotten, other, rates)))
+                << "settings " << i << " sample " << n;
+        }
+    }
+}
