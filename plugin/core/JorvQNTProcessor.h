@@ -882,6 +882,7 @@ private:
     bool midiControlGlideSettled = false;
     std::array<float, 4> midiControlLaneValues {};
     std::array<bool, 4> midiControlLaneInitialised {};
+    std::array<jorv::qnt::MidiControlGlideWeight, 4> midiControlLaneWeights {};
     jorv::qnt::LearnedMidiControlCapture learnedMidiControlSource;
 
     // The lanes as the message thread last stored them, each with a generation

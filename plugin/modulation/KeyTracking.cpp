@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace jorv::qnt;
 
@@ -18,6 +19,7 @@ bool HeldNoteTable::handle(std::uint8_t status, std::uint8_t data1, std::uint8_t
 
     if (type == 0xB0 && (data1 == 123 || data1 == 120))
     {
+        ++changeCount;
         for (int n = 0; n < numMidiNotes; ++n)
             setCount(channel, n, 0);
         stamps[(size_t) channel].fill(0);
@@ -28,6 +30,7 @@ bool HeldNoteTable::handle(std::uint8_t status, std::uint8_t data1, std::uint8_t
 
     if (type == 0x90 && data2 > 0)
     {
+        ++changeCount;
         setCount(channel, note, std::min(row[(size_t) note] + 1, maxHeldNoteCount));
         setCount(0, note, std::min(counts[0][(size_t) note] + 1, maxHeldNoteCount));
         ++stampCounter;
@@ -38,6 +41,7 @@ bool HeldNoteTable::handle(std::uint8_t status, std::uint8_t data1, std::uint8_t
 
     if (type == 0x80 || type == 0x90)
     {
+        ++changeCount;
         if (row[(size_t) note] > 0)
             setCount(channel, note, row[(size_t) note] - 1);
         rebuildAnyChannelRow(note);
@@ -52,6 +56,7 @@ void HeldNoteTable::clear(bool clearStampCounter) noexcept
     for (auto& row : stamps)
         row.fill(0);
     notesHeldInRow.fill(0);
+    ++changeCount;
     if (clearStampCounter)
         stampCounter = 0;
 }
@@ -172,20 +177,51 @@ float jorv::qnt::keyTrackGlidePole(float glide, double sampleRate) noexcept
     return std::exp(-1.0f / samples);
 }
 
+namespace
+{
+// The lane's page and settings for its values, kept while they stay the same bit for bit.
+const KeyTrackLaneSelection& followSettings(KeyTrackLaneSelection& selection, const KeyTrackRuntimeValues& values) noexcept
+{
+    static_assert(sizeof(KeyTrackRuntimeValues) == 10 * sizeof(float), "compared bit for bit: no padding");
+    if (selection.settingsValid && std::memcmp(&selection.values, &values, sizeof(values)) == 0)
+        return selection;
+    selection.values = values;
+    selection.page = discreteIndex(values.page, -1000, 1000);
+    selection.settings = KeyTrackLaneSettings::of(values);
+    selection.settingsValid = true;
+    selection.selectionValid = false;
+    return selection;
+}
+
+// The selected note and its mapped value, kept while the settings and the table stand still.
+const KeyTrackLaneSelection& followNotes(KeyTrackLaneSelection& selection, const HeldNoteTable& notes) noexcept
+{
+    if (selection.selectionValid && selection.table == &notes && selection.tableChange == notes.changeCount)
+        return selection;
+    selection.note = 0.0f;
+    selection.hasNote = selectKeyTrackNote(notes, selection.settings, selection.note);
+    selection.goal = selection.hasNote ? mapKeyTrackNote(selection.settings, selection.note) : 0.0f;
+    selection.table = &notes;
+    selection.tableChange = notes.changeCount;
+    selection.selectionValid = true;
+    return selection;
+}
+} // namespace
+
 void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, bool hold,
                           double sampleRate, float& target, float& displayValue, bool& displayNote) noexcept
 {
     // A lane on no page (the common case, every sample) lets go before its
-    // other settings are worked out.
-    const int page = discreteIndex(values.page, -1000, 1000);
-    if (page < 1 || page > 7)
+    // notes are looked at.
+    const auto& lane = followSettings(state.selection, values);
+    if (lane.page < 1 || lane.page > 7)
     {
         state.clear();
         displayValue = 0.0f;
         displayNote = false;
         return;
     }
-    const auto s = KeyTrackLaneSettings::of(values);
+    const auto& s = lane.settings;
 
     if (s.row != state.channelAtReset || s.transpose != state.transposeAtReset)
     {
@@ -194,24 +230,20 @@ void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneSta
         state.transposeAtReset = s.transpose;
     }
 
-    float note = 0.0f;
-    bool hasNote = selectKeyTrackNote(notes, s, note);
+    const auto& selected = followNotes(state.selection, notes);
+    bool hasNote = selected.hasNote;
+    float goal = 0.0f;
     if (hasNote)
     {
-        state.heldNoteValue = note;
+        state.heldNoteValue = selected.note;
         state.heldNoteRow = s.row;
+        goal = selected.goal;
     }
     else if (hold && state.heldNoteRow == s.row && state.heldNoteValue >= static_cast<float>(s.lo)
              && state.heldNoteValue <= static_cast<float>(s.hi))
     {
-        note = state.heldNoteValue;
         hasNote = true;
-    }
-
-    float goal = 0.0f;
-    if (hasNote)
-    {
-        goal = mapKeyTrackNote(s, note);
+        goal = mapKeyTrackNote(s, state.heldNoteValue);
     }
     else
     {

@@ -36,6 +36,10 @@ struct HeldNoteTable
     // Per row, how many notes it holds (counts above 0), kept with the
     // counts so a lane finds an empty row without scanning it.
     std::array<std::int32_t, numHeldNoteRows> notesHeldInRow {};
+    // Goes up with every message that reaches the notes and every clear, so
+    // a lane keeps its selection while the table stands still. Only handle()
+    // and clear() change the table.
+    std::uint64_t changeCount = 0;
 
     // Note-on (velocity above 0), note-off (or note-on with velocity 0),
     // all-notes-off and all-sound-off; every other message changes nothing.
@@ -51,27 +55,6 @@ struct HeldNoteTable
 private:
     void rebuildAnyChannelRow(int note) noexcept;
     void setCount(int row, int note, std::int32_t count) noexcept;
-};
-
-struct KeyTrackLaneState
-{
-    float glideValue = 0.0f;
-    float lastOutput = 0.0f;
-    float heldNoteValue = -1.0f;
-    std::int32_t heldNoteRow = 0;
-    std::int32_t channelAtReset = 0;
-    std::int32_t transposeAtReset = 0;
-    bool glideInitialised = false;
-    bool active = false;
-    bool noteHeld = false;
-
-    // The glide's pole for the glide setting and sample rate it was worked
-    // out for, so the exponential runs only when one of them changes.
-    float poleGlide = -1.0f;
-    double poleSampleRate = 0.0;
-    float pole = 0.0f;
-
-    void clear() noexcept { *this = KeyTrackLaneState {}; }
 };
 
 // What the editor sees of the key tracking: the latest note-on and each lane's
@@ -97,6 +80,51 @@ struct KeyTrackLaneSettings
     float glide = 0.0f;
 
     static KeyTrackLaneSettings of(const KeyTrackRuntimeValues& values) noexcept;
+};
+
+// What a lane's settings and the held notes give, worked out again only when
+// the lane's values (bit for bit) or the table change.
+struct KeyTrackLaneSelection
+{
+    KeyTrackRuntimeValues values {};
+    const HeldNoteTable* table = nullptr;
+    std::uint64_t tableChange = 0;
+    bool settingsValid = false;
+    bool selectionValid = false;
+
+    int page = 0;
+    KeyTrackLaneSettings settings {};
+    bool hasNote = false;
+    float note = 0.0f;
+    float goal = 0.0f; // the note mapped onto the output range
+};
+
+// The part of a lane that a reset lets go.
+struct KeyTrackLaneGlide
+{
+    float glideValue = 0.0f;
+    float lastOutput = 0.0f;
+    float heldNoteValue = -1.0f;
+    std::int32_t heldNoteRow = 0;
+    std::int32_t channelAtReset = 0;
+    std::int32_t transposeAtReset = 0;
+    bool glideInitialised = false;
+    bool active = false;
+    bool noteHeld = false;
+
+    // The glide's pole for the glide setting and sample rate it was worked
+    // out for, so the exponential runs only when one of them changes.
+    float poleGlide = -1.0f;
+    double poleSampleRate = 0.0;
+    float pole = 0.0f;
+};
+
+struct KeyTrackLaneState : KeyTrackLaneGlide
+{
+    // Depends only on its keys, so a reset keeps it.
+    KeyTrackLaneSelection selection {};
+
+    void clear() noexcept { static_cast<KeyTrackLaneGlide&>(*this) = KeyTrackLaneGlide {}; }
 };
 
 // The note a lane picks among the held notes of its row within lo..hi

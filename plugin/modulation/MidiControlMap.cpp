@@ -150,7 +150,7 @@ float JorvQNTAudioProcessor::evaluateMidiControlLane(int lane) noexcept
     const auto& l = audioMidiControlLanes.lanes[i];
     const float target = midiControlLaneTarget(midiControlSources.valueOf(l.source, l.cc, l.channel), l.min, l.max);
     auto& value = midiControlLaneValues[i];
-    value = glideMidiControlLane(value, target, l.glide, midiControlLaneInitialised[i], engine.sampleRate);
+    value = glideMidiControlLane(value, target, l.glide, midiControlLaneInitialised[i], engine.sampleRate, midiControlLaneWeights[i]);
     midiControlLaneInitialised[i] = true;
     return clampFinite(value, 0.0f, 127.0f, 0.0f);
 }

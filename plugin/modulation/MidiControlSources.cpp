@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace jorv::qnt
 {
@@ -133,16 +134,34 @@ float midiControlLaneTarget(float rawValue, float min, float max) noexcept
     return std::clamp(min + (max - min) * x, 0.0f, 127.0f);
 }
 
-float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate) noexcept
+float MidiControlGlideWeight::of(float ms, double rate) noexcept
+{
+    if (valid && std::memcmp(&ms, &glideMs, sizeof(ms)) == 0 && std::memcmp(&rate, &sampleRate, sizeof(rate)) == 0)
+        return weight;
+    const double g = std::clamp(static_cast<double>(ms) * 0.001, 0.0, 0.5);
+    const float a = 1.0f - std::exp(-1.0f / static_cast<float>(g * rate));
+    glideMs = ms;
+    sampleRate = rate;
+    weight = std::clamp(a, 0.0f, 1.0f);
+    valid = true;
+    return weight;
+}
+
+float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate,
+                           MidiControlGlideWeight& weight) noexcept
 {
     if (! (initialised && glideMs > 0.0001f && sampleRate > 0.0))
         return target;
-    const double g = std::clamp(static_cast<double>(glideMs) * 0.001, 0.0, 0.5);
-    const float a = 1.0f - std::exp(-1.0f / static_cast<float>(g * sampleRate));
-    float next = value + std::clamp(a, 0.0f, 1.0f) * (target - value);
+    float next = value + weight.of(glideMs, sampleRate) * (target - value);
     if (! std::isfinite(next) || std::fabs(next - target) < 0.000001f)
         next = target;
     return std::clamp(next, 0.0f, 127.0f);
+}
+
+float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate) noexcept
+{
+    MidiControlGlideWeight weight;
+    return glideMidiControlLane(value, target, glideMs, initialised, sampleRate, weight);
 }
 
 void LearnedMidiControlCapture::store(const LearnedMidiControlSource& source) noexcept
