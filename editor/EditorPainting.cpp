@@ -1,14 +1,11 @@
 #include "editor/JorvQNTEditor.h"
 
-#include "editor/EditorGeometry.h"
 #include "editor/LiveLayerDrawing.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ThemePalette.h"
 
-#include <optional>
-
-// The plates behind the children (paint) and the dimming scrim around an open
-// overlay (paintOverChildren). The geometry is the layout's frame.
+// The plates behind the children (paint, from EditorBackdrop) and the dimming
+// scrim around an open overlay (paintOverChildren).
 
 namespace
 {
@@ -24,83 +21,25 @@ juce::Colour rawSlot(ColourSlot slot)
 {
     return jorv::qnt::ui::colourForSlot(jorv::qnt::ui::currentPalette(), slot);
 }
-
-// A rounded plate; its outline (when given) on the rectangle shrunk by 0.5 px, 1 px wide.
-void plate(juce::Graphics& g, juce::Rectangle<int> area, float radius, juce::Colour fill,
-           std::optional<juce::Colour> outline = std::nullopt)
-{
-    if (area.isEmpty())
-        return;
-    g.setColour(fill);
-    g.fillRoundedRectangle(area.toFloat(), radius);
-    if (outline.has_value())
-    {
-        g.setColour(*outline);
-        g.drawRoundedRectangle(area.toFloat().reduced(0.5f), radius, 1.0f);
-    }
-}
 } // namespace
 
 void JorvQNTAudioProcessorEditor::paint(juce::Graphics& g)
 {
-    const auto frame = jorv::qnt::ui::editorFrameFor(getWidth(), getHeight(), uiMode == playUiMode);
-    const auto surfaceColour = displaySlot(ColourSlot::surface);
-    const auto panelColour = displaySlot(ColourSlot::editorPanel);
-    const auto edge = atAlphaByte(displaySlot(ColourSlot::editorPanelEdge), 0x8c);
-    const auto text = displaySlot(ColourSlot::text);
+    jorv::qnt::ui::EditorBackdrop backdrop;
+    backdrop.width = getWidth();
+    backdrop.height = getHeight();
+    backdrop.playView = uiMode == playUiMode;
+    backdrop.surface = displaySlot(ColourSlot::surface);
+    backdrop.panel = displaySlot(ColourSlot::editorPanel);
+    backdrop.panelEdge = displaySlot(ColourSlot::editorPanelEdge);
+    backdrop.text = displaySlot(ColourSlot::text);
+    backdrop.outerBackground = displaySlot(ColourSlot::outerBackground);
+    backdrop.linkedBlob = rawSlot(ColourSlot::linkedBlob);
+    if (const auto& tab = pageTabButtons[(size_t) juce::jlimit(0, 5, activeMode)]; tab.isVisible())
+        backdrop.selectedTab = tab.getBounds();
 
-    g.fillAll(atAlphaByte(surfaceColour, 0xff));
-    plate(g, { 14, 14, getWidth() - 28, getHeight() - 28 }, 10.0f, atAlphaByte(displaySlot(ColourSlot::outerBackground), 0xff));
-    plate(g, frame.core, 8.0f, atAlphaByte(panelColour, 0xff), edge);
-
-    const int innerHeight = frame.controls.getHeight();
-    const auto columnFill = atAlphaByte(surfaceColour, 0x2e);
-    const auto columnEdge = atAlphaByte(text, 0x09);
-    const int top = frame.controls.getY();
-    plate(g, { 42, top, 102, innerHeight }, 4.0f, columnFill, columnEdge);
-    plate(g, { frame.rightColumn.getX() + 2, top, 102, innerHeight }, 4.0f, columnFill, columnEdge);
-    for (int r = 0; r < 2; ++r)
-        plate(g, { frame.centre.getX() + 4, top + 4 + r * frame.rowHeight, 5 * frame.cellWidth - 8, frame.rowHeight - 8 },
-              4.0f, columnFill, columnEdge);
-
-    if (frame.playView)
-        return;
-
-    const auto& lower = frame.lower;
-    plate(g, lower, 8.0f, atAlphaByte(panelColour, 0xff), edge);
-    const int a72 = frame.tabStripWidth;
-    std::optional<juce::Rectangle<int>> pagePlate;
-    juce::Colour pageFill;
-    if (frame.coreWidth - 72 > 10 && lower.getHeight() > 16)
-    {
-        pagePlate = juce::Rectangle<int>(28 + a72 + 5, lower.getY() + 8, frame.coreWidth - a72 - 10, lower.getHeight() - 16);
-        pageFill = atAlphaByte(panelColour.interpolatedWith(surfaceColour, 0.18f), 0x9e);
-        plate(g, *pagePlate, 7.0f, pageFill, atAlphaByte(displaySlot(ColourSlot::editorPanelEdge), 0x6b));
-    }
-
-    // The connector from the selected tab into the page plate.
-    const auto& tab = pageTabButtons[(size_t) juce::jlimit(0, 5, activeMode)];
-    if (pagePlate.has_value() && tab.isVisible() && ! tab.getBounds().isEmpty() && pagePlate->getX() > tab.getRight())
-    {
-        const int tr = tab.getRight();
-        const int px = pagePlate->getX();
-        const int cy = juce::jlimit(pagePlate->getY() + 20, pagePlate->getBottom() - 20, tab.getBounds().getCentreY());
-        const auto linked = rawSlot(ColourSlot::linkedBlob);
-        g.setColour(pageFill);
-        g.fillRect(px - 1, cy - 15, 3, 30);
-        g.setColour(atAlphaByte(linked, 0x1c));
-        g.fillRoundedRectangle(juce::Rectangle<int>(tr - 1, cy - 4, px - tr + 2, 8).toFloat(), 3.0f);
-        g.setColour(atAlphaByte(linked, 0x57));
-        g.drawLine((float) tr, (float) (cy - 3), (float) px, (float) (cy - 3), 1.0f);
-        g.drawLine((float) tr, (float) (cy + 3), (float) px, (float) (cy + 3), 1.0f);
-        g.setColour(atAlphaByte(linked, 0xad));
-        g.drawLine((float) px, (float) (cy - 12), (float) px, (float) (cy + 12), 1.6f);
-    }
-
-    const auto& page = frame.pageArea;
-    plate(g, { page.getX(), page.getY(), page.getWidth(), 30 }, 5.0f, atAlphaByte(surfaceColour, 0x3d),
-          atAlphaByte(text, 0x0e));
-    plate(g, frame.tapOverview, 8.0f, atAlphaByte(panelColour, 0xff), edge);
+    backdropPicture.draw(g, getLocalBounds(), backdrop,
+                         [&backdrop](juce::Graphics& target) { jorv::qnt::ui::paintEditorBackdrop(target, backdrop); });
 }
 
 juce::Component* JorvQNTAudioProcessorEditor::overlayUnderScrim() const

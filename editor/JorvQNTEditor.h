@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/EditorBackdrop.h"
 #include "editor/EditorTypes.h"
 #include "editor/MainViewControls.h"
 #include "editor/ModeLabel.h"
@@ -12,6 +13,7 @@
 #include "editor/panels/PresetHelpPanels.h"
 #include "editor/panels/TapRandomPanels.h"
 #include "editor/style/JorvLookAndFeel.h"
+#include "editor/style/OpaquePicture.h"
 #include "editor/style/PrecisionSliders.h"
 #include "editor/style/ThemeColoursPanel.h"
 #include "editor/style/ThemePalette.h"
@@ -543,5 +545,9 @@ public:
     std::function<juce::ModifierKeys()> realtimeModifiers { [] { return juce::ModifierKeys::getCurrentModifiersRealtime(); } };
 
 private:
+    // The plates behind the children, kept as a picture between changes of
+    // size, surface, theme or selected tab (EditorPainting.cpp).
+    jorv::qnt::ui::OpaquePicture<jorv::qnt::ui::EditorBackdrop> backdropPicture;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JorvQNTAudioProcessorEditor)
 };
