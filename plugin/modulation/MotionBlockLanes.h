@@ -18,12 +18,15 @@ struct MotionBlockLane
     int primary = -1;
     int secondary = -1;
     std::uint32_t generation = 0;
-    bool syncRecorded = false;
-    float loopBeats = 0.0f;
-    float syncOffsetBeats = 0.0f;
+    int count = 0;                  // points under that generation, at most maxPoints
+    bool byBeats = false;           // recorded synced with a usable beat length: plays by beats whenever the host gives a position
+    double syncOffsetBeats = 0.0;
     double inverseLoopSeconds = 0.0; // 1 / max(loopSeconds, 0.02)
     double inverseLoopBeats = 0.0;   // 1 / loopBeats when it plays by beats
 };
+
+// The largest target kind a lane can play (per-side controls).
+inline constexpr int maxMotionTargetKind = 6;
 
 struct MotionBlockLanes
 {
@@ -31,6 +34,11 @@ struct MotionBlockLanes
     int count = 0;
     unsigned kindMask = 0; // bit k: a lane of target kind k plays
     bool has(int kind) const noexcept { return kind >= 0 && kind < 32 && (kindMask & (1u << kind)) != 0; }
+
+    // The positions in `lanes` of each kind's lanes, in lane order: kind k
+    // holds byKind[kindStart[k]] up to byKind[kindStart[k + 1]].
+    std::array<std::uint8_t, numMotionLanes> byKind {};
+    std::array<std::uint8_t, maxMotionTargetKind + 2> kindStart {};
 };
 
 // One playing lane's offset at a sample, with the target it lands on. Left

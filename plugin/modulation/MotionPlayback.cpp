@@ -64,6 +64,94 @@ float JorvQNTAudioProcessor::motionLoopPhase(int lane, double beatPosition) cons
                        motionClockSeconds.load(std::memory_order_relaxed));
 }
 
+namespace
+{
+// The offset of a runtime lane holding m > 0 points at a phase: the segment
+// is searched from the lane's cursor, which restarts at point 0 when the lane
+// was published since the cursor last moved, or when the phase went back.
+// The caller checks the lane's generation around this read.
+float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, int m,
+                      std::uint32_t generation, float phase) noexcept
+{
+    const auto phaseAt = [&runtime](int k) { return runtime.phases[(size_t) k].load(std::memory_order_relaxed); };
+    const auto valueAt = [&runtime](int k) { return runtime.values[(size_t) k].load(std::memory_order_relaxed); };
+
+    if (m == 1)
+        return valueAt(0);
+
+    if (seen.load(std::memory_order_relaxed) != generation)
+    {
+        cursor.store(0, std::memory_order_relaxed);
+        seen.store(generation, std::memory_order_relaxed);
+    }
+
+    const float x = std::isfinite(phase) ? std::clamp(phase, 0.0f, maxMotionPhase) : 0.0f;
+    int i = std::clamp(cursor.load(std::memory_order_relaxed), 0, m - 1);
+    if (phaseAt(i) > x)
+        i = 0;
+    while (i + 1 < m && x > phaseAt(i + 1))
+        ++i;
+    cursor.store(i, std::memory_order_relaxed);
+
+    // The loop wraps from the last point back to the first.
+    const float first = phaseAt(0);
+    const float last = phaseAt(m - 1);
+    float startPhase, startValue, endPhase, endValue;
+    if (x < first)
+    {
+        startPhase = last - 1.0f;
+        startValue = valueAt(m - 1);
+        endPhase = first;
+        endValue = valueAt(0);
+    }
+    else if (i == m - 1)
+    {
+        startPhase = last;
+        startValue = valueAt(m - 1);
+        endPhase = first + 1.0f;
+        endValue = valueAt(0);
+    }
+    else
+    {
+        startPhase = phaseAt(i);
+        startValue = valueAt(i);
+        endPhase = phaseAt(i + 1);
+        endValue = valueAt(i + 1);
+    }
+    const float t = std::clamp((x - startPhase) / std::max(endPhase - startPhase, minimumSegment), 0.0f, 1.0f);
+    return startValue + (endValue - startValue) * t;
+}
+
+float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+{
+    if (lane.byBeats && std::isfinite(beatPosition))
+    {
+        const double difference = beatPosition - lane.syncOffsetBeats;
+        return std::isfinite(difference) ? clampedPhase(wrapped(difference * lane.inverseLoopBeats)) : 0.0f;
+    }
+    return clampedPhase(wrapped(clockSeconds * lane.inverseLoopSeconds));
+}
+
+// A lane the block took, at a sample. Its point count and loop are the ones
+// the block read as long as its generation stands; a lane republished since
+// gives 0, so its offset never lands on a target it no longer has.
+float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, const MotionBlockLane& lane,
+                    double beatPosition, double clockSeconds) noexcept
+{
+    const float phase = blockLanePhase(lane, beatPosition, clockSeconds);
+    const auto generation = runtime.generation.load(std::memory_order_acquire);
+    if (generation != lane.generation || ! runtime.active.load(std::memory_order_acquire) || lane.count <= 0)
+        return 0.0f;
+
+    const float result = interpolateLane(runtime, cursor, seen, lane.count, generation, phase);
+
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (runtime.generation.load(std::memory_order_relaxed) != generation)
+        return 0.0f;
+    return std::isfinite(result) ? result : 0.0f;
+}
+} // namespace
+
 float JorvQNTAudioProcessor::evaluateMotionLane(int lane, float phase) noexcept
 {
     return evaluateMotionLaneChecked(lane, phase, 0, false);
@@ -72,7 +160,7 @@ float JorvQNTAudioProcessor::evaluateMotionLane(int lane, float phase) noexcept
 // The lane is read between two loads of its generation: a publication that
 // ran meanwhile (or runs now: odd) makes the evaluation 0, never a mix of old
 // and new points. With checkGeneration, a lane republished since the block
-// took it also gives 0, so its offset never lands on a target it no longer has.
+// took it also gives 0.
 float JorvQNTAudioProcessor::evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept
 {
     const auto index = (size_t) std::clamp(lane, 0, numMotionLanes - 1);
@@ -86,62 +174,9 @@ float JorvQNTAudioProcessor::evaluateMotionLaneChecked(int lane, float phase, st
     const int count = runtime.count.load(std::memory_order_relaxed);
     if (count <= 0)
         return 0.0f;
-    const int m = std::min(count, MotionRuntimeLane::maxPoints);
 
-    const auto phaseAt = [&runtime](int k) { return runtime.phases[(size_t) k].load(std::memory_order_relaxed); };
-    const auto valueAt = [&runtime](int k) { return runtime.values[(size_t) k].load(std::memory_order_relaxed); };
-
-    float result = 0.0f;
-    if (m == 1)
-    {
-        result = valueAt(0);
-    }
-    else
-    {
-        auto& cursor = motionPlaybackCursor[index];
-        auto& seen = motionPlaybackSeenGeneration[index];
-        if (seen.load(std::memory_order_relaxed) != generation)
-        {
-            cursor.store(0, std::memory_order_relaxed);
-            seen.store(generation, std::memory_order_relaxed);
-        }
-
-        const float x = std::isfinite(phase) ? std::clamp(phase, 0.0f, maxMotionPhase) : 0.0f;
-        int i = std::clamp(cursor.load(std::memory_order_relaxed), 0, m - 1);
-        if (phaseAt(i) > x)
-            i = 0;
-        while (i + 1 < m && x > phaseAt(i + 1))
-            ++i;
-        cursor.store(i, std::memory_order_relaxed);
-
-        // The loop wraps from the last point back to the first.
-        const float first = phaseAt(0);
-        const float last = phaseAt(m - 1);
-        float startPhase, startValue, endPhase, endValue;
-        if (x < first)
-        {
-            startPhase = last - 1.0f;
-            startValue = valueAt(m - 1);
-            endPhase = first;
-            endValue = valueAt(0);
-        }
-        else if (i == m - 1)
-        {
-            startPhase = last;
-            startValue = valueAt(m - 1);
-            endPhase = first + 1.0f;
-            endValue = valueAt(0);
-        }
-        else
-        {
-            startPhase = phaseAt(i);
-            startValue = valueAt(i);
-            endPhase = phaseAt(i + 1);
-            endValue = valueAt(i + 1);
-        }
-        const float t = std::clamp((x - startPhase) / std::max(endPhase - startPhase, minimumSegment), 0.0f, 1.0f);
-        result = startValue + (endValue - startValue) * t;
-    }
+    const float result = interpolateLane(runtime, motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
+                                         std::min(count, MotionRuntimeLane::maxPoints), generation, phase);
 
     std::atomic_thread_fence(std::memory_order_acquire);
     if (runtime.generation.load(std::memory_order_relaxed) != generation)
@@ -149,13 +184,16 @@ float JorvQNTAudioProcessor::evaluateMotionLaneChecked(int lane, float phase, st
     return std::isfinite(result) ? result : 0.0f;
 }
 
-// Block start: which lanes play, with their targets and loops. Playback runs
-// while the recorder is not muted and at least one lane holds motion.
+// Block start: which lanes play, with their targets, loops and point counts,
+// listed by target kind. Playback runs while the recorder is not muted and at
+// least one lane holds motion. Everything a lane's phase needs that does not
+// change within the block is worked out here once.
 void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcept
 {
     auto& list = block.motionLanes;
     list.count = 0;
     list.kindMask = 0;
+    list.kindStart.fill(0);
     block.motionPlaybackActive = ! motionMuted.load(std::memory_order_relaxed) && motionActiveLaneCount.load(std::memory_order_relaxed) > 0;
     if (! block.motionPlaybackActive)
         return;
@@ -173,11 +211,12 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
         entry.kind = runtime.targetKind.load(std::memory_order_relaxed);
         entry.primary = runtime.targetPrimary.load(std::memory_order_relaxed);
         entry.secondary = runtime.targetSecondary.load(std::memory_order_relaxed);
-        entry.syncRecorded = runtime.syncRecorded.load(std::memory_order_relaxed);
-        entry.loopBeats = runtime.loopBeats.load(std::memory_order_relaxed);
-        entry.syncOffsetBeats = runtime.syncOffsetBeats.load(std::memory_order_relaxed);
+        entry.count = std::min(runtime.count.load(std::memory_order_relaxed), MotionRuntimeLane::maxPoints);
+        const float loopBeats = runtime.loopBeats.load(std::memory_order_relaxed);
+        entry.byBeats = runtime.syncRecorded.load(std::memory_order_relaxed) && std::isfinite(loopBeats) && loopBeats > 0.000001f;
+        entry.syncOffsetBeats = static_cast<double>(runtime.syncOffsetBeats.load(std::memory_order_relaxed));
         entry.inverseLoopSeconds = inverseSeconds(runtime.loopSeconds.load(std::memory_order_relaxed));
-        entry.inverseLoopBeats = entry.loopBeats > 0.000001f ? 1.0 / static_cast<double>(entry.loopBeats) : 0.0;
+        entry.inverseLoopBeats = loopBeats > 0.000001f ? 1.0 / static_cast<double>(loopBeats) : 0.0;
 
         std::atomic_thread_fence(std::memory_order_acquire);
         if (runtime.generation.load(std::memory_order_relaxed) != generation)
@@ -188,35 +227,34 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
         list.lanes[(size_t) list.count++] = entry;
         list.kindMask |= 1u << entry.kind;
     }
-}
 
-namespace
-{
-float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
-{
-    if (playsByBeats(lane.syncRecorded, lane.loopBeats, beatPosition))
-    {
-        const double difference = beatPosition - static_cast<double>(lane.syncOffsetBeats);
-        return std::isfinite(difference) ? clampedPhase(wrapped(difference * lane.inverseLoopBeats)) : 0.0f;
-    }
-    return clampedPhase(wrapped(clockSeconds * lane.inverseLoopSeconds));
+    // Each kind's lanes, in lane order.
+    for (int k = 0; k < list.count; ++k)
+        ++list.kindStart[(size_t) list.lanes[(size_t) k].kind + 1];
+    for (size_t kind = 1; kind < list.kindStart.size(); ++kind)
+        list.kindStart[kind] = (std::uint8_t) (list.kindStart[kind] + list.kindStart[kind - 1]);
+    std::array<std::uint8_t, maxMotionTargetKind + 1> next {};
+    std::copy(list.kindStart.begin(), list.kindStart.end() - 1, next.begin());
+    for (int k = 0; k < list.count; ++k)
+        list.byKind[next[(size_t) list.lanes[(size_t) k].kind]++] = (std::uint8_t) k;
 }
-} // namespace
 
 float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept
 {
     const auto& list = block.motionLanes;
-    if (! block.motionPlaybackActive || kind < 0 || kind > 31 || ! list.has(kind))
+    if (! block.motionPlaybackActive || ! list.has(kind))
         return 0.0f;
 
     const double clock = motionClockSeconds.load(std::memory_order_relaxed);
     float sum = 0.0f;
-    for (int k = 0; k < list.count; ++k)
+    for (int p = list.kindStart[(size_t) kind]; p < list.kindStart[(size_t) kind + 1]; ++p)
     {
-        const auto& lane = list.lanes[(size_t) k];
-        if (lane.kind != kind || lane.primary != primary || lane.secondary != secondary)
+        const auto& lane = list.lanes[list.byKind[(size_t) p]];
+        if (lane.primary != primary || lane.secondary != secondary)
             continue;
-        sum += evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, beatPosition, clock), lane.generation, true);
+        const auto index = (size_t) lane.lane;
+        sum += playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index], lane,
+                             beatPosition, clock);
     }
     return sum;
 }
@@ -229,13 +267,13 @@ int JorvQNTAudioProcessor::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes
 
     const double clock = motionClockSeconds.load(std::memory_order_relaxed);
     int n = 0;
-    for (int k = 0; k < lanes.count; ++k)
+    for (int p = lanes.kindStart[(size_t) kind]; p < lanes.kindStart[(size_t) kind + 1]; ++p)
     {
-        const auto& lane = lanes.lanes[(size_t) k];
-        if (lane.kind != kind)
-            continue;
+        const auto& lane = lanes.lanes[lanes.byKind[(size_t) p]];
+        const auto index = (size_t) lane.lane;
         offsets[(size_t) n++] = { lane.primary, lane.secondary,
-                                  evaluateMotionLaneChecked(lane.lane, blockLanePhase(lane, beatPosition, clock), lane.generation, true) };
+                                  playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
+                                                lane, beatPosition, clock) };
     }
     return n;
 }

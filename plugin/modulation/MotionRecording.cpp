@@ -103,9 +103,10 @@ void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String& param
         baseline.virtualValue = target.secondary == 0 ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
     }
 
+    // The targets compare first: a few integers, where the IDs are strings.
     for (auto& existing : motionArmBaselines)
     {
-        if (existing.parameterId == parameterId && sameTarget(existing.target, target))
+        if (sameTarget(existing.target, target) && existing.parameterId == parameterId)
         {
             existing = baseline;
             return;

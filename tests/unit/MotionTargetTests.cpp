@@ -75,4 +75,61 @@ TEST(MotionTargets, ValidityRuleComparesIndexesAsUnsigned)
         EXPECT_EQ(JorvQNTAudioProcessor::isMotionTargetValid(c.target), c.valid);
     }
 }
+// Every host parameter, every tap-map ID and strings near them: the lookup
+// finds exactly the IDs of the mapping, whole and in their own case.
+TEST(MotionTargets, EveryIdAndEveryNearMissMapsAsTheTablesSay)
+{
+    const JorvQNTAudioProcessor processor;
+    std::vector<std::pair<juce::String, Target>> expected;
+    for (size_t i = 0; i < jorv::qnt::coreParameterIds.size(); ++i)
+        expected.push_back({ jorv::qnt::coreParameterIds[i], { 1, (int) i, -1 } });
+    for (size_t lfo = 0; lfo < jorv::qnt::lfoParameterIds.size(); ++lfo)
+        for (int column = jorv::qnt::lfoSpeed; column <= jorv::qnt::lfoPhase; ++column)
+            expected.push_back({ jorv::qnt::lfoParameterIds[lfo][(size_t) column], { 2, (int) lfo, column } });
+    for (size_t i = 0; i < jorv::qnt::motionMorphParameterIds.size(); ++i)
+        expected.push_back({ jorv::qnt::motionMorphParameterIds[i], { 3, (int) i, -1 } });
+    for (size_t i = 0; i < jorv::qnt::motionEnvParameterIds.size(); ++i)
+        expected.push_back({ jorv::qnt::motionEnvParameterIds[i], { 4, (int) i, -1 } });
+    const char* tapIds[] { "customTapSpread", "customTapSkew", "customTapSpreadLeft", "customTapSpreadRight", "customTapSkewLeft", "customTapSkewRight" };
+    for (size_t i = 0; i < std::size(tapIds); ++i)
+        expected.push_back({ tapIds[i], { 5, (int) i, -1 } });
+    for (size_t i = 0; i < jorv::qnt::mainSideLeftParameterIds.size(); ++i)
+    {
+        expected.push_back({ jorv::qnt::mainSideLeftParameterIds[i], { 6, (int) i, 0 } });
+        expected.push_back({ jorv::qnt::mainSideRightParameterIds[i], { 6, (int) i, 1 } });
+    }
+    ASSERT_EQ(expected.size(), 78u);
+
+    const auto targetOf = [&expected](const juce::String& id) {
+        for (const auto& [candidate, target] : expected)
+            if (candidate == id)
+                return target;
+        return Target {};
+    };
+
+    std::vector<juce::String> ids;
+    for (const auto* parameter : processor.getParameters())
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*>(parameter))
+            ids.push_back(withId->paramID);
+    for (const auto& [id, target] : expected)
+    {
+        ids.push_back(id);
+        ids.push_back(id.toUpperCase());
+        ids.push_back(id.dropLastCharacters(1));
+        ids.push_back(id + "x");
+        ids.push_back(" " + id);
+        ids.push_back(id + juce::String::fromUTF8("\xc3\xa9"));
+    }
+    ids.push_back(juce::String::fromUTF8("d\xc3\xa9lay"));
+
+    for (const auto& id : ids)
+    {
+        SCOPED_TRACE(id);
+        const auto want = targetOf(id);
+        const auto got = processor.motionTargetForParameterId(id);
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.primary, want.primary);
+        EXPECT_EQ(got.secondary, want.secondary);
+    }
+}
 } // namespace
