@@ -12,6 +12,20 @@ constexpr unsigned overrideBit(int side, int control) noexcept
 }
 
 float clamped127(float value) noexcept { return std::clamp(value, 0.0f, 127.0f); }
+
+// Delay to feedback of both sides.
+constexpr unsigned coreControlBits = ((1u << laneControl) - 1u) * (overrideBit(0, 0) | overrideBit(1, 0));
+
+// Whether a side's delay to feedback carries its own modulation (a NaN counts
+// as some, as it fails the test for zero).
+bool anyPerSideCoreModulation(const SampleFrame& frame) noexcept
+{
+    bool any = false;
+    for (const auto& side : frame.perSideModulation)
+        for (int control = 0; control < laneControl; ++control)
+            any |= ! (side[(size_t) control] == 0.0f);
+    return any;
+}
 } // namespace
 
 // Which sides' own values replace the shared ones in this block: delay to
@@ -46,7 +60,9 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
     frame.channelCore[0] = frame.coreModulated;
     frame.channelCore[1] = frame.coreModulated;
 
-    for (int control = 0; control < laneControl; ++control)
+    // Most samples have no side of its own: both keep the shared values.
+    const bool anySideOwn = (overrides & coreControlBits) != 0 || lanesPlay || anyPerSideCoreModulation(frame);
+    for (int control = 0; anySideOwn && control < laneControl; ++control)
     {
         const auto core = (size_t) mainSideControlCoreIndex[(size_t) control];
         const float delta = frame.coreModulated[core] - frame.coreBase[core];
