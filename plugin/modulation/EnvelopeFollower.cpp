@@ -73,6 +73,12 @@ void EnvelopeDetector::prepare(double sampleRate) noexcept
     slowPole = onePoleWeight(85.0f, rate);
     lastAttack = -1.0f;
     lastRelease = -1.0f;
+    holdLengths.clear();
+}
+
+float EnvelopeDetector::sensitivityGain(float sensitivity) noexcept
+{
+    return sensitivityGains.get(sensitivity, envelopeSensitivityGain);
 }
 
 void EnvelopeDetector::reset() noexcept
@@ -134,8 +140,10 @@ EnvelopeDetector::Result EnvelopeDetector::process(float a, float b, const EnvRu
 
     const float above = envelopeLevel > theta ? std::clamp((envelopeLevel - theta) / std::max(1.0f - theta, 0.001f), 0.0f, 1.0f) : 0.0f;
 
-    const float holdFraction = std::clamp(settings.hold / 127.0f, 0.0f, 1.0f);
-    const auto holdSamples = static_cast<int>(std::lround(static_cast<double>(holdFraction * holdFraction) * rate));
+    const int holdSamples = holdLengths.get(settings.hold, [this](float hold) {
+        const float holdFraction = std::clamp(hold / 127.0f, 0.0f, 1.0f);
+        return static_cast<int>(std::lround(static_cast<double>(holdFraction * holdFraction) * rate));
+    });
     float v = above;
     if (holdSamples <= 0)
     {
@@ -294,7 +302,7 @@ EnvelopeDetector::Result JorvQNTAudioProcessor::followEnvelopeSample(const Sampl
                                                                      const EnvRuntimeValues& settings) noexcept
 {
     const auto pair = envelopeSourcePair(static_cast<int>(settings.source), frame, block);
-    const float gain = envelopeSensitivityGain(settings.sensitivity);
+    const float gain = envelopeDetector.sensitivityGain(settings.sensitivity);
     return envelopeDetector.process(sanitisedSignal(pair[0] * gain), sanitisedSignal(pair[1] * gain), settings);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/core/LastArgumentCache.h"
+
 #include <array>
 #include <cstdint>
 
@@ -54,6 +56,9 @@ public:
     // One sample of the source pair (a, b) after the sensitivity gain.
     Result process(float a, float b, const EnvRuntimeValues& settings) noexcept;
 
+    // envelopeSensitivityGain, worked out again only when the sensitivity moved.
+    float sensitivityGain(float sensitivity) noexcept;
+
     EnvelopeDisplay display() const noexcept;
 
     float envelopeLevel = 0.0f;
@@ -78,6 +83,10 @@ private:
     double rate = 44100.0;
     float fastPole = 0.0f;
     float slowPole = 0.0f;
+
+    // The gain and the hold's length in samples of the last settings seen.
+    LastArgumentCache<float> sensitivityGains;
+    LastArgumentCache<int> holdLengths;
 };
 
 // Attack and release as one-pole weights of the old value at a sample rate:

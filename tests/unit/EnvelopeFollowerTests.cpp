@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -157,6 +158,36 @@ TEST(EnvelopeDetector, HoldKeepsThePeakForItsTime)
         // The envelope falls within a few ms, but the output holds the peak.
         EXPECT_NEAR(d.run(0.0f, c.heldSamples - 10, settings), 0.8f, 1.0e-3f) << c.hold;
         EXPECT_LT(d.run(0.0f, 2000, settings), 0.01f) << c.hold;
+    }
+}
+
+// The hold's length follows a new hold setting at once, and a new sample rate.
+TEST(EnvelopeDetector, HoldLengthFollowsTheSettingAndTheRate)
+{
+    Detector d;
+    d.run(0.8f, 4800, settingsWith(0.0f, 0.0f, 0.0f, 127.0f));
+    // Hold switched off in the middle of a one-second hold: the output falls.
+    EXPECT_LT(d.run(0.0f, 2000, settingsWith(0.0f, 0.0f, 0.0f, 0.0f)), 0.01f);
+
+    // At half the rate the longest hold lasts half as many samples.
+    d.detector.prepare(rate / 2.0);
+    d.detector.reset();
+    const auto settings = settingsWith(0.0f, 0.0f, 0.0f, 127.0f);
+    d.run(0.8f, 2400, settings);
+    EXPECT_NEAR(d.run(0.0f, 24000 - 10, settings), 0.8f, 1.0e-3f);
+    EXPECT_LT(d.run(0.0f, 2000, settings), 0.01f);
+}
+
+// The detector's own gain is the sensitivity's gain bit for bit, in any order of settings.
+TEST(EnvelopeDetector, SensitivityGainIsTheMappedGainForEverySetting)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EnvelopeDetector detector;
+    for (const float s : { 63.5f, 63.5f, 0.0f, -0.0f, 127.0f, 127.5f, -1.0f, nan, nan, inf, -inf, 1.0e-45f, 31.75f, 63.5f })
+    {
+        const float expected = envelopeSensitivityGain(s), got = detector.sensitivityGain(s);
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof(float)), 0) << s;
     }
 }
 
