@@ -8,16 +8,22 @@ using namespace jorv::qnt;
 
 void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockContext& block) noexcept
 {
+    // The block's switch is tested once, outside the loops: the smoothers'
+    // own stores could otherwise be taken to change it, and it would be read
+    // again for every value.
     auto& smoothers = levelDezippers.sharedValueSmoothers;
+    if (! block.levelModulation)
+    {
+        for (const int index : LevelDezippers::smoothedCoreIndexes)
+            smoothers[(size_t) index].follow(frame.coreModulated[(size_t) index]);
+        return;
+    }
+
     const float coefficient = engine.coefficients.levelDezipper;
     for (const int index : LevelDezippers::smoothedCoreIndexes)
     {
-        auto& smoother = smoothers[(size_t) index];
         auto& value = frame.coreModulated[(size_t) index];
-        if (block.levelModulation)
-            value = smoother.smooth(value, coefficient);
-        else
-            smoother.follow(value);
+        value = smoothers[(size_t) index].smooth(value, coefficient);
     }
 }
 
