@@ -102,15 +102,19 @@ void InputSculptFilter::processPairRun(InputSculptFilter& left, InputSculptFilte
     // within 0..1. Every section then only moves its state towards its input,
     // so over any number of samples every value stays within a few times the
     // largest of them, far from overflowing, and the checks are left out.
-    const Float4 moderate = fastmath::broadcast(1.0e6f), one = fastmath::broadcast(1.0f);
-    Int4 fine = (fastmath::abs(lowA) <= moderate) & (fastmath::abs(lowB) <= moderate) & (fastmath::abs(high1) <= moderate)
-              & (fastmath::abs(high2) <= moderate) & (lowACoefficient >= Float4 {}) & (lowACoefficient <= one)
-              & (lowBCoefficient >= Float4 {}) & (lowBCoefficient <= one) & (highCoefficient >= Float4 {}) & (highCoefficient <= one);
-    for (int start = 0; start < n; start += 4)
-    {
-        const int count = std::min(4, n - start);
-        fine &= (fastmath::abs(fastmath::loadLanes(inL + start, count)) <= moderate) & (fastmath::abs(fastmath::loadLanes(inR + start, count)) <= moderate);
-    }
+    const auto checksCanBeLeftOut = [&]() __attribute__((always_inline)) {
+        const Float4 moderate = fastmath::broadcast(1.0e6f), one = fastmath::broadcast(1.0f);
+        Int4 fine = (fastmath::abs(lowA) <= moderate) & (fastmath::abs(lowB) <= moderate) & (fastmath::abs(high1) <= moderate)
+                  & (fastmath::abs(high2) <= moderate) & (lowACoefficient >= Float4 {}) & (lowACoefficient <= one)
+                  & (lowBCoefficient >= Float4 {}) & (lowBCoefficient <= one) & (highCoefficient >= Float4 {}) & (highCoefficient <= one);
+        for (int start = 0; start < n; start += 4)
+        {
+            const int count = std::min(4, n - start);
+            fine &= (fastmath::abs(fastmath::loadLanes(inL + start, count)) <= moderate)
+                  & (fastmath::abs(fastmath::loadLanes(inR + start, count)) <= moderate);
+        }
+        return fastmath::allLanes(fine);
+    };
 
     // Sample k as lanes 0 (left) and 1 (right).
     const auto run = [&](auto checks) __attribute__((always_inline)) {
@@ -122,7 +126,10 @@ void InputSculptFilter::processPairRun(InputSculptFilter& left, InputSculptFilte
             outR[k] = out[1];
         }
     };
-    if (fastmath::allLanes(fine))
+    // A single sample (the sample loop's, while controls move) keeps the
+    // checks: they cost less than finding out whether they could be left out,
+    // and where they could, they change nothing.
+    if (n > 1 && checksCanBeLeftOut())
         run(std::false_type {});
     else
         run(std::true_type {});

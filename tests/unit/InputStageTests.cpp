@@ -189,8 +189,8 @@ TEST(InputStage, NonFiniteSamplesAreClearedFromTheFilter)
 // lanes of a vector: the two paths give the same bits, non-finite input included.
 TEST(InputStage, OneSideAloneFiltersExactlyLikeThePair)
 {
-    InputSculptFilter pairLeft, pairRight, aloneLeft, aloneRight;
-    for (auto* filter : { &pairLeft, &pairRight, &aloneLeft, &aloneRight })
+    InputSculptFilter pairLeft, pairRight, aloneLeft, aloneRight, singleLeft, singleRight;
+    for (auto* filter : { &pairLeft, &pairRight, &aloneLeft, &aloneRight, &singleLeft, &singleRight })
     {
         filter->prepare(48000.0);
         filter->setParameters(3000.0f, 200.0f);
@@ -203,6 +203,12 @@ TEST(InputStage, OneSideAloneFiltersExactlyLikeThePair)
         left[static_cast<size_t>(i)] = std::sin(0.03f * static_cast<float>(i)) + (i % 7 == 0 ? 0.3f : 0.0f) + (i % 997 == 0 ? 9.0e5f : 0.0f);
         right[static_cast<size_t>(i)] = i == 1000 ? notANumber : i == 2000 ? infinity : 0.7f * std::cos(0.011f * static_cast<float>(i));
     }
+    left[3000] = -0.0f;
+    right[3000] = -infinity;
+    left[3001] = std::numeric_limits<float>::denorm_min();
+    right[3001] = -notANumber;
+    left[3002] = 2.0e7f; // beyond the size that lets a run leave its checks out
+    right[3002] = -2.0e7f;
     // in runs of 1 to 40 samples
     for (int i = 0, run = 0; i < length; ++run)
     {
@@ -215,6 +221,12 @@ TEST(InputStage, OneSideAloneFiltersExactlyLikeThePair)
         const float l = aloneLeft.process(left[i]), r = aloneRight.process(right[i]);
         ASSERT_EQ(std::memcmp(&l, &outLeft[i], sizeof(float)), 0) << "left at " << i;
         ASSERT_EQ(std::memcmp(&r, &outRight[i], sizeof(float)), 0) << "right at " << i;
+
+        // Sample by sample, as the sample loop runs the pair while controls move.
+        float singleL = 0.0f, singleR = 0.0f;
+        InputSculptFilter::processPairRun(singleLeft, singleRight, &left[i], &right[i], &singleL, &singleR, 1);
+        ASSERT_EQ(std::memcmp(&l, &singleL, sizeof(float)), 0) << "single left at " << i;
+        ASSERT_EQ(std::memcmp(&r, &singleR, sizeof(float)), 0) << "single right at " << i;
     }
 }
 
