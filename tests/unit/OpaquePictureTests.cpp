@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/style/OpaquePicture.h"
+#include "support/ImageDifference.h"
 
 #include <cstring>
 #include <functional>
@@ -75,15 +76,6 @@ juce::Image painted(juce::Image::PixelFormat format, juce::Rectangle<int> bounds
     return image;
 }
 
-std::string firstDifference(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y).getARGB() != b.getPixelAt(x, y).getARGB())
-                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": "
-                     + a.getPixelAt(x, y).toString().toStdString() + " vs " + b.getPixelAt(x, y).toString().toStdString();
-    return {};
-}
 } // namespace
 
 TEST(OpaquePicture, DrawnThroughItsRunsGivesThePaintingsPixelsAnywhereThroughAnyClip)
@@ -122,7 +114,7 @@ TEST(OpaquePicture, DrawnThroughItsRunsGivesThePaintingsPixelsAnywhereThroughAny
                 g.setColour(juce::Colours::red.withAlpha(0.3f)); // whatever the context carries
                 picture.draw(g, c.area, Key { c.variant }, [&c](juce::Graphics& p) { paintMixture(p, c.area, c.variant); });
             });
-            EXPECT_EQ(firstDifference(fromPicture, straight), "") << "case " << i << (format == juce::Image::RGB ? ", RGB" : ", ARGB");
+            EXPECT_EQ(firstImageDifference(fromPicture, straight), "") << "case " << i << (format == juce::Image::RGB ? ", RGB" : ", ARGB");
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/style/RoundedOutline.h"
+#include "support/ImageDifference.h"
 
 #include <functional>
 
@@ -23,14 +24,6 @@ juce::Image painted(float scale, const std::function<void(juce::Graphics&)>& pai
     return image;
 }
 
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y).getARGB() != b.getPixelAt(x, y).getARGB())
-                return false;
-    return true;
-}
 } // namespace
 
 TEST(RoundedOutline, SetsThePixelsOfStrokingTheRoundedRectangle)
@@ -55,7 +48,7 @@ TEST(RoundedOutline, SetsThePixelsOfStrokingTheRoundedRectangle)
         {
             const auto fresh = painted(c.scale, [&](juce::Graphics& g) { g.drawRoundedRectangle(c.area, c.corner, c.thickness); });
             const auto kept = painted(c.scale, [&](juce::Graphics& g) { ui::drawRoundedOutline(g, c.area, c.corner, c.thickness); });
-            EXPECT_TRUE(samePixels(kept, fresh)) << c.area.toString() << " corner " << c.corner << " line " << c.thickness
+            EXPECT_EQ(firstImageDifference(kept, fresh), "") << c.area.toString() << " corner " << c.corner << " line " << c.thickness
                                                  << " scale " << c.scale << " pass " << pass;
         }
 }
@@ -68,6 +61,6 @@ TEST(RoundedOutline, ShapesThatDifferOnlyInScaleOrLineDoNotShareAStroke)
     {
         const auto fresh = painted(scale, [&](juce::Graphics& g) { g.drawRoundedRectangle(area, 8.0f, thickness); });
         const auto kept = painted(scale, [&](juce::Graphics& g) { ui::drawRoundedOutline(g, area, 8.0f, thickness); });
-        EXPECT_TRUE(samePixels(kept, fresh)) << "scale " << scale << " line " << thickness;
+        EXPECT_EQ(firstImageDifference(kept, fresh), "") << "scale " << scale << " line " << thickness;
     }
 }
