@@ -2,6 +2,7 @@
 
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/Fonts.h"
+#include "editor/style/RoundedOutline.h"
 #include "editor/style/ThemePalette.h"
 
 namespace jorv::qnt::ui
@@ -14,7 +15,7 @@ void drawPlaceholderPlate(juce::Graphics& g, const juce::Component& component, c
     g.setColour(panel);
     g.fillRoundedRectangle(bounds, 6.0f);
     g.setColour(panelEdge);
-    g.drawRoundedRectangle(bounds, 6.0f, 1.0f);
+    drawRoundedOutline(g, bounds, 6.0f, 1.0f);
     g.setColour(muted);
     g.setFont(uiFont(11.0f, true));
     g.drawFittedText(caption, component.getLocalBounds().reduced(4), juce::Justification::centred, 2);

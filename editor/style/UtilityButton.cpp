@@ -4,6 +4,7 @@
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/Fonts.h"
 #include "editor/style/PopupClick.h"
+#include "editor/style/RoundedOutline.h"
 #include "editor/style/TextFitting.h"
 #include "editor/style/ThemePalette.h"
 
@@ -80,9 +81,9 @@ void drawVisualAccessRings(juce::Graphics& g, const UtilityButton& b, bool highl
     const bool strong = lit || focused;
     const float W = static_cast<float>(b.getWidth()), H = static_cast<float>(b.getHeight());
     g.setColour(atAlphaByte(cream, strong ? 224 : 148));
-    g.drawRoundedRectangle(1.0f, 1.0f, std::max(W - 2.0f, 0.0f), std::max(H - 2.0f, 0.0f), outerCorner, strong ? 1.8f : 1.2f);
+    drawRoundedOutline(g, { 1.0f, 1.0f, std::max(W - 2.0f, 0.0f), std::max(H - 2.0f, 0.0f) }, outerCorner, strong ? 1.8f : 1.2f);
     g.setColour(atAlphaByte(b.accentColour, strong ? 184 : 107));
-    g.drawRoundedRectangle(3.0f, 3.0f, std::max(W - 6.0f, 0.0f), std::max(H - 6.0f, 0.0f), innerCorner, 1.0f);
+    drawRoundedOutline(g, { 3.0f, 3.0f, std::max(W - 6.0f, 0.0f), std::max(H - 6.0f, 0.0f) }, innerCorner, 1.0f);
     if (withLitBar && lit)
     {
         g.setColour(atAlphaByte(cream, 235));
@@ -100,7 +101,7 @@ void drawPill(juce::Graphics& g, const UtilityButton& b, const PlateColours& col
     g.setColour(colours.fill);
     g.fillRoundedRectangle(box, c);
     g.setColour(colours.border);
-    g.drawRoundedRectangle(box, c, lit ? 1.4f : 1.0f);
+    drawRoundedOutline(g, box, c, lit ? 1.4f : 1.0f);
 
     const float d = juce::jlimit(10.0f, 16.0f, H - 8.0f);
     const float y = c + 0.5f - d / 2.0f;
@@ -217,7 +218,7 @@ void UtilityButton::paintButton(juce::Graphics& g, bool highlighted, bool drawnD
     g.setColour(colours.fill);
     g.fillRoundedRectangle(box, 6.0f);
     g.setColour(colours.border);
-    g.drawRoundedRectangle(box, 6.0f, lit ? (strongLitStyle ? 1.55f : 1.2f) : 1.0f);
+    drawRoundedOutline(g, box, 6.0f, lit ? (strongLitStyle ? 1.55f : 1.2f) : 1.0f);
 
     if (lit && (sideBarMark || underlineMark))
     {

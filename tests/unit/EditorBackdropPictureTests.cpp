@@ -7,6 +7,7 @@
 #include "editor/EditorBackdrop.h"
 #include "editor/style/OpaquePicture.h"
 #include "editor/style/ThemePalette.h"
+#include "support/ImageDifference.h"
 
 #include <functional>
 #include <vector>
@@ -53,18 +54,6 @@ juce::Image painted(juce::Image::PixelFormat format, const ui::EditorBackdrop& b
     return image;
 }
 
-// The first differing pixel as text, or empty when both images are the same.
-std::string firstDifference(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return "sizes differ";
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y).getARGB() != b.getPixelAt(x, y).getARGB())
-                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": "
-                     + a.getPixelAt(x, y).toString().toStdString() + " vs " + b.getPixelAt(x, y).toString().toStdString();
-    return {};
-}
 } // namespace
 
 TEST(EditorBackdropPicture, EveryChangeOfItsValuesGivesTheSamePixelsAsPaintingStraight)
@@ -100,7 +89,7 @@ TEST(EditorBackdropPicture, EveryChangeOfItsValuesGivesTheSamePixelsAsPaintingSt
                 g.setColour(juce::Colours::red.withAlpha(0.3f)); // whatever the context carries
                 picture.draw(g, { 0, 0, b.width, b.height }, b, [&b](juce::Graphics& p) { ui::paintEditorBackdrop(p, b); });
             });
-            EXPECT_EQ(firstDifference(fromPicture, straight), "") << "case " << i << (format == juce::Image::RGB ? ", RGB" : ", ARGB");
+            EXPECT_EQ(firstImageDifference(fromPicture, straight), "") << "case " << i << (format == juce::Image::RGB ? ", RGB" : ", ARGB");
         }
     }
 }
@@ -124,7 +113,7 @@ TEST(EditorBackdropPicture, AClippedRepaintDrawsTheWholePaintingsPixelsInsideIts
         g.reduceClipRegion(clip);
         picture.draw(g, { 0, 0, b.width, b.height }, b, [&b](juce::Graphics& p) { ui::paintEditorBackdrop(p, b); });
     });
-    EXPECT_EQ(firstDifference(fromPicture, expected), "");
+    EXPECT_EQ(firstImageDifference(fromPicture, expected), "");
 }
 
 TEST(EditorBackdropPicture, AScaledContextGetsThePaintingItselfNotAResampledPicture)
@@ -142,5 +131,5 @@ TEST(EditorBackdropPicture, AScaledContextGetsThePaintingItselfNotAResampledPict
     const auto fromPicture = scaled([&](juce::Graphics& g) {
         picture.draw(g, { 0, 0, b.width, b.height }, b, [&b](juce::Graphics& p) { ui::paintEditorBackdrop(p, b); });
     });
-    EXPECT_EQ(firstDifference(fromPicture, straight), "");
+    EXPECT_EQ(firstImageDifference(fromPicture, straight), "");
 }
