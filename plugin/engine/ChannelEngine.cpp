@@ -634,8 +634,12 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     set(t.tameScale[c], (0.34f + 0.48f * f) * values.tameDrive);
 
     switchesDiffer[c] = lane > 0 && ! (laneSwitches[c] == static_cast<const Switches&>(runs[c]));
-    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
-    customListsMatch = runs[0].customVoices == runs[1].customVoices;
+    // A later lane leaves the runs' lists as they were.
+    if (lane <= 0)
+    {
+        patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
+        customListsMatch = runs[0].customVoices == runs[1].customVoices;
+    }
 }
 
 void ChannelEngines::moveLaneToFirst(int lane) noexcept
