@@ -546,9 +546,7 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     const float crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
     const float kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
     const float inputDrive = std::max(1.02f + 1.55f * f, 0.01f);
-    for (int k = lane < 0 ? 0 : lane; k < (lane < 0 ? maxChunkLength : lane + 1); ++k)
-    {
-        auto& w = writeLanes[static_cast<size_t>(k)];
+    const auto write = [&](WriteLane& w) __attribute__((always_inline)) {
         w.crossFeed[ch] = crossFeed;
         w.feedbackGain[ch] = values.feedbackGain;
         w.kappa[ch] = kappa;
@@ -556,7 +554,12 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
         w.inputGain[ch] = values.inputGain;
         w.lowpass[ch] = feedbackLowpass[c].coefficient;
         w.highpass[ch] = feedbackHighpass[c].coefficient;
-    }
+    };
+    if (lane < 0)
+        for (auto& w : writeLanes)
+            write(w);
+    else
+        write(writeLanes[static_cast<size_t>(lane)]);
 
     // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
     set(t.wobbleAmount[c], 0.11f * values.speedAmount);
@@ -634,8 +637,12 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     set(t.tameScale[c], (0.34f + 0.48f * f) * values.tameDrive);
 
     switchesDiffer[c] = lane > 0 && ! (laneSwitches[c] == static_cast<const Switches&>(runs[c]));
-    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
-    customListsMatch = runs[0].customVoices == runs[1].customVoices;
+    // A later lane leaves the runs' lists as they were.
+    if (lane <= 0)
+    {
+        patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
+        customListsMatch = runs[0].customVoices == runs[1].customVoices;
+    }
 }
 
 void ChannelEngines::moveLaneToFirst(int lane) noexcept

@@ -212,9 +212,17 @@ struct VoiceList
     void clear() noexcept { count = 0; }
     void add(int voice) noexcept { voices[static_cast<size_t>(count++)] = voice; }
 
+    // The first `count` voices (the ones after them are stale), one by one:
+    // lists of up to six voices, compared several times per sample while
+    // controls move, cost less so than through a library comparison.
     bool operator==(const VoiceList& other) const noexcept
     {
-        return count == other.count && std::equal(voices.begin(), voices.begin() + count, other.voices.begin());
+        if (count != other.count)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (voices[static_cast<size_t>(i)] != other.voices[static_cast<size_t>(i)])
+                return false;
+        return true;
     }
 };
 

@@ -60,12 +60,19 @@ void TapMapGlide::restart(CustomTapSnapshot& glided, const CustomTapSnapshot& ta
     glided = target;
     lastTarget = target;
     settled = true;
+    lastTargetSelfEqual = sameTapMap(lastTarget, lastTarget);
     tapRest = {};
 }
 
 bool TapMapGlide::isAtRest(const CustomTapSnapshot& target) const noexcept
 {
-    return settled && sameTapMap(target, lastTarget);
+    if (! settled)
+        return false;
+    // Usually the target is the last one byte for byte: then every field
+    // compares equal to itself, which only a NaN does not.
+    if (std::memcmp(static_cast<const void*>(&target), static_cast<const void*>(&lastTarget), sizeof target) == 0)
+        return lastTargetSelfEqual;
+    return sameTapMap(target, lastTarget);
 }
 
 void TapMapGlide::advance(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept
@@ -130,5 +137,8 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     // for bit); the fields before them are copied as they are.
     std::memcpy(static_cast<void*>(&lastTarget), &target, offsetof(CustomTapSnapshot, taps));
     settled = allSettled;
+    // Only a settled glide asks (isAtRest).
+    if (settled)
+        lastTargetSelfEqual = sameTapMap(lastTarget, lastTarget);
 }
 } // namespace jorv::qnt

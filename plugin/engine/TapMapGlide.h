@@ -67,6 +67,7 @@ private:
 
     CustomTapSnapshot lastTarget {}; // the target of the last step
     bool settled = false;
+    bool lastTargetSelfEqual = false; // sameTapMap(lastTarget, lastTarget), set whenever settled is
     std::array<TapRest, numCustomTaps> tapRest {};
 };
 } // namespace jorv::qnt

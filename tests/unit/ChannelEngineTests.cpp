@@ -388,6 +388,48 @@ TEST(TapGlideRule, ClearForgetsEverythingButTheRampLength)
 }
 
 //==============================================================================
+// Two voice lists are equal when they hold the same voices in the same
+// order; what an earlier, longer list left behind its end does not count.
+TEST(VoiceListRule, EqualOnlyOverTheVoicesThatPlay)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> firstBefore, first, secondBefore, second;
+        bool equal;
+    };
+    const Case cases[] {
+        { "both empty", {}, {}, {}, {}, true },
+        { "empty, stale voices differ", { 0, 1, 2 }, {}, { 3, 4, 5 }, {}, true },
+        { "same voices", {}, { 0, 1, 2 }, {}, { 0, 1, 2 }, true },
+        { "same voices, stale tails differ", { 0, 1, 2, 3, 4, 5 }, { 0, 2 }, { 5, 4, 3, 2, 1, 0 }, { 0, 2 }, true },
+        { "all six", {}, { 0, 1, 2, 3, 4, 5 }, {}, { 0, 1, 2, 3, 4, 5 }, true },
+        { "one voice more", {}, { 0, 1, 2 }, {}, { 0, 1, 2, 3 }, false },
+        { "one voice more, stale tail matches", { 0, 1, 2, 3 }, { 0, 1, 2 }, {}, { 0, 1, 2, 3 }, false },
+        { "last voice differs", {}, { 0, 1, 2, 3, 4, 5 }, {}, { 0, 1, 2, 3, 4, 4 }, false },
+        { "first voice differs", {}, { 1, 2 }, {}, { 0, 2 }, false },
+        { "same voices, other order", {}, { 0, 1 }, {}, { 1, 0 }, false },
+        { "empty against one", { 3 }, {}, {}, { 3 }, false },
+    };
+    const auto build = [](const std::vector<int>& before, const std::vector<int>& voices) {
+        VoiceList list;
+        for (const int v : before)
+            list.add(v);
+        list.clear();
+        for (const int v : voices)
+            list.add(v);
+        return list;
+    };
+    for (const auto& c : cases)
+    {
+        const VoiceList a = build(c.firstBefore, c.first);
+        const VoiceList b = build(c.secondBefore, c.second);
+        EXPECT_EQ(a == b, c.equal) << c.name;
+        EXPECT_EQ(b == a, c.equal) << c.name << " (swapped)";
+        EXPECT_TRUE(a == a) << c.name;
+    }
+}
+
 TEST(DelayLineRead, BoundsOfTheReadTime)
 {
     DelayLine line;

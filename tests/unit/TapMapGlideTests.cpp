@@ -256,3 +256,91 @@ TEST(TapMapGlide, RestartForgetsTheTapsAtRest)
     EXPECT_TRUE(sameMapBits(glided, reference.map));
     EXPECT_GT(glided.taps[0].level, 0.0f);
 }
+
+// Whether the glide is at rest, asked right after a restart and after the
+// step that settled it, for maps holding one hostile value and for the same
+// numbers in other bits: the answer of the field by field comparison with the
+// map the glide last went towards.
+TEST(TapMapGlide, AtRestFollowsTheComparisonOfEveryField)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(CustomTapSnapshot&);
+    };
+    const Case cases[] {
+        { "default", [](CustomTapSnapshot&) {} },
+        { "NaN spread", [](CustomTapSnapshot& m) { m.spread = notANumber; } },
+        { "NaN effective skew", [](CustomTapSnapshot& m) { m.effectiveSkewRight = notANumber; } },
+        { "NaN jitter", [](CustomTapSnapshot& m) { m.jitter = notANumber; } },
+        { "NaN first tap phase", [](CustomTapSnapshot& m) { m.taps[0].phase = notANumber; } },
+        { "NaN last tap polarity", [](CustomTapSnapshot& m) { m.taps[11].polarity = notANumber; } },
+        { "infinite skew", [](CustomTapSnapshot& m) { m.skew = infinity; } },
+        { "negative zero level", [](CustomTapSnapshot& m) { m.taps[3].level = -0.0f; } },
+        { "subnormal position", [](CustomTapSnapshot& m) { m.taps[7].position = tiny; } },
+        { "half phase, active", [](CustomTapSnapshot& m) { m.taps[5].phase = 0.5f; m.active = true; } },
+    };
+    // The same numbers in other bits: zeros with the other sign, and other
+    // padding bytes.
+    const auto otherBits = [](const CustomTapSnapshot& m) {
+        CustomTapSnapshot copy;
+        std::memset(static_cast<void*>(&copy), 0xa5, sizeof copy);
+        copy.active = m.active;
+        copy.spread = m.spread;
+        copy.skew = m.skew;
+        copy.spreadLeftOffset = m.spreadLeftOffset;
+        copy.spreadRightOffset = m.spreadRightOffset;
+        copy.skewLeftOffset = m.skewLeftOffset;
+        copy.skewRightOffset = m.skewRightOffset;
+        copy.effectiveSpreadLeft = m.effectiveSpreadLeft;
+        copy.effectiveSpreadRight = m.effectiveSpreadRight;
+        copy.effectiveSkewLeft = m.effectiveSkewLeft;
+        copy.effectiveSkewRight = m.effectiveSkewRight;
+        copy.spreadScope = m.spreadScope;
+        copy.skewScope = m.skewScope;
+        copy.alternatePolarity = m.alternatePolarity;
+        copy.jitter = m.jitter;
+        for (size_t t = 0; t < m.taps.size(); ++t)
+        {
+            const auto& from = m.taps[t];
+            auto& to = copy.taps[t];
+            to.position = from.position == 0.0f ? -from.position : from.position;
+            to.level = from.level == 0.0f ? -from.level : from.level;
+            to.phase = from.phase == 0.0f ? -from.phase : from.phase;
+            to.polarity = from.polarity;
+            to.movementShape = from.movementShape;
+            to.muted = from.muted;
+            to.side = from.side;
+        }
+        return copy;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CustomTapSnapshot target = defaultCustomTapMap();
+        c.change(target);
+        const CustomTapSnapshot other = otherBits(target);
+
+        CustomTapSnapshot glided;
+        TapMapGlide glide;
+        EveryFieldGlide reference;
+        glide.restart(glided, target);
+        reference.restart(target);
+        EXPECT_EQ(glide.isAtRest(target), reference.isAtRest(target)) << "after the restart";
+        EXPECT_EQ(glide.isAtRest(other), reference.isAtRest(other)) << "after the restart, other bits";
+
+        // From a map elsewhere, glided until the step leaves it settled.
+        CustomTapSnapshot start = defaultCustomTapMap();
+        start.spread = 0.75f;
+        glide.restart(glided, start);
+        reference.restart(start);
+        for (int n = 0; n < 3; ++n)
+        {
+            glide.advance(glided, target, 1.0f);
+            reference.advance(target, 1.0f);
+            EXPECT_EQ(glide.isAtRest(target), reference.isAtRest(target)) << "step " << n;
+            EXPECT_EQ(glide.isAtRest(other), reference.isAtRest(other)) << "step " << n << ", other bits";
+        }
+    }
+}
