@@ -194,6 +194,7 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
     list.count = 0;
     list.kindMask = 0;
     list.kindStart.fill(0);
+    list.sideTargetStart.fill(0);
     block.motionPlaybackActive = ! motionMuted.load(std::memory_order_relaxed) && motionActiveLaneCount.load(std::memory_order_relaxed) > 0;
     if (! block.motionPlaybackActive)
         return;
@@ -237,6 +238,18 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
     std::copy(list.kindStart.begin(), list.kindStart.end() - 1, next.begin());
     for (int k = 0; k < list.count; ++k)
         list.byKind[next[(size_t) list.lanes[(size_t) k].kind]++] = (std::uint8_t) k;
+
+    // Each per-side target's lanes, in lane order (the list holds valid targets only).
+    for (int k = 0; k < list.count; ++k)
+        if (const auto& lane = list.lanes[(size_t) k]; lane.kind == perSideMotionKind)
+            ++list.sideTargetStart[(size_t) (2 * lane.primary + lane.secondary + 1)];
+    for (size_t target = 1; target < list.sideTargetStart.size(); ++target)
+        list.sideTargetStart[target] = (std::uint8_t) (list.sideTargetStart[target] + list.sideTargetStart[target - 1]);
+    std::array<std::uint8_t, numPerSideMotionTargets> nextOfTarget {};
+    std::copy(list.sideTargetStart.begin(), list.sideTargetStart.end() - 1, nextOfTarget.begin());
+    for (int k = 0; k < list.count; ++k)
+        if (const auto& lane = list.lanes[(size_t) k]; lane.kind == perSideMotionKind)
+            list.bySideTarget[nextOfTarget[(size_t) (2 * lane.primary + lane.secondary)]++] = (std::uint8_t) k;
 }
 
 float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept
@@ -247,15 +260,26 @@ float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, doub
 
     const double clock = motionClockSeconds.load(std::memory_order_relaxed);
     float sum = 0.0f;
-    for (int p = list.kindStart[(size_t) kind]; p < list.kindStart[(size_t) kind + 1]; ++p)
-    {
-        const auto& lane = list.lanes[list.byKind[(size_t) p]];
-        if (lane.primary != primary || lane.secondary != secondary)
-            continue;
+    const auto play = [&](const MotionBlockLane& lane) {
         const auto index = (size_t) lane.lane;
         sum += playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index], lane,
                              beatPosition, clock);
+    };
+
+    // A per-side target has its own list; no listed lane has any other target of that kind.
+    if (kind == perSideMotionKind)
+    {
+        if (primary < 0 || primary >= numPerSideMotionTargets / 2 || secondary < 0 || secondary > 1)
+            return sum;
+        const auto target = (size_t) (2 * primary + secondary);
+        for (int p = list.sideTargetStart[target]; p < list.sideTargetStart[target + 1]; ++p)
+            play(list.lanes[list.bySideTarget[(size_t) p]]);
+        return sum;
     }
+
+    for (int p = list.kindStart[(size_t) kind]; p < list.kindStart[(size_t) kind + 1]; ++p)
+        if (const auto& lane = list.lanes[list.byKind[(size_t) p]]; lane.primary == primary && lane.secondary == secondary)
+            play(lane);
     return sum;
 }
 

@@ -269,7 +269,8 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
             for (int side = 0; side < 2; ++side)
                 EXPECT_EQ(bitsOf(processor.motionPerSideLaneOffset(block, beat, control, side)), bitsOf(walk.sum(beat, clock, 6, control, side)))
                     << "control " << control << " side " << side << " step " << s;
-        for (const auto& [kind, primary, secondary] : { std::array<int, 3> { 1, 0, -1 }, { 1, 3, -1 }, { 2, 1, 9 }, { 5, 0, -1 }, { 6, 0, 1 } })
+        for (const auto& [kind, primary, secondary] : { std::array<int, 3> { 1, 0, -1 }, { 1, 3, -1 }, { 2, 1, 9 }, { 5, 0, -1 }, { 6, 0, 1 },
+                                                        { 6, 5, 0 }, { 6, -1, 0 }, { 6, 0, 2 }, { 6, 0, -1 }, { 6, 4, 1 } })
             EXPECT_EQ(bitsOf(processor.motionLaneOffsetSum(block, beat, kind, primary, secondary)), bitsOf(walk.sum(beat, clock, kind, primary, secondary)))
                 << "target " << kind << "/" << primary << "/" << secondary << " step " << s;
         if (::testing::Test::HasFailure())
