@@ -13,6 +13,7 @@
 #include "plugin/modulation/LevelDezipper.h"
 #include "plugin/modulation/MidiControlSources.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
+#include "plugin/modulation/MotionSegment.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
 #include "plugin/state/ProgramChangePresetCache.h"
@@ -925,6 +926,8 @@ private:
     // The audio thread's search position per lane, and the generation it belongs to.
     std::array<std::atomic<int>, numMotionLanes> motionPlaybackCursor {};
     std::array<std::atomic<std::uint32_t>, numMotionLanes> motionPlaybackSeenGeneration {};
+    // The segment each lane's playback found last; the audio thread's own.
+    std::array<jorv::qnt::MotionSegment, numMotionLanes> motionPlaybackSegments {};
     void emptyMotionLane(int laneIndex);
     void countMotionLanesLocked(int& withMotion, int& recording) const;
     void restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores);

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace jorv::qnt;
 
@@ -66,26 +67,25 @@ float JorvQNTAudioProcessor::motionLoopPhase(int lane, double beatPosition) cons
 
 namespace
 {
-// The offset of a runtime lane holding m > 0 points at a phase: the segment
-// is searched from the lane's cursor, which restarts at point 0 when the lane
-// was published since the cursor last moved, or when the phase went back.
-// The caller checks the lane's generation around this read.
-float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, int m,
-                      std::uint32_t generation, float phase) noexcept
+// A lane's cursor restarts at point 0 when the lane was published since it last moved.
+void restartCursorOfNewGeneration(std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, std::uint32_t generation) noexcept
 {
-    const auto phaseAt = [&runtime](int k) { return runtime.phases[(size_t) k].load(std::memory_order_relaxed); };
-    const auto valueAt = [&runtime](int k) { return runtime.values[(size_t) k].load(std::memory_order_relaxed); };
-
-    if (m == 1)
-        return valueAt(0);
-
     if (seen.load(std::memory_order_relaxed) != generation)
     {
         cursor.store(0, std::memory_order_relaxed);
         seen.store(generation, std::memory_order_relaxed);
     }
+}
 
-    const float x = std::isfinite(phase) ? std::clamp(phase, 0.0f, maxMotionPhase) : 0.0f;
+// The segment of a runtime lane holding m > 1 points at a phase x (finite,
+// 0..maxMotionPhase): it is searched from the lane's cursor, which restarts at
+// point 0 when the phase went back. The caller checks the lane's generation
+// around this read.
+MotionSegment findSegment(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, int m, float x) noexcept
+{
+    const auto phaseAt = [&runtime](int k) { return runtime.phases[(size_t) k].load(std::memory_order_relaxed); };
+    const auto valueAt = [&runtime](int k) { return runtime.values[(size_t) k].load(std::memory_order_relaxed); };
+
     int i = std::clamp(cursor.load(std::memory_order_relaxed), 0, m - 1);
     if (phaseAt(i) > x)
         i = 0;
@@ -93,11 +93,18 @@ float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor
         ++i;
     cursor.store(i, std::memory_order_relaxed);
 
+    MotionSegment segment;
+    segment.index = i;
+    segment.low = phaseAt(i);
+    segment.high = i + 1 < m ? phaseAt(i + 1) : std::numeric_limits<float>::infinity();
+    segment.first = phaseAt(0);
+    segment.beforeFirst = x < segment.first;
+
     // The loop wraps from the last point back to the first.
-    const float first = phaseAt(0);
+    const float first = segment.first;
     const float last = phaseAt(m - 1);
     float startPhase, startValue, endPhase, endValue;
-    if (x < first)
+    if (segment.beforeFirst)
     {
         startPhase = last - 1.0f;
         startValue = valueAt(m - 1);
@@ -118,8 +125,23 @@ float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor
         endPhase = phaseAt(i + 1);
         endValue = valueAt(i + 1);
     }
-    const float t = std::clamp((x - startPhase) / std::max(endPhase - startPhase, minimumSegment), 0.0f, 1.0f);
-    return startValue + (endValue - startValue) * t;
+    segment.startPhase = startPhase;
+    segment.length = std::max(endPhase - startPhase, minimumSegment);
+    segment.startValue = startValue;
+    segment.rise = endValue - startValue;
+    return segment;
+}
+
+// The offset of a runtime lane holding m > 0 points at a phase; the caller
+// checks the lane's generation around this read.
+float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, int m,
+                      std::uint32_t generation, float phase) noexcept
+{
+    if (m == 1)
+        return runtime.values[0].load(std::memory_order_relaxed);
+    restartCursorOfNewGeneration(cursor, seen, generation);
+    const float x = std::isfinite(phase) ? std::clamp(phase, 0.0f, maxMotionPhase) : 0.0f;
+    return findSegment(runtime, cursor, m, x).offsetAt(x);
 }
 
 float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
@@ -134,20 +156,45 @@ float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double cl
 
 // A lane the block took, at a sample. Its point count and loop are the ones
 // the block read as long as its generation stands; a lane republished since
-// gives 0, so its offset never lands on a target it no longer has.
-float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, const MotionBlockLane& lane,
-                    double beatPosition, double clockSeconds) noexcept
+// gives 0, so its offset never lands on a target it no longer has. The lane's
+// last segment is reused while the search would find it again, and replaced
+// only by one read under a standing generation.
+float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, MotionSegment& last,
+                    const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
 {
-    const float phase = blockLanePhase(lane, beatPosition, clockSeconds);
+    // Finite and within 0..maxMotionPhase already.
+    const float x = blockLanePhase(lane, beatPosition, clockSeconds);
     const auto generation = runtime.generation.load(std::memory_order_acquire);
     if (generation != lane.generation || ! runtime.active.load(std::memory_order_acquire) || lane.count <= 0)
         return 0.0f;
 
-    const float result = interpolateLane(runtime, cursor, seen, lane.count, generation, phase);
+    float result;
+    if (lane.count > 1)
+    {
+        restartCursorOfNewGeneration(cursor, seen, generation);
+        if (last.generation == generation && cursor.load(std::memory_order_relaxed) == last.index && (x < last.first) == last.beforeFirst
+            && ! (last.low > x) && ! (x > last.high))
+        {
+            // No point read: the generation loaded above vouches for the segment.
+            result = last.offsetAt(x);
+            return std::isfinite(result) ? result : 0.0f;
+        }
+        const auto segment = findSegment(runtime, cursor, lane.count, x);
+        result = segment.offsetAt(x);
 
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (runtime.generation.load(std::memory_order_relaxed) != generation)
-        return 0.0f;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (runtime.generation.load(std::memory_order_relaxed) != generation)
+            return 0.0f;
+        last = segment;
+        last.generation = generation;
+    }
+    else
+    {
+        result = runtime.values[0].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (runtime.generation.load(std::memory_order_relaxed) != generation)
+            return 0.0f;
+    }
     return std::isfinite(result) ? result : 0.0f;
 }
 } // namespace
@@ -194,6 +241,7 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
     list.count = 0;
     list.kindMask = 0;
     list.kindStart.fill(0);
+    list.sideTargetStart.fill(0);
     block.motionPlaybackActive = ! motionMuted.load(std::memory_order_relaxed) && motionActiveLaneCount.load(std::memory_order_relaxed) > 0;
     if (! block.motionPlaybackActive)
         return;
@@ -237,6 +285,18 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
     std::copy(list.kindStart.begin(), list.kindStart.end() - 1, next.begin());
     for (int k = 0; k < list.count; ++k)
         list.byKind[next[(size_t) list.lanes[(size_t) k].kind]++] = (std::uint8_t) k;
+
+    // Each per-side target's lanes, in lane order (the list holds valid targets only).
+    for (int k = 0; k < list.count; ++k)
+        if (const auto& lane = list.lanes[(size_t) k]; lane.kind == perSideMotionKind)
+            ++list.sideTargetStart[(size_t) (2 * lane.primary + lane.secondary + 1)];
+    for (size_t target = 1; target < list.sideTargetStart.size(); ++target)
+        list.sideTargetStart[target] = (std::uint8_t) (list.sideTargetStart[target] + list.sideTargetStart[target - 1]);
+    std::array<std::uint8_t, numPerSideMotionTargets> nextOfTarget {};
+    std::copy(list.sideTargetStart.begin(), list.sideTargetStart.end() - 1, nextOfTarget.begin());
+    for (int k = 0; k < list.count; ++k)
+        if (const auto& lane = list.lanes[(size_t) k]; lane.kind == perSideMotionKind)
+            list.bySideTarget[nextOfTarget[(size_t) (2 * lane.primary + lane.secondary)]++] = (std::uint8_t) k;
 }
 
 float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept
@@ -247,15 +307,26 @@ float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, doub
 
     const double clock = motionClockSeconds.load(std::memory_order_relaxed);
     float sum = 0.0f;
-    for (int p = list.kindStart[(size_t) kind]; p < list.kindStart[(size_t) kind + 1]; ++p)
-    {
-        const auto& lane = list.lanes[list.byKind[(size_t) p]];
-        if (lane.primary != primary || lane.secondary != secondary)
-            continue;
+    const auto play = [&](const MotionBlockLane& lane) {
         const auto index = (size_t) lane.lane;
-        sum += playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index], lane,
-                             beatPosition, clock);
+        sum += playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
+                             motionPlaybackSegments[index], lane, beatPosition, clock);
+    };
+
+    // A per-side target has its own list; no listed lane has any other target of that kind.
+    if (kind == perSideMotionKind)
+    {
+        if (primary < 0 || primary >= numPerSideMotionTargets / 2 || secondary < 0 || secondary > 1)
+            return sum;
+        const auto target = (size_t) (2 * primary + secondary);
+        for (int p = list.sideTargetStart[target]; p < list.sideTargetStart[target + 1]; ++p)
+            play(list.lanes[list.bySideTarget[(size_t) p]]);
+        return sum;
     }
+
+    for (int p = list.kindStart[(size_t) kind]; p < list.kindStart[(size_t) kind + 1]; ++p)
+        if (const auto& lane = list.lanes[list.byKind[(size_t) p]]; lane.primary == primary && lane.secondary == secondary)
+            play(lane);
     return sum;
 }
 
@@ -273,7 +344,7 @@ int JorvQNTAudioProcessor::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes
         const auto index = (size_t) lane.lane;
         offsets[(size_t) n++] = { lane.primary, lane.secondary,
                                   playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
-                                                lane, beatPosition, clock) };
+                                                motionPlaybackSegments[index], lane, beatPosition, clock) };
     }
     return n;
 }

@@ -77,6 +77,16 @@ public:
         return offsets;
     }
 
+    // What evaluateMotionLane gives: the lane as it stands, its cursor moved.
+    float evaluateNow(int index, float phase)
+    {
+        const auto& runtime = runtimes[(size_t) index];
+        Lane lane;
+        lane.index = index;
+        lane.generation = runtime.generation.load();
+        return evaluate(lane, phase);
+    }
+
 private:
     struct Lane
     {
@@ -269,11 +279,83 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
             for (int side = 0; side < 2; ++side)
                 EXPECT_EQ(bitsOf(processor.motionPerSideLaneOffset(block, beat, control, side)), bitsOf(walk.sum(beat, clock, 6, control, side)))
                     << "control " << control << " side " << side << " step " << s;
-        for (const auto& [kind, primary, secondary] : { std::array<int, 3> { 1, 0, -1 }, { 1, 3, -1 }, { 2, 1, 9 }, { 5, 0, -1 }, { 6, 0, 1 } })
+        for (const auto& [kind, primary, secondary] : { std::array<int, 3> { 1, 0, -1 }, { 1, 3, -1 }, { 2, 1, 9 }, { 5, 0, -1 }, { 6, 0, 1 },
+                                                        { 6, 5, 0 }, { 6, -1, 0 }, { 6, 0, 2 }, { 6, 0, -1 }, { 6, 4, 1 } })
             EXPECT_EQ(bitsOf(processor.motionLaneOffsetSum(block, beat, kind, primary, secondary)), bitsOf(walk.sum(beat, clock, kind, primary, secondary)))
                 << "target " << kind << "/" << primary << "/" << secondary << " step " << s;
         if (::testing::Test::HasFailure())
             return;
+    }
+}
+
+// Playback between samples keeps what it found last; it must give the walk's
+// bits still when lanes are published again with other points between blocks,
+// when the cursor is moved by an evaluation of its own, and when the phase
+// stands still, creeps, jumps back or lands on points shared by several.
+TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
+{
+    JorvQNTAudioProcessor processor;
+    const auto lanesOf = [](float scale) {
+        return std::vector<HostileLane> {
+            { "delay", { { 0.25f, 10.0f * scale }, { 0.75f, -10.0f * scale } }, 1.0f, false, 0.0f, 0.0f },
+            { "depth", { { 0.0f, -0.0f }, { 0.5f, 0.5f * scale }, { 0.5f, -0.5f }, { 0.5f, 3.0f * scale }, { 0.999999f, -0.0f } }, 1.0f, false, 0.0f, 0.0f },
+            { "mix", manyPoints(64), 0.5f * scale, false, 0.0f, 0.0f },
+            { "delayLeft", { { 0.2f, subnormal * scale }, { 0.2f, 1.0f }, { 0.6f, 3.0e38f * scale }, { 0.9f, -3.0e38f } }, 1.0f, false, 0.0f, 0.0f },
+            { "laneRight", { { 0.3f, 4.0f * scale }, { 0.1f, -2.0f }, { notANumber, 1.0f }, { 0.7f, 0.5f } }, 1.0f, false, 0.0f, 0.0f },
+            { "customTapSkew", { { 0.5f, 0.25f * scale } }, 1.0f, false, 0.0f, 0.0f },
+            { "envAttack", { { 0.1f, 1.0f }, { 0.4f, 2.0f * scale } }, 2.0f, true, 1.0f, 0.25f },
+        };
+    };
+
+    // Clocks that stand, creep forward by less than a sample, cross points,
+    // wrap, jump back and land exactly on the shared points.
+    std::vector<double> clocks;
+    for (int n = 0; n < 400; ++n)
+        clocks.push_back(n % 100 < 80 ? 0.0023 * n : 0.5);
+    for (const double clock : { 0.5, 0.5, 0.2, 0.25, 0.25, 0.75, 0.0, -0.0, 0.999999, 1.0, 0.1, 0.30000001, 0.7, 0.6, 0.2 })
+        clocks.push_back(clock);
+
+    LaneByLaneWalk walk(Access::motionRuntimeLanes(processor));
+    MotionLaneOffsets offsets;
+    for (const float scale : { 1.0f, -1.0f, 0.5f, -0.0f })
+    {
+        const auto hostiles = lanesOf(scale);
+        for (size_t lane = 0; lane < hostiles.size(); ++lane)
+            putHostileLane(processor, (int) lane, hostiles[lane]);
+        processor.motionActiveLaneCount.store((int) hostiles.size());
+        auto block = Access::modulationBlock(processor);
+        walk.takeBlock();
+        ASSERT_TRUE(block.motionPlaybackActive);
+
+        for (size_t s = 0; s < clocks.size(); ++s)
+        {
+            const double beat = s % 3 == 0 ? std::numeric_limits<double>::quiet_NaN() : 0.01 * (double) s;
+            processor.motionClockSeconds.store(clocks[s]);
+            for (const int kind : { 1, 4, 5 })
+            {
+                const int n = processor.motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
+                const auto expected = walk.ofKind(beat, clocks[s], kind);
+                ASSERT_EQ(n, (int) expected.size()) << "kind " << kind << " step " << s;
+                for (int k = 0; k < n; ++k)
+                    EXPECT_EQ(bitsOf(offsets[(size_t) k].offset), bitsOf(expected[(size_t) k].offset))
+                        << "scale " << scale << " kind " << kind << " lane " << k << " step " << s;
+            }
+            for (int control = 0; control < 5; ++control)
+                for (int side = 0; side < 2; ++side)
+                    EXPECT_EQ(bitsOf(processor.motionPerSideLaneOffset(block, beat, control, side)),
+                              bitsOf(walk.sum(beat, clocks[s], 6, control, side)))
+                        << "scale " << scale << " control " << control << " side " << side << " step " << s;
+
+            // Now and then an evaluation of its own moves a lane's cursor elsewhere.
+            if (s % 7 == 3)
+            {
+                const int lane = (int) (s / 7) % (int) hostiles.size();
+                const float phase = (float) ((s * 37) % 100) / 100.0f;
+                EXPECT_EQ(bitsOf(processor.evaluateMotionLane(lane, phase)), bitsOf(walk.evaluateNow(lane, phase))) << "lane " << lane << " step " << s;
+            }
+            if (::testing::Test::HasFailure())
+                return;
+        }
     }
 }
 
