@@ -143,15 +143,28 @@ bool sameBits(double a, double b) noexcept
     return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
+bool sameBits(float a, float b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
 // The state's derived settings, worked out again only when the settings, the
 // tempo, the sync flag or the sample rate differ in any bit from last time.
+// Even then the costly parts wait for their own inputs: the rate's pow for
+// speed, multiplier, sync and tempo; the synced gate's division for interlace,
+// sync and tempo; the hold lengths' rounding for the sample rate. Routed
+// modulation moves a column every sample, mostly not one of those.
 const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntimeValues& values, const HostTiming& timing,
                                           bool synced, double sampleRate) noexcept
 {
     auto& d = s.derived;
-    if (d.valid && d.synced == synced && sameBits(d.sampleRate, sampleRate) && sameBits(d.bpm, timing.bpm)
-        && sameBits(d.values, values))
+    const bool sameTempo = d.valid && d.synced == synced && sameBits(d.bpm, timing.bpm);
+    const bool sameRate = d.valid && sameBits(d.sampleRate, sampleRate);
+    if (sameTempo && sameRate && sameBits(d.values, values))
         return d;
+
+    const bool rateHeld = sameTempo && sameBits(d.values.speed, values.speed) && sameBits(d.values.multiplier, values.multiplier);
+    const bool gateHeld = sameTempo && sameBits(d.values.interlace, values.interlace);
 
     d.values = values;
     d.bpm = timing.bpm;
@@ -163,15 +176,20 @@ const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntim
     d.trigger = nearestInt(values.trigger, 0, 4);
     d.playReset = nearestInt(values.playReset, 0, 2);
     d.phaseOffset = phaseOffset(values);
-    d.targetRateHz = targetRateHz(values, timing, synced);
+    if (! rateHeld)
+        d.targetRateHz = targetRateHz(values, timing, synced);
     d.centerPhase = wrap01((d.wave == waveSaw ? 0.5f : 0.0f) - d.phaseOffset);
     d.offset = offsetValue(values);
     d.interlace = interlaceAmount(values);
-    d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
+    if (! gateHeld)
+        d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
     d.slewTime = slewTimeSeconds(values);
     d.depth = depthFactor(values, d.wave);
-    d.restartHold = lfoRestartHoldSamples(sampleRate);
-    d.sampleHold = lfoSampleHoldSamples(sampleRate);
+    if (! sameRate)
+    {
+        d.restartHold = lfoRestartHoldSamples(sampleRate);
+        d.sampleHold = lfoSampleHoldSamples(sampleRate);
+    }
     return d;
 }
 } // namespace

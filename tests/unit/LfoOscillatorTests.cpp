@@ -481,6 +481,22 @@ TEST(LfoOscillator, RememberedSettingsFollowEveryInputBitForBit)
         { "sync", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.sync = static_cast<float>(k % 2); } },
         { "tempo", [](LfoRuntimeValues& v, HostTiming& t, LfoStepRates&, int k) { v.sync = 1.0f; v.interlace = 70.0f; t.bpm = 60.0 + 17.0 * (k % 6); } },
         { "sample rate", [](LfoRuntimeValues&, HostTiming&, LfoStepRates& r, int k) { r.sampleRate = k % 2 == 0 ? 48000.0 : 96000.0; } },
+        // Inputs that move together, each now and then, the way routed modulation moves them.
+        { "synced interlace", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.sync = 1.0f; v.interlace = static_cast<float>(k % 4) * 40.0f + 10.0f; } },
+        { "depth, then speed", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) {
+              v.depth = static_cast<float>(k % 5) * 60.0f - 127.0f;
+              v.speed = 40.0f + static_cast<float>(k / 3 % 4) * 9.5f;
+          } },
+        { "tempo with speed and interlace", [](LfoRuntimeValues& v, HostTiming& t, LfoStepRates&, int k) {
+              v.sync = 1.0f;
+              v.speed = 50.0f + static_cast<float>(k % 3) * 20.0f;
+              v.interlace = static_cast<float>(k / 2 % 3) * 30.0f + 5.0f;
+              t.bpm = 60.0 + 17.0 * (k / 5 % 6);
+          } },
+        { "slew with the sample rate", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates& r, int k) {
+              v.slew = static_cast<float>(k % 3) * 60.0f;
+              r.sampleRate = k / 4 % 2 == 0 ? 48000.0 : 44100.0;
+          } },
     };
 
     for (const auto& change : changes)
