@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,8 +378,9 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToLfos(const std::array<KeyTrackRu
         if (page < 2 || page > 7)
             continue;
         auto& settings = lfoSettings[(size_t) (page - 2)];
-        routeKeyTrackLaneValue(lane, values, hold, settings.column(lfoSpeed + discreteIndex(values.dest, 0, 5)));
-        settings = sanitiseLfoRuntimeValues(settings);
+        const int column = lfoSpeed + discreteIndex(values.dest, 0, 5);
+        routeKeyTrackLaneValue(lane, values, hold, settings.column(column));
+        sanitiseLfoColumn(settings, column);
     }
 }
 

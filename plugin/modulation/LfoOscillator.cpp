@@ -3,6 +3,7 @@
 #include "plugin/core/ParameterLayout.h"
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 
 #include <cmath>
 #include <cstring>
@@ -214,12 +215,12 @@ LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& in) noexcept
     v.trigger = within(in.trigger, 0.0f, 4.0f, 0.0f);
     v.wave = within(in.wave, 0.0f, 6.0f, 0.0f);
     v.multiplier = within(in.multiplier, 0.0f, 11.0f, 4.0f);
-    v.speed = within(in.speed, 0.0f, 127.0f, 0.0f);
-    v.interlace = within(in.interlace, 0.0f, 127.0f, 0.0f);
-    v.offset = within(in.offset, -127.0f, 127.0f, 0.0f);
-    v.slew = within(in.slew, 0.0f, 127.0f, 0.0f);
-    v.depth = within(in.depth, -127.0f, 127.0f, 0.0f);
-    v.phase = within(in.phase, -127.0f, 127.0f, 0.0f);
+    v.speed = sanitisedModulatedLfoColumn(in.speed, lfoSpeed);
+    v.interlace = sanitisedModulatedLfoColumn(in.interlace, lfoInterlace);
+    v.offset = sanitisedModulatedLfoColumn(in.offset, lfoOffset);
+    v.slew = sanitisedModulatedLfoColumn(in.slew, lfoSlew);
+    v.depth = sanitisedModulatedLfoColumn(in.depth, lfoDepth);
+    v.phase = sanitisedModulatedLfoColumn(in.phase, lfoPhase);
     v.sync = std::isfinite(in.sync) && in.sync >= 0.5f ? 1.0f : 0.0f;
     v.playReset = within(in.playReset, 0.0f, 2.0f, 0.0f);
     return v;

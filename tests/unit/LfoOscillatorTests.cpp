@@ -1,5 +1,6 @@
 #include "plugin/core/ParameterIds.h"
 #include "plugin/modulation/LfoOscillator.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,41 @@ TEST(LfoSettings, SanitisingTwiceChangesNoBit)
         EXPECT_EQ(bitsOf(twice.sync), bitsOf(once.sync)) << "case " << i;
         EXPECT_EQ(bitsOf(twice.playReset), bitsOf(once.playReset)) << "case " << i;
     }
+}
+
+// The routing moves one column of an in-range record and brings only that
+// column back; over hostile values of every column it must give exactly what
+// sanitising the whole record gives.
+TEST(LfoSettings, SanitisingOneMovedColumnMatchesSanitisingTheRecord)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float hostile[] { nan, -nan, inf, -inf, 0.0f, -0.0f, 1.0e-45f, -1.0e-45f, 0.5f, -0.5f, 126.99999f, 127.0f,
+                            127.00001f, -127.0f, -127.00001f, 128.0f, -128.0f, 1.0e30f, -1.0e30f, 63.5f, -63.5f, 4.0f, 11.5f };
+    std::vector<LfoRuntimeValues> records;
+    for (int k = 0; k < 40; ++k)
+    {
+        LfoRuntimeValues v;
+        for (int c = 0; c < numLfoColumns; ++c)
+            v.column(c) = hostile[(size_t) (k * 7 + c * 3) % std::size(hostile)] * (k % 3 == 0 ? 0.37f : 1.0f);
+        v.sync = hostile[(size_t) k % std::size(hostile)];
+        v.playReset = static_cast<float>(k % 4) - 0.5f;
+        records.push_back(sanitiseLfoRuntimeValues(v));
+    }
+
+    for (const auto& inRange : records)
+        for (int column = 0; column < numLfoColumns; ++column)
+            for (const float value : hostile)
+            {
+                auto moved = inRange;
+                moved.column(column) = value;
+                const auto whole = sanitiseLfoRuntimeValues(moved);
+                sanitiseLfoColumn(moved, column);
+                for (int c = 0; c < numLfoColumns; ++c)
+                    ASSERT_EQ(bitsOf(moved.column(c)), bitsOf(whole.column(c))) << "column " << column << " to " << value << ", field " << c;
+                ASSERT_EQ(bitsOf(moved.sync), bitsOf(whole.sync));
+                ASSERT_EQ(bitsOf(moved.playReset), bitsOf(whole.playReset));
+            }
 }
 
 TEST(LfoRate, FreeRatesAndMultipliers)
