@@ -124,18 +124,31 @@ float interlaceAmount(const LfoRuntimeValues& values) noexcept
     return std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
 }
 
-// Word by word without a branch: a library memcmp call per LFO per sample
-// cost more than the whole comparison.
+// Eight bytes at a time without a branch: a library memcmp call per LFO per
+// sample cost more than the whole comparison, and four-byte words copied to
+// the stack first cost more than this (callgrind figures in its commit).
 bool sameBits(const LfoRuntimeValues& a, const LfoRuntimeValues& b) noexcept
 {
-    constexpr size_t words = sizeof(LfoRuntimeValues) / sizeof(std::uint32_t);
-    static_assert(words * sizeof(std::uint32_t) == sizeof(LfoRuntimeValues));
-    std::uint32_t x[words], y[words];
-    std::memcpy(x, &a, sizeof(x));
-    std::memcpy(y, &b, sizeof(y));
-    std::uint32_t difference = 0;
-    for (size_t k = 0; k < words; ++k)
-        difference |= x[k] ^ y[k];
+    constexpr size_t size = sizeof(LfoRuntimeValues);
+    static_assert(size % sizeof(std::uint32_t) == 0);
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    std::uint64_t difference = 0;
+    size_t k = 0;
+    for (; k + sizeof(std::uint64_t) <= size; k += sizeof(std::uint64_t))
+    {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + k, sizeof(u));
+        std::memcpy(&v, y + k, sizeof(v));
+        difference |= u ^ v;
+    }
+    if (k < size)
+    {
+        std::uint32_t u, v;
+        std::memcpy(&u, x + k, sizeof(u));
+        std::memcpy(&v, y + k, sizeof(v));
+        difference |= u ^ v;
+    }
     return difference == 0;
 }
 
