@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,9 +209,33 @@ const KeyTrackLaneSelection& followNotes(KeyTrackLaneSelection& selection, const
 }
 } // namespace
 
+namespace
+{
+// Whether a settled lane's step would repeat: its settings (bit for bit), the
+// table and the sample rate are the ones of its last step.
+bool repeatsSettledStep(const KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, const HeldNoteTable& notes,
+                        double sampleRate) noexcept
+{
+    const auto& selection = state.selection;
+    return state.settled && selection.settingsValid && selection.selectionValid && selection.table == &notes
+           && selection.tableChange == notes.changeCount && sampleRate == state.poleSampleRate
+           && std::memcmp(&selection.values, &values, sizeof(values)) == 0;
+}
+} // namespace
+
 void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, bool hold,
                           double sampleRate, float& target, float& displayValue, bool& displayNote) noexcept
 {
+    // What the step below does for a settled lane, written straight away.
+    if (repeatsSettledStep(state, values, notes, sampleRate))
+    {
+        target = state.glideValue;
+        displayValue = state.glideValue;
+        displayNote = true;
+        return;
+    }
+    state.settled = false;
+
     // A lane on no page (the common case, every sample) lets go before its
     // notes are looked at.
     const auto& lane = followSettings(state.selection, values);
@@ -269,9 +294,14 @@ void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneSta
         state.pole = keyTrackGlidePole(s.glide, sampleRate);
     }
     float next = goal + (state.glideValue - goal) * state.pole;
-    if (! std::isfinite(next))
+    const bool nextFinite = std::isfinite(next);
+    if (! nextFinite)
         next = target;
+    const float before = state.glideValue;
     state.glideValue = std::clamp(next, -127.0f, 127.0f);
+    // The note came from the table (not the hold), so neither the hold nor
+    // the target went in: the same inputs give the same step again.
+    state.settled = selected.hasNote && nextFinite && std::memcmp(&before, &state.glideValue, sizeof(float)) == 0;
 
     target = state.glideValue;
     state.lastOutput = state.glideValue;
@@ -377,8 +407,9 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToLfos(const std::array<KeyTrackRu
         if (page < 2 || page > 7)
             continue;
         auto& settings = lfoSettings[(size_t) (page - 2)];
-        routeKeyTrackLaneValue(lane, values, hold, settings.column(lfoSpeed + discreteIndex(values.dest, 0, 5)));
-        settings = sanitiseLfoRuntimeValues(settings);
+        const int column = lfoSpeed + discreteIndex(values.dest, 0, 5);
+        routeKeyTrackLaneValue(lane, values, hold, settings.column(column));
+        sanitiseLfoColumn(settings, column);
     }
 }
 

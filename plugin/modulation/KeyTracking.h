@@ -117,6 +117,11 @@ struct KeyTrackLaneGlide
     float poleGlide = -1.0f;
     double poleSampleRate = 0.0;
     float pole = 0.0f;
+
+    // The last step followed a held note of the table and left the glide
+    // exactly where it was: while the settings, the table and the sample rate
+    // stand still, every further step does the same.
+    bool settled = false;
 };
 
 struct KeyTrackLaneState : KeyTrackLaneGlide

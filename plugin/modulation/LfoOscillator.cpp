@@ -3,6 +3,7 @@
 #include "plugin/core/ParameterLayout.h"
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 
 #include <cmath>
 #include <cstring>
@@ -123,18 +124,31 @@ float interlaceAmount(const LfoRuntimeValues& values) noexcept
     return std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
 }
 
-// Word by word without a branch: a library memcmp call per LFO per sample
-// cost more than the whole comparison.
+// Eight bytes at a time without a branch: a library memcmp call per LFO per
+// sample cost more than the whole comparison, and four-byte words copied to
+// the stack first cost more than this (callgrind figures in its commit).
 bool sameBits(const LfoRuntimeValues& a, const LfoRuntimeValues& b) noexcept
 {
-    constexpr size_t words = sizeof(LfoRuntimeValues) / sizeof(std::uint32_t);
-    static_assert(words * sizeof(std::uint32_t) == sizeof(LfoRuntimeValues));
-    std::uint32_t x[words], y[words];
-    std::memcpy(x, &a, sizeof(x));
-    std::memcpy(y, &b, sizeof(y));
-    std::uint32_t difference = 0;
-    for (size_t k = 0; k < words; ++k)
-        difference |= x[k] ^ y[k];
+    constexpr size_t size = sizeof(LfoRuntimeValues);
+    static_assert(size % sizeof(std::uint32_t) == 0);
+    const auto* x = reinterpret_cast<const unsigned char*>(&a);
+    const auto* y = reinterpret_cast<const unsigned char*>(&b);
+    std::uint64_t difference = 0;
+    size_t k = 0;
+    for (; k + sizeof(std::uint64_t) <= size; k += sizeof(std::uint64_t))
+    {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + k, sizeof(u));
+        std::memcpy(&v, y + k, sizeof(v));
+        difference |= u ^ v;
+    }
+    if (k < size)
+    {
+        std::uint32_t u, v;
+        std::memcpy(&u, x + k, sizeof(u));
+        std::memcpy(&v, y + k, sizeof(v));
+        difference |= u ^ v;
+    }
     return difference == 0;
 }
 
@@ -143,15 +157,28 @@ bool sameBits(double a, double b) noexcept
     return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
+bool sameBits(float a, float b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
 // The state's derived settings, worked out again only when the settings, the
 // tempo, the sync flag or the sample rate differ in any bit from last time.
+// Even then the costly parts wait for their own inputs: the rate's pow for
+// speed, multiplier, sync and tempo; the synced gate's division for interlace,
+// sync and tempo; the hold lengths' rounding for the sample rate. Routed
+// modulation moves a column every sample, mostly not one of those.
 const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntimeValues& values, const HostTiming& timing,
                                           bool synced, double sampleRate) noexcept
 {
     auto& d = s.derived;
-    if (d.valid && d.synced == synced && sameBits(d.sampleRate, sampleRate) && sameBits(d.bpm, timing.bpm)
-        && sameBits(d.values, values))
+    const bool sameTempo = d.valid && d.synced == synced && sameBits(d.bpm, timing.bpm);
+    const bool sameRate = d.valid && sameBits(d.sampleRate, sampleRate);
+    if (sameTempo && sameRate && sameBits(d.values, values))
         return d;
+
+    const bool rateHeld = sameTempo && sameBits(d.values.speed, values.speed) && sameBits(d.values.multiplier, values.multiplier);
+    const bool gateHeld = sameTempo && sameBits(d.values.interlace, values.interlace);
 
     d.values = values;
     d.bpm = timing.bpm;
@@ -163,15 +190,20 @@ const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntim
     d.trigger = nearestInt(values.trigger, 0, 4);
     d.playReset = nearestInt(values.playReset, 0, 2);
     d.phaseOffset = phaseOffset(values);
-    d.targetRateHz = targetRateHz(values, timing, synced);
+    if (! rateHeld)
+        d.targetRateHz = targetRateHz(values, timing, synced);
     d.centerPhase = wrap01((d.wave == waveSaw ? 0.5f : 0.0f) - d.phaseOffset);
     d.offset = offsetValue(values);
     d.interlace = interlaceAmount(values);
-    d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
+    if (! gateHeld)
+        d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
     d.slewTime = slewTimeSeconds(values);
     d.depth = depthFactor(values, d.wave);
-    d.restartHold = lfoRestartHoldSamples(sampleRate);
-    d.sampleHold = lfoSampleHoldSamples(sampleRate);
+    if (! sameRate)
+    {
+        d.restartHold = lfoRestartHoldSamples(sampleRate);
+        d.sampleHold = lfoSampleHoldSamples(sampleRate);
+    }
     return d;
 }
 } // namespace
@@ -196,12 +228,12 @@ LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& in) noexcept
     v.trigger = within(in.trigger, 0.0f, 4.0f, 0.0f);
     v.wave = within(in.wave, 0.0f, 6.0f, 0.0f);
     v.multiplier = within(in.multiplier, 0.0f, 11.0f, 4.0f);
-    v.speed = within(in.speed, 0.0f, 127.0f, 0.0f);
-    v.interlace = within(in.interlace, 0.0f, 127.0f, 0.0f);
-    v.offset = within(in.offset, -127.0f, 127.0f, 0.0f);
-    v.slew = within(in.slew, 0.0f, 127.0f, 0.0f);
-    v.depth = within(in.depth, -127.0f, 127.0f, 0.0f);
-    v.phase = within(in.phase, -127.0f, 127.0f, 0.0f);
+    v.speed = sanitisedModulatedLfoColumn(in.speed, lfoSpeed);
+    v.interlace = sanitisedModulatedLfoColumn(in.interlace, lfoInterlace);
+    v.offset = sanitisedModulatedLfoColumn(in.offset, lfoOffset);
+    v.slew = sanitisedModulatedLfoColumn(in.slew, lfoSlew);
+    v.depth = sanitisedModulatedLfoColumn(in.depth, lfoDepth);
+    v.phase = sanitisedModulatedLfoColumn(in.phase, lfoPhase);
     v.sync = std::isfinite(in.sync) && in.sync >= 0.5f ? 1.0f : 0.0f;
     v.playReset = within(in.playReset, 0.0f, 2.0f, 0.0f);
     return v;

@@ -2,6 +2,7 @@
 
 #include "plugin/core/Rounding.h"
 #include "plugin/modulation/FullRangeModulation.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 #include "plugin/modulation/MorphBlend.h"
 
 // The router of the modulation sources that live inside the processor: the
@@ -178,6 +179,9 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
                                         const MotionBlockLanes& motionLanes) noexcept
 {
     // 1. The block's settings, in range since they were read (readLfoRuntimeValues).
+    // Every step below moves columns Speed..Phase only and brings what it
+    // moved back into range at once (sanitiseLfoColumn), so each record stays
+    // in range as a whole.
     lfoSettings = blockLfoValues;
     lfoOutputs = {};
 
@@ -205,7 +209,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
             field = applyBipolarFullRangeModulation(std::isfinite(field) ? field : -127.0f, slotAmounts[slot]);
         else
             field = applyFullRangeModulation(field, slotAmounts[slot]);
-        target = sanitiseLfoRuntimeValues(target);
+        sanitiseLfoColumn(target, column);
     }
 
     // 3. Motion lanes on LFO settings, each lane's LFO back in range at once.
@@ -218,7 +222,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
             continue;
         auto& target = lfoSettings[(size_t) lane.primary];
         target.column(lane.secondary) += lane.offset;
-        target = sanitiseLfoRuntimeValues(target);
+        sanitiseLfoColumn(target, lane.secondary);
     }
 
     // 4. Envelope to XY.

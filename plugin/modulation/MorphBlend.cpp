@@ -2,6 +2,7 @@
 
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 
 #include <cmath>
 
@@ -106,8 +107,10 @@ bool applyMorphBlend(const std::array<MorphCapture, numMorphCorners>& captures, 
     {
         auto& settings = targets.lfoSettings[(size_t) n];
         for (int c = lfoSpeed; c <= lfoPhase; ++c)
+        {
             settings.column(c) = blend(morphslot::firstLfo + 11 * n + c, settings.column(c));
-        settings = sanitiseLfoRuntimeValues(settings);
+            sanitiseLfoColumn(settings, c);
+        }
     }
 
     blendTapMap(blend, targets.blockTapMap, targets.workingTapMap);

@@ -1,5 +1,6 @@
 #include "plugin/core/ParameterIds.h"
 #include "plugin/modulation/LfoOscillator.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,41 @@ TEST(LfoSettings, SanitisingTwiceChangesNoBit)
         EXPECT_EQ(bitsOf(twice.sync), bitsOf(once.sync)) << "case " << i;
         EXPECT_EQ(bitsOf(twice.playReset), bitsOf(once.playReset)) << "case " << i;
     }
+}
+
+// The routing moves one column of an in-range record and brings only that
+// column back; over hostile values of every column it must give exactly what
+// sanitising the whole record gives.
+TEST(LfoSettings, SanitisingOneMovedColumnMatchesSanitisingTheRecord)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float hostile[] { nan, -nan, inf, -inf, 0.0f, -0.0f, 1.0e-45f, -1.0e-45f, 0.5f, -0.5f, 126.99999f, 127.0f,
+                            127.00001f, -127.0f, -127.00001f, 128.0f, -128.0f, 1.0e30f, -1.0e30f, 63.5f, -63.5f, 4.0f, 11.5f };
+    std::vector<LfoRuntimeValues> records;
+    for (int k = 0; k < 40; ++k)
+    {
+        LfoRuntimeValues v;
+        for (int c = 0; c < numLfoColumns; ++c)
+            v.column(c) = hostile[(size_t) (k * 7 + c * 3) % std::size(hostile)] * (k % 3 == 0 ? 0.37f : 1.0f);
+        v.sync = hostile[(size_t) k % std::size(hostile)];
+        v.playReset = static_cast<float>(k % 4) - 0.5f;
+        records.push_back(sanitiseLfoRuntimeValues(v));
+    }
+
+    for (const auto& inRange : records)
+        for (int column = 0; column < numLfoColumns; ++column)
+            for (const float value : hostile)
+            {
+                auto moved = inRange;
+                moved.column(column) = value;
+                const auto whole = sanitiseLfoRuntimeValues(moved);
+                sanitiseLfoColumn(moved, column);
+                for (int c = 0; c < numLfoColumns; ++c)
+                    ASSERT_EQ(bitsOf(moved.column(c)), bitsOf(whole.column(c))) << "column " << column << " to " << value << ", field " << c;
+                ASSERT_EQ(bitsOf(moved.sync), bitsOf(whole.sync));
+                ASSERT_EQ(bitsOf(moved.playReset), bitsOf(whole.playReset));
+            }
 }
 
 TEST(LfoRate, FreeRatesAndMultipliers)
@@ -481,6 +517,22 @@ TEST(LfoOscillator, RememberedSettingsFollowEveryInputBitForBit)
         { "sync", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.sync = static_cast<float>(k % 2); } },
         { "tempo", [](LfoRuntimeValues& v, HostTiming& t, LfoStepRates&, int k) { v.sync = 1.0f; v.interlace = 70.0f; t.bpm = 60.0 + 17.0 * (k % 6); } },
         { "sample rate", [](LfoRuntimeValues&, HostTiming&, LfoStepRates& r, int k) { r.sampleRate = k % 2 == 0 ? 48000.0 : 96000.0; } },
+        // Inputs that move together, each now and then, the way routed modulation moves them.
+        { "synced interlace", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.sync = 1.0f; v.interlace = static_cast<float>(k % 4) * 40.0f + 10.0f; } },
+        { "depth, then speed", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) {
+              v.depth = static_cast<float>(k % 5) * 60.0f - 127.0f;
+              v.speed = 40.0f + static_cast<float>(k / 3 % 4) * 9.5f;
+          } },
+        { "tempo with speed and interlace", [](LfoRuntimeValues& v, HostTiming& t, LfoStepRates&, int k) {
+              v.sync = 1.0f;
+              v.speed = 50.0f + static_cast<float>(k % 3) * 20.0f;
+              v.interlace = static_cast<float>(k / 2 % 3) * 30.0f + 5.0f;
+              t.bpm = 60.0 + 17.0 * (k / 5 % 6);
+          } },
+        { "slew with the sample rate", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates& r, int k) {
+              v.slew = static_cast<float>(k % 3) * 60.0f;
+              r.sampleRate = k / 4 % 2 == 0 ? 48000.0 : 44100.0;
+          } },
     };
 
     for (const auto& change : changes)

@@ -4,8 +4,11 @@
 
 #include <cfenv>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace jorv::qnt;
@@ -67,6 +70,39 @@ TEST(DiscreteIndex, MatchesNearbyintOverHostileValues)
     for (const auto& c : cases)
         EXPECT_EQ(discreteIndex(c.value, c.lo, c.hi, c.fallback), referenceIndex(c.value, c.lo, c.hi, c.fallback))
             << "value " << c.value << " in " << c.lo << ".." << c.hi;
+}
+
+// Floats of every exponent and sign (bit patterns at a stride that is not a
+// power of two, so every mantissa position moves), against every kind of
+// bounds: the small ranges of the settings, ranges at and beyond 2^22 where
+// the rounding changes from float to double, and the whole int range.
+TEST(DiscreteIndex, MatchesNearbyintForFloatsOfEveryExponentAndAnyBounds)
+{
+    ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+    constexpr int b = 1 << 22;
+    const std::pair<int, int> bounds[] {
+        { 0, 6 },   { 0, 9 },       { -1000, 1000 }, { -48, 48 },           { 0, 127 },        { -127, 127 },
+        { 3, 3 },   { -b, b },      { -b - 1, b },   { -b, b + 1 },         { b - 3, b + 3 },  { -b - 3, -b + 3 },
+        { 0, 1 << 23 }, { -(1 << 24), 1 << 24 }, { INT_MIN, INT_MAX }, { -2000000000, 2000000000 },
+    };
+    std::vector<float> values;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 40961)
+    {
+        float v;
+        const auto word = static_cast<std::uint32_t>(bits);
+        std::memcpy(&v, &word, sizeof(v));
+        values.push_back(v);
+    }
+    for (const float edge : { 8388607.5f, 8388608.0f, 8388609.0f, 4194303.5f, 4194304.0f, 4194304.5f, 4194305.0f, 12582912.0f,
+                              16777215.0f, 16777216.0f, 0.49999997f, 0.5f, 1.5f, 2.5f })
+    {
+        values.push_back(edge);
+        values.push_back(-edge);
+    }
+
+    for (const auto& [lo, hi] : bounds)
+        for (const float v : values)
+            ASSERT_EQ(discreteIndex(v, lo, hi, -5), referenceIndex(v, lo, hi, -5)) << "value " << v << " in " << lo << ".." << hi;
 }
 
 TEST(DiscreteIndex, HalvesGoToTheEvenNeighbour)
