@@ -68,6 +68,19 @@ void readRunInput(RunInput& input, const BlockContext& block, int start, int n) 
     }
 }
 
+// Sample k of a stretch (read by readRunInput, analysed by analyseInputRun)
+// as readSampleInput would read it: the same clamped values and, from them,
+// the same raw peak (min(1, max(|left|, |right|)) is exact in either build),
+// without reading and working them out again (callgrind, "automated": some 25
+// instructions a sample).
+void takeSampleInput(SampleFrame& frame, const RunInput& input, int k) noexcept
+{
+    const auto i = static_cast<size_t>(k);
+    frame.inL = input.inL[i];
+    frame.inR = input.inR[i];
+    frame.rawPeak = input.rawPeak[i];
+}
+
 // True when some finite sample's magnitude exceeds the threshold: whether the
 // sanitised input's peak does.
 bool anyFiniteAbove(const float* samples, int n, float threshold) noexcept
@@ -433,6 +446,9 @@ void JorvQNTAudioProcessor::beginSample(SampleFrame& frame, BlockContext& block,
     frame.noteTriggered = false;
     frame.perSideModulation = {};
 
+    // Most samples have no event: the message is made only for one that has.
+    if (nextEvent == endOfEvents || (*nextEvent).samplePosition > i)
+        return;
     juce::MidiMessage message;
     for (; nextEvent != endOfEvents && (*nextEvent).samplePosition <= i; ++nextEvent)
         if (readShortMessage(*nextEvent, message))
@@ -589,7 +605,7 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContex
         {
             const int lane = length;
             beginSample(frame, block, nextEvent, endOfEvents, i + lane);
-            readSampleInput(frame, block);
+            takeSampleInput(frame, input, offset + lane);
             chorus.setRunLane(lane);
             computeSampleControls(frame, block);
             chorus.setRunLane(-1);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -15,6 +16,9 @@ namespace jorv::qnt
 namespace
 {
 float unitSwitch(float v) noexcept { return clampFinite(v, 0.0f, 1.0f, 0.0f); }
+
+// A value's bits: equal bits give equal results (where -0 == 0 and NaN != NaN need not).
+std::uint32_t bitsOf(float x) noexcept { return __builtin_bit_cast(std::uint32_t, x); }
 
 // Per-side constants: wobble, drift and jitter offsets and the cross-feed sign.
 struct SideConstants
@@ -437,6 +441,8 @@ void ChannelEngines::prepare(double rate)
     const float nearestRead = 0.22f * static_cast<float>(rate * 0.001);
     chunkLimit = std::clamp(static_cast<int>(std::ceil(nearestRead - 2.0f - 0.01f)) - 1, 1, maxChunkLength);
 
+    patternPhasesSide = { -1, -1 };
+    sideTablesKeys = {};
     for (size_t i = 0; i < numTapsPerSide; ++i)
         for (size_t side = 0; side < 2; ++side)
         {
@@ -521,7 +527,6 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
 
     set(t.delayMs[c], values.delayMs);
     set(t.depthMs[c], values.depthMs);
-    set(t.samplesPerMs[c], values.samplesPerMs);
 
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
@@ -563,35 +568,57 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
 
     // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
     set(t.wobbleAmount[c], 0.11f * values.speedAmount);
-    set(t.wobbleOffset[c], constants.wobble);
     const float dense = values.denseBlend;
     const float classic = 1.0f - 0.08f * dense;
     const std::array<float, numTapsPerSide> weight { classic, classic, classic, dense, dense, dense };
     sw.driftOn = values.driftAmount > 0.0001f;
     set(t.driftWeight[c], sw.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
-    set(t.sideDrift[c], constants.drift);
+
+    // The entries of the side, the blend and the rate alone, where the lane
+    // (or any lane, for every lane) holds others.
+    const SideTablesKey key { side, bitsOf(dense), bitsOf(values.samplesPerMs) };
+    auto& keys = sideTablesKeys[c];
+    if (lane < 0 || ! (keys[static_cast<size_t>(lane)] == key))
+    {
+        const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
+        set(t.samplesPerMs[c], values.samplesPerMs);
+        set(t.wobbleOffset[c], constants.wobble);
+        set(t.sideDrift[c], constants.drift);
+        set(t.sideJitter[c], constants.jitter);
+        set(t.denseDivisor[c], 1.0f + 0.25f * dense);
+        for (size_t i = 0; i < numTapsPerSide; ++i)
+            set(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
+        if (lane < 0)
+            keys.fill(key);
+        else
+            keys[static_cast<size_t>(lane)] = key;
+    }
 
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
     set(t.customBlend[c], u);
     sw.customOn = u > 0.0001f;
     sw.patternOn = u < 0.9999f;
 
-    const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
+    // The classic voices share one weight, the dense ones the other.
     sw.patternVoices.clear();
+    for (size_t first = 0; first < numTapsPerSide; first += 3)
+        if (sw.patternOn && weight[first] > voiceWeightFloor)
+            for (size_t i = first; i < first + 3; ++i)
+                sw.patternVoices.add(static_cast<int>(i));
     for (size_t i = 0; i < numTapsPerSide; ++i)
-    {
-        if (sw.patternOn && weight[i] > voiceWeightFloor)
-            sw.patternVoices.add(static_cast<int>(i));
         set(t.patternBase[i][c], 1.0f * tapRatios[i] * values.delayMs);
-        set(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
-    }
-    // The voices' phases are the side's: a chunk's later lanes keep lane 0's.
-    if (lane <= 0)
+
+    // The voices' phases are the side's: a chunk's later lanes keep lane 0's
+    // (every lane of them holds the side's, once written).
+    if (lane <= 0 && patternPhasesSide[c] != side)
+    {
         for (size_t i = 0; i < numTapsPerSide; ++i)
         {
             t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
             t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
         }
+        patternPhasesSide[c] = side;
+    }
 
     // The custom tap map's voices of this side (taps 6 side + 0..5).
     sw.customVoices.clear();
@@ -627,10 +654,8 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
         sw.jitterOn = taps.jitter > 0.0001f;
     }
     set(t.jitterAmount[c], sw.jitterOn ? 0.035f * taps.jitter : 0.0f);
-    set(t.sideJitter[c], constants.jitter);
 
     // Output of the engine.
-    set(t.denseDivisor[c], 1.0f + 0.25f * dense);
     set(t.feedbackBoost[c], 1.0f + 0.55f * f);
     set(t.feedbackLift[c], std::max(1.0f + 0.8f * f, 0.01f));
     sw.tameOn = values.tameDrive > 0.0001f;
@@ -657,6 +682,7 @@ void ChannelEngines::moveLaneToFirst(int lane) noexcept
     writeLanes[0] = writeLanes[static_cast<size_t>(lane)];
     for (size_t c = 0; c < 2; ++c)
     {
+        sideTablesKeys[c][0] = sideTablesKeys[c][static_cast<size_t>(lane)];
         static_cast<Switches&>(runs[c]) = laneSwitches[c];
         switchesDiffer[c] = false;
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace jorv::qnt
@@ -204,26 +205,30 @@ private:
 };
 
 // The voices that play, in order: worked out once per run, not per chunk.
+// `code` holds the list as a number, three bits per voice (its number + 1) in
+// the order added: lists compared several times per sample while controls
+// move compare as one number.
 struct VoiceList
 {
+    static_assert(numTapsPerSide < 8 && 3 * numTapsPerSide <= 32, "a voice's number + 1 fits three bits, a list 32");
+
     std::array<int, numTapsPerSide> voices {};
     int count = 0;
+    std::uint32_t code = 0;
 
-    void clear() noexcept { count = 0; }
-    void add(int voice) noexcept { voices[static_cast<size_t>(count++)] = voice; }
-
-    // The first `count` voices (the ones after them are stale), one by one:
-    // lists of up to six voices, compared several times per sample while
-    // controls move, cost less so than through a library comparison.
-    bool operator==(const VoiceList& other) const noexcept
+    void clear() noexcept
     {
-        if (count != other.count)
-            return false;
-        for (int i = 0; i < count; ++i)
-            if (voices[static_cast<size_t>(i)] != other.voices[static_cast<size_t>(i)])
-                return false;
-        return true;
+        count = 0;
+        code = 0;
     }
+    void add(int voice) noexcept
+    {
+        voices[static_cast<size_t>(count++)] = voice;
+        code = code << 3 | static_cast<std::uint32_t>(voice + 1);
+    }
+
+    // The first `count` voices (the ones after them are stale), in order.
+    bool operator==(const VoiceList& other) const noexcept { return code == other.code; }
 };
 
 // The lanes from `length` on, as a mask (of four lanes unless M says otherwise).
@@ -343,11 +348,15 @@ private:
         VoiceList patternVoices, customVoices;
         std::array<int, numTapsPerSide> customShape {}; // 0 sine, 1 triangle, 2 rounded square
 
+        // (Compared every sample while controls move: the shapes one by one,
+        // which costs less than through a library comparison.)
         bool operator==(const Switches& o) const noexcept
         {
-            return driftOn == o.driftOn && customOn == o.customOn && patternOn == o.patternOn && jitterOn == o.jitterOn
-                && tameOn == o.tameOn && patternVoices == o.patternVoices && customVoices == o.customVoices
-                && customShape == o.customShape;
+            bool same = driftOn == o.driftOn && customOn == o.customOn && patternOn == o.patternOn && jitterOn == o.jitterOn
+                     && tameOn == o.tameOn && patternVoices == o.patternVoices && customVoices == o.customVoices;
+            for (size_t i = 0; i < numTapsPerSide; ++i)
+                same = same && customShape[i] == o.customShape[i];
+            return same;
         }
     };
 
@@ -493,6 +502,24 @@ private:
 
     // sin and cos of each built-in voice's phase, per side.
     std::array<std::array<fastmath::Float8, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
+
+    // The table entries that follow from the side, the twelve-tap blend and
+    // the rate alone (per engine: the side's constants, the built-in voices'
+    // gains, the dense divisor, samples per ms) rarely change while other
+    // controls move: per engine and lane, what that lane of them holds, so
+    // that beginRun writes them only where it differs. (side -1: nothing yet.)
+    struct SideTablesKey
+    {
+        int side = -1;
+        std::uint32_t dense = 0, samplesPerMs = 0; // the values' bits
+
+        bool operator==(const SideTablesKey& o) const noexcept { return side == o.side && dense == o.dense && samplesPerMs == o.samplesPerMs; }
+    };
+    std::array<std::array<SideTablesKey, maxChunkLength>, 2> sideTablesKeys {};
+
+    // Per engine, the side whose voice phases fill every lane of the pattern's
+    // sine and cosine entries (-1: not yet).
+    std::array<int, 2> patternPhasesSide { -1, -1 };
     double sampleRate = 44100.0;
     int chunkLimit = 1;
 };

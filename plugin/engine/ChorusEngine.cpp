@@ -328,8 +328,11 @@ void ChorusEngine::driveMovingChunk(const ChorusChunkAudio& audio, float* left, 
     const auto& p = pendingChunk();
     for (int k = 0; k < p.length; ++k)
     {
+        // Lane 0's controls are set already (beginRun at lane 0, or
+        // moveLaneToFirst), and nothing sets others before this loop.
         const auto i = static_cast<size_t>(k);
-        output.setControls(run.output[i]); // (lane 0's are set already)
+        if (k > 0)
+            output.setControls(run.output[i]);
         const auto placed = run.placement[i].apply(p.wetL[k], p.wetR[k]);
         const auto out = finishRunSample(k, placed[0], placed[1]);
         left[k] = out[0];

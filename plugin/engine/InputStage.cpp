@@ -10,6 +10,28 @@
 
 namespace jorv::qnt
 {
+namespace
+{
+// A section's coefficient is always onePoleCoefficient(cutoffHz, sampleRate):
+// setCutoff keeps the three together. So a section that is to take the cutoff
+// a tuned section at its rate holds already can take that one's coefficient,
+// the value setCutoff would work out, without the exponential (callgrind,
+// "automated-all": the input windows' exponentials ran some 2M times in a run
+// of 288,000 samples, six a sample while the edges move).
+void setCutoffLike(OnePoleSection& section, float hz, const OnePoleSection& tuned) noexcept
+{
+    if (hz == section.cutoffHz)
+        return;
+    if (hz == tuned.cutoffHz && section.sampleRate == tuned.sampleRate)
+    {
+        section.cutoffHz = hz;
+        section.coefficient = tuned.coefficient;
+        return;
+    }
+    section.setCutoff(hz);
+}
+} // namespace
+
 void InputSculptFilter::prepare(double sampleRate) noexcept
 {
     const double sr = (std::isfinite(sampleRate) && sampleRate > 1.0) ? sampleRate : 44100.0;
@@ -19,25 +41,25 @@ void InputSculptFilter::prepare(double sampleRate) noexcept
     lowB.prepare(sr, std::min(0.45f * srf, 12000.0f));
     high.prepare(sr, std::min(0.35f * srf, 24.0f));
 
-    moveEdges(0.43f * srf, 8.0f);
+    moveEdges(0.43f * srf, 8.0f, *this);
     clear();
 }
 
-void InputSculptFilter::moveEdges(float lowpassHz, float highpassHz) noexcept
+void InputSculptFilter::moveEdges(float lowpassHz, float highpassHz, const InputSculptFilter& tuned) noexcept
 {
     lastLowpassHz = lowpassHz;
     lastHighpassHz = highpassHz;
     if (std::isfinite(lowpassHz))
     {
         const float c = lowpassHz < 2.0f ? 2.0f : std::min(0.45f * static_cast<float>(lowA.sampleRate), lowpassHz);
-        lowA.setCutoffIfChanged(c);
-        lowB.setCutoffIfChanged(c);
+        setCutoffLike(lowA, c, tuned.lowA);
+        setCutoffLike(lowB, c, lowA);
     }
 
     if (std::isfinite(highpassHz))
     {
         const float c = highpassHz < 12.0f ? 12.0f : std::min(0.35f * static_cast<float>(high.sampleRate), highpassHz);
-        high.setCutoffIfChanged(c);
+        setCutoffLike(high, c, tuned.high);
     }
 }
 
@@ -189,7 +211,7 @@ std::array<float, 2> JorvQNTAudioProcessor::shapeEnvelopeInput(const SampleFrame
     pair[0] = engine.envelopeInputFilters[0].process(pair[0]);
     if (block.stereoInput)
     {
-        engine.envelopeInputFilters[1].setParameters(lowHz, highHz);
+        engine.envelopeInputFilters[1].setParametersLike(engine.envelopeInputFilters[0], lowHz, highHz);
         pair[1] = engine.envelopeInputFilters[1].process(pair[1]);
     }
     else
@@ -208,7 +230,7 @@ void JorvQNTAudioProcessor::setInputStageControls(SampleFrame& frame, BlockConte
     const float highHz = block.inputEdges.highpassHzOf(frame.coreModulated[coreInputHighpass], engine.sampleRate);
     engine.inputFilters[0].setParameters(lowHz, highHz);
     if (block.stereoInput)
-        engine.inputFilters[1].setParameters(lowHz, highHz);
+        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
 }
 
 // The engines hear the raw input through the modulated window; a mono input

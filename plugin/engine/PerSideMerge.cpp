@@ -1,4 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/FastMath.h"
+
+#include <cstring>
 
 using namespace jorv::qnt;
 
@@ -17,14 +20,16 @@ float clamped127(float value) noexcept { return std::clamp(value, 0.0f, 127.0f);
 constexpr unsigned coreControlBits = ((1u << laneControl) - 1u) * (overrideBit(0, 0) | overrideBit(1, 0));
 
 // Whether a side's delay to feedback carries its own modulation (a NaN counts
-// as some, as it fails the test for zero).
+// as some, as it fails the test for zero). Each side's four values as one
+// vector: the test ran for every sample as eight scalar compares (callgrind,
+// "automated": 31 instructions a sample, about 9M of the run).
 bool anyPerSideCoreModulation(const SampleFrame& frame) noexcept
 {
-    bool any = false;
-    for (const auto& side : frame.perSideModulation)
-        for (int control = 0; control < laneControl; ++control)
-            any |= ! (side[(size_t) control] == 0.0f);
-    return any;
+    static_assert(laneControl == 4);
+    fastmath::Float4 left, right;
+    std::memcpy(&left, frame.perSideModulation[0].data(), sizeof(left));
+    std::memcpy(&right, frame.perSideModulation[1].data(), sizeof(right));
+    return ! fastmath::allLanes((left == 0.0f) & (right == 0.0f));
 }
 } // namespace
 

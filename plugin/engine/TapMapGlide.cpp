@@ -62,6 +62,8 @@ void TapMapGlide::restart(CustomTapSnapshot& glided, const CustomTapSnapshot& ta
     settled = true;
     lastTargetSelfEqual = sameTapMap(lastTarget, lastTarget);
     tapRest = {};
+    allTapsUnchanged = false;
+    allTapsSettled = false;
 }
 
 bool TapMapGlide::isAtRest(const CustomTapSnapshot& target) const noexcept
@@ -111,22 +113,32 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     // padding included; padding that differs only sends each tap through the
     // field by field test.)
     const bool tapTargetsHeld = std::memcmp(target.taps.data(), lastTarget.taps.data(), sizeof target.taps) == 0;
-    for (size_t t = 0; t < map.taps.size(); ++t)
+    // With every tap's target held and every tap left unchanged by its last
+    // step, the loop below would skip them all.
+    if (! (tapTargetsHeld && allTapsUnchanged))
     {
-        auto& rest = tapRest[t];
-        const auto& goal = target.taps[t];
-        // A step towards the goal of the last one, from where that step left
-        // the tap unchanged, leaves it unchanged again.
-        if (! (rest.unchanged && (tapTargetsHeld || sameTapBits(goal, lastTarget.taps[t]))))
+        bool unchanged = true, tapsSettled = true;
+        for (size_t t = 0; t < map.taps.size(); ++t)
         {
-            auto& tap = map.taps[t];
-            const CustomTap before = tap;
-            rest.settled = stepTap(tap, goal, g);
-            rest.unchanged = sameTapBits(tap, before);
-            std::memcpy(&lastTarget.taps[t], &goal, sizeof goal);
+            auto& rest = tapRest[t];
+            const auto& goal = target.taps[t];
+            // A step towards the goal of the last one, from where that step left
+            // the tap unchanged, leaves it unchanged again.
+            if (! (rest.unchanged && (tapTargetsHeld || sameTapBits(goal, lastTarget.taps[t]))))
+            {
+                auto& tap = map.taps[t];
+                const CustomTap before = tap;
+                rest.settled = stepTap(tap, goal, g);
+                rest.unchanged = sameTapBits(tap, before);
+                std::memcpy(&lastTarget.taps[t], &goal, sizeof goal);
+            }
+            unchanged = unchanged && rest.unchanged;
+            tapsSettled = tapsSettled && rest.settled;
         }
-        allSettled = allSettled && rest.settled;
+        allTapsUnchanged = unchanged;
+        allTapsSettled = tapsSettled;
     }
+    allSettled = allSettled && allTapsSettled;
 
     map.active = target.active;
     map.spreadScope = target.spreadScope;

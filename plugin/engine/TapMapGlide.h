@@ -69,5 +69,8 @@ private:
     bool settled = false;
     bool lastTargetSelfEqual = false; // sameTapMap(lastTarget, lastTarget), set whenever settled is
     std::array<TapRest, numCustomTaps> tapRest {};
+    // Every tap's `unchanged` and `settled` together, as the last loop over the taps left them.
+    bool allTapsUnchanged = false;
+    bool allTapsSettled = false;
 };
 } // namespace jorv::qnt

@@ -68,6 +68,13 @@ float softClip(float x) { return x / (1.0f + 0.72f * std::fabs(x)); }
 
 // What an input sample of 1 becomes in the delay line with feedback off.
 const float writtenImpulse = softClip(1.02f);
+
+std::uint32_t bitsOf(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    return bits;
+}
 } // namespace
 
 //==============================================================================
@@ -1081,5 +1088,113 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
             for (size_t i = 0; i < builds[1].size(); ++i)
                 ASSERT_EQ(builds[1][i], builds[2][i]) << "sample " << i / 2 << " side " << i % 2;
         }
+    }
+}
+
+// While controls move, every sample of a chunk has values of its own, set
+// lane by lane (a lane whose switches differ from its chunk's first starts
+// the next chunk); such chunks must sound exactly like the same samples one
+// at a time, also where a value returns to one an earlier chunk's lane held,
+// flips between -0 and 0 or crosses a switch, and on either side.
+TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
+{
+    // Held for a few samples each: the twelve-tap blend (0 and -0 switch the
+    // dense voices off) and the custom blend (0 and 1 switch a path off).
+    const float twelveSteps[] { 0.0f, 0.5f, 0.5f, -0.0f, 1.0f, 0.0f, 0.25f, 1.0f, 1.0f, 0.5f };
+    const float blendSteps[] { 0.0f, 0.0f, 0.4f, 1.0f, 0.4f, 0.0f, 0.7f };
+    ChannelValueBuilder builder;
+    builder.prepare(rate);
+    const auto valuesAt = [&](int n, int side) {
+        ChannelControlInputs in;
+        const float t = static_cast<float>(n);
+        in.delay = 40.0f + 12.0f * std::sin(0.013f * t) + (side == 1 ? 3.0f : 0.0f);
+        in.depth = 90.0f;
+        in.speed = 70.0f;
+        in.feedback = 100.0f - 30.0f * std::sin(0.007f * t);
+        in.drift = n % 40 < 20 ? 1.0f : 0.0f;
+        in.twelveTap = twelveSteps[static_cast<size_t>(n / 3) % std::size(twelveSteps)];
+        in.customBlend = blendSteps[static_cast<size_t>(n / 5) % std::size(blendSteps)];
+        return builder.make(side, in);
+    };
+    CustomTapSnapshot taps = defaultCustomTapMap();
+    taps.taps[1].movementShape = 1;
+    taps.jitter = 0.6f;
+
+    constexpr int total = 4800;
+    const auto audioOf = [](ChannelEngines::Chunk& chunk, int n, int k) {
+        const float t = static_cast<float>(n + k);
+        chunk.left[k] = 0.6f * std::sin(0.05f * t);
+        chunk.right[k] = 0.5f * std::sin(0.031f * t);
+        chunk.duck[k] = 1.0f;
+        chunk.chorusPhase[0][k] = 0.0004f * t;
+        chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
+        chunk.driftPhase[k] = 0.00003f * t;
+    };
+    const auto render = [&](bool wide, bool lanes) {
+        ChannelEngines engines;
+        engines.prepare(rate);
+        engines.wideVectors = wide;
+        engines.widestVectors = false;
+        std::vector<float> out;
+        bool carried = false; // the next chunk's first lane is set already
+        int chunksOfSeveral = 0;
+        for (int n = 0; n < total;)
+        {
+            ChannelEngines::Chunk chunk;
+            if (lanes)
+            {
+                const int limit = std::min(engines.getMovingChunkLimit(), total - n);
+                int length = carried ? 1 : 0;
+                carried = false;
+                for (; length < limit; ++length)
+                {
+                    engines.beginRun(0, valuesAt(n + length, 0), taps, false, length);
+                    engines.beginRun(1, valuesAt(n + length, 1), taps, true, length);
+                    if (length > 0 && ! engines.laneSharesSwitches())
+                    {
+                        carried = true;
+                        break;
+                    }
+                }
+                chunk.length = length;
+                chunksOfSeveral += length > 1 ? 1 : 0;
+            }
+            else
+            {
+                engines.beginRun(0, valuesAt(n, 0), taps, false);
+                engines.beginRun(1, valuesAt(n, 1), taps, true);
+                chunk.length = 1;
+            }
+            for (int k = 0; k < chunk.length; ++k)
+                audioOf(chunk, n, k);
+            engines.processChunk(chunk);
+            for (int k = 0; k < chunk.length; ++k)
+            {
+                out.push_back(chunk.wet[0][k]);
+                out.push_back(chunk.wet[1][k]);
+            }
+            if (carried)
+                engines.moveLaneToFirst(chunk.length);
+            n += chunk.length;
+        }
+        if (lanes)
+            EXPECT_GT(chunksOfSeveral, total / 16); // (the chunks did hold several lanes)
+        return out;
+    };
+
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! fastmath::hasAvx2Fma())
+            continue;
+        SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
+        const auto single = render(wide, false), lanes = render(wide, true);
+        ASSERT_EQ(single.size(), lanes.size());
+        double energy = 0.0;
+        for (size_t i = 0; i < single.size(); ++i)
+        {
+            ASSERT_EQ(bitsOf(single[i]), bitsOf(lanes[i])) << "sample " << i / 2 << " side " << i % 2;
+            energy += single[i] * single[i];
+        }
+        EXPECT_GT(energy, 1.0);
     }
 }
