@@ -695,9 +695,6 @@ public:
 
     EnvRuntimeValues readEnvRuntimeValues() const noexcept;
     KeyTrackRuntimeValues readKeyTrackRuntimeValues(int lane) const noexcept;
-    // Evaluates a key-track lane for this sample and, while it is active,
-    // replaces target by its output. Audio thread, from processLfos.
-    void routeKeyTrackLaneValue(int lane, const KeyTrackRuntimeValues& values, bool hold, float& target) noexcept;
     // The lanes on an LFO page, before the LFOs of the sample run: each moves
     // one column of its LFO's settings.
     void routeKeyTrackLanesToLfos(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
@@ -928,6 +925,8 @@ private:
     std::array<std::atomic<std::uint32_t>, numMotionLanes> motionPlaybackSeenGeneration {};
     // The segment each lane's playback found last; the audio thread's own.
     std::array<jorv::qnt::MotionSegment, numMotionLanes> motionPlaybackSegments {};
+    // The whole loops each lane's phase held at its last sample; the audio thread's own.
+    std::array<double, numMotionLanes> motionPlaybackLoops {};
     void emptyMotionLane(int laneIndex);
     void countMotionLanesLocked(int& withMotion, int& recording) const;
     void restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores);

@@ -180,20 +180,36 @@ float jorv::qnt::keyTrackGlidePole(float glide, double sampleRate) noexcept
 
 namespace
 {
-// The lane's page and settings for its values, kept while they stay the same bit for bit.
-const KeyTrackLaneSelection& followSettings(KeyTrackLaneSelection& selection, const KeyTrackRuntimeValues& values) noexcept
+// The lane's page, destination and settings for new values.
+const KeyTrackLaneSelection& takeSettings(KeyTrackLaneSelection& selection, const KeyTrackRuntimeValues& values) noexcept
 {
-    static_assert(sizeof(KeyTrackRuntimeValues) == 10 * sizeof(float), "compared bit for bit: no padding");
-    if (selection.settingsValid && std::memcmp(&selection.values, &values, sizeof(values)) == 0)
-        return selection;
     selection.values = values;
     selection.page = discreteIndex(values.page, -1000, 1000);
+    selection.chorusDestination = discreteIndex(values.dest, 0, 27);
+    selection.lfoColumn = discreteIndex(values.dest, 0, 5);
     selection.settings = KeyTrackLaneSettings::of(values);
     selection.settingsValid = true;
     selection.selectionValid = false;
     return selection;
 }
 
+// followKeyTrackSettings, inline where the lanes are routed in every sample.
+inline const KeyTrackLaneSelection& followSettings(KeyTrackLaneSelection& selection, const KeyTrackRuntimeValues& values) noexcept
+{
+    static_assert(sizeof(KeyTrackRuntimeValues) == 10 * sizeof(float), "compared bit for bit: no padding");
+    if (selection.settingsValid && std::memcmp(&selection.values, &values, sizeof(values)) == 0)
+        return selection;
+    return takeSettings(selection, values);
+}
+} // namespace
+
+const KeyTrackLaneSelection& jorv::qnt::followKeyTrackSettings(KeyTrackLaneSelection& selection, const KeyTrackRuntimeValues& values) noexcept
+{
+    return followSettings(selection, values);
+}
+
+namespace
+{
 // The selected note and its mapped value, kept while the settings and the table stand still.
 const KeyTrackLaneSelection& followNotes(KeyTrackLaneSelection& selection, const HeldNoteTable& notes) noexcept
 {
@@ -211,34 +227,26 @@ const KeyTrackLaneSelection& followNotes(KeyTrackLaneSelection& selection, const
 
 namespace
 {
-// Whether a settled lane's step would repeat: its settings (bit for bit), the
-// table and the sample rate are the ones of its last step.
-bool repeatsSettledStep(const KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, const HeldNoteTable& notes,
-                        double sampleRate) noexcept
+// Whether a settled lane's step would repeat: its settings (followed to this
+// sample's values), the table and the sample rate are the ones of its last step.
+bool repeatsSettledStep(const KeyTrackLaneState& state, const HeldNoteTable& notes, double sampleRate) noexcept
 {
     const auto& selection = state.selection;
-    return state.settled && selection.settingsValid && selection.selectionValid && selection.table == &notes
-           && selection.tableChange == notes.changeCount && sampleRate == state.poleSampleRate
-           && std::memcmp(&selection.values, &values, sizeof(values)) == 0;
+    return state.settled && selection.selectionValid && selection.table == &notes && selection.tableChange == notes.changeCount
+           && sampleRate == state.poleSampleRate;
 }
-} // namespace
 
-void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, bool hold,
-                          double sampleRate, float& target, float& displayValue, bool& displayNote) noexcept
+// One sample of a lane that may move, whose selection follows this sample's
+// values. Kept out of line, so that the settled test below is all that each
+// routed lane inlines (callgrind, the benchmark's "full": see the commit).
+[[gnu::noinline]] void stepMovingKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, bool hold, double sampleRate,
+                                              float& target, float& displayValue, bool& displayNote) noexcept
 {
-    // What the step below does for a settled lane, written straight away.
-    if (repeatsSettledStep(state, values, notes, sampleRate))
-    {
-        target = state.glideValue;
-        displayValue = state.glideValue;
-        displayNote = true;
-        return;
-    }
     state.settled = false;
 
     // A lane on no page (the common case, every sample) lets go before its
     // notes are looked at.
-    const auto& lane = followSettings(state.selection, values);
+    const auto& lane = state.selection;
     if (lane.page < 1 || lane.page > 7)
     {
         state.clear();
@@ -311,6 +319,29 @@ void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneSta
     displayNote = hasNote;
 }
 
+// One sample of a lane whose selection follows this sample's values.
+inline void stepKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, bool hold, double sampleRate, float& target,
+                             float& displayValue, bool& displayNote) noexcept
+{
+    // What the step does for a settled lane, written straight away.
+    if (repeatsSettledStep(state, notes, sampleRate))
+    {
+        target = state.glideValue;
+        displayValue = state.glideValue;
+        displayNote = true;
+        return;
+    }
+    stepMovingKeyTrackLane(notes, state, hold, sampleRate, target, displayValue, displayNote);
+}
+} // namespace
+
+void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneState& state, const KeyTrackRuntimeValues& values, bool hold,
+                                     double sampleRate, float& target, float& displayValue, bool& displayNote) noexcept
+{
+    followSettings(state.selection, values);
+    stepKeyTrackLane(notes, state, hold, sampleRate, target, displayValue, displayNote);
+}
+
 //==============================================================================
 // The processor's key tracking.
 
@@ -381,34 +412,31 @@ void JorvQNTAudioProcessor::prepareKeyTrackBlock(BlockContext& block) noexcept
     block.modulationNeeded = block.modulationNeeded || anyLaneLive;
 }
 
-void JorvQNTAudioProcessor::routeKeyTrackLaneValue(int lane, const KeyTrackRuntimeValues& values, bool hold, float& target) noexcept
-{
-    const auto i = (size_t) std::clamp(lane, 0, numKeyTrackLanes - 1);
-    evaluateKeyTrackLane(heldNotes, keyTrackLanes[i], values, hold, engine.sampleRate, target, keyTrackDisplay.laneValues[i],
-                         keyTrackDisplay.laneNoteFlags[i]);
-}
-
 // The lanes on an LFO page, before the LFOs of the sample run: dest 0..5 is
 // the LFO's Speed, Interlace, Offset, Slew, Depth or Phase, and the LFO's
 // settings go back into range afterwards. Lanes on no page let go here.
 void JorvQNTAudioProcessor::routeKeyTrackLanesToLfos(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
                                                      std::array<LfoRuntimeValues, numLfos>& lfoSettings) noexcept
 {
-    for (int lane = 0; lane < numKeyTrackLanes; ++lane)
+    for (size_t lane = 0; lane < (size_t) numKeyTrackLanes; ++lane)
     {
-        const auto& values = lanes[(size_t) lane];
-        const int page = discreteIndex(values.page, -1000, 1000);
+        const int page = discreteIndex(lanes[lane].page, -1000, 1000);
+        if (page != 0 && (page < 2 || page > 7))
+            continue;
+        auto& state = keyTrackLanes[lane];
+        const auto& selection = followSettings(state.selection, lanes[lane]);
+        const auto step = [&](float& target) {
+            stepKeyTrackLane(heldNotes, state, hold, engine.sampleRate, target, keyTrackDisplay.laneValues[lane], keyTrackDisplay.laneNoteFlags[lane]);
+        };
         if (page == 0)
         {
             float unused = 0.0f;
-            routeKeyTrackLaneValue(lane, values, hold, unused);
+            step(unused);
             continue;
         }
-        if (page < 2 || page > 7)
-            continue;
         auto& settings = lfoSettings[(size_t) (page - 2)];
-        const int column = lfoSpeed + discreteIndex(values.dest, 0, 5);
-        routeKeyTrackLaneValue(lane, values, hold, settings.column(column));
+        const int column = lfoSpeed + selection.lfoColumn;
+        step(settings.column(column));
         sanitiseLfoColumn(settings, column);
     }
 }
@@ -426,29 +454,33 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToChorus(const std::array<KeyTrack
         &CustomTapSnapshot::spreadRightOffset, &CustomTapSnapshot::skewLeftOffset, &CustomTapSnapshot::skewRightOffset
     };
 
-    for (int lane = 0; lane < numKeyTrackLanes; ++lane)
+    for (size_t lane = 0; lane < (size_t) numKeyTrackLanes; ++lane)
     {
-        const auto& values = lanes[(size_t) lane];
-        const int page = discreteIndex(values.page, -1000, 1000);
+        const int page = discreteIndex(lanes[lane].page, -1000, 1000);
         if (page >= 2 && page <= 7)
             continue; // runs before the LFOs, on its LFO's settings
+        auto& state = keyTrackLanes[lane];
+        const auto& selection = followSettings(state.selection, lanes[lane]);
+        const auto step = [&](float& target) {
+            stepKeyTrackLane(heldNotes, state, hold, engine.sampleRate, target, keyTrackDisplay.laneValues[lane], keyTrackDisplay.laneNoteFlags[lane]);
+        };
         if (page != 1)
         {
             float unused = 0.0f;
-            routeKeyTrackLaneValue(lane, values, hold, unused);
+            step(unused);
             continue;
         }
 
-        const int d = discreteIndex(values.dest, 0, 27);
+        const int d = selection.chorusDestination;
         if (d < 12)
         {
-            routeKeyTrackLaneValue(lane, values, hold, coreModulated[(size_t) d]);
+            step(coreModulated[(size_t) d]);
         }
         else if (d < 18)
         {
             auto& global = workingTapMap.*tapGlobals[(size_t) (d - 12)];
             float u = (std::clamp(global, -1.0f, 1.0f) * 0.5f + 0.5f) * 127.0f;
-            routeKeyTrackLaneValue(lane, values, hold, u);
+            step(u);
             const float g = u < 0.0f ? -1.0f : std::clamp(std::min(u, 127.0f) / 63.5f - 1.0f, -1.0f, 1.0f);
             global = std::isfinite(g) ? g : 0.0f;
             workingTapMap.active = true;
@@ -460,7 +492,7 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToChorus(const std::array<KeyTrack
             const int side = d % 2;
             const float base = perSideRoutingBase(control, side, coreModulated);
             float u = base;
-            routeKeyTrackLaneValue(lane, values, hold, u);
+            step(u);
             perSideModulation[(size_t) side][(size_t) control] += u - base;
         }
     }

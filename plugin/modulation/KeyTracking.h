@@ -93,6 +93,8 @@ struct KeyTrackLaneSelection
     bool selectionValid = false;
 
     int page = 0;
+    int chorusDestination = 0; // dest as a chorus destination 0..27
+    int lfoColumn = 0;         // dest as an LFO column 0..5
     KeyTrackLaneSettings settings {};
     bool hasNote = false;
     float note = 0.0f;
@@ -142,6 +144,10 @@ float mapKeyTrackNote(const KeyTrackLaneSettings& settings, float note) noexcept
 // The per-sample pole of a lane's glide at the sample rate: e^(-1 / (T fs)),
 // T from 2.5 ms up to one second.
 float keyTrackGlidePole(float glide, double sampleRate) noexcept;
+
+// The lane's page, destination and settings for its values, worked out again
+// only when they change bit for bit.
+const KeyTrackLaneSelection& followKeyTrackSettings(KeyTrackLaneSelection& selection, const KeyTrackRuntimeValues& values) noexcept;
 
 // Evaluates one lane for one sample and, while the lane is active, replaces
 // target by its output; `display` gets the lane's value and note flag.

@@ -22,6 +22,23 @@ float clampUnit(float x) noexcept
     return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
 }
 
+// lfoWaveValue, inlined into the step and the preview: called out of line
+// once per LFO per sample, the call and its argument moves cost about as much
+// as the wave (callgrind figures in the commits that inlined it).
+[[gnu::always_inline]] inline float waveAt(int wave, float x, float randomValue) noexcept
+{
+    switch (wave)
+    {
+        case waveTri: return x < 0.25f ? 4.0f * x : (x < 0.75f ? 2.0f - 4.0f * x : 4.0f * x - 4.0f);
+        case waveSin: return std::sin(6.2831855f * x);
+        case waveSaw: return 2.0f * x - 1.0f;
+        case waveSqr: return x < 0.5f ? 1.0f : -1.0f;
+        case waveExp: return 1.0f - std::pow(1.0f - x, 2.25f);
+        case waveRmp: return x;
+        default: return clampUnit(randomValue);
+    }
+}
+
 int nearestInt(float v, int lo, int hi) noexcept
 {
     return discreteIndex(v, lo, hi, 0);
@@ -256,16 +273,7 @@ float lfoRandom(std::int64_t k, int lfoIndex) noexcept
 
 float lfoWaveValue(int wave, float x, float randomValue) noexcept
 {
-    switch (wave)
-    {
-        case waveTri: return x < 0.25f ? 4.0f * x : (x < 0.75f ? 2.0f - 4.0f * x : 4.0f * x - 4.0f);
-        case waveSin: return std::sin(6.2831855f * x);
-        case waveSaw: return 2.0f * x - 1.0f;
-        case waveSqr: return x < 0.5f ? 1.0f : -1.0f;
-        case waveExp: return 1.0f - std::pow(1.0f - x, 2.25f);
-        case waveRmp: return x;
-        default: return clampUnit(randomValue);
-    }
+    return waveAt(wave, x, randomValue);
 }
 
 float oneShotWaveValue(int wave, float progress, float phaseOffsetValue, float randomValue) noexcept
@@ -308,7 +316,7 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     const int trigger = d.trigger;
     const float m = d.phaseOffset;
     const float fs = static_cast<float>(rates.sampleRate);
-    const auto W = [&](float x) { return lfoWaveValue(wave, x, s.randomValue); };
+    const auto W = [&](float x) { return waveAt(wave, x, s.randomValue); };
 
     // 1. Rate with its glide.
     const float target = d.targetRateHz;
@@ -574,7 +582,7 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
 
     float value = s.heldValue;
     if (trigger == triggerFree || (trigger == triggerTrig && s.triggered))
-        value = lfoWaveValue(wave, wrap01(m + s.cyclePhase), s.randomValue);
+        value = waveAt(wave, wrap01(m + s.cyclePhase), s.randomValue);
     else if ((trigger == triggerOne || trigger == triggerHalf) && s.oneShotRunning)
         value = oneShotWaveValue(wave, s.cyclePhase, m, s.randomValue);
 

@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionLoopCount.h"
 
 #include <cmath>
 #include <limits>
@@ -144,14 +145,15 @@ float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor
     return findSegment(runtime, cursor, m, x).offsetAt(x);
 }
 
-float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+// `loops` is the lane's whole loops at its last sample (fractionOfLoop).
+float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds, double& loops) noexcept
 {
     if (lane.byBeats && std::isfinite(beatPosition))
     {
         const double difference = beatPosition - lane.syncOffsetBeats;
-        return std::isfinite(difference) ? clampedPhase(wrapped(difference * lane.inverseLoopBeats)) : 0.0f;
+        return std::isfinite(difference) ? clampedPhase(fractionOfLoop(difference * lane.inverseLoopBeats, loops)) : 0.0f;
     }
-    return clampedPhase(wrapped(clockSeconds * lane.inverseLoopSeconds));
+    return clampedPhase(fractionOfLoop(clockSeconds * lane.inverseLoopSeconds, loops));
 }
 
 // A lane the block took, at a sample. Its point count and loop are the ones
@@ -160,10 +162,10 @@ float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double cl
 // last segment is reused while the search would find it again, and replaced
 // only by one read under a standing generation.
 float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, MotionSegment& last,
-                    const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+                    double& loops, const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
 {
     // Finite and within 0..maxMotionPhase already.
-    const float x = blockLanePhase(lane, beatPosition, clockSeconds);
+    const float x = blockLanePhase(lane, beatPosition, clockSeconds, loops);
     const auto generation = runtime.generation.load(std::memory_order_acquire);
     if (generation != lane.generation || ! runtime.active.load(std::memory_order_acquire) || lane.count <= 0)
         return 0.0f;
@@ -171,7 +173,9 @@ float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, 
     float result;
     if (lane.count > 1)
     {
-        restartCursorOfNewGeneration(cursor, seen, generation);
+        // A segment of this generation was found after the cursor had been
+        // restarted for it, and every later writer of `seen` wrote this same
+        // generation: the restart below has nothing to do until it is needed.
         if (last.generation == generation && cursor.load(std::memory_order_relaxed) == last.index && (x < last.first) == last.beforeFirst
             && ! (last.low > x) && ! (x > last.high))
         {
@@ -179,6 +183,7 @@ float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, 
             result = last.offsetAt(x);
             return std::isfinite(result) ? result : 0.0f;
         }
+        restartCursorOfNewGeneration(cursor, seen, generation);
         const auto segment = findSegment(runtime, cursor, lane.count, x);
         result = segment.offsetAt(x);
 
@@ -310,7 +315,7 @@ float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, doub
     const auto play = [&](const MotionBlockLane& lane) {
         const auto index = (size_t) lane.lane;
         sum += playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
-                             motionPlaybackSegments[index], lane, beatPosition, clock);
+                             motionPlaybackSegments[index], motionPlaybackLoops[index], lane, beatPosition, clock);
     };
 
     // A per-side target has its own list; no listed lane has any other target of that kind.
@@ -344,7 +349,7 @@ int JorvQNTAudioProcessor::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes
         const auto index = (size_t) lane.lane;
         offsets[(size_t) n++] = { lane.primary, lane.secondary,
                                   playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
-                                                motionPlaybackSegments[index], lane, beatPosition, clock) };
+                                                motionPlaybackSegments[index], motionPlaybackLoops[index], lane, beatPosition, clock) };
     }
     return n;
 }

@@ -15,13 +15,27 @@ float gradient(std::uint32_t lattice, std::uint32_t seed) noexcept
     return static_cast<float>(static_cast<double>(lowbias32(lattice + seed)) / 4294967295.0 * 2.0 - 1.0);
 }
 
-// The base octave alone, or with two rougher octaves mixed in by r.
-float motionNoise(double u, float r, std::uint32_t base, std::uint32_t upper, std::uint32_t middle) noexcept
+// floor(u) without the library call the shipped build makes for it (no
+// SSE4.1): for 0 < u < 2^52 the conversion to a whole number cuts the
+// fraction off, which for a positive u is floor; zeros, negative, huge and
+// non-finite u take std::floor, so a signed zero keeps its sign.
+double floorOf(double u) noexcept
 {
-    const float n = gradientNoise(u, base);
+    constexpr double twoPow52 = 4503599627370496.0;
+    if (u > 0.0 && u < twoPow52)
+        return static_cast<double>(static_cast<std::int64_t>(u));
+    return std::floor(u);
+}
+
+// The base octave alone, or with two rougher octaves mixed in by r; cells
+// holds the lattice gradients of the base, 2.83 and 7.17 octave in turn.
+float motionNoise(double u, float r, std::uint32_t base, std::uint32_t upper, std::uint32_t middle, GradientCell* cells) noexcept
+{
+    const float n = gradientNoise(u, base, cells[0]);
     if (r <= 0.0001f)
         return n;
-    const float mixed = n + 0.46f * r * gradientNoise(2.83 * u + 19.317, middle) + 0.28f * r * r * gradientNoise(7.17 * u + 83.629, upper);
+    const float mixed = n + 0.46f * r * gradientNoise(2.83 * u + 19.317, middle, cells[1])
+                      + 0.28f * r * r * gradientNoise(7.17 * u + 83.629, upper, cells[2]);
     return std::clamp(mixed / (1.0f + 0.24f * r + 0.14f * r * r), -1.0f, 1.0f);
 }
 
@@ -52,14 +66,64 @@ PerlinRates PerlinRates::forSampleRate(double sampleRate) noexcept
 
 float gradientNoise(double u, std::uint32_t seed) noexcept
 {
-    const double cell = std::floor(u);
-    const float f = static_cast<float>(u - cell);
-    const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(cell));
-    const float a = gradient(i, seed) * f;
-    const float b = gradient(i + 1u, seed) * (f - 1.0f);
+    GradientCell fresh;
+    return gradientNoise(u, seed, fresh);
+}
+
+float gradientNoise(double u, std::uint32_t seed, GradientCell& cell) noexcept
+{
+    const double whole = floorOf(u);
+    const float f = static_cast<float>(u - whole);
+    const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole));
+    if (! cell.valid || cell.cell != i || cell.seed != seed)
+        cell = { i, seed, gradient(i, seed), gradient(i + 1u, seed), true };
+    const float a = cell.below * f;
+    const float b = cell.above * (f - 1.0f);
     const float fade = f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
     return std::clamp((a + (b - a) * fade) * 1.85f, -1.0f, 1.0f);
 }
+
+namespace
+{
+// The drift while the depth is up: the noise frequency glides, the noise time
+// runs, and both offsets glide toward the noise at the depth. Out of line so
+// that the per-sample LFO router, into which the rest of the motion is
+// inlined, stays small enough to be inlined into the modulation merge: with
+// the noise inside, it was not, and every modulated sample paid for the call
+// (callgrind figures in the commit that split this off).
+[[gnu::noinline]] void driftTowardsNoise(PerlinMotionState& s, float rate, float depth, float roughness, float offsetK,
+                                         const PerlinRates& rates) noexcept
+{
+    const double fs = rates.sampleRate;
+    const float frequency = 0.002f * std::pow(3999.99976f, std::clamp(rate / 127.0f, 0.0f, 1.0f));
+    if (! s.perlinFrequencyInitialised)
+    {
+        s.perlinFrequency = frequency;
+        s.perlinFrequencyInitialised = true;
+    }
+    else
+    {
+        const bool rising = s.perlinRateRiseHold > 0 && frequency > s.perlinFrequency;
+        const float k = rising ? std::max(rates.rateGlide, rates.rateFastGlide) : rates.rateGlide;
+        s.perlinFrequency += (frequency - s.perlinFrequency) * k;
+        if (! std::isfinite(s.perlinFrequency) || std::fabs(frequency - s.perlinFrequency) <= 0.000001f)
+            s.perlinFrequency = frequency;
+    }
+    s.perlinTime += static_cast<double>(std::clamp(s.perlinFrequency, 0.0f, 20.0f)) / fs;
+    if (s.perlinTime > 100000.0)
+        s.perlinTime = std::fmod(s.perlinTime, 1000.0);
+
+    const double t = s.perlinTime;
+    const float r = std::clamp(roughness / 127.0f, 0.0f, 1.0f);
+    const float nX = motionNoise(t, r, 79225u, 85824u, 94296u, &s.gradientCells[0]);
+    const float nY = motionNoise(t + 37.173, r, 149120u, 146617u, 132001u, &s.gradientCells[3]);
+    const float amplitude = std::min(1.0f, depth / 127.0f) * 63.5f;
+    const float targetX = std::clamp(finiteOr(amplitude * nX, 0.0f), -63.5f, 63.5f);
+    const float targetY = std::clamp(finiteOr(amplitude * nY, 0.0f), -63.5f, 63.5f);
+    s.perlinOffsetX = glideOffset(s.perlinOffsetX, targetX, offsetK);
+    s.perlinOffsetY = glideOffset(s.perlinOffsetY, targetY, offsetK);
+}
+} // namespace
 
 void advancePerlinMotion(PerlinMotionState& s, std::array<float, 6>& xy, const PerlinRates& rates) noexcept
 {
@@ -93,36 +157,9 @@ void advancePerlinMotion(PerlinMotionState& s, std::array<float, 6>& xy, const P
     s.perlinSettingsInitialised = true;
 
     const float offsetK = s.perlinChangeHold > 0 ? std::max(rates.offsetGlide, rates.offsetFastGlide) : rates.offsetGlide;
-    float targetX = 0.0f, targetY = 0.0f;
     if (depth > 0.0001f)
     {
-        const float frequency = 0.002f * std::pow(3999.99976f, std::clamp(rate / 127.0f, 0.0f, 1.0f));
-        if (! s.perlinFrequencyInitialised)
-        {
-            s.perlinFrequency = frequency;
-            s.perlinFrequencyInitialised = true;
-        }
-        else
-        {
-            const bool rising = s.perlinRateRiseHold > 0 && frequency > s.perlinFrequency;
-            const float k = rising ? std::max(rates.rateGlide, rates.rateFastGlide) : rates.rateGlide;
-            s.perlinFrequency += (frequency - s.perlinFrequency) * k;
-            if (! std::isfinite(s.perlinFrequency) || std::fabs(frequency - s.perlinFrequency) <= 0.000001f)
-                s.perlinFrequency = frequency;
-        }
-        s.perlinTime += static_cast<double>(std::clamp(s.perlinFrequency, 0.0f, 20.0f)) / fs;
-        if (s.perlinTime > 100000.0)
-            s.perlinTime = std::fmod(s.perlinTime, 1000.0);
-
-        const double t = s.perlinTime;
-        const float r = std::clamp(roughness / 127.0f, 0.0f, 1.0f);
-        const float nX = motionNoise(t, r, 79225u, 85824u, 94296u);
-        const float nY = motionNoise(t + 37.173, r, 149120u, 146617u, 132001u);
-        const float amplitude = std::min(1.0f, depth / 127.0f) * 63.5f;
-        targetX = std::clamp(finiteOr(amplitude * nX, 0.0f), -63.5f, 63.5f);
-        targetY = std::clamp(finiteOr(amplitude * nY, 0.0f), -63.5f, 63.5f);
-        s.perlinOffsetX = glideOffset(s.perlinOffsetX, targetX, offsetK);
-        s.perlinOffsetY = glideOffset(s.perlinOffsetY, targetY, offsetK);
+        driftTowardsNoise(s, rate, depth, roughness, offsetK, rates);
     }
     else
     {

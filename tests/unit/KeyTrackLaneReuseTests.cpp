@@ -197,3 +197,36 @@ TEST(KeyTrackLaneReuse, EverySampleMatchesAFreshEvaluation)
         }
     }
 }
+
+// The routing reads a lane's page and destination from what the lane keeps of
+// its settings: after any sequence of hostile changes (every field, one at a
+// time or all at once) they are the ones its current values give.
+TEST(KeyTrackLaneReuse, KeptPageAndDestinationFollowEveryChangeOfTheValues)
+{
+    const std::vector<float> dests { 0.0f, 5.0f, 5.5f, 6.0f, 11.0f, 12.0f, 27.0f, 27.5f, 40.0f, -0.0f, -3.0f, tiny, notANumber, infinity };
+    std::mt19937 random(7u);
+    std::uniform_int_distribution<int> percent(0, 99);
+    KeyTrackLaneSelection selection;
+    KeyTrackRuntimeValues values;
+    for (int step = 0; step < 5000; ++step)
+    {
+        const int what = percent(random);
+        if (what < 40)
+            values.dest = dests[(size_t) percent(random) % dests.size()];
+        else if (what < 70)
+            values.page = hostileValuesOf(0)[(size_t) percent(random) % hostileValuesOf(0).size()];
+        else if (what < 95)
+        {
+            const int field = 2 + percent(random) % 8;
+            fieldOf(values, field) = hostileValuesOf(field)[(size_t) percent(random) % hostileValuesOf(field).size()];
+        }
+        else
+            values = KeyTrackRuntimeValues {};
+
+        const auto& kept = followKeyTrackSettings(selection, values);
+        ASSERT_EQ(kept.page, discreteIndex(values.page, -1000, 1000)) << "step " << step;
+        ASSERT_EQ(kept.chorusDestination, discreteIndex(values.dest, 0, 27)) << "step " << step;
+        ASSERT_EQ(kept.lfoColumn, discreteIndex(values.dest, 0, 5)) << "step " << step;
+        ASSERT_EQ(kept.settings.lo, KeyTrackLaneSettings::of(values).lo) << "step " << step;
+    }
+}

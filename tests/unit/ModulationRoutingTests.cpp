@@ -1,10 +1,14 @@
 #include "plugin/modulation/FullRangeModulation.h"
 #include "plugin/modulation/MorphBlend.h"
 #include "plugin/modulation/PerlinMotion.h"
+#include "plugin/taps/PatchRandomiserFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -47,6 +51,59 @@ TEST(PerlinMotion, NoiseIsZeroOnTheLatticeAndBounded)
     EXPECT_LE(largest, 1.0f);
     EXPECT_GT(largest, 0.3f);
     EXPECT_NE(gradientNoise(0.4, 79225u), gradientNoise(0.4, 149120u));
+}
+
+namespace
+{
+// Gradient noise as written out plainly, every gradient hashed afresh and
+// the cell found by std::floor: the reference the kept-gradient form must
+// match bit for bit.
+float plainGradientNoise(double u, std::uint32_t seed)
+{
+    const auto g = [seed](std::uint32_t k) {
+        return static_cast<float>(static_cast<double>(lowbias32(k + seed)) / 4294967295.0 * 2.0 - 1.0);
+    };
+    const double cell = std::floor(u);
+    const float f = static_cast<float>(u - cell);
+    const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(cell));
+    const float a = g(i) * f;
+    const float b = g(i + 1u) * (f - 1.0f);
+    const float fade = f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
+    return std::clamp((a + (b - a) * fade) * 1.85f, -1.0f, 1.0f);
+}
+
+std::uint32_t bitsOf(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// One kept cell walked through hostile positions and two seeds in turn (so
+// it is both reused and replaced), against the plain noise, bit for bit.
+TEST(PerlinMotion, KeptGradientsGiveThePlainNoiseBitForBit)
+{
+    const double inputs[] {
+        0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1.5, 2.5, 0.25, 0.9999999999999999, 1.0000000000000002,
+        std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(), 1.0e-310,
+        37.173, 37.173 + 0.5, 83.629, 19.317, 99999.99999, 100000.0, 4294967295.5, 4294967296.25, 4294967297.0,
+        -4294967296.5, 4503599627370495.5, 4503599627370496.0, -4503599627370497.0, 9.2e18, -9.2e18,
+    };
+    GradientCell cell;
+    for (const std::uint32_t seed : { 79225u, 149120u, 79225u })
+        for (const double u : inputs)
+            for (const double v : { u, u, std::nextafter(u, 0.0), u + 0.125 })
+            {
+                const float kept = gradientNoise(v, seed, cell);
+                EXPECT_EQ(bitsOf(kept), bitsOf(plainGradientNoise(v, seed))) << "u " << v << " seed " << seed;
+                EXPECT_EQ(bitsOf(gradientNoise(v, seed)), bitsOf(kept)) << "u " << v << " seed " << seed;
+            }
+
+    // A slow walk crosses many cells the way the motion does, one step per sample.
+    GradientCell walking;
+    for (double u = 3.0; u < 40.0; u += 0.0037)
+        ASSERT_EQ(bitsOf(gradientNoise(u, 94296u, walking)), bitsOf(plainGradientNoise(u, 94296u))) << u;
 }
 
 TEST(PerlinMotion, SameSettingsGiveTheSameDrift)
