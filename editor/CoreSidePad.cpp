@@ -1,7 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/MainViewControls.h"
 
-#include "editor/panels/PlaceholderPlate.h"
 #include "editor/style/PopupClick.h"
 
 #include <cmath>
@@ -47,7 +46,7 @@ JorvQNTEditorTypes::CoreSidePad::~CoreSidePad()
 
 void JorvQNTEditorTypes::CoreSidePad::paint(juce::Graphics& g)
 {
-    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName());
+    paintPlate(g, *this);
 }
 
 float& JorvQNTEditorTypes::CoreSidePad::valueForScope(int scopeToRead)

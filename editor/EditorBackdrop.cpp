@@ -30,10 +30,13 @@ bool EditorBackdrop::operator==(const EditorBackdrop& other) const noexcept
     return width == other.width && height == other.height && playView == other.playView && surface == other.surface
         && panel == other.panel && panelEdge == other.panelEdge && text == other.text
         && outerBackground == other.outerBackground && linkedBlob == other.linkedBlob
-        && selectedTab == other.selectedTab;
+        && selectedTab == other.selectedTab && childPlates == other.childPlates
+        && childPlateColours == other.childPlateColours;
 }
 
-void paintEditorBackdrop(juce::Graphics& g, const EditorBackdrop& b)
+namespace
+{
+void paintPlatesAndPage(juce::Graphics& g, const EditorBackdrop& b)
 {
     const auto frame = editorFrameFor(b.width, b.height, b.playView);
     const auto edge = atAlphaByte(b.panelEdge, 0x8c);
@@ -88,5 +91,19 @@ void paintEditorBackdrop(juce::Graphics& g, const EditorBackdrop& b)
     const auto& page = frame.pageArea;
     plate(g, { page.getX(), page.getY(), page.getWidth(), 30 }, 5.0f, atAlphaByte(b.surface, 0x3d), atAlphaByte(b.text, 0x0e));
     plate(g, frame.tapOverview, 8.0f, atAlphaByte(b.panel, 0xff), edge);
+}
+} // namespace
+
+void paintEditorBackdrop(juce::Graphics& g, const EditorBackdrop& b)
+{
+    paintPlatesAndPage(g, b);
+    for (const auto& child : b.childPlates)
+    {
+        juce::Graphics::ScopedSaveState saved(g);
+        if (! g.reduceClipRegion(child.bounds))
+            continue;
+        g.setOrigin(child.bounds.getPosition());
+        drawPlaceholderPlate(g, child.bounds.withZeroOrigin(), child.caption, b.childPlateColours);
+    }
 }
 } // namespace jorv::qnt::ui

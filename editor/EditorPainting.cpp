@@ -4,8 +4,11 @@
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ThemePalette.h"
 
-// The plates behind the children (paint, from EditorBackdrop) and the dimming
-// scrim around an open overlay (paintOverChildren).
+#include <algorithm>
+
+// The plates behind the children (paint, from EditorBackdrop, with the
+// children's placeholder plates) and the dimming scrim around an open overlay
+// (paintOverChildren).
 
 namespace
 {
@@ -37,9 +40,81 @@ void JorvQNTAudioProcessorEditor::paint(juce::Graphics& g)
     backdrop.linkedBlob = rawSlot(ColourSlot::linkedBlob);
     if (const auto& tab = pageTabButtons[(size_t) juce::jlimit(0, 5, activeMode)]; tab.isVisible())
         backdrop.selectedTab = tab.getBounds();
+    backdrop.childPlates = childPlatesForBackdrop();
+    backdrop.childPlateColours = jorv::qnt::ui::currentPlaceholderPlateColours();
 
     backdropPicture.draw(g, getLocalBounds(), backdrop,
                          [&backdrop](juce::Graphics& target) { jorv::qnt::ui::paintEditorBackdrop(target, backdrop); });
+}
+
+namespace
+{
+using jorv::qnt::ui::PlaceholderPlateOwner;
+
+// Paints (about a quarter of a second of ticks) a caption must hold before its
+// plate goes into the picture.
+constexpr int paintsBeforeCaptionHeld = 8;
+
+// Whether a child paints only inside its bounds, with nothing between it and its parent's painting.
+bool paintsPlainlyWithinBounds(const juce::Component& child)
+{
+    return ! child.isTransformed() && ! child.isPaintingUnclipped() && child.getComponentEffect() == nullptr
+        && child.getCachedComponentImage() == nullptr && child.getAlpha() == 1.0f;
+}
+
+// Whether `earlier`, painted before a child over `area`, sets pixels there.
+// A plate already in the backdrop sets them in the same order, unless
+// children of its own paint after it.
+bool paintsOver(const juce::Component& earlier, juce::Rectangle<int> area)
+{
+    if (! earlier.isVisible())
+        return false;
+    if (earlier.isTransformed() || earlier.isPaintingUnclipped())
+        return true;
+    if (! earlier.getBounds().intersects(area))
+        return false;
+    const auto* plate = dynamic_cast<const PlaceholderPlateOwner*>(&earlier);
+    return plate == nullptr || ! plate->plateDrawnByParent || earlier.getNumChildComponents() > 0;
+}
+} // namespace
+
+std::vector<jorv::qnt::ui::EditorBackdrop::ChildPlate> JorvQNTAudioProcessorEditor::childPlatesForBackdrop()
+{
+    handChildPlatesBack();
+    std::vector<jorv::qnt::ui::EditorBackdrop::ChildPlate> plates;
+    if (! childPlatesInBackdrop)
+        return plates;
+
+    // A plate moves under the children only where nothing painted before it
+    // sets pixels, so that every pixel ends up as the child would paint it.
+    const auto& children = getChildren();
+    for (int i = 0; i < children.size(); ++i)
+    {
+        auto* child = children.getUnchecked(i);
+        auto* owner = dynamic_cast<PlaceholderPlateOwner*>(child);
+        if (owner == nullptr || ! child->isVisible() || child->isOpaque() || child->getBounds().isEmpty()
+            || ! paintsPlainlyWithinBounds(*child))
+            continue;
+        // A caption that keeps changing (a value's readout) would renew the
+        // whole picture on every paint; such a plate stays with its child.
+        auto caption = owner->plateCaption();
+        if (! owner->captionHeldFor(caption, paintsBeforeCaptionHeld))
+            continue;
+        const auto area = child->getBounds();
+        if (std::any_of(children.begin(), children.begin() + i,
+                        [area](const juce::Component* earlier) { return paintsOver(*earlier, area); }))
+            continue;
+        plates.push_back({ area, std::move(caption) });
+        owner->plateDrawnByParent = true;
+    }
+    return plates;
+}
+
+void JorvQNTAudioProcessorEditor::handChildPlatesBack()
+{
+    for (auto* child : getChildren())
+        if (auto* owner = dynamic_cast<PlaceholderPlateOwner*>(child))
+            owner->plateDrawnByParent = false;
 }
 
 juce::Component* JorvQNTAudioProcessorEditor::overlayUnderScrim() const
@@ -53,6 +128,7 @@ juce::Component* JorvQNTAudioProcessorEditor::overlayUnderScrim() const
 
 void JorvQNTAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
 {
+    handChildPlatesBack();
     juce::Graphics::ScopedSaveState saved(g);
     if (assignmentPopup != nullptr && assignmentPopup->isVisible())
         g.excludeClipRegion(assignmentPopup->getBounds().expanded(2));

@@ -1,8 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/MainViewControls.h"
 
-#include "editor/panels/PlaceholderPlate.h"
-
 #include <cmath>
 
 // The filter planes' drag: which part a press takes (the band, or the edge
@@ -25,7 +23,7 @@ JorvQNTEditorTypes::FilterPlane::FilterPlane(float top, float verticalMargin, bo
 
 void JorvQNTEditorTypes::FilterPlane::paint(juce::Graphics& g)
 {
-    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName());
+    paintPlate(g, *this);
 }
 
 int JorvQNTEditorTypes::FilterPlane::filterModeFor(float lowpass, float highpass)

@@ -543,10 +543,19 @@ public:
     // tests replace both.
     jorv::qnt::MillisecondClock millisecondClock { jorv::qnt::systemMillisecondClock };
     std::function<juce::ModifierKeys()> realtimeModifiers { [] { return juce::ModifierKeys::getCurrentModifiersRealtime(); } };
+    // Whether the children's placeholder plates go into the kept backdrop
+    // (where nothing painted before them overlaps them); off, each child
+    // paints its own. Tests compare the two.
+    bool childPlatesInBackdrop = true;
 
 private:
+    // The child plates the backdrop paints this time, each child told so
+    // until paintOverChildren hands them back.
+    std::vector<jorv::qnt::ui::EditorBackdrop::ChildPlate> childPlatesForBackdrop();
+    void handChildPlatesBack();
+
     // The plates behind the children, kept as a picture between changes of
-    // size, surface, theme or selected tab (EditorPainting.cpp).
+    // size, surface, theme, selected tab or the children's plates (EditorPainting.cpp).
     jorv::qnt::ui::OpaquePicture<jorv::qnt::ui::EditorBackdrop> backdropPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JorvQNTAudioProcessorEditor)

@@ -19,9 +19,11 @@ void JorvQNTEditorTypes::LevelMeter::setSnapshot(const JorvQNTAudioProcessor::Le
     repaint();
 }
 
-void JorvQNTEditorTypes::LevelMeter::paint(juce::Graphics& g)
+void JorvQNTEditorTypes::LevelMeter::paint(juce::Graphics& g) { paintPlate(g, *this); }
+
+juce::String JorvQNTEditorTypes::LevelMeter::plateCaption() const
 {
-    ui::drawPlaceholderPlate(g, *this, gain.shown && gain.caption.isNotEmpty() ? gain.caption : getName());
+    return gain.shown && gain.caption.isNotEmpty() ? gain.caption : getName();
 }
 
 void JorvQNTEditorTypes::DragReadoutLabel::paint(juce::Graphics& g)

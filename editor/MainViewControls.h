@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/panels/PlaceholderPlate.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,10 @@
 // nothing of the processor: every gesture goes out through the callbacks the
 // editor installs, and the editor refreshes it through setValues and
 // setVirtualSideValues. Its gestures live in CoreSidePad.cpp.
-class JorvQNTEditorTypes::CoreSidePad : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class JorvQNTEditorTypes::CoreSidePad : public juce::Component,
+                                        public juce::SettableTooltipClient,
+                                        public jorv::qnt::ui::PlaceholderPlateOwner,
+                                        private juce::Timer
 {
 public:
     CoreSidePad();
@@ -32,6 +36,7 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
 
     // Each stores and repaints.
     void setValues(float linked, float left, float right, bool leftIsActive, bool rightIsActive);
@@ -131,7 +136,9 @@ public:
 // The feedback filter window: low-pass and high-pass edges, 0..127, drawn and
 // dragged on a plot (the band moves with x and narrows upwards; a press near
 // an edge's handle moves that edge alone). Its drag lives in FilterPlane.cpp.
-class JorvQNTEditorTypes::FilterPlane : public juce::Component, public juce::SettableTooltipClient
+class JorvQNTEditorTypes::FilterPlane : public juce::Component,
+                                        public juce::SettableTooltipClient,
+                                        public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     enum GestureTarget
@@ -149,6 +156,7 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
 
     // One drag step.
     void setFromPoint(juce::Point<float> point, GestureTarget target);
@@ -221,7 +229,7 @@ public:
 };
 
 // An input or output level meter with its gain fader.
-class JorvQNTEditorTypes::LevelMeter : public juce::Component
+class JorvQNTEditorTypes::LevelMeter : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     struct GainRecord
@@ -242,6 +250,8 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+    // The gain record's caption once the editor has pushed it, else the name.
+    juce::String plateCaption() const override;
 
     void setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading);
     // The fader value at a height: the top of the bar area is the maximum,

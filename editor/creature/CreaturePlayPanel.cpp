@@ -1,6 +1,5 @@
 #include "editor/creature/CreaturePlayPanel.h"
 
-#include "editor/panels/PlaceholderPlate.h"
 #include "plugin/core/ParameterIds.h"
 
 CreaturePlayPanel::CreaturePlayPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
@@ -12,7 +11,7 @@ CreaturePlayPanel::CreaturePlayPanel(JorvQNTAudioProcessor& processor) : audioPr
 
 CreaturePlayPanel::~CreaturePlayPanel() { stopTimer(); }
 
-void CreaturePlayPanel::paint(juce::Graphics& g) { jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName()); }
+void CreaturePlayPanel::paint(juce::Graphics& g) { paintPlate(g, *this); }
 
 void CreaturePlayPanel::refreshFromProcessor()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "editor/panels/PlaceholderPlate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +11,7 @@
 // The play surface. Until the creature is drawn it keeps what it would draw
 // from (the twelve core values and the processor's snapshots), refreshed by
 // its own 16 ms timer, and paints a plain plate. Message thread only.
-class CreaturePlayPanel : public juce::Component, private juce::Timer
+class CreaturePlayPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner, private juce::Timer
 {
 public:
     // A marker the creature asks the editor to draw on a core control.
@@ -29,6 +30,7 @@ public:
     ~CreaturePlayPanel() override;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
 
     void refreshFromProcessor();
 

@@ -1,7 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/LfoPanel.h"
 
-#include "editor/panels/PlaceholderPlate.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 JorvQNTEditorTypes::LfoPanel::LfoPanel(JorvQNTAudioProcessor& processor, int number, const char* pageId,
@@ -21,7 +20,7 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(JorvQNTAudioProcessor& processor, int num
 
 void JorvQNTEditorTypes::LfoPanel::paint(juce::Graphics& g)
 {
-    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName());
+    paintPlate(g, *this);
 }
 
 void JorvQNTEditorTypes::LfoPanel::refreshDynamicTooltips(float tempoBpm)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/panels/PlaceholderPlate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@ class JorvQNTAudioProcessor;
 // The page of one LFO as the editor shell builds, feeds and shows it: it keeps
 // its parameter IDs and the LFO's values as last pushed from the processor,
 // and draws a plain plate until the page's controls exist. Message thread only.
-class JorvQNTEditorTypes::LfoPanel : public juce::Component
+class JorvQNTEditorTypes::LfoPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     // The wave preview and drag surface of the page.
@@ -31,6 +32,7 @@ public:
     ~LfoPanel() override = default;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
 
     void refreshDynamicTooltips(float tempoBpm);
     // The LFO's plain values into the page, in the order of the IDs.

@@ -1,7 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/ModulationPages.h"
 
-#include "editor/panels/PlaceholderPlate.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 namespace
@@ -42,7 +41,7 @@ JorvQNTEditorTypes::EnvPanel::EnvPanel(JorvQNTAudioProcessor& processor, const c
     setVisible(false);
 }
 
-void JorvQNTEditorTypes::EnvPanel::paint(juce::Graphics& g) { jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName()); }
+void JorvQNTEditorTypes::EnvPanel::paint(juce::Graphics& g) { paintPlate(g, *this); }
 
 void JorvQNTEditorTypes::EnvPanel::updateAmountLabelForDestination(int slot)
 {
@@ -68,7 +67,7 @@ JorvQNTEditorTypes::MorphPanel::MorphPanel(JorvQNTAudioProcessor& processor, con
     setVisible(false);
 }
 
-void JorvQNTEditorTypes::MorphPanel::paint(juce::Graphics& g) { jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName()); }
+void JorvQNTEditorTypes::MorphPanel::paint(juce::Graphics& g) { paintPlate(g, *this); }
 
 void JorvQNTEditorTypes::MorphPanel::updateActiveButtonText()
 {
@@ -98,7 +97,7 @@ JorvQNTEditorTypes::KTrackPanel::KTrackPanel(JorvQNTAudioProcessor& processor) :
     setVisible(false);
 }
 
-void JorvQNTEditorTypes::KTrackPanel::paint(juce::Graphics& g) { jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName()); }
+void JorvQNTEditorTypes::KTrackPanel::paint(juce::Graphics& g) { paintPlate(g, *this); }
 
 void JorvQNTEditorTypes::KTrackPanel::updateDestinationItems(int laneNumber)
 {

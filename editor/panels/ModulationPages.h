@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/panels/PlaceholderPlate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +14,7 @@ class JorvQNTAudioProcessor;
 // fills and shows them: their controls exist (hidden inside a plain plate)
 // so that the full refresh has somewhere to write. Message thread only.
 
-class JorvQNTEditorTypes::EnvPanel : public juce::Component
+class JorvQNTEditorTypes::EnvPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     EnvPanel(JorvQNTAudioProcessor& processor, const char* sourceId, std::array<const char*, 4> destinationIds,
@@ -22,6 +23,7 @@ public:
     ~EnvPanel() override = default;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
     void updateAmountLabelForDestination(int slot);
     void refreshDynamicTooltips();
     void refreshMotionIndicators();
@@ -51,7 +53,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvPanel)
 };
 
-class JorvQNTEditorTypes::MorphPanel : public juce::Component
+class JorvQNTEditorTypes::MorphPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     // The XY pad: the position set, the position heard, and the trail behind it.
@@ -67,6 +69,7 @@ public:
     ~MorphPanel() override = default;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
     void updateActiveButtonText();
     void updateCornerButtons();
     void refreshMotionIndicators();
@@ -84,7 +87,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorphPanel)
 };
 
-class JorvQNTEditorTypes::KTrackPanel : public juce::Component
+class JorvQNTEditorTypes::KTrackPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     // A note-range or value-range bar of one lane.
@@ -109,6 +112,7 @@ public:
     ~KTrackPanel() override = default;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
     // Refills the lane's PARAM items for the page its DEST box shows.
     void updateDestinationItems(int lane);
     // The lane's two range bars follow its sliders.

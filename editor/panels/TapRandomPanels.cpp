@@ -1,7 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/TapRandomPanels.h"
 
-#include "editor/panels/PlaceholderPlate.h"
 
 #include <cmath>
 
@@ -34,9 +33,11 @@ JorvQNTEditorTypes::TapPanel::TapPanel(JorvQNTAudioProcessor& processor) : audio
     setVisible(false);
 }
 
-void JorvQNTEditorTypes::TapPanel::paint(juce::Graphics& g)
+void JorvQNTEditorTypes::TapPanel::paint(juce::Graphics& g) { paintPlate(g, *this); }
+
+juce::String JorvQNTEditorTypes::TapPanel::plateCaption() const
 {
-    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName() + " / TAP " + juce::String(selectedTap + 1));
+    return getName() + " / TAP " + juce::String(selectedTap + 1);
 }
 
 void JorvQNTEditorTypes::TapPanel::selectTap(int tap, bool notify)
@@ -65,7 +66,7 @@ JorvQNTEditorTypes::TapOverviewPanel::TapOverviewPanel(JorvQNTAudioProcessor& pr
 
 void JorvQNTEditorTypes::TapOverviewPanel::paint(juce::Graphics& g)
 {
-    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName());
+    paintPlate(g, *this);
 }
 
 void JorvQNTEditorTypes::TapOverviewPanel::selectTap(int tap, bool notify)
@@ -92,7 +93,7 @@ JorvQNTEditorTypes::RandomPanel::RandomPanel(JorvQNTAudioProcessor& processor) :
 
 void JorvQNTEditorTypes::RandomPanel::paint(juce::Graphics& g)
 {
-    jorv::qnt::ui::drawPlaceholderPlate(g, *this, getName());
+    paintPlate(g, *this);
 }
 
 void JorvQNTEditorTypes::RandomPanel::updateRandomiseReadout() { randomiseReadout = "RND"; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/panels/PlaceholderPlate.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,13 +12,14 @@
 // shell holds, feeds and shows them; plain plates until their drawing exists.
 // Message thread only.
 
-class JorvQNTEditorTypes::TapPanel : public juce::Component
+class JorvQNTEditorTypes::TapPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     explicit TapPanel(JorvQNTAudioProcessor& processor);
     ~TapPanel() override = default;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override;
     // Selects a tap (clamped to the taps in use), refreshes from a fresh snapshot.
     void selectTap(int tap, bool notify);
     void updateControlsFromSnapshot(const JorvQNTAudioProcessor::TapDisplaySnapshot& snapshot);
@@ -34,13 +36,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TapPanel)
 };
 
-class JorvQNTEditorTypes::TapOverviewPanel : public juce::Component
+class JorvQNTEditorTypes::TapOverviewPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     explicit TapOverviewPanel(JorvQNTAudioProcessor& processor);
     ~TapOverviewPanel() override = default;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
     void selectTap(int tap, bool notify);
 
     JorvQNTAudioProcessor& audioProcessor;
@@ -54,13 +57,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TapOverviewPanel)
 };
 
-class JorvQNTEditorTypes::RandomPanel : public juce::Component
+class JorvQNTEditorTypes::RandomPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     explicit RandomPanel(JorvQNTAudioProcessor& processor);
     ~RandomPanel() override = default;
 
     void paint(juce::Graphics& g) override;
+    juce::String plateCaption() const override { return getName(); }
     void updateRandomiseReadout();
     void updatePrecludeButtons();
 

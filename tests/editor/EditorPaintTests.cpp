@@ -5,6 +5,7 @@
 
 #include "editor/LiveLayerDrawing.h"
 #include "support/EditorFixture.h"
+#include "support/ImageDifference.h"
 #include "support/RenderProbes.h"
 
 using namespace jorv::qnt::test;
@@ -235,4 +236,169 @@ TEST_F(EditorTest, DropPreviewsDrawOnlyAboveTheirThreshold)
     const auto deepPlain = paintWhole(e);
     e.playDropPreviews[0] = strong;
     EXPECT_TRUE(sameImage(deepPlain, paintWhole(e)));
+}
+
+namespace
+{
+// Sits above every other child of the editor and notes, while the editor
+// paints it, whether the watched child's plate was painted by the editor.
+struct PlateProbe : public juce::Component
+{
+    explicit PlateProbe(const ui::PlaceholderPlateOwner& owner) : watched(owner) { setInterceptsMouseClicks(false, false); }
+    void paint(juce::Graphics&) override { drawnByEditor = watched.plateDrawnByParent; }
+
+    const ui::PlaceholderPlateOwner& watched;
+    bool drawnByEditor = false;
+};
+
+// The editor painted as often as its ticks would until every caption has held
+// long enough for its plate to go into the backdrop; the last painting.
+juce::Image paintForSettledCaptions(Editor& e)
+{
+    for (int i = 0; i < 30; ++i)
+        paintWhole(e);
+    return paintWhole(e);
+}
+
+// The editor painted into an image of its size, clipped to `clip`.
+juce::Image paintClipped(Editor& e, juce::Rectangle<int> clip)
+{
+    juce::Image image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    juce::Graphics g(image);
+    g.reduceClipRegion(clip);
+    e.paintEntireComponent(g, true);
+    return image;
+}
+
+// The editor painted at 1.5 times its size, as a scaled window paints it.
+juce::Image paintScaled(Editor& e)
+{
+    juce::Image image(juce::Image::ARGB, e.getWidth() * 3 / 2, e.getHeight() * 3 / 2, true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(1.5f));
+    e.paintEntireComponent(g, true);
+    return image;
+}
+
+// `whole` inside `clip`, clear elsewhere.
+juce::Image onlyInside(const juce::Image& whole, juce::Rectangle<int> clip)
+{
+    juce::Image image(juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
+    juce::Graphics g(image);
+    g.drawImageAt(whole.getClippedImage(clip), clip.getX(), clip.getY());
+    return image;
+}
+} // namespace
+
+TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        int uiMode;
+        int page;
+        std::function<void(Editor&)> arrange;
+        bool delayPlateInBackdrop;
+    };
+    const auto noChange = [](Editor&) {};
+    const Case cases[] = {
+        { "main", Editor::mainUiMode, Editor::tapsMode, noChange, true },
+        { "play", Editor::playUiMode, Editor::tapsMode, noChange, true },
+        { "taps", Editor::deepUiMode, Editor::tapsMode, noChange, true },
+        { "lfo", Editor::deepUiMode, Editor::lfoMode, noChange, true },
+        { "env", Editor::deepUiMode, Editor::envMode, noChange, true },
+        { "xy", Editor::deepUiMode, Editor::xyMode, noChange, true },
+        { "ktrack", Editor::deepUiMode, Editor::kTrackMode, noChange, true },
+        { "random", Editor::deepUiMode, Editor::randomMode, noChange, true },
+        { "another tap", Editor::deepUiMode, Editor::tapsMode, [](Editor& ed) { ed.tapPanel->selectTap(3, false); }, true },
+        { "neon theme", Editor::deepUiMode, Editor::lfoMode,
+          [](Editor& ed) {
+              ed.themeColoursPanel->onPaletteChosen(ui::neonThemePalette);
+              ed.themeColoursPanel->setVisible(false);
+          },
+          true },
+        // A child painted before the pad now reaches over it: the pad's plate
+        // must stay under that child, so the pad paints it itself.
+        { "a header button over the delay pad", Editor::playUiMode, Editor::tapsMode,
+          [](Editor& ed) { ed.undoButton.setBounds(ed.delayPad.getBounds().translated(12, 6).withSize(70, 28)); }, false },
+        // Plates painted in order over one another stay in that order.
+        { "the feedback pad over the delay pad", Editor::playUiMode, Editor::tapsMode,
+          [](Editor& ed) { ed.feedbackPad.setBounds(ed.delayPad.getBounds().translated(20, 10)); }, true },
+        { "a half-transparent delay pad", Editor::playUiMode, Editor::tapsMode, [](Editor& ed) { ed.delayPad.setAlpha(0.5f); },
+          false },
+    };
+    for (const auto size : { juce::Point<int> { 1100, 720 }, juce::Point<int> { 1280, 760 }, juce::Point<int> { 1320, 920 } })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name + (" at " + std::to_string(size.x)));
+            auto& e = openEditor();
+            e.setSize(size.x, size.y);
+            e.setUiMode(c.uiMode, false);
+            if (c.uiMode == Editor::deepUiMode)
+                e.setActiveMode(c.page, false);
+            c.arrange(e);
+
+            PlateProbe probe(e.delayPad);
+            e.addAndMakeVisible(probe);
+            probe.setBounds(e.getLocalBounds().removeFromBottom(1));
+
+            e.childPlatesInBackdrop = false;
+            const auto own = paintWhole(e);
+            e.childPlatesInBackdrop = true;
+            const auto settled = paintForSettledCaptions(e);
+            EXPECT_EQ(probe.drawnByEditor, c.delayPlateInBackdrop && e.delayPad.isVisible());
+            const auto kept = paintWhole(e);
+            EXPECT_EQ(firstImageDifference(settled, own), "");
+            EXPECT_EQ(firstImageDifference(kept, own), "") << "the kept picture copied again";
+            // Outside the editor's paint the pad paints its plate again.
+            EXPECT_FALSE(e.delayPad.plateDrawnByParent);
+
+            // A repaint of part of a pad and its surroundings shows the whole
+            // painting's pixels there (as the backdrop's own plates do).
+            const auto clip = e.delayPad.getBounds().translated(-7, 9).withSizeKeepingCentre(60, 40);
+            EXPECT_EQ(firstImageDifference(paintClipped(e, clip), onlyInside(own, clip)), "");
+
+            // A scaled window gets the painting itself, plates included.
+            if (size.x == 1280)
+            {
+                e.childPlatesInBackdrop = false;
+                const auto ownScaled = paintScaled(e);
+                e.childPlatesInBackdrop = true;
+                EXPECT_EQ(firstImageDifference(paintScaled(e), ownScaled), "") << "scaled";
+            }
+            e.removeChildComponent(&probe);
+        }
+}
+
+TEST_F(EditorTest, AMeterWhoseCaptionKeepsChangingPaintsItsOwnPlateUntilTheCaptionHolds)
+{
+    auto& e = openEditor();
+    e.setSize(1280, 760);
+    e.setUiMode(Editor::playUiMode, false);
+    PlateProbe probe(e.inputMeter);
+    e.addAndMakeVisible(probe);
+    probe.setBounds(e.getLocalBounds().removeFromBottom(1));
+    ASSERT_TRUE(e.inputMeter.isVisible());
+
+    // The gain readout moving on every tick, as under automation.
+    e.inputMeter.gain.shown = true;
+    for (int i = 0; i < 40; ++i)
+    {
+        e.inputMeter.gain.caption = "IN " + juce::String(i) + " DB";
+        const auto image = paintWhole(e);
+        EXPECT_FALSE(probe.drawnByEditor) << i;
+        if (i % 13 == 0)
+        {
+            e.childPlatesInBackdrop = false;
+            EXPECT_EQ(firstImageDifference(image, paintWhole(e)), "") << i;
+            e.childPlatesInBackdrop = true;
+        }
+    }
+
+    // Once the readout rests, its plate joins the backdrop, with the same pixels.
+    const auto settled = paintForSettledCaptions(e);
+    EXPECT_TRUE(probe.drawnByEditor);
+    e.childPlatesInBackdrop = false;
+    EXPECT_EQ(firstImageDifference(settled, paintWhole(e)), "");
+    e.removeChildComponent(&probe);
 }
