@@ -92,7 +92,9 @@ inline const std::vector<Configuration>& configurations()
         { "sides-linked-automated", Patch::sidesLinked, Input::music, Motion::automatedSides,
           "sides-linked, automated like \"sides-automated\"" },
         { "full", Patch::full, Input::music, Motion::still,
-          "envelope with four slots, four key-track lanes on held notes, custom MIDI map with four moving controllers" },
+          "everything at once: custom, the six LFOs of \"modulated\", the lanes of \"motion\", the XY morph between four "
+          "captured corners drifting with Perlin motion, envelope with four slots, four key-track lanes on held notes, "
+          "custom MIDI map with four moving controllers" },
         { "full-automated", Patch::full, Input::music, Motion::automated, "full, automated like \"automated\"" },
     };
     return list;
@@ -141,11 +143,47 @@ inline constexpr std::pair<const char*, float> sideValues[] {
 };
 inline constexpr const char* sideSwitchIds[] { "delayLeftEnabled", "delayRightEnabled", "depthLeftEnabled", "depthRightEnabled",
                                                "speedLeftEnabled", "speedRightEnabled", "feedbackLeftEnabled", "feedbackRightEnabled" };
-// Every modulation source that listens to the audio and to MIDI: four
-// envelope slots, four key-track lanes and the custom MIDI map's four lanes
-// (controllers 1 and 2, pitch bend, channel pressure; fullPatchMidi moves them).
+// Four captured XY morph corners as a saved patch carries them, each with its
+// own delay, depth, speed, mix, feedback and width (the other values are the
+// patch's own).
+inline juce::XmlElement morphCorners()
+{
+    static constexpr float coreValues[4][6] { { 20.0f, 40.0f, 30.0f, 50.0f, 60.0f, 90.0f },
+                                              { 80.0f, 90.0f, 60.0f, 70.0f, 30.0f, 127.0f },
+                                              { 45.0f, 20.0f, 90.0f, 90.0f, 100.0f, 40.0f },
+                                              { 110.0f, 70.0f, 15.0f, 64.0f, 80.0f, 110.0f } };
+    juce::XmlElement morph("MorphCapture");
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        auto* child = morph.createNewChildElement("Corner");
+        child->setAttribute("index", corner);
+        child->setAttribute("captured", 1);
+        for (int slot = 0; slot < 6; ++slot)
+            child->setAttribute("v" + juce::String(slot), coreValues[corner][slot]);
+    }
+    return morph;
+}
+
+inline void setUpModulatedLfos(const ParameterAccess& parameters);
+inline bool setUpTapPatch(Patch patch, const ParameterAccess& parameters);
+
+// Everything at once: the custom tap map with twelve taps and high feedback,
+// the six LFOs, 32 motion lanes, the XY morph drifting between four captured
+// corners, and every modulation source that listens to the audio and to MIDI:
+// four envelope slots, four key-track lanes and the custom MIDI map's four
+// lanes (controllers 1 and 2, pitch bend, channel pressure; fullPatchMidi moves them).
 inline bool setUpFullPatch(const ParameterAccess& parameters)
 {
+    if (! setUpTapPatch(Patch::custom, parameters))
+        return false;
+    setUpModulatedLfos(parameters);
+    parameters.setPlain("morphActive", 1.0f);
+    parameters.setPlain("morphPerlinRate", 80.0f);
+    parameters.setPlain("morphPerlinDepth", 60.0f);
+    parameters.setPlain("morphPerlinRoughness", 40.0f);
+    if (! parameters.addPatchChild || ! parameters.addPatchChild(motionLanes()) || ! parameters.addPatchChild(morphCorners()))
+        return false;
+
     const char* slotIds[][2] { { "envDest", "envAmount" }, { "envDest2", "envAmount2" }, { "envDest3", "envAmount3" }, { "envDest4", "envAmount4" } };
     const float slots[][2] { { 4.0f, 40.0f }, { 6.0f, -30.0f }, { 55.0f, 20.0f }, { 61.0f, 50.0f } }; // mix, width, spread, left delay
     for (int s = 0; s < 4; ++s)
@@ -185,6 +223,33 @@ inline void fullPatchMidi(juce::MidiBuffer& midi, bool firstBlock, juce::Random&
     midi.addEvent(juce::MidiMessage::channelPressureChange(1, random.nextInt(128)), random.nextInt(blockSize));
 }
 
+inline void setUpModulatedLfos(const ParameterAccess& parameters)
+{
+    for (int lfo = 0; lfo < 6; ++lfo)
+    {
+        const auto column = [lfo](const char* name) { return "lfo" + std::to_string(lfo + 1) + name; };
+        const auto& settings = modulatedLfos[lfo];
+        parameters.setPlain(column("Page").c_str(), 1.0f); // Chorus
+        parameters.setPlain(column("Dest").c_str(), settings.destination);
+        parameters.setPlain(column("Wave").c_str(), settings.wave);
+        parameters.setPlain(column("Speed").c_str(), settings.speed);
+        parameters.setPlain(column("Depth").c_str(), 48.0f);
+    }
+}
+
+// The dense and custom patches: twelve taps, high feedback, cross feedback and drift.
+inline bool setUpTapPatch(Patch patch, const ParameterAccess& parameters)
+{
+    parameters.setPlain("twelveTap", 1.0f);
+    parameters.setPlain("feedback", 100.0f);
+    parameters.setPlain("crossFeedback", 1.0f);
+    parameters.setPlain("crossFeedbackWild", 1.0f);
+    parameters.setPlain("drift", 1.0f);
+    parameters.setPlain("driftWild", 1.0f);
+    parameters.setPlain("feedbackTame", 1.0f);
+    return patch != Patch::custom || parameters.switchCustomTapMapOn();
+}
+
 // False when the patch cannot be made through this route.
 inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
 {
@@ -192,16 +257,7 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
         return true;
     if (patch == Patch::modulated)
     {
-        for (int lfo = 0; lfo < 6; ++lfo)
-        {
-            const auto column = [lfo](const char* name) { return "lfo" + std::to_string(lfo + 1) + name; };
-            const auto& settings = modulatedLfos[lfo];
-            parameters.setPlain(column("Page").c_str(), 1.0f); // Chorus
-            parameters.setPlain(column("Dest").c_str(), settings.destination);
-            parameters.setPlain(column("Wave").c_str(), settings.wave);
-            parameters.setPlain(column("Speed").c_str(), settings.speed);
-            parameters.setPlain(column("Depth").c_str(), 48.0f);
-        }
+        setUpModulatedLfos(parameters);
         return true;
     }
     if (patch == Patch::motion)
@@ -216,14 +272,7 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
     }
     if (patch == Patch::full)
         return setUpFullPatch(parameters);
-    parameters.setPlain("twelveTap", 1.0f);
-    parameters.setPlain("feedback", 100.0f);
-    parameters.setPlain("crossFeedback", 1.0f);
-    parameters.setPlain("crossFeedbackWild", 1.0f);
-    parameters.setPlain("drift", 1.0f);
-    parameters.setPlain("driftWild", 1.0f);
-    parameters.setPlain("feedbackTame", 1.0f);
-    return patch != Patch::custom || parameters.switchCustomTapMapOn();
+    return setUpTapPatch(patch, parameters);
 }
 
 // One block's worth of host automation.
