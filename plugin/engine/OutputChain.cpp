@@ -308,6 +308,8 @@ void OutputChain::setControls(const OutputControls& c) noexcept
     grit.setAmount(c.grit);
 }
 
+// deriveLaneTerms repeats these formulas four lanes at a time: a change here
+// goes there too (the moving-chunk tests compare the two bit for bit).
 void OutputChain::deriveTerms(const OutputControls& c, ControlTerms& t) noexcept
 {
     using fastmath::broadcast;
@@ -527,48 +529,78 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
     return result;
 }
 
+bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length, LaneTerms& lanes) noexcept
+{
+    using namespace fastmath;
+    // The controls lane by lane, the lanes from length on repeating the last
+    // sample's; the two terms that take a library call, through their caches.
+    std::array<float, LaneTerms::size> depthN, feedbackN, twelveN, crossN, trimPower, gate;
+    bool sameSlewGuard = true;
+    for (size_t i = 0; i < LaneTerms::size; ++i)
+    {
+        const auto& c = laneControls[std::min(i, static_cast<size_t>(length - 1))];
+        lanes.comp[i] = c.comp;
+        lanes.mixN[i] = c.mixN;
+        lanes.grit[i] = c.grit;
+        depthN[i] = c.depthN;
+        feedbackN[i] = c.feedbackN;
+        twelveN[i] = c.twelveN;
+        crossN[i] = c.crossN;
+        gate[i] = c.gate;
+        trimPower[i] = feedbackTrimTerm(c.feedbackN);
+        lanes.gain[i] = outputGainFor(c.outputGainValue);
+        sameSlewGuard = sameSlewGuard && c.slewGuard == laneControls[0].slewGuard;
+    }
+
+    // deriveTerms' formulas, four lanes at a time; each switch as lane bits.
+    std::array<int, 8> switches {};
+    for (int h = 0; h < 2; ++h)
+    {
+        const auto at = [h](const std::array<float, LaneTerms::size>& x) { return load<Float4>(x.data() + 4 * h); };
+        const auto put = [h](std::array<float, LaneTerms::size>& x, Float4 v) { std::memcpy(x.data() + 4 * h, &v, sizeof(v)); };
+        const Float4 comp = at(lanes.comp), mixN = at(lanes.mixN), fb = at(feedbackN), depth = at(depthN), gritAmount = at(lanes.grit);
+        const Float4 trimLoad = 1.05f * at(trimPower) + 0.18f * depth + 0.24f * at(twelveN) + 0.30f * at(crossN);
+        const Float4 k0 = 1.0f / (1.0f + comp * (0.22f * mixN + trimLoad));
+        const Float4 trimSlope = 2.4f * fb + 0.85f;
+        const Float4 maxBoost = clamp(1.0f + mixN * comp * (1.75f + 1.12f * fb + 0.25f * depth), 1.0f, 3.65f);
+        const Float4 heldCeiling = minOf(broadcast(6.0f), (1.42f + 0.42f * fb + 0.12f * depth) * maxBoost);
+        const Float4 mixEff = mixN * at(gate);
+        put(lanes.k0, k0);
+        put(lanes.trimSlope, trimSlope);
+        put(lanes.flatTrim, clamp(select(isFinite(k0), k0, broadcast(1.0f)), 0.2f, 1.0f));
+        put(lanes.maxBoost, maxBoost);
+        put(lanes.heldCeiling, heldCeiling);
+        put(lanes.mixEff, mixEff);
+        put(lanes.dryShare, 1.0f - mixEff);
+
+        const Int4 compensating = comp > 0.0001f;
+        const Int4 masks[] { compensating,
+                             (comp == 0.0f) & isFinite(mixN) & isFinite(maxBoost), // unityTarget
+                             comp == 1.0f,                                         // compIsOne
+                             ~compensating | (mixN <= 0.0001f),                    // endsHold
+                             fb <= 0.00001f,                                       // feedbackOff
+                             isFinite(trimSlope),                                  // flatTrimValid
+                             // finiteMakeup
+                             isFinite(maxBoost) & isFinite(heldCeiling) & (abs(comp) <= 1.0e6f) & (abs(mixN) <= 1.0e6f),
+                             isFinite(gritAmount) & (gritAmount / 127.0f > 0.0001f) }; // grit on
+        for (size_t m = 0; m < std::size(masks); ++m)
+            switches[m] |= laneBits(masks[m]) << (4 * h);
+    }
+    // Each switch is on in all of the chunk's samples or in none.
+    const int used = (1 << length) - 1;
+    bool shared = sameSlewGuard;
+    for (const int bits : switches)
+        shared = shared && ((bits & used) == 0 || (bits & used) == used);
+    return shared;
+}
+
 void OutputChain::processMovingChunk(OutputChunk& chunk, const OutputControls* laneControls) noexcept
 {
     const int length = std::clamp(chunk.length, 1, OutputChunk::maxLength);
-
-    // Each sample's terms (a sample with the controls of the one before
-    // takes its terms), as long as the switches stay those of the first.
-    const auto switchesOf = [](const ControlTerms& t, const OutputControls& c) {
-        return t.compensating | t.unityTarget << 1 | t.compIsOne << 2 | t.endsHold << 3 | t.feedbackOff << 4 | t.flatTrimValid << 5
-               | t.finiteMakeup << 6 | c.slewGuard << 7 | OutputGrit::isActive(c.grit) << 8;
-    };
     LaneTerms lanes;
-    ControlTerms t;
-    if (! controlsStale && sameControls(laneControls[0], controls))
-        t = terms;
-    else
-        deriveTerms(laneControls[0], t);
-    const int switches = switchesOf(t, laneControls[0]);
-    bool shared = true;
-    for (int k = 0; k < length && shared; ++k)
+    if (! deriveLaneTerms(laneControls, length, lanes))
     {
-        const auto& c = laneControls[k];
-        if (k > 0 && ! sameControls(c, laneControls[k - 1]))
-        {
-            deriveTerms(c, t);
-            shared = switchesOf(t, c) == switches;
-        }
-        const auto i = static_cast<size_t>(k);
-        lanes.comp[i] = t.comp;
-        lanes.mixN[i] = t.mixN;
-        lanes.k0[i] = t.k0;
-        lanes.flatTrim[i] = t.flatTrim;
-        lanes.trimSlope[i] = t.trimSlope;
-        lanes.maxBoost[i] = t.maxBoost;
-        lanes.heldCeiling[i] = t.heldCeiling;
-        lanes.mixEff[i] = t.mixEff[0];
-        lanes.dryShare[i] = t.dryShare[0];
-        lanes.gain[i] = t.gain[0];
-        lanes.grit[i] = c.grit;
-    }
-
-    if (! shared)
-    {
+        // The samples one by one.
         for (int k = 0; k < length; ++k)
         {
             setControls(laneControls[k]);
@@ -580,14 +612,15 @@ void OutputChain::processMovingChunk(OutputChunk& chunk, const OutputControls* l
         return;
     }
 
-    for (auto* field : { &lanes.comp, &lanes.mixN, &lanes.k0, &lanes.flatTrim, &lanes.trimSlope, &lanes.maxBoost, &lanes.heldCeiling,
-                         &lanes.mixEff, &lanes.dryShare, &lanes.gain, &lanes.grit })
-        std::fill(field->begin() + length, field->end(), (*field)[static_cast<size_t>(length - 1)]);
-    // The last sample's controls stay set; the chunk sets its grit amount
-    // sample by sample.
-    controls = laneControls[length - 1];
-    terms = t;
-    controlsStale = false;
+    // The last sample's controls stay set; their switches are every
+    // sample's. The chunk sets its grit amount sample by sample.
+    const auto& last = laneControls[length - 1];
+    if (controlsStale || ! sameControls(last, controls))
+    {
+        controls = last;
+        controlsStale = false;
+        deriveTerms(last, terms);
+    }
     if (wideVectors)
         processMovingChunkWide(chunk, lanes);
     else

@@ -266,6 +266,10 @@ private:
     float outputGainFor(float value) noexcept;
     // What controls imply (setControls' terms), into t.
     void deriveTerms(const OutputControls& c, ControlTerms& t) noexcept;
+    // The numbers among those terms for the samples of a moving chunk (the
+    // same operations, four lanes at a time); false where a switch among
+    // them differs between the samples.
+    bool deriveLaneTerms(const OutputControls* controls, int length, LaneTerms& lanes) noexcept;
     // The makeup requests and hold rules at one sample, then one step of the
     // makeup gain towards its target, under the sample's ceilings.
     void serveMakeupRequests(float dryConf, float wetConf, float k, float heldCeiling) noexcept;

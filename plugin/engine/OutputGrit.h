@@ -132,9 +132,6 @@ public:
     }
     JORV_END_WIDE_VECTOR_HELPERS
 
-    // Whether grit is on at this amount (a smoothed 0..127 control).
-    static bool isActive(float grit) noexcept { return amountOf(grit) > 0.0001f; }
-
     // Derives what one grit amount implies (the pair path's amount); cheap
     // while the amount holds still.
     void setAmount(float grit) noexcept
@@ -161,6 +158,7 @@ private:
 
     // a: the grit control as 0..1, 0 when not finite.
     static float amountOf(float grit) noexcept { return std::isfinite(grit) ? std::clamp(grit / 127.0f, 0.0f, 1.0f) : 0.0f; }
+    static bool isActive(float grit) noexcept { return amountOf(grit) > 0.0001f; }
 
     void updateShape(float grit) noexcept;
     float quantisedHeld(float held) const noexcept;

@@ -835,6 +835,8 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
               c.comp = step % 97 == 5 ? nan : static_cast<float>(step % 7) / 6.0f;
               c.outputGainValue = step % 89 == 3 ? nan : static_cast<float>(step % 128);
               c.grit = step % 13 < 6 ? 0.0f : static_cast<float>(step % 128);
+              if (n % 613 == 0) // a single broken sample inside a chunk
+                  c.mixN = nan;
               return c;
           },
           false },
