@@ -864,30 +864,14 @@ void OutputChain::processChunksBody(Chunk* chunks, int count, const LaneTerms* l
         if (step >= 4 && step - 4 < count)
             followMakeupGain(step - 4);
         if (step >= 5)
-        {
-            const int j = step - 5;
-            V dryShare, mixEff, gain;
-            if constexpr (perLane)
-            {
-                dryShare = own(j, &LaneTerms::dryShare);
-                mixEff = own(j, &LaneTerms::mixEff);
-                gain = own(j, &LaneTerms::gain);
-            }
-            else
-            {
-                dryShare = widen<V>(t.dryShare);
-                mixEff = widen<V>(t.mixEff);
-                gain = widen<V>(t.gain);
-            }
-            finishChunk(chunks[j], lengthOf(j), gL[j], gR[j], makeupGains[j], dryShare, mixEff, gain);
-        }
+            finishChunk<perLane>(chunks[step - 5], lengthOf(step - 5), gL[step - 5], gR[step - 5], makeupGains[step - 5], lanes, step - 5);
     }
     rmsEnvelopes = Float4 { dry, wet, 0.0f, 0.0f };
 }
 
 // The rest of a chunk after its makeup gain (see processChunksBody).
-template <typename Chunk, typename V>
-[[gnu::always_inline]] inline void OutputChain::finishChunk(Chunk& c, int n, V gL, V gR, V makeup, V dryShare, V mixEff, V gain) noexcept
+template <bool perLane, typename Chunk, typename V>
+[[gnu::always_inline]] inline void OutputChain::finishChunk(Chunk& c, int n, V gL, V gR, V makeup, const LaneTerms* laneTerms, int j) noexcept
 {
     using namespace fastmath;
     using M = LaneMask<V>;
@@ -904,8 +888,15 @@ template <typename Chunk, typename V>
         return keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, all(-4.0f), all(4.0f))));
     };
     const V clippedL = clip(gL), clippedR = clip(gR);
+    // The mix and output gain: the same in all lanes, or chunk j's from lanes.
+    const auto share = [&t, laneTerms, j](const Float4& shared, const std::array<float, LaneTerms::size> LaneTerms::*own) __attribute__((always_inline)) {
+        if constexpr (perLane)
+            return load<V>((laneTerms->*own).data() + j * Chunk::maxLength);
+        else
+            return widen<V>(shared);
+    };
     const auto mix = [&](V dry, V clipped) __attribute__((always_inline)) {
-        const V out = clamp((dry * dryShare + clipped * mixEff) * gain, all(-8.0f), all(8.0f));
+        const V out = clamp((dry * share(t.dryShare, &LaneTerms::dryShare) + clipped * share(t.mixEff, &LaneTerms::mixEff)) * share(t.gain, &LaneTerms::gain), all(-8.0f), all(8.0f));
         return keep(out == out, out);
     };
     const V outL = mix(c.dryL, clippedL), outR = mix(c.dryR, clippedR);

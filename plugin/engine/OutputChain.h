@@ -230,9 +230,10 @@ private:
     // lanes: with perLane, chunk j's terms from lane j x Chunk::maxLength of lanes on.
     template <bool fullChunks, bool perLane, typename Chunk>
     [[gnu::always_inline]] inline void processChunksBody(Chunk* chunks, int count, const LaneTerms* lanes) noexcept;
-    // The rest of a chunk of n samples after its makeup gain.
-    template <typename Chunk, typename V>
-    [[gnu::always_inline]] inline void finishChunk(Chunk& chunk, int n, V gL, V gR, V makeup, V dryShare, V mixEff, V gain) noexcept;
+    // The rest of a chunk of n samples after its makeup gain (with perLane,
+    // chunk j's mix and gain from laneTerms).
+    template <bool perLane, typename Chunk, typename V>
+    [[gnu::always_inline]] inline void finishChunk(Chunk& chunk, int n, V gL, V gR, V makeup, const LaneTerms* laneTerms, int j) noexcept;
     bool wideVectors = false;
 
     struct Coefficients
