@@ -325,20 +325,20 @@ int ChorusEngine::movingChunkLength(int remaining, int quietAhead) const noexcep
 void ChorusEngine::driveMovingChunk(const ChorusChunkAudio& audio, float* left, float* right) noexcept
 {
     driveRunChunk(audio);
-    const auto& p = pendingChunk();
-    for (int k = 0; k < p.length; ++k)
+    auto& chunk = pendingChunk();
+    // Each sample's wet source mode and lane placement, then the output
+    // stage under each sample's controls.
+    for (int k = 0; k < chunk.length; ++k)
     {
-        // Lane 0's controls are set already (beginRun at lane 0, or
-        // moveLaneToFirst), and nothing sets others before this loop.
-        const auto i = static_cast<size_t>(k);
-        if (k > 0)
-            output.setControls(run.output[i]);
-        const auto placed = run.placement[i].apply(p.wetL[k], p.wetR[k]);
-        const auto out = finishRunSample(k, placed[0], placed[1]);
-        left[k] = out[0];
-        if (right != nullptr)
-            right[k] = out[1];
+        const auto placed = run.placement[static_cast<size_t>(k)].apply(chunk.wetL[k], chunk.wetR[k]);
+        chunk.wetL[k] = placed[0];
+        chunk.wetR[k] = placed[1];
     }
+    output.processMovingChunk(chunk, run.output.data());
+    serveIdleAction(chunk.idle);
+    fastmath::storeLanesOf(left, chunk.outL, chunk.length);
+    if (right != nullptr)
+        fastmath::storeLanesOf(right, chunk.outR, chunk.length);
 }
 
 int ChorusEngine::chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept

@@ -66,6 +66,25 @@ template <typename V, typename Step>
     return followLanes(state, target, last, step, std::make_index_sequence<sizeof(V) / sizeof(float)> {});
 }
 
+// The same with a second value per lane for the step (step(state, target, bound)).
+template <typename V, typename Step, size_t... lane>
+[[gnu::always_inline]] inline V followLanesBounded(float& state, V target, V bound, int last, Step step, std::index_sequence<lane...>) noexcept
+{
+    constexpr int n = static_cast<int>(sizeof...(lane));
+    std::array<float, static_cast<size_t>(n) + 1> e; // e[k + 1]: after lane k
+    e[0] = state;
+    ((e[lane + 1] = step(e[lane], target[lane], bound[lane])), ...);
+    const V lanes { e[lane + 1]... };
+    state = last == n - 1 ? e[n] : lanes[last];
+    return lanes;
+}
+
+template <typename V, typename Step>
+[[gnu::always_inline]] inline V followLanesBounded(float& state, V target, V bound, int last, Step step) noexcept
+{
+    return followLanesBounded(state, target, bound, last, step, std::make_index_sequence<sizeof(V) / sizeof(float)> {});
+}
+
 // Constants and std::clamp for the left/right lanes (lanes 2 and 3 do not matter).
 constexpr Float4 pair(float c) noexcept { return fastmath::pairConstant(c); }
 
@@ -281,13 +300,19 @@ float OutputChain::feedbackTrimTerm(float feedbackN) noexcept
 
 void OutputChain::setControls(const OutputControls& c) noexcept
 {
-    using fastmath::broadcast;
     if (! controlsStale && sameControls(c, controls))
         return;
     controls = c;
     controlsStale = false;
+    deriveTerms(c, terms);
+    grit.setAmount(c.grit);
+}
 
-    auto& t = terms;
+// deriveLaneTerms repeats these formulas four lanes at a time: a change here
+// goes there too (the moving-chunk tests compare the two bit for bit).
+void OutputChain::deriveTerms(const OutputControls& c, ControlTerms& t) noexcept
+{
+    using fastmath::broadcast;
     t.compensating = c.comp > 0.0001f;
     t.endsHold = ! t.compensating || c.mixN <= 0.0001f;
     t.feedbackOff = c.feedbackN <= 0.00001f;
@@ -316,7 +341,6 @@ void OutputChain::setControls(const OutputControls& c) noexcept
     t.mixEff = broadcast(mixEff);
     t.dryShare = broadcast(1.0f - mixEff);
     t.gain = broadcast(outputGainFor(c.outputGainValue));
-    grit.setAmount(c.grit);
 }
 
 OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) noexcept
@@ -332,7 +356,7 @@ void OutputChain::endMakeupHold() noexcept
     makeupMatchRequest.store(false);
 }
 
-inline void OutputChain::serveMakeupRequests(float dryConf, float wetConf, float k) noexcept
+inline void OutputChain::serveMakeupRequests(float dryConf, float wetConf, float k, float heldCeiling) noexcept
 {
     const auto& t = terms;
     // a plain click, or compensation or mix at zero, ends a held makeup.
@@ -346,8 +370,8 @@ inline void OutputChain::serveMakeupRequests(float dryConf, float wetConf, float
     if (t.compensating && dryConf > 0.0001f && wetConf > 0.0001f && makeupMatchRequest.load(std::memory_order_relaxed)
         && makeupMatchRequest.exchange(false))
     {
-        const float start = k > 0.0001f ? 1.0f / k : t.heldCeiling;
-        makeupGain = std::clamp(std::max(start, makeupGain), 1.0f, t.heldCeiling);
+        const float start = k > 0.0001f ? 1.0f / k : heldCeiling;
+        makeupGain = std::clamp(std::max(start, makeupGain), 1.0f, heldCeiling);
         makeupHeldAudio = true;
         makeupHeld.store(true, std::memory_order_relaxed);
     }
@@ -367,10 +391,9 @@ inline void OutputChain::serveMakeupRequests(float dryConf, float wetConf, float
     return std::min(std::max(value, 1.0f), ceiling);
 }
 
-inline void OutputChain::followMakeup(float targetGain) noexcept
+inline void OutputChain::followMakeup(float targetGain, float maxBoost, float heldCeiling) noexcept
 {
-    const auto& t = terms;
-    makeupGain = makeupHeldAudio ? makeupStep(makeupGain, t.heldCeiling, t.heldCeiling) : makeupStep(makeupGain, targetGain, t.maxBoost);
+    makeupGain = makeupHeldAudio ? makeupStep(makeupGain, heldCeiling, heldCeiling) : makeupStep(makeupGain, targetGain, maxBoost);
 }
 
 // Left and right run as lanes 0 and 1 of one vector. The sample's output hangs
@@ -443,8 +466,8 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
         targetGain = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf * wetConf;
     }
 
-    serveMakeupRequests(dryConf, wetConf, k);
-    followMakeup(targetGain);
+    serveMakeupRequests(dryConf, wetConf, k, t.heldCeiling);
+    followMakeup(targetGain, t.maxBoost, t.heldCeiling);
 
     // soft clip. With finite targets the makeup gain and g x makeup stay
     // finite, and 0.92 x the clamped product is within the bounded tanh's range.
@@ -506,6 +529,104 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
     return result;
 }
 
+bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length, LaneTerms& lanes) noexcept
+{
+    using namespace fastmath;
+    // The controls lane by lane, the lanes from length on repeating the last
+    // sample's; the two terms that take a library call, through their caches.
+    std::array<float, LaneTerms::size> depthN, feedbackN, twelveN, crossN, trimPower, gate;
+    bool sameSlewGuard = true;
+    for (size_t i = 0; i < LaneTerms::size; ++i)
+    {
+        const auto& c = laneControls[std::min(i, static_cast<size_t>(length - 1))];
+        lanes.comp[i] = c.comp;
+        lanes.mixN[i] = c.mixN;
+        lanes.grit[i] = c.grit;
+        depthN[i] = c.depthN;
+        feedbackN[i] = c.feedbackN;
+        twelveN[i] = c.twelveN;
+        crossN[i] = c.crossN;
+        gate[i] = c.gate;
+        trimPower[i] = feedbackTrimTerm(c.feedbackN);
+        lanes.gain[i] = outputGainFor(c.outputGainValue);
+        sameSlewGuard = sameSlewGuard && c.slewGuard == laneControls[0].slewGuard;
+    }
+
+    // deriveTerms' formulas, four lanes at a time; each switch as lane bits.
+    std::array<int, 8> switches {};
+    for (int h = 0; h < 2; ++h)
+    {
+        const auto at = [h](const std::array<float, LaneTerms::size>& x) { return load<Float4>(x.data() + 4 * h); };
+        const auto put = [h](std::array<float, LaneTerms::size>& x, Float4 v) { std::memcpy(x.data() + 4 * h, &v, sizeof(v)); };
+        const Float4 comp = at(lanes.comp), mixN = at(lanes.mixN), fb = at(feedbackN), depth = at(depthN), gritAmount = at(lanes.grit);
+        const Float4 trimLoad = 1.05f * at(trimPower) + 0.18f * depth + 0.24f * at(twelveN) + 0.30f * at(crossN);
+        const Float4 k0 = 1.0f / (1.0f + comp * (0.22f * mixN + trimLoad));
+        const Float4 trimSlope = 2.4f * fb + 0.85f;
+        const Float4 maxBoost = clamp(1.0f + mixN * comp * (1.75f + 1.12f * fb + 0.25f * depth), 1.0f, 3.65f);
+        const Float4 heldCeiling = minOf(broadcast(6.0f), (1.42f + 0.42f * fb + 0.12f * depth) * maxBoost);
+        const Float4 mixEff = mixN * at(gate);
+        put(lanes.k0, k0);
+        put(lanes.trimSlope, trimSlope);
+        put(lanes.flatTrim, clamp(select(isFinite(k0), k0, broadcast(1.0f)), 0.2f, 1.0f));
+        put(lanes.maxBoost, maxBoost);
+        put(lanes.heldCeiling, heldCeiling);
+        put(lanes.mixEff, mixEff);
+        put(lanes.dryShare, 1.0f - mixEff);
+
+        const Int4 compensating = comp > 0.0001f;
+        const Int4 masks[] { compensating,
+                             (comp == 0.0f) & isFinite(mixN) & isFinite(maxBoost), // unityTarget
+                             comp == 1.0f,                                         // compIsOne
+                             ~compensating | (mixN <= 0.0001f),                    // endsHold
+                             fb <= 0.00001f,                                       // feedbackOff
+                             isFinite(trimSlope),                                  // flatTrimValid
+                             // finiteMakeup
+                             isFinite(maxBoost) & isFinite(heldCeiling) & (abs(comp) <= 1.0e6f) & (abs(mixN) <= 1.0e6f),
+                             isFinite(gritAmount) & (gritAmount / 127.0f > 0.0001f) }; // grit on
+        for (size_t m = 0; m < std::size(masks); ++m)
+            switches[m] |= laneBits(masks[m]) << (4 * h);
+    }
+    // Each switch is on in all of the chunk's samples or in none.
+    const int used = (1 << length) - 1;
+    bool shared = sameSlewGuard;
+    for (const int bits : switches)
+        shared = shared && ((bits & used) == 0 || (bits & used) == used);
+    return shared;
+}
+
+void OutputChain::processMovingChunk(OutputChunk& chunk, const OutputControls* laneControls) noexcept
+{
+    const int length = std::clamp(chunk.length, 1, OutputChunk::maxLength);
+    LaneTerms lanes;
+    if (! deriveLaneTerms(laneControls, length, lanes))
+    {
+        // The samples one by one.
+        for (int k = 0; k < length; ++k)
+        {
+            setControls(laneControls[k]);
+            const auto out = processSample({ chunk.wetL[k], chunk.wetR[k], chunk.dryL[k], chunk.dryR[k], chunk.fbMemL[k], chunk.fbMemR[k], chunk.rawPeak[k] });
+            chunk.outL[k] = out.left;
+            chunk.outR[k] = out.right;
+            chunk.idle = out.idle;
+        }
+        return;
+    }
+
+    // The last sample's controls stay set; their switches are every
+    // sample's. The chunk sets its grit amount sample by sample.
+    const auto& last = laneControls[length - 1];
+    if (controlsStale || ! sameControls(last, controls))
+    {
+        controls = last;
+        controlsStale = false;
+        deriveTerms(last, terms);
+    }
+    if (wideVectors)
+        processMovingChunkWide(chunk, lanes);
+    else
+        processChunksBaseline(&chunk, 1, &lanes);
+}
+
 // The chunks run as stages over their samples, lane k of a chunk holding its
 // sample k of one side: vector stages for everything that is not a
 // recurrence, and short serial loops for the followers and the makeup gain.
@@ -522,13 +643,14 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 // or sums could see them. Full chunks (eight samples, or four in the
 // baseline build's parts), the usual case at 48 kHz, take a build of their
 // own in which every chunk length is a constant.
-void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
+void OutputChain::processChunksBaseline(OutputChunk* chunks, int count, const LaneTerms* lanes) noexcept
 {
     // Without eight-lane registers every chunk goes as two chunks of up to
     // four samples. (Eight-lane values only in memory here, see
-    // fastmath::halfOf.)
+    // fastmath::halfOf.) Terms lane by lane come with a single chunk: its
+    // parts take lanes 0 and 4 on.
     using fastmath::halfOf;
-    count = std::clamp(count, 0, maxChunks);
+    count = std::clamp(count, 0, lanes != nullptr ? 1 : maxChunks);
     std::array<FourLaneChunk, 2 * maxChunks> parts;
     int n = 0;
     for (int j = 0; j < count; ++j)
@@ -548,7 +670,10 @@ void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
             part.rawPeak = halfOf(c.rawPeak, h);
         }
     }
-    processChunksOfAnyLength(parts.data(), n);
+    if (lanes != nullptr)
+        processChunksOfAnyLength<true>(parts.data(), n, lanes);
+    else
+        processChunksOfAnyLength<false>(parts.data(), n, nullptr);
     n = 0;
     for (int j = 0; j < count; ++j)
     {
@@ -563,7 +688,12 @@ void OutputChain::processChunksBaseline(OutputChunk* chunks, int count) noexcept
 
 void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
-    processChunksOfAnyLength(chunks, std::clamp(count, 0, maxChunks));
+    processChunksOfAnyLength<false>(chunks, std::clamp(count, 0, maxChunks), nullptr);
+}
+
+void OutputChain::processMovingChunkWide(OutputChunk& chunk, const LaneTerms& lanes) noexcept
+{
+    processChunksOfAnyLength<true>(&chunk, 1, &lanes);
 }
 
 // From here to the end of the file (see JORV_BEGIN_WIDE_VECTOR_HELPERS): GCC
@@ -571,20 +701,20 @@ void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 // the templates below.
 JORV_BEGIN_WIDE_VECTOR_HELPERS
 
-template <typename Chunk>
-void OutputChain::processChunksOfAnyLength(Chunk* chunks, int count) noexcept
+template <bool perLane, typename Chunk>
+void OutputChain::processChunksOfAnyLength(Chunk* chunks, int count, const LaneTerms* lanes) noexcept
 {
     bool full = true;
     for (int j = 0; j < count; ++j)
         full = full && chunks[j].length == Chunk::maxLength;
     if (full)
-        processChunksBody<true>(chunks, count);
+        processChunksBody<true, perLane>(chunks, count, lanes);
     else
-        processChunksBody<false>(chunks, count);
+        processChunksBody<false, perLane>(chunks, count, lanes);
 }
 
-template <bool fullChunks, typename Chunk>
-void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
+template <bool fullChunks, bool perLane, typename Chunk>
+void OutputChain::processChunksBody(Chunk* chunks, int count, const LaneTerms* lanes) noexcept
 {
     using namespace fastmath;
     using V = decltype(Chunk::wetL);
@@ -593,11 +723,21 @@ void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
         setControls(controls);
     const auto& t = terms;
     constexpr int capacity = 2 * maxChunks;
-    count = std::clamp(count, 0, capacity);
+    count = std::clamp(count, 0, perLane ? LaneTerms::size / Chunk::maxLength : capacity);
     const auto lengthOf = [chunks](int j) __attribute__((always_inline)) {
         return fullChunks ? Chunk::maxLength : std::clamp(chunks[j].length, 1, Chunk::maxLength);
     };
     const auto all = [](float x) __attribute__((always_inline)) { return V {} + x; };
+    // A number of the terms in chunk j's lanes: lane by lane (own), or the
+    // same in all (term, which takes both).
+    using LaneField = const std::array<float, LaneTerms::size> LaneTerms::*;
+    const auto own = [lanes](int j, LaneField field) __attribute__((always_inline)) { return load<V>((lanes->*field).data() + j * Chunk::maxLength); };
+    const auto term = [&t, &all, &own](int j, float ControlTerms::*shared, LaneField field) __attribute__((always_inline)) {
+        if constexpr (perLane)
+            return own(j, field);
+        else
+            return all(t.*shared);
+    };
 
     // What passes from stage to stage, per chunk.
     V wetPeak[capacity], k[capacity], gL[capacity], gR[capacity], nowDry[capacity], nowWet[capacity];
@@ -617,11 +757,11 @@ void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
     // trim, then the wet soft limit and grit; the dry and wet loudness.
     const auto limitAndMeasure = [&](int j) __attribute__((always_inline)) {
         const auto& c = chunks[j];
-        const V b = all(t.comp) * maxOf(wetPeak[j] - 0.25f, V {});
-        k[j] = all(t.flatTrim);
+        const V b = term(j, &ControlTerms::comp, &LaneTerms::comp) * maxOf(wetPeak[j] - 0.25f, V {});
+        k[j] = term(j, &ControlTerms::flatTrim, &LaneTerms::flatTrim);
         if (! (t.flatTrimValid && allLanes((b == 0.0f) | ~lanesBelow<M>(lengthOf(j)))))
         {
-            const V divided = all(t.k0) * (1.0f / (1.0f + b * t.trimSlope));
+            const V divided = term(j, &ControlTerms::k0, &LaneTerms::k0) * (1.0f / (1.0f + b * term(j, &ControlTerms::trimSlope, &LaneTerms::trimSlope)));
             const V trimmed = clamp(select(isFinite(divided), divided, all(1.0f)), all(0.2f), all(1.0f));
             k[j] = t.flatTrimValid ? select(b == 0.0f, k[j], trimmed) : trimmed;
         }
@@ -631,7 +771,10 @@ void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
         };
         gL[j] = limit(c.wetL);
         gR[j] = limit(c.wetR);
-        grit.processLimitedChunk(gL[j], gR[j], lengthOf(j));
+        if constexpr (perLane)
+            grit.processLimitedChunk(gL[j], gR[j], lengthOf(j), own(j, &LaneTerms::grit));
+        else
+            grit.processLimitedChunk(gL[j], gR[j], lengthOf(j));
 
         nowDry[j] = nowWet[j] = V {};
         if (t.compensating)
@@ -665,8 +808,9 @@ void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
             wetConf[j] = clamp((wetEnvelope - 0.0007f) / 0.014f, all(0.0f), all(1.0f));
             const M trusted = (dryEnvelope > 0.00035f) & (wetEnvelope > 0.0007f);
             const V ratio = select(trusted, dryEnvelope / maxOf(wetEnvelope, all(0.0007f)), all(1.0f));
-            const V boost = keep(ratio >= 1.0f, minOf(all(t.maxBoost), ratio) - 1.0f);
-            targetGain[j] = 1.0f + (t.compIsOne ? boost : boost * t.comp) * t.mixN * dryConf[j] * wetConf[j];
+            const V boost = keep(ratio >= 1.0f, minOf(term(j, &ControlTerms::maxBoost, &LaneTerms::maxBoost), ratio) - 1.0f);
+            const V scaled = t.compIsOne ? boost : boost * term(j, &ControlTerms::comp, &LaneTerms::comp);
+            targetGain[j] = 1.0f + scaled * term(j, &ControlTerms::mixN, &LaneTerms::mixN) * dryConf[j] * wetConf[j];
         }
     };
 
@@ -682,16 +826,28 @@ void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
             if (t.endsHold && makeupHeldAudio)
                 endMakeupHold();
             const bool held = makeupHeldAudio;
-            makeup = followLanes(makeupGain, held ? all(t.heldCeiling) : targetGain[j], n - 1,
-                                 [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) __attribute__((always_inline)) { return makeupStep(gain, target, ceiling); });
+            if constexpr (perLane)
+            {
+                const V heldCeiling = own(j, &LaneTerms::heldCeiling);
+                const V ceiling = held ? heldCeiling : own(j, &LaneTerms::maxBoost);
+                makeup = followLanesBounded(makeupGain, held ? heldCeiling : targetGain[j], ceiling, n - 1,
+                                            [this](float gain, float target, float bound) __attribute__((always_inline)) { return makeupStep(gain, target, bound); });
+            }
+            else
+                makeup = followLanes(makeupGain, held ? all(t.heldCeiling) : targetGain[j], n - 1,
+                                     [this, ceiling = held ? t.heldCeiling : t.maxBoost](float gain, float target) __attribute__((always_inline)) { return makeupStep(gain, target, ceiling); });
         }
         else
+        {
+            const V maxBoost = term(j, &ControlTerms::maxBoost, &LaneTerms::maxBoost);
+            const V heldCeiling = term(j, &ControlTerms::heldCeiling, &LaneTerms::heldCeiling);
             for (int i = 0; i < n; ++i)
             {
-                serveMakeupRequests(dryConf[j][i], wetConf[j][i], k[j][i]);
-                followMakeup(targetGain[j][i]);
+                serveMakeupRequests(dryConf[j][i], wetConf[j][i], k[j][i], heldCeiling[i]);
+                followMakeup(targetGain[j][i], maxBoost[i], heldCeiling[i]);
                 makeup[i] = makeupGain;
             }
+        }
     };
 
     // Stage s takes chunk step - s.
@@ -708,14 +864,14 @@ void OutputChain::processChunksBody(Chunk* chunks, int count) noexcept
         if (step >= 4 && step - 4 < count)
             followMakeupGain(step - 4);
         if (step >= 5)
-            finishChunk(chunks[step - 5], lengthOf(step - 5), gL[step - 5], gR[step - 5], makeupGains[step - 5]);
+            finishChunk<perLane>(chunks[step - 5], lengthOf(step - 5), gL[step - 5], gR[step - 5], makeupGains[step - 5], lanes, step - 5);
     }
     rmsEnvelopes = Float4 { dry, wet, 0.0f, 0.0f };
 }
 
 // The rest of a chunk after its makeup gain (see processChunksBody).
-template <typename Chunk, typename V>
-[[gnu::always_inline]] inline void OutputChain::finishChunk(Chunk& c, int n, V gL, V gR, V makeup) noexcept
+template <bool perLane, typename Chunk, typename V>
+[[gnu::always_inline]] inline void OutputChain::finishChunk(Chunk& c, int n, V gL, V gR, V makeup, const LaneTerms* laneTerms, int j) noexcept
 {
     using namespace fastmath;
     using M = LaneMask<V>;
@@ -732,8 +888,15 @@ template <typename Chunk, typename V>
         return keep(isFinite(x), fastmath::tanh(0.92f * clamp(x, all(-4.0f), all(4.0f))));
     };
     const V clippedL = clip(gL), clippedR = clip(gR);
-    const auto mix = [&t, &all](V dry, V clipped) __attribute__((always_inline)) {
-        const V out = clamp((dry * widen<V>(t.dryShare) + clipped * widen<V>(t.mixEff)) * widen<V>(t.gain), all(-8.0f), all(8.0f));
+    // The mix and output gain: the same in all lanes, or chunk j's from lanes.
+    const auto share = [&t, laneTerms, j](const Float4& shared, const std::array<float, LaneTerms::size> LaneTerms::*own) __attribute__((always_inline)) {
+        if constexpr (perLane)
+            return load<V>((laneTerms->*own).data() + j * Chunk::maxLength);
+        else
+            return widen<V>(shared);
+    };
+    const auto mix = [&](V dry, V clipped) __attribute__((always_inline)) {
+        const V out = clamp((dry * share(t.dryShare, &LaneTerms::dryShare) + clipped * share(t.mixEff, &LaneTerms::mixEff)) * share(t.gain, &LaneTerms::gain), all(-8.0f), all(8.0f));
         return keep(out == out, out);
     };
     const V outL = mix(c.dryL, clippedL), outR = mix(c.dryR, clippedR);

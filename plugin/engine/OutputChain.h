@@ -140,6 +140,15 @@ public:
             processChunksBaseline(chunks, count);
     }
 
+    // A chunk whose samples each come with controls of their own, lane k's
+    // at controls[k]: the results of setControls(controls[k]) and then
+    // processSample, sample after sample, as processChunk gives them (with
+    // its guarantees); the last sample's controls stay set. Where a switch
+    // the chunk's samples take alike differs between them (compensation on,
+    // the makeup target exactly 1, feedback off, grit on, ...), the samples
+    // go one by one.
+    void processMovingChunk(OutputChunk& chunk, const OutputControls* controls) noexcept;
+
     // Whether processChunk runs its AVX2 build (see FastMath.h): set by
     // prepare from the processor's features; a test may turn it off.
     void useWideVectors(bool on) noexcept { wideVectors = on; }
@@ -191,10 +200,22 @@ public:
     OutputGrit grit;
 
 private:
-    // processChunks as built for each processor. Neither uses fused
-    // multiply-add, so both round exactly like processSample.
-    void processChunksBaseline(OutputChunk* chunks, int count) noexcept;
+    // The numbers among the control terms sample by sample, for a chunk
+    // whose samples have controls of their own (processMovingChunk); the
+    // switches among them are the same for every sample, those of terms.
+    // Lanes from the chunk's length on repeat its last sample's.
+    struct LaneTerms
+    {
+        static constexpr int size = OutputChunk::maxLength;
+        std::array<float, size> comp, mixN, k0, flatTrim, trimSlope, maxBoost, heldCeiling, mixEff, dryShare, gain, grit;
+    };
+
+    // processChunks as built for each processor, with one set of control
+    // terms (lanes null) or, for a single chunk, the terms lane by lane.
+    // Neither uses fused multiply-add, so both round exactly like processSample.
+    void processChunksBaseline(OutputChunk* chunks, int count, const LaneTerms* lanes = nullptr) noexcept;
     JORV_WIDE_TARGET void processChunksWide(OutputChunk* chunks, int count) noexcept;
+    JORV_WIDE_TARGET void processMovingChunkWide(OutputChunk& chunk, const LaneTerms& lanes) noexcept;
     // The same for chunks of up to four samples (the baseline build's parts).
     struct FourLaneChunk
     {
@@ -204,13 +225,15 @@ private:
         fastmath::Float4 outL {}, outR {};
         IdleAction idle = IdleAction::none;
     };
-    template <typename Chunk>
-    [[gnu::always_inline]] inline void processChunksOfAnyLength(Chunk* chunks, int count) noexcept;
-    template <bool fullChunks, typename Chunk>
-    [[gnu::always_inline]] inline void processChunksBody(Chunk* chunks, int count) noexcept;
-    // The rest of a chunk of n samples after its makeup gain.
-    template <typename Chunk, typename V>
-    [[gnu::always_inline]] inline void finishChunk(Chunk& chunk, int n, V gL, V gR, V makeup) noexcept;
+    template <bool perLane, typename Chunk>
+    [[gnu::always_inline]] inline void processChunksOfAnyLength(Chunk* chunks, int count, const LaneTerms* lanes) noexcept;
+    // lanes: with perLane, chunk j's terms from lane j x Chunk::maxLength of lanes on.
+    template <bool fullChunks, bool perLane, typename Chunk>
+    [[gnu::always_inline]] inline void processChunksBody(Chunk* chunks, int count, const LaneTerms* lanes) noexcept;
+    // The rest of a chunk of n samples after its makeup gain (with perLane,
+    // chunk j's mix and gain from laneTerms).
+    template <bool perLane, typename Chunk, typename V>
+    [[gnu::always_inline]] inline void finishChunk(Chunk& chunk, int n, V gL, V gR, V makeup, const LaneTerms* laneTerms, int j) noexcept;
     bool wideVectors = false;
 
     struct Coefficients
@@ -242,11 +265,17 @@ private:
     };
 
     float outputGainFor(float value) noexcept;
+    // What controls imply (setControls' terms), into t.
+    void deriveTerms(const OutputControls& c, ControlTerms& t) noexcept;
+    // The numbers among those terms for the samples of a moving chunk (the
+    // same operations, four lanes at a time); false where a switch among
+    // them differs between the samples.
+    bool deriveLaneTerms(const OutputControls* controls, int length, LaneTerms& lanes) noexcept;
     // The makeup requests and hold rules at one sample, then one step of the
-    // makeup gain towards its target.
-    void serveMakeupRequests(float dryConf, float wetConf, float k) noexcept;
+    // makeup gain towards its target, under the sample's ceilings.
+    void serveMakeupRequests(float dryConf, float wetConf, float k, float heldCeiling) noexcept;
     void endMakeupHold() noexcept;
-    void followMakeup(float targetGain) noexcept;
+    void followMakeup(float targetGain, float maxBoost, float heldCeiling) noexcept;
     float makeupStep(float gain, float target, float ceiling) const noexcept;
     float feedbackTrimTerm(float feedbackN) noexcept;
 

@@ -108,6 +108,28 @@ public:
             right[i] = crushOrSilence(1, right[i], (bitsRight >> i) & 1);
         }
     }
+
+    // The same with each sample's own grit amount (lane k of amounts), as
+    // setAmount before each sample gives it. Grit must be on in every lane
+    // or off in every lane (isActive).
+    template <typename V>
+    [[gnu::always_inline]] void processLimitedChunk(V& left, V& right, int length, V amounts) noexcept
+    {
+        using namespace fastmath;
+        if (! isActive(amounts[0]))
+        {
+            setAmount(amounts[length - 1]);
+            processLimitedChunk(left, right, length);
+            return;
+        }
+        const int bitsLeft = laneBits(abs(left) > 0.000003f), bitsRight = laneBits(abs(right) > 0.000003f);
+        for (int i = 0; i < length; ++i)
+        {
+            setAmount(amounts[i]);
+            left[i] = crushOrSilence(0, left[i], (bitsLeft >> i) & 1);
+            right[i] = crushOrSilence(1, right[i], (bitsRight >> i) & 1);
+        }
+    }
     JORV_END_WIDE_VECTOR_HELPERS
 
     // Derives what one grit amount implies (the pair path's amount); cheap

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -755,19 +757,89 @@ TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
 
 // Chunks of 1..8 samples, taken alone or several in a row, give bit for bit
 // what the samples one by one give: outputs, idle actions, makeup, counters,
-// grit, meters and the activity.
+// grit, meters and the activity. Controls held still go through queued
+// chunks and through moving chunks; controls that change at every sample go
+// through moving chunks, each sample with its own controls, against
+// setControls and processSample sample after sample.
 TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
 {
-    const std::vector<OutputControls> settings {
-        defaultPatch(),
-        varied([](OutputControls& c) { c.grit = 60.0f; }),
-        varied([](OutputControls& c) { c.grit = 127.0f; c.slewGuard = true; }),
-        varied([](OutputControls& c) { c.comp = 0.0f; }),
-        varied([](OutputControls& c) { c.comp = 0.5f; c.gate = 0.25f; c.twelveN = 1.0f; c.crossN = 0.7f; }),
-        varied([](OutputControls& c) { c.mixN = 0.0f; }),
-        varied([](OutputControls& c) { c.mixN = 1.0f; c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGainValue = 127.0f; }),
-        varied([](OutputControls& c) { c.feedbackN = 0.0f; }), // every sample clears the feedback path
-        varied([](OutputControls& c) { c.outputGainValue = std::numeric_limits<float>::quiet_NaN(); }),
+    struct Case
+    {
+        const char* name;
+        std::function<OutputControls(int n)> at; // sample n's controls
+        bool held;                               // the same controls at every sample
+    };
+    const auto still = [](const char* name, OutputControls c) { return Case { name, [c](int) { return c; }, true }; };
+    const auto wave = [](int n, double period) { return static_cast<float>(std::sin(2.0 * pi * n / period)); };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases {
+        still("default", defaultPatch()),
+        still("grit 60", varied([](OutputControls& c) { c.grit = 60.0f; })),
+        still("full grit, slew guard", varied([](OutputControls& c) { c.grit = 127.0f; c.slewGuard = true; })),
+        still("no compensation", varied([](OutputControls& c) { c.comp = 0.0f; })),
+        still("half compensation, gate", varied([](OutputControls& c) { c.comp = 0.5f; c.gate = 0.25f; c.twelveN = 1.0f; c.crossN = 0.7f; })),
+        still("mix 0", varied([](OutputControls& c) { c.mixN = 0.0f; })),
+        still("everything full", varied([](OutputControls& c) { c.mixN = 1.0f; c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGainValue = 127.0f; })),
+        still("feedback off", varied([](OutputControls& c) { c.feedbackN = 0.0f; })), // every sample clears the feedback path
+        still("NaN output gain", varied([](OutputControls& c) { c.outputGainValue = std::numeric_limits<float>::quiet_NaN(); })),
+        { "mix, output gain and gate gliding", [&](int n) {
+              auto c = defaultPatch();
+              c.mixN = 0.5f + 0.45f * wave(n, 900.0);
+              c.outputGainValue = 85.0f + 40.0f * wave(n, 2500.0);
+              c.gate = 0.5f + 0.5f * wave(n, 3100.0);
+              return c;
+          },
+          false },
+        { "feedback, depth, twelve taps and cross feedback gliding", [&](int n) {
+              auto c = defaultPatch();
+              c.feedbackN = 0.5f + 0.49f * wave(n, 700.0);
+              c.depthN = 0.5f + 0.5f * wave(n, 1300.0);
+              c.twelveN = 0.5f + 0.5f * wave(n, 400.0);
+              c.crossN = 0.5f + 0.5f * wave(n, 5000.0);
+              return c;
+          },
+          false },
+        // through 0 (the makeup target exactly 1), the compensating threshold and 1
+        { "compensation gliding through its switches", [&](int n) {
+              auto c = defaultPatch();
+              c.comp = std::clamp(0.5f + 0.6f * wave(n, 1700.0), 0.0f, 1.0f);
+              c.mixN = 0.6f + 0.3f * wave(n, 300.0);
+              return c;
+          },
+          false },
+        { "grit gliding on and off", [&](int n) {
+              auto c = defaultPatch();
+              c.grit = std::max(0.0f, 90.0f * wave(n, 2300.0));
+              c.slewGuard = true;
+              return c;
+          },
+          false },
+        // the makeup hold ends where the mix reaches zero
+        { "mix gliding to zero and back", [&](int n) {
+              auto c = defaultPatch();
+              c.mixN = std::max(0.0f, 0.8f * wave(n, 2900.0));
+              return c;
+          },
+          false },
+        { "feedback crossing off", [&](int n) {
+              auto c = defaultPatch();
+              c.feedbackN = std::max(0.0f, 0.6f * wave(n, 1100.0));
+              return c;
+          },
+          false },
+        // a few samples at a time: equal neighbours, and broken values now and then
+        { "stepping controls, some broken", [&](int n) {
+              const int step = n / 3;
+              auto c = defaultPatch();
+              c.mixN = static_cast<float>(step % 11) / 10.0f;
+              c.comp = step % 97 == 5 ? nan : static_cast<float>(step % 7) / 6.0f;
+              c.outputGainValue = step % 89 == 3 ? nan : static_cast<float>(step % 128);
+              c.grit = step % 13 < 6 ? 0.0f : static_cast<float>(step % 128);
+              if (n % 613 == 0) // a single broken sample inside a chunk
+                  c.mixN = nan;
+              return c;
+          },
+          false },
     };
     constexpr int total = 48000, blockLength = 512;
 
@@ -777,128 +849,149 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
         if (wide && ! fastmath::hasAvx2())
             continue;
         SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
-        for (size_t s = 0; s < settings.size(); ++s)
-        {
-            const auto& controls = settings[s];
-            OutputChain perSample, chunked;
-            perSample.prepare(rate);
-            chunked.prepare(rate);
-            chunked.useWideVectors(wide);
-            int n = 0, chunkNumber = 0, groupNumber = 0;
-
-            // A group of chunks waits and then runs in one call, as the
-            // engine driver queues them.
-            std::array<OutputChunk, OutputChain::maxChunks> group;
-            std::array<std::array<OutputSample, OutputChunk::maxLength>, OutputChain::maxChunks> expected;
-            int queued = 0, queuedSamples = 0, groupSize = 1;
-            const auto runGroup = [&] {
-                if (queued == 0)
-                    return;
-                chunked.processChunks(group.data(), queued);
-                for (int g = 0; g < queued; ++g)
-                {
-                    const auto& chunk = group[static_cast<size_t>(g)];
-                    const auto& wanted = expected[static_cast<size_t>(g)];
-                    for (int k = 0; k < chunk.length; ++k)
-                    {
-                        ASSERT_TRUE(sameBits(chunk.outL[k], wanted[static_cast<size_t>(k)].left)) << s << " before " << n;
-                        ASSERT_TRUE(sameBits(chunk.outR[k], wanted[static_cast<size_t>(k)].right)) << s << " before " << n;
-                    }
-                    ASSERT_EQ(chunk.idle, wanted[static_cast<size_t>(chunk.length - 1)].idle) << s << " before " << n;
-                }
-                const IdleAction idle = group[static_cast<size_t>(queued - 1)].idle;
-                queued = queuedSamples = 0;
-                groupSize = 1 + groupNumber++ % OutputChain::maxChunks;
-                ASSERT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << s << " at " << n;
-                ASSERT_EQ(chunked.isMakeupHeld(), perSample.isMakeupHeld()) << s << " at " << n;
-                ASSERT_EQ(chunked.getInputQuietCount(), perSample.getInputQuietCount()) << s << " at " << n;
-                ASSERT_EQ(chunked.getTailQuietCount(), perSample.getTailQuietCount()) << s << " at " << n;
-                ASSERT_EQ(chunked.isWetPathFlushed(), perSample.isWetPathFlushed()) << s << " at " << n;
-                for (int side = 0; side < 2; ++side)
-                {
-                    ASSERT_TRUE(sameBits(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << s << " at " << n;
-                    ASSERT_TRUE(sameBits(chunked.grit.state(side).holdPhase, perSample.grit.state(side).holdPhase)) << s << " at " << n;
-                }
-                if (idle == IdleAction::flushWetPath)
-                {
-                    perSample.markWetPathFlushed();
-                    chunked.markWetPathFlushed();
-                }
-            };
-
-            while (n < total)
+        for (const auto& c : cases)
+            for (const bool moving : { false, true })
             {
-                perSample.beginBlock(true);
-                chunked.beginBlock(true);
-                perSample.setControls(controls);
-                chunked.setControls(controls);
-                const int blockEnd = std::min(n + blockLength, total);
-                const int blockStart = n;
-                while (n < blockEnd)
-                {
-                    // Multi-sample chunks only where no flush can come inside
-                    // (with feedback off every sample clears the feedback
-                    // path, and no flush comes), and only those queue behind
-                    // others.
-                    const bool feedbackOff = controls.feedbackN <= 0.00001f;
-                    int length = std::min(1 + chunkNumber++ % OutputChunk::maxLength, blockEnd - n);
-                    const int ahead = queuedSamples + length;
-                    if (chunked.isWetPathFlushed()
-                        || (! feedbackOff && chunked.getInputQuietCount() + ahead >= chunked.getQuietHoldInput()
-                            && chunked.getTailQuietCount() + ahead >= chunked.getQuietHoldTail()))
-                        length = 1;
-                    const bool request = n / 3000 != (n + length) / 3000 || n == 0;
-                    if (length == 1 || request)
-                        runGroup();
-                    if (::testing::Test::HasFatalFailure())
-                        return;
-                    if (request) // requests now and then, taken mid-chunk
-                    {
-                        const bool match = (n / 3000) % 2 == 0;
-                        for (auto* chain : { &perSample, &chunked })
-                            match ? chain->requestMakeupMatch() : chain->requestMakeupReset();
-                    }
+                if (! moving && ! c.held)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (moving ? ", moving chunks" : ", queued chunks"));
+                OutputChain perSample, chunked;
+                perSample.prepare(rate);
+                chunked.prepare(rate);
+                chunked.useWideVectors(wide);
+                int n = 0, chunkNumber = 0, groupNumber = 0;
 
-                    auto& chunk = group[static_cast<size_t>(queued)];
-                    chunk = OutputChunk {};
-                    chunk.length = length;
-                    // Unused lanes hold garbage.
-                    for (auto* lanes : { &chunk.wetL, &chunk.dryR, &chunk.fbMemL, &chunk.rawPeak })
-                        *lanes = fastmath::Float8 {} + std::numeric_limits<float>::quiet_NaN();
-                    chunk.wetR = fastmath::Float8 {} + std::numeric_limits<float>::infinity();
-                    for (int k = 0; k < length; ++k, ++n)
-                    {
-                        // Loud stretches and long silences, so the quiet counters reach their holds.
-                        auto audio = (n % 24000) < 6000 ? audioAt(n) : OutputAudio {};
-                        chunk.wetL[k] = audio.wetL;
-                        chunk.wetR[k] = audio.wetR;
-                        chunk.dryL[k] = audio.dryL;
-                        chunk.dryR[k] = audio.dryR;
-                        chunk.fbMemL[k] = audio.fbMemL;
-                        chunk.fbMemR[k] = audio.fbMemR;
-                        chunk.rawPeak[k] = audio.rawPeak;
-                        auto& wanted = expected[static_cast<size_t>(queued)][static_cast<size_t>(k)];
-                        wanted = perSample.processSample(audio);
-                        if (k + 1 < length || length > 1)
-                        {
-                            ASSERT_EQ(wanted.idle, feedbackOff ? IdleAction::clearFeedbackPath : IdleAction::none) << s << " at " << n;
-                        }
-                    }
-                    ++queued;
-                    queuedSamples += length;
-                    if (length == 1 || queued == groupSize || n == blockEnd)
-                        runGroup();
-                    if (::testing::Test::HasFatalFailure())
+                // A group of chunks waits and then runs in one call, as the
+                // engine driver queues them; a moving chunk runs alone.
+                std::array<OutputChunk, OutputChain::maxChunks> group;
+                std::array<std::array<OutputSample, OutputChunk::maxLength>, OutputChain::maxChunks> expected;
+                std::array<OutputControls, OutputChunk::maxLength> laneControls;
+                int queued = 0, queuedSamples = 0, groupSize = 1;
+                const auto runGroup = [&] {
+                    if (queued == 0)
                         return;
+                    if (moving)
+                        chunked.processMovingChunk(group[0], laneControls.data());
+                    else
+                        chunked.processChunks(group.data(), queued);
+                    for (int g = 0; g < queued; ++g)
+                    {
+                        const auto& chunk = group[static_cast<size_t>(g)];
+                        const auto& wanted = expected[static_cast<size_t>(g)];
+                        for (int k = 0; k < chunk.length; ++k)
+                        {
+                            ASSERT_TRUE(sameBits(chunk.outL[k], wanted[static_cast<size_t>(k)].left)) << "before " << n;
+                            ASSERT_TRUE(sameBits(chunk.outR[k], wanted[static_cast<size_t>(k)].right)) << "before " << n;
+                        }
+                        ASSERT_EQ(chunk.idle, wanted[static_cast<size_t>(chunk.length - 1)].idle) << "before " << n;
+                    }
+                    const IdleAction idle = group[static_cast<size_t>(queued - 1)].idle;
+                    queued = queuedSamples = 0;
+                    groupSize = moving ? 1 : 1 + groupNumber++ % OutputChain::maxChunks;
+                    ASSERT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << "at " << n;
+                    ASSERT_EQ(chunked.isMakeupHeld(), perSample.isMakeupHeld()) << "at " << n;
+                    ASSERT_EQ(chunked.getInputQuietCount(), perSample.getInputQuietCount()) << "at " << n;
+                    ASSERT_EQ(chunked.getTailQuietCount(), perSample.getTailQuietCount()) << "at " << n;
+                    ASSERT_EQ(chunked.isWetPathFlushed(), perSample.isWetPathFlushed()) << "at " << n;
+                    for (int side = 0; side < 2; ++side)
+                    {
+                        ASSERT_TRUE(sameBits(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << "at " << n;
+                        ASSERT_TRUE(sameBits(chunked.grit.state(side).holdPhase, perSample.grit.state(side).holdPhase)) << "at " << n;
+                    }
+                    if (idle == IdleAction::flushWetPath)
+                    {
+                        perSample.markWetPathFlushed();
+                        chunked.markWetPathFlushed();
+                    }
+                };
+
+                while (n < total)
+                {
+                    perSample.beginBlock(true);
+                    chunked.beginBlock(true);
+                    if (! moving)
+                    {
+                        perSample.setControls(c.at(n));
+                        chunked.setControls(c.at(n));
+                    }
+                    const int blockEnd = std::min(n + blockLength, total);
+                    const int blockStart = n;
+                    while (n < blockEnd)
+                    {
+                        // Multi-sample chunks only where no flush can come
+                        // inside (with feedback off in every sample, every
+                        // sample clears the feedback path, and no flush
+                        // comes), and only those queue behind others.
+                        int length = std::min(1 + chunkNumber++ % OutputChunk::maxLength, blockEnd - n);
+                        bool feedbackOff = true;
+                        for (int k = 0; k < length; ++k)
+                            feedbackOff = feedbackOff && c.at(n + k).feedbackN <= 0.00001f;
+                        const int ahead = queuedSamples + length;
+                        if (chunked.isWetPathFlushed()
+                            || (! feedbackOff && chunked.getInputQuietCount() + ahead >= chunked.getQuietHoldInput()
+                                && chunked.getTailQuietCount() + ahead >= chunked.getQuietHoldTail()))
+                            length = 1;
+                        const bool request = n / 3000 != (n + length) / 3000 || n == 0;
+                        if (length == 1 || request)
+                            runGroup();
+                        if (::testing::Test::HasFatalFailure())
+                            return;
+                        if (request) // requests now and then, taken mid-chunk
+                        {
+                            const bool match = (n / 3000) % 2 == 0;
+                            for (auto* chain : { &perSample, &chunked })
+                                match ? chain->requestMakeupMatch() : chain->requestMakeupReset();
+                        }
+                        // A moving chunk's first sample has its controls set
+                        // already, as the engine driver sets them, or not.
+                        if (moving && chunkNumber % 2 == 0)
+                            chunked.setControls(c.at(n));
+
+                        auto& chunk = group[static_cast<size_t>(queued)];
+                        chunk = OutputChunk {};
+                        chunk.length = length;
+                        // Unused lanes hold garbage.
+                        for (auto* lanes : { &chunk.wetL, &chunk.dryR, &chunk.fbMemL, &chunk.rawPeak })
+                            *lanes = fastmath::Float8 {} + std::numeric_limits<float>::quiet_NaN();
+                        chunk.wetR = fastmath::Float8 {} + std::numeric_limits<float>::infinity();
+                        for (int k = 0; k < length; ++k, ++n)
+                        {
+                            // Loud stretches and long silences, so the quiet counters reach their holds.
+                            auto audio = (n % 24000) < 6000 ? audioAt(n) : OutputAudio {};
+                            chunk.wetL[k] = audio.wetL;
+                            chunk.wetR[k] = audio.wetR;
+                            chunk.dryL[k] = audio.dryL;
+                            chunk.dryR[k] = audio.dryR;
+                            chunk.fbMemL[k] = audio.fbMemL;
+                            chunk.fbMemR[k] = audio.fbMemR;
+                            chunk.rawPeak[k] = audio.rawPeak;
+                            const auto controls = c.at(n);
+                            laneControls[static_cast<size_t>(k)] = controls;
+                            if (moving)
+                                perSample.setControls(controls);
+                            auto& wanted = expected[static_cast<size_t>(queued)][static_cast<size_t>(k)];
+                            wanted = perSample.processSample(audio);
+                            if (k + 1 < length || length > 1)
+                            {
+                                const bool off = controls.feedbackN <= 0.00001f;
+                                ASSERT_EQ(wanted.idle, off ? IdleAction::clearFeedbackPath : IdleAction::none) << "at " << n;
+                            }
+                        }
+                        ++queued;
+                        queuedSamples += length;
+                        if (length == 1 || queued == groupSize || n == blockEnd)
+                            runGroup();
+                        if (::testing::Test::HasFatalFailure())
+                            return;
+                    }
+                    perSample.publish(n - blockStart, true);
+                    chunked.publish(n - blockStart, true);
+                    const auto a = perSample.readOutputLevelMeter(), b = chunked.readOutputLevelMeter();
+                    EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && a.leftClipped == b.leftClipped && a.rightClipped == b.rightClipped);
+                    const auto x = perSample.readAudioActivity(), y = chunked.readAudioActivity();
+                    for (auto [p, q] : { std::pair { x.wetRms, y.wetRms }, { x.outputRms, y.outputRms }, { x.outputBalance, y.outputBalance } })
+                        EXPECT_TRUE(sameBits(p, q)) << "block at " << blockStart;
                 }
-                perSample.publish(n - blockStart, true);
-                chunked.publish(n - blockStart, true);
-                const auto a = perSample.readOutputLevelMeter(), b = chunked.readOutputLevelMeter();
-                EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && a.leftClipped == b.leftClipped && a.rightClipped == b.rightClipped) << s;
-                const auto x = perSample.readAudioActivity(), y = chunked.readAudioActivity();
-                for (auto [p, q] : { std::pair { x.wetRms, y.wetRms }, { x.outputRms, y.outputRms }, { x.outputBalance, y.outputBalance } })
-                    EXPECT_TRUE(sameBits(p, q)) << s << " block at " << blockStart;
             }
-        }
     }
 }
