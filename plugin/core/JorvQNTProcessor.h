@@ -766,19 +766,18 @@ private:
     void dispatchModulationMidiEvent(const juce::MidiMessage& message, SampleFrame& frame) noexcept; // modulation/ModulationMerge.cpp
     void readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept;
     void analyseInputSample(SampleFrame& frame, BlockContext& block) noexcept;          // engine/OutputStage.cpp
-    void advanceCoreRamps(SampleFrame& frame) noexcept;                                 // engine/ParameterSmoothing.cpp
+    void takeSharedRampValues(SampleFrame& frame, const jorv::qnt::SharedRampStretch& stretch, int k) noexcept; // engine/ParameterSmoothing.cpp
     void runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept;    // modulation/ModulationMerge.cpp
-    void advanceMorphRamps(SampleFrame& frame) noexcept;                                // engine/ParameterSmoothing.cpp
     void runModulationSources(SampleFrame& frame, BlockContext& block) noexcept;        // modulation/ModulationMerge.cpp
     void readSideOverrides(BlockContext& block) const noexcept;                         // engine/PerSideMerge.cpp
     void mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept;          // engine/PerSideMerge.cpp
-    void advanceLateRamps(SampleFrame& frame) noexcept;                                 // engine/ParameterSmoothing.cpp
     bool levelModulationAtRest(const BlockContext& block) const noexcept;              // modulation/ModulationMerge.cpp
     bool controlsHoldStill(const BlockContext& block) const noexcept;
     void computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept;
     void renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
     void beginSample(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents, int i);
-    void renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents);
+    void renderMovingControls(SampleFrame& frame, jorv::qnt::SharedRampStretch& sharedRamps, BlockContext& block,
+                              juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents);
     void beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept;       // engine/ChannelEngineDriver.cpp
     void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
     void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp

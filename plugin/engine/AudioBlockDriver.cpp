@@ -207,9 +207,10 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     auto nextEvent = midi.cbegin();
     const auto endOfEvents = midi.cend();
     SampleFrame frame;
+    SharedRampStretch sharedRamps;
 
     if (! controlsHoldStill(block))
-        renderMovingControls(frame, block, nextEvent, endOfEvents);
+        renderMovingControls(frame, sharedRamps, block, nextEvent, endOfEvents);
     else
         for (int i = 0; i < block.numSamples;)
         {
@@ -218,6 +219,9 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
             readSampleInput(frame, block);
             analyseInputSample(frame, block);
+            // The ramps that advance stand still here: one step leaves them where they are.
+            sharedRamps.fill(engine.ramps, 1);
+            takeSharedRampValues(frame, sharedRamps, 0);
             computeSampleControls(frame, block);
             followEnvelopeThroughRun(frame, block, runEnd);
             renderRun(frame, block, runEnd);
@@ -485,22 +489,19 @@ bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const n
     return engine.ramps.advancingRampsAtRest(block.sideOverrides) && chorus.isTapMapAtRest(block.tapSnapshot);
 }
 
-// The control stages of a sample: ramps, modulation merge, per-side values
-// and what the input stage, the engines and the output stage derive from them.
+// The control stages of a sample whose shared ramp values the frame holds
+// already (takeSharedRampValues): the modulation merge, per-side values (with
+// the side ramps) and what the input stage, the engines and the output stage
+// derive from them.
 void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept
 {
-    advanceCoreRamps(frame);
-
     frame.beatPosition = block.timing.ppqValid ? block.timing.ppqPosition + static_cast<double>(frame.index) * block.timing.beatsPerSample
                                                : std::numeric_limits<double>::quiet_NaN();
 
     // the modulation merge.
     runEnvelopeFollowerStage(frame, block);
-    advanceMorphRamps(frame);
     runModulationSources(frame, block);
     mergePerSideValues(frame, block);
-    advanceLateRamps(frame);
-    frame.dryGate = engine.ramps[ramp::dryAuditionGate].next();
 
     beginChannelEngineRun(frame, block);
 }
@@ -575,15 +576,17 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
 // The block while controls move: chunks of samples (as long as the engines
 // allow, see ChorusEngine::movingChunkLength), each sample with the controls
 // its own stages give. The input is read and analysed in stretches ahead of
-// the chunks (as in renderRun); then, sample after sample of a chunk, its MIDI
-// events, its controls (computeSampleControls, which hands them to the engines
-// and the output stage in the sample's lane of the chunk) and its input
-// filter; then the chunk through the engines and the output stage. A sample
-// whose switches (voice lists, feedback off, duck, ...) differ from its
+// the chunks (as in renderRun), and the shared ramps advanced over the same
+// stretch; then, sample after sample of a chunk, its MIDI events, its controls
+// (its shared ramp values, then computeSampleControls, which hands them to the
+// engines and the output stage in the sample's lane of the chunk) and its
+// input filter; then the chunk through the engines and the output stage. A
+// sample whose switches (voice lists, feedback off, duck, ...) differ from its
 // chunk's first one starts the next chunk instead, its controls already set.
-void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
-                                                 juce::MidiBufferIterator endOfEvents)
+void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, SharedRampStretch& sharedRamps, BlockContext& block,
+                                                 juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents)
 {
+    static_assert(SharedRampStretch::capacity >= RunInput::capacity);
     RunInput input;
     int stretchStart = 0;
     bool carried = false; // the next chunk's first sample has its controls already
@@ -595,6 +598,7 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContex
             readRunInput(input, block, i, std::min(RunInput::capacity, block.numSamples - i));
             chorus.output.analyseInputRun(input.inL.data(), input.inR.data(), input.length, block.stereoInput, input.rawPeak.data(),
                                           input.transient.data());
+            sharedRamps.fill(engine.ramps, input.length);
         }
         const int offset = i - stretchStart;
         const int limit = chorus.movingChunkLength(input.length - offset, input.quietSamples(offset, ChannelEngines::maxChunkLength));
@@ -606,6 +610,7 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContex
             const int lane = length;
             beginSample(frame, block, nextEvent, endOfEvents, i + lane);
             takeSampleInput(frame, input, offset + lane);
+            takeSharedRampValues(frame, sharedRamps, offset + lane);
             chorus.setRunLane(lane);
             computeSampleControls(frame, block);
             chorus.setRunLane(-1);

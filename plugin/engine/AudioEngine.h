@@ -14,8 +14,9 @@
 //    that advances at rest, no modulation source playing, the tap map
 //    settled). The block is cut into runs of samples that share their control
 //    values, each lasting until the next MIDI event. A run starts with its
-//    first sample's MIDI events, input and controls: ramps, the modulation
-//    merge, the per-side merge and the late ramps (computeSampleControls),
+//    first sample's MIDI events, input and controls: the shared ramps'
+//    values (takeSharedRampValues), the modulation merge and the per-side
+//    merge with the side ramps (computeSampleControls),
 //    then what the engines and the output stage derive from them
 //    (ChorusEngine::beginRun, for every lane of the chunks to come).
 //
@@ -39,8 +40,10 @@
 //
 // 6. Moving controls (renderMovingControls). While a control can move, the
 //    block goes in chunks whose samples each have their own control values:
-//    the input is read and analysed in stretches ahead; then for each sample
-//    of a chunk its MIDI events, computeSampleControls (the same stages, one
+//    the input is read and analysed in stretches ahead, and the shared ramps
+//    advanced over each stretch at once (SharedRampStretch); then for each
+//    sample of a chunk its MIDI events, its shared ramp values and
+//    computeSampleControls (the same stages, one
 //    SampleFrame per sample) handing its values to lane k of the engines'
 //    tables and the driver's and output stage's per-lane values
 //    (ChorusEngine::setRunLane), and its input filter; then the chunk through

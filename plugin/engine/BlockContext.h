@@ -121,7 +121,7 @@ struct SampleFrame
     std::array<std::array<float, numCoreParameters>, 2> channelCore {};
     std::array<float, 2> perSideLane {};
 
-    // Late switches (smoothed after the per-side merge).
+    // Late switches, smoothed (the engines take them after the per-side merge).
     float crossFeedbackWild = 0.0f;
     float driftWild = 0.0f;
     float feedbackTame = 0.0f;

@@ -76,41 +76,35 @@ void JorvQNTAudioProcessor::setImmediateSmoothedValues() noexcept
 }
 
 //==============================================================================
-// Each ramp advances exactly once per sample, at the stage that reads it.
+// The shared ramps' values of sample k of a stretch (SharedRampStretch, which
+// advanced each ramp once per sample of the stretch) into the sample's frame.
 
-void JorvQNTAudioProcessor::advanceCoreRamps(SampleFrame& frame) noexcept
+void JorvQNTAudioProcessor::takeSharedRampValues(SampleFrame& frame, const SharedRampStretch& stretch, int k) noexcept
 {
-    auto& r = engine.ramps;
     static constexpr std::array<int, numCoreParameters> coreRamps {
         ramp::delay, ramp::depth, ramp::speed, ramp::mix, ramp::feedback, ramp::width,
         ramp::lowpass, ramp::highpass, ramp::inputFilter, ramp::input, ramp::inputHighpass, ramp::outputGain
     };
     for (size_t i = 0; i < coreRamps.size(); ++i)
-        frame.coreBase[i] = r[coreRamps[i]].next();
+        frame.coreBase[i] = stretch.at(coreRamps[i], k);
 
     frame.utilityBase[0] = static_cast<float>(discreteIndex(readParameter(rawParameterPointers.inputFilterMode, 0.0f), 0, 2));
-    frame.utilityBase[1] = r[ramp::twelveTap].next();
-    frame.utilityBase[2] = r[ramp::crossFeedback].next();
-    frame.utilityBase[3] = r[ramp::drift].next();
-    frame.utilityBase[4] = r[ramp::gainCompensation].next();
+    frame.utilityBase[1] = stretch.at(ramp::twelveTap, k);
+    frame.utilityBase[2] = stretch.at(ramp::crossFeedback, k);
+    frame.utilityBase[3] = stretch.at(ramp::drift, k);
+    frame.utilityBase[4] = stretch.at(ramp::gainCompensation, k);
 
     frame.coreModulated = frame.coreBase;
     frame.utilityModulated = frame.utilityBase;
-}
 
-void JorvQNTAudioProcessor::advanceMorphRamps(SampleFrame& frame) noexcept
-{
     for (int i = 0; i < ramp::numMorph; ++i)
-        frame.morph[(size_t) i] = engine.ramps[ramp::firstMorph + i].next();
-}
+        frame.morph[(size_t) i] = stretch.at(ramp::firstMorph + i, k);
 
-void JorvQNTAudioProcessor::advanceLateRamps(SampleFrame& frame) noexcept
-{
-    auto& r = engine.ramps;
-    frame.crossFeedbackWild = r[ramp::crossFeedbackWild].next();
-    frame.driftWild = r[ramp::driftWild].next();
-    frame.feedbackSuperTame = r[ramp::feedbackSuperTame].next();
-    frame.feedbackTame = r[ramp::feedbackTame].next();
-    frame.monoMode = r[ramp::monoMode].next();
-    frame.outputGrit = r[ramp::outputGrit].next();
+    frame.crossFeedbackWild = stretch.at(ramp::crossFeedbackWild, k);
+    frame.driftWild = stretch.at(ramp::driftWild, k);
+    frame.feedbackSuperTame = stretch.at(ramp::feedbackSuperTame, k);
+    frame.feedbackTame = stretch.at(ramp::feedbackTame, k);
+    frame.monoMode = stretch.at(ramp::monoMode, k);
+    frame.outputGrit = stretch.at(ramp::outputGrit, k);
+    frame.dryGate = stretch.at(ramp::dryAuditionGate, k);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -55,6 +56,33 @@ struct LinearRamp
         else
             current += step;
         return current;
+    }
+
+    // The next n values into out[0 .. n - 1], as n calls of next() give
+    // them, and the ramp left where those calls leave it.
+    void fill(float* out, int n) noexcept
+    {
+        int k = 0;
+        if (countdown > 0 && n > 0)
+        {
+            const int gliding = std::min(n, countdown);
+            const int stepping = gliding == countdown ? gliding - 1 : gliding; // the last step lands on the target
+            float x = current;
+            for (; k < stepping; ++k)
+            {
+                x += step;
+                out[k] = x;
+            }
+            current = x;
+            countdown -= gliding;
+            if (countdown == 0)
+            {
+                current = target;
+                out[k++] = target;
+            }
+        }
+        for (; k < n; ++k)
+            out[k] = target;
     }
 
     float value() const noexcept { return countdown <= 0 ? target : current; }
@@ -140,5 +168,30 @@ struct ParameterRamps
             r.countdown = 0;
         }
     }
+};
+
+// The values of the shared ramps (every ramp before the side ramps) for a
+// stretch of samples, worked out ramp by ramp for the whole stretch at once.
+// The side ramps are left out: they advance only in the samples of an
+// overridden side, and the modulation reads their state sample by sample.
+struct SharedRampStretch
+{
+    static constexpr int capacity = 32;
+
+    // Row i holds ramp i's values for samples 0 .. length - 1; only those are
+    // read, each after fill wrote it, so the rows are left uninitialised.
+    std::array<std::array<float, capacity>, ramp::firstLeftSide> values;
+    int length = 0;
+
+    // Advances every shared ramp by n samples (at most capacity) and keeps
+    // the values they pass through.
+    void fill(ParameterRamps& ramps, int n) noexcept
+    {
+        length = std::clamp(n, 0, capacity);
+        for (int i = 0; i < ramp::firstLeftSide; ++i)
+            ramps[i].fill(values[static_cast<size_t>(i)].data(), length);
+    }
+
+    float at(int index, int k) const noexcept { return values[static_cast<size_t>(index)][static_cast<size_t>(k)]; }
 };
 } // namespace jorv::qnt

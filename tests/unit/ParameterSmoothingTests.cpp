@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -67,6 +69,82 @@ TEST(LinearRamp, ZeroLengthJumps)
     r.setTarget(9.0f);
     EXPECT_EQ(r.value(), 9.0f);
     EXPECT_FALSE(r.isGliding());
+}
+
+// fill(out, n) stands for n calls of next(): the same values bit for bit and
+// the ramp left in the same state, whether the glide ends before, at or after
+// the n-th sample, for glides up and down, a ramp at rest and a ramp of one sample.
+TEST(LinearRamp, FillGivesTheValuesOfSingleSteps)
+{
+    struct Case
+    {
+        const char* name;
+        int length;
+        float start, target;
+        int stepsBefore; // samples advanced before the fill
+        int n;
+    };
+    const Case cases[] {
+        { "glide ends after the fill", 863, 10.0f, 100.0f, 0, 32 },
+        { "glide ends inside the fill", 863, 100.0f, 3.3f, 850, 32 },
+        { "glide ends at the fill's last sample", 863, 0.0f, 127.0f, 831, 32 },
+        { "glide ends at the fill's first sample", 40, 0.0f, 1.0f, 39, 8 },
+        { "one-sample ramp", 1, 5.0f, -7.0f, 0, 4 },
+        { "at rest", 863, 42.0f, 42.0f, 0, 32 },
+        { "finished glide", 16, 1.0f, 0.0f, 20, 5 },
+        { "single sample", 2159, 0.0f, 1.0f, 7, 1 },
+        { "no samples", 100, 0.0f, 50.0f, 3, 0 },
+        { "odd step", 1727, 0.1f, 99.7f, 11, 31 },
+    };
+    for (const auto& c : cases)
+    {
+        auto stepped = rampOfLength(c.length, c.start);
+        stepped.setTarget(c.target);
+        for (int i = 0; i < c.stepsBefore; ++i)
+            stepped.next();
+        auto filled = stepped;
+
+        std::array<float, 40> values {};
+        filled.fill(values.data(), c.n);
+        for (int k = 0; k < c.n; ++k)
+        {
+            const float expected = stepped.next();
+            ASSERT_EQ(std::memcmp(&values[(size_t) k], &expected, sizeof(float)), 0) << c.name << ", sample " << k;
+        }
+        EXPECT_EQ(filled.current, stepped.current) << c.name;
+        EXPECT_EQ(filled.countdown, stepped.countdown) << c.name;
+        EXPECT_EQ(filled.value(), stepped.value()) << c.name;
+        EXPECT_EQ(filled.isGliding(), stepped.isGliding()) << c.name;
+    }
+}
+
+// A stretch advances every shared ramp by its length and leaves the side
+// ramps alone (they advance in the per-side merge, and only for an
+// overridden side).
+TEST(SharedRampStretch, AdvancesTheSharedRampsOnly)
+{
+    ParameterRamps stepped;
+    stepped.setLengths(48000.0);
+    for (int i = 0; i < ramp::count; ++i)
+        stepped[i].setTarget(static_cast<float>(i % 7) * 13.0f + 1.0f);
+    auto filled = stepped;
+
+    SharedRampStretch stretch;
+    stretch.fill(filled, 20);
+    ASSERT_EQ(stretch.length, 20);
+    for (int k = 0; k < 20; ++k)
+        for (int i = 0; i < ramp::firstLeftSide; ++i)
+        {
+            const float expected = stepped[i].next();
+            ASSERT_EQ(std::memcmp(&stretch.values[(size_t) i][(size_t) k], &expected, sizeof(float)), 0) << "ramp " << i << ", sample " << k;
+        }
+    for (int i = 0; i < ramp::count; ++i)
+    {
+        EXPECT_EQ(filled[i].current, stepped[i].current) << "ramp " << i;
+        EXPECT_EQ(filled[i].countdown, stepped[i].countdown) << "ramp " << i;
+    }
+    EXPECT_TRUE(filled[ramp::delayLeft].isGliding());
+    EXPECT_EQ(filled[ramp::laneRight].countdown, filled[ramp::laneRight].rampLength);
 }
 
 //==============================================================================
