@@ -38,6 +38,20 @@ using fastmath::mulAdd;
 
 constexpr float voiceWeightFloor = 0.0001f;
 
+// The built-in pattern's voices that play, by the groups whose weight is
+// above the floor: the classic three (bit 0 of the index) and the dense
+// three (bit 1), in order.
+const std::array<VoiceList, 4> patternVoiceLists = [] {
+    static_assert(numTapsPerSide == 6, "three classic voices, then three dense ones");
+    std::array<VoiceList, 4> lists {};
+    for (size_t groups = 0; groups < lists.size(); ++groups)
+        for (size_t first = 0; first < numTapsPerSide; first += 3)
+            if ((groups >> (first / 3) & 1u) != 0)
+                for (size_t i = first; i < first + 3; ++i)
+                    lists[groups].add(static_cast<int>(i));
+    return lists;
+}();
+
 // A per-voice table of both engines (see ChannelEngines::VoiceTables), and
 // the values of each engine's samples, in a part of S's width.
 using VoiceTable = std::array<std::array<Float8, 2>, numTapsPerSide>;
@@ -320,7 +334,8 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     if (cache.lastValid && sameControls(in, cache.lastInputs))
         return withMovingValues(cache.lastValues, in);
 
-    ChannelProcessValues v;
+    // Built in place: every member is set below.
+    ChannelProcessValues& v = cache.lastValues;
     v.inputGain = in.inputGain;
 
     const int sync = in.syncOn ? 1 : 0;
@@ -406,7 +421,6 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     v.customBlend = in.customBlend;
 
     cache.lastInputs = in;
-    cache.lastValues = v;
     cache.lastValid = true;
     return v;
 }
@@ -600,11 +614,8 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     sw.patternOn = u < 0.9999f;
 
     // The classic voices share one weight, the dense ones the other.
-    sw.patternVoices.clear();
-    for (size_t first = 0; first < numTapsPerSide; first += 3)
-        if (sw.patternOn && weight[first] > voiceWeightFloor)
-            for (size_t i = first; i < first + 3; ++i)
-                sw.patternVoices.add(static_cast<int>(i));
+    const int groups = sw.patternOn ? (classic > voiceWeightFloor ? 1 : 0) | (dense > voiceWeightFloor ? 2 : 0) : 0;
+    sw.patternVoices = patternVoiceLists[static_cast<size_t>(groups)];
     for (size_t i = 0; i < numTapsPerSide; ++i)
         set(t.patternBase[i][c], 1.0f * tapRatios[i] * values.delayMs);
 

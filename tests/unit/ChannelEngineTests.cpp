@@ -613,6 +613,46 @@ TEST_F(EngineFixture, TwelveTapsAddTheDenseVoices)
     EXPECT_NEAR(left[707], softClip(tapGains[4] * leftTapPolarity[4] * writtenImpulse / 1.25f), 1e-5);
 }
 
+// A group of built-in voices plays while its weight lies above the floor of
+// 0.0001 and the blend leaves the built-in pattern audible (below 0.9999): at
+// the floor and one step above it the group goes silent or sounds. (Every
+// custom tap muted: only the built-in voices sound.)
+TEST_F(EngineFixture, BuiltInVoiceGroupsPlayAboveTheWeightFloor)
+{
+    const float floor = 0.0001f, patternOff = 0.9999f;
+    const float aboveFloor = std::nextafter(floor, 1.0f), belowOff = std::nextafter(patternOff, 0.0f);
+    struct Case
+    {
+        const char* name;
+        float dense, blend;
+        bool classicPlays, densePlays;
+    };
+    const Case cases[] {
+        { "classic only", 0.0f, 0.0f, true, false },
+        { "dense weight at the floor", floor, 0.0f, true, false },
+        { "dense weight one step above the floor", aboveFloor, 0.0f, true, true },
+        { "all six", 1.0f, 0.0f, true, true },
+        { "blend one step below the pattern's end", 1.0f, belowOff, true, true },
+        { "blend one step below the end, dense at the floor", floor, belowOff, true, false },
+        { "blend at the pattern's end", 1.0f, patternOff, false, false },
+        { "blend at the end, classic only", 0.0f, patternOff, false, false },
+    };
+    for (auto& tap : taps.taps)
+        tap.muted = true;
+    for (const auto& c : cases)
+    {
+        engines.prepare(rate);
+        auto v = plainValues(12.5f);
+        v.denseBlend = c.dense;
+        v.customBlend = c.blend;
+        const auto left = run(v, impulse(1000), std::vector<float>(1000, 0.0f));
+        // Classic voice 0 at 0.72 x 600 = 432 samples, dense voices 3 and 4 at 324 and 708.
+        EXPECT_EQ(left[431] != 0.0f, c.classicPlays) << c.name;
+        EXPECT_EQ(left[323] != 0.0f, c.densePlays) << c.name;
+        EXPECT_EQ(left[707] != 0.0f, c.densePlays) << c.name;
+    }
+}
+
 TEST_F(EngineFixture, DelayJumpGlidesWhileSlowChangeFollows)
 {
     auto v = plainValues(12.5f);
