@@ -127,12 +127,22 @@ static void modulateChorusDestination(const JorvQNTAudioProcessor& processor, co
     perSideModulation[(size_t) side][(size_t) control] += applyFullRangeModulation(base, amount) - base;
 }
 
+// An LFO on the chorus page: its output on its destination.
+static void routeChorusPageLfo(const JorvQNTAudioProcessor& processor, const EngineState& engine, const LfoRuntimeValues& values,
+                               float output, JorvQNTAudioProcessor::CorePerSample& coreModulated,
+                               JorvQNTAudioProcessor::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
+{
+    if (! (std::fabs(output) > idle))
+        return;
+    modulateChorusDestination(processor, engine, nearest(values.dest, 0, 27), output * 64.0f, coreModulated, perSideModulation,
+                              workingTapMap);
+}
+
 void JorvQNTAudioProcessor::routeLfoToChorus(const LfoRuntimeValues& values, float output, CorePerSample& coreModulated,
                                              PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept
 {
-    if (! (std::fabs(output) > idle) || nearest(values.page, 0, 9) != 1)
-        return;
-    modulateChorusDestination(*this, engine, nearest(values.dest, 0, 27), output * 64.0f, coreModulated, perSideModulation, workingTapMap);
+    if (nearest(values.page, 0, 9) == 1)
+        routeChorusPageLfo(*this, engine, values, output, coreModulated, perSideModulation, workingTapMap);
 }
 
 void JorvQNTAudioProcessor::routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept
@@ -185,19 +195,27 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
     lfoSettings = blockLfoValues;
     lfoOutputs = {};
 
+    // The envelope slots that move something in this sample. A slot of amount
+    // 0 moves nothing at any envelope level (its shaped amount stays 0), and
+    // nothing moves while the envelope rests: then neither its amount nor its
+    // destination is worked out, and the envelope's steps below are left out.
     const float e = std::isfinite(envelopeOutput) ? envelopeOutput : 0.0f;
     const bool envelopeActive = e > idle;
     std::array<float, 4> slotAmounts {};
     std::array<int, 4> slotDestinations {};
-    for (size_t slot = 0; slot < 4; ++slot)
+    bool anySlotActive = false;
+    for (size_t slot = 0; envelopeActive && slot < 4; ++slot)
     {
+        if (env.amounts[slot] == 0.0f)
+            continue;
         slotAmounts[slot] = shapedEnvelopeAmount(env.amounts[slot]) * e;
         slotDestinations[slot] = nearest(env.destinations[slot], 0, 70);
+        anySlotActive = anySlotActive || std::fabs(slotAmounts[slot]) > idle;
     }
     const auto slotActive = [&](size_t slot) { return envelopeActive && std::fabs(slotAmounts[slot]) > idle; };
 
     // 2. Envelope to LFO settings.
-    for (size_t slot = 0; slot < 4; ++slot)
+    for (size_t slot = 0; anySlotActive && slot < 4; ++slot)
     {
         const int d = slotDestinations[slot];
         if (! slotActive(slot) || d < 19 || d > 54)
@@ -226,7 +244,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
     }
 
     // 4. Envelope to XY.
-    for (size_t slot = 0; slot < 4; ++slot)
+    for (size_t slot = 0; anySlotActive && slot < 4; ++slot)
     {
         const int d = slotDestinations[slot];
         if (slotActive(slot) && d >= 13 && d <= 18)
@@ -293,7 +311,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
                     { coreBase, coreModulated, utilityBase, utilityModulated, lfoSettings, blockTapSnapshot, workingTapMap });
 
     // 11. Envelope to chorus destinations.
-    for (size_t slot = 0; slot < 4; ++slot)
+    for (size_t slot = 0; anySlotActive && slot < 4; ++slot)
     {
         const int d = slotDestinations[slot];
         if (! slotActive(slot))
@@ -317,7 +335,8 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
             continue;
         const float output = processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
         lfoOutputs[(size_t) i] = output;
-        routeLfoToChorus(settings, output, coreModulated, perSideModulation, workingTapMap);
+        if (pages[(size_t) i] == 1)
+            routeChorusPageLfo(*this, engine, settings, output, coreModulated, perSideModulation, workingTapMap);
     }
 
     // 14. Key-track lanes on the chorus page come last, on top of the LFOs.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
@@ -136,6 +138,67 @@ TEST(MidiControlSources, SustainGlideReachesHalfAfterAbout21Milliseconds)
     const auto settled = runtime;
     EXPECT_TRUE(glideMidiControlRuntime(runtime, input, k));
     EXPECT_EQ(runtime.sustain, settled.sustain);
+}
+
+// The five macro sources step together: each field must follow its own
+// one-pole rule in its own range (pitch bend -1..1, the others 0..1) bit for
+// bit, whatever the other fields do, from any input and any runtime value
+// (out of range, not finite, signed zeros, one bit off its target).
+TEST(MidiControlSources, EveryMacroFieldGlidesByItsOwnRuleBitForBit)
+{
+    const auto fieldStep = [](float& value, float target, float lo, float hi, float k) {
+        const float t = std::clamp(std::isfinite(target) ? target : 0.0f, lo, hi);
+        float next = value + (t - value) * k;
+        if (! std::isfinite(next) || std::fabs(next - t) < 0.000001f)
+            next = t;
+        const float before = value;
+        value = std::clamp(next, lo, hi);
+        return value == before;
+    };
+    const auto bitsOf = [](float x) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &x, sizeof(bits));
+        return bits;
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] { 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 0.25f, std::nextafter(0.5f, 1.0f), 1.5f, -1.5f, 3.0e38f, -3.0e38f,
+                           inf, -inf, nan, 1.0e-45f, -1.0e-45f, 0.9999999f, -0.9999999f, 0.0000005f, 0.3f };
+    const float coefficients[] { 0.000694f, 0.5f, 1.0f, 0.0f, -0.25f, 2.0f, nan, inf, 1.0e-30f };
+    constexpr size_t n = std::size(values);
+
+    MidiControlRuntime runtime, reference;
+    for (size_t step = 0; step < 6000; ++step)
+    {
+        // Inputs and coefficients change every few steps, the runtime's own
+        // values now and then, each field from its own place in the table.
+        MidiControlRuntime input;
+        input.modWheel = values[(step / 3) % n];
+        input.expression = values[(step / 5 + 7) % n];
+        input.pressure = values[(step / 7 + 3) % n];
+        input.pitchBend = values[(step / 11 + 11) % n];
+        input.sustain = values[(step / 13 + 5) % n];
+        const float k = coefficients[(step / 17) % std::size(coefficients)];
+        if (step % 97 == 0)
+        {
+            runtime.modWheel = reference.modWheel = values[(step / 97) % n];
+            runtime.pitchBend = reference.pitchBend = values[(step / 97 + 9) % n];
+        }
+
+        const bool arrived = glideMidiControlRuntime(runtime, input, k);
+        const float c = std::clamp(std::isfinite(k) ? k : 1.0f, 0.0f, 1.0f);
+        bool expected = fieldStep(reference.modWheel, input.modWheel, 0.0f, 1.0f, c);
+        expected = fieldStep(reference.expression, input.expression, 0.0f, 1.0f, c) && expected;
+        expected = fieldStep(reference.pressure, input.pressure, 0.0f, 1.0f, c) && expected;
+        expected = fieldStep(reference.pitchBend, input.pitchBend, -1.0f, 1.0f, c) && expected;
+        expected = fieldStep(reference.sustain, input.sustain, 0.0f, 1.0f, c) && expected;
+
+        ASSERT_EQ(arrived, expected) << "step " << step;
+        ASSERT_EQ(bitsOf(runtime.modWheel), bitsOf(reference.modWheel)) << "step " << step;
+        ASSERT_EQ(bitsOf(runtime.expression), bitsOf(reference.expression)) << "step " << step;
+        ASSERT_EQ(bitsOf(runtime.pressure), bitsOf(reference.pressure)) << "step " << step;
+        ASSERT_EQ(bitsOf(runtime.pitchBend), bitsOf(reference.pitchBend)) << "step " << step;
+        ASSERT_EQ(bitsOf(runtime.sustain), bitsOf(reference.sustain)) << "step " << step;
+    }
 }
 
 TEST(MidiControlLanes, TargetAndGlideOfOneLane)
