@@ -146,45 +146,41 @@ float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor
 }
 
 // `loops` is the lane's whole loops at its last sample (fractionOfLoop).
-float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds, double& loops) noexcept
+// While the lane stays within the loop of its last sample, the fraction is
+// finite and strictly between 0 and 1, so only the top of the clamp can act;
+// otherwise fractionOfLoop and the clamp of any phase decide.
+inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds, double& loops) noexcept
 {
+    double position;
     if (lane.byBeats && std::isfinite(beatPosition))
     {
         const double difference = beatPosition - lane.syncOffsetBeats;
-        return std::isfinite(difference) ? clampedPhase(fractionOfLoop(difference * lane.inverseLoopBeats, loops)) : 0.0f;
+        if (! std::isfinite(difference))
+            return 0.0f;
+        position = difference * lane.inverseLoopBeats;
     }
-    return clampedPhase(fractionOfLoop(clockSeconds * lane.inverseLoopSeconds, loops));
+    else
+    {
+        position = clockSeconds * lane.inverseLoopSeconds;
+    }
+    if (position > loops && position < loops + 1.0)
+        return std::min(static_cast<float>(position - loops), maxMotionPhase);
+    return clampedPhase(fractionOfLoop(position, loops));
 }
 
-// A lane the block took, at a sample. Its point count and loop are the ones
-// the block read as long as its generation stands; a lane republished since
-// gives 0, so its offset never lands on a target it no longer has. The lane's
-// last segment is reused while the search would find it again, and replaced
-// only by one read under a standing generation.
-float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, MotionSegment& last,
-                    double& loops, const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+// A lane's sample whose last segment does not hold the phase: a single
+// point's value, or the cursor search, whose segment is kept for the next
+// samples when it was read under a standing generation. Out of line, so
+// that the segment's reuse, which nearly every sample takes, stays small
+// where it is inlined.
+[[gnu::noinline]] float searchBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen,
+                                        MotionSegment& last, int count, std::uint32_t generation, float x) noexcept
 {
-    // Finite and within 0..maxMotionPhase already.
-    const float x = blockLanePhase(lane, beatPosition, clockSeconds, loops);
-    const auto generation = runtime.generation.load(std::memory_order_acquire);
-    if (generation != lane.generation || ! runtime.active.load(std::memory_order_acquire) || lane.count <= 0)
-        return 0.0f;
-
     float result;
-    if (lane.count > 1)
+    if (count > 1)
     {
-        // A segment of this generation was found after the cursor had been
-        // restarted for it, and every later writer of `seen` wrote this same
-        // generation: the restart below has nothing to do until it is needed.
-        if (last.generation == generation && cursor.load(std::memory_order_relaxed) == last.index && (x < last.first) == last.beforeFirst
-            && ! (last.low > x) && ! (x > last.high))
-        {
-            // No point read: the generation loaded above vouches for the segment.
-            result = last.offsetAt(x);
-            return std::isfinite(result) ? result : 0.0f;
-        }
         restartCursorOfNewGeneration(cursor, seen, generation);
-        const auto segment = findSegment(runtime, cursor, lane.count, x);
+        const auto segment = findSegment(runtime, cursor, count, x);
         result = segment.offsetAt(x);
 
         std::atomic_thread_fence(std::memory_order_acquire);
@@ -201,6 +197,33 @@ float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, 
             return 0.0f;
     }
     return std::isfinite(result) ? result : 0.0f;
+}
+
+// A lane the block took, at a sample. Its point count and loop are the ones
+// the block read as long as its generation stands; a lane republished since
+// gives 0, so its offset never lands on a target it no longer has. The lane's
+// last segment is reused while the search would find it again, and replaced
+// only by one read under a standing generation.
+inline float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, MotionSegment& last,
+                           double& loops, const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+{
+    // Finite and within 0..maxMotionPhase already.
+    const float x = blockLanePhase(lane, beatPosition, clockSeconds, loops);
+    const auto generation = runtime.generation.load(std::memory_order_acquire);
+    if (generation != lane.generation || ! runtime.active.load(std::memory_order_acquire) || lane.count <= 0)
+        return 0.0f;
+
+    // A segment of this generation holding x, found after the cursor had been
+    // restarted for it (every later writer of `seen` wrote this same
+    // generation, so the restart has nothing to do): no point read, the
+    // generation loaded above vouches for the segment.
+    if (lane.count > 1 && last.generation == generation && cursor.load(std::memory_order_relaxed) == last.index
+        && (x < last.first) == last.beforeFirst && ! (last.low > x) && ! (x > last.high))
+    {
+        const float result = last.offsetAt(x);
+        return std::isfinite(result) ? result : 0.0f;
+    }
+    return searchBlockLane(runtime, cursor, seen, last, lane.count, generation, x);
 }
 } // namespace
 

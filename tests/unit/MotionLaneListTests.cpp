@@ -381,3 +381,61 @@ TEST(MotionLaneLists, ListEachPlayingLaneUnderItsKindInLaneOrder)
     EXPECT_EQ(processor.motionLaneOffsetsOfKind(block.motionLanes, 0.0, 2, offsets), 0) << "lfo1Page is no target";
     EXPECT_FLOAT_EQ(processor.motionLaneOffsetSum(block, 0.0, 1, 3, -1), 7.0f) << "both mix lanes";
 }
+
+// A lane reuses the segment it found last while the phase stays within it,
+// and takes the phase's fraction from the whole loops it held last while the
+// phase stays within that loop. Phases one bit either side of each point,
+// of the loop's ends and of the wrap must give what a fresh search and a
+// fresh floor give, bit for bit. A loop of one second makes the phase the
+// clock's own fraction.
+TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
+{
+    JorvQNTAudioProcessor processor;
+    const std::vector<HostileLane> lanes {
+        { "delay", { { 0.25f, 10.0f }, { 0.5f, -3.0f }, { 0.75f, 7.0f } }, 1.0f, false, 0.0f, 0.0f },
+        { "depth", { { 0.0f, 1.0f }, { 0.5f, 1.0f + 1.0f / 1024.0f }, { 0.5f, 5.0f }, { 0.999999f, -2.0f } }, 1.0f, false, 0.0f, 0.0f },
+        { "delayLeft", { { 0.3f, 3.0e38f }, { 0.6f, -3.0e38f } }, 1.0f, false, 0.0f, 0.0f },
+        { "envHold", { { 0.25f, 4.0f } }, 1.0f, false, 0.0f, 0.0f },
+    };
+    for (size_t lane = 0; lane < lanes.size(); ++lane)
+        putHostileLane(processor, (int) lane, lanes[lane]);
+    processor.motionActiveLaneCount.store((int) lanes.size());
+
+    const auto below = [](double x) { return std::nextafter(x, -std::numeric_limits<double>::infinity()); };
+    const auto above = [](double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); };
+    const auto belowF = [](float x) { return (double) std::nextafter(x, -1.0f); };
+    const auto aboveF = [](float x) { return (double) std::nextafter(x, 2.0f); };
+
+    // Each row: a clock reached from the row before it, so that the reuse of
+    // the last segment and loop is what is tried.
+    const double clocks[] {
+        0.1, 0.25, belowF(0.25f), aboveF(0.25f), 0.3, belowF(0.5f), 0.5, aboveF(0.5f), belowF(0.5f), 0.6, belowF(0.75f), 0.75,
+        aboveF(0.75f), 0.9, belowF(0.999999f), 0.999999, aboveF(0.999999f), below(1.0), 1.0, above(1.0), 1.25, below(1.25), above(1.25),
+        below(2.0), 2.0, above(2.0), 2.0 + 0.3, 2.0 + 0.6, above(2.6), below(2.6), 1.75, below(1.0), 0.0, -0.0, above(0.0), below(0.0),
+        -0.75, below(-1.0), -1.0, above(-1.0), 3.0e9 + 0.5, 3.0e9 + 0.25, above(3.0e9), 4503599627370496.5, 1.0e300, 0.25,
+    };
+
+    LaneByLaneWalk walk(Access::motionRuntimeLanes(processor));
+    auto block = Access::modulationBlock(processor);
+    walk.takeBlock();
+    ASSERT_TRUE(block.motionPlaybackActive);
+
+    MotionLaneOffsets offsets;
+    const double beat = std::numeric_limits<double>::quiet_NaN();
+    for (size_t s = 0; s < std::size(clocks); ++s)
+    {
+        processor.motionClockSeconds.store(clocks[s]);
+        for (const int kind : { 1, 4 })
+        {
+            const int n = processor.motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
+            const auto expected = walk.ofKind(beat, clocks[s], kind);
+            ASSERT_EQ(n, (int) expected.size()) << "kind " << kind << " clock " << clocks[s];
+            for (int k = 0; k < n; ++k)
+                EXPECT_EQ(bitsOf(offsets[(size_t) k].offset), bitsOf(expected[(size_t) k].offset))
+                    << "kind " << kind << " lane " << k << " row " << s << " clock " << clocks[s] << ": " << offsets[(size_t) k].offset
+                    << " vs " << expected[(size_t) k].offset;
+        }
+        EXPECT_EQ(bitsOf(processor.motionPerSideLaneOffset(block, beat, 0, 0)), bitsOf(walk.sum(beat, clocks[s], 6, 0, 0)))
+            << "row " << s << " clock " << clocks[s];
+    }
+}
