@@ -568,6 +568,23 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
           } },
         { "dry audition switched", [](JorvQNTAudioProcessor&) {}, 2500,
           [](JorvQNTAudioProcessor& p, int position) { p.setDryAuditionEnabled((position / 2500) % 2 == 1); } },
+        // The output stage's controls gliding at every sample of a chunk:
+        // output gain, grit (now and then from off), mix (now and then to
+        // zero, which lets a held makeup go), compensation switched, so its
+        // glide crosses the makeup's own switches; the makeup held and let go.
+        { "output stage controls gliding, makeup held and let go", [](JorvQNTAudioProcessor&) {}, 400,
+          [](JorvQNTAudioProcessor& p, int position) {
+              const int step = position / 400;
+              juce::Random random(step);
+              setPlainParameter(p, "outputGain", 127.0f * random.nextFloat());
+              setPlainParameter(p, "outputGrit", step % 3 == 0 ? 0.0f : 127.0f * random.nextFloat());
+              setPlainParameter(p, "mix", step % 5 == 0 ? 0.0f : 127.0f * random.nextFloat());
+              setPlainParameter(p, "gainCompensation", step % 4 < 2 ? 1.0f : 0.0f);
+              if (step % 6 == 1)
+                  p.requestMakeupMatch();
+              if (step % 6 == 4)
+                  p.requestMakeupReset();
+          } },
     };
 
     constexpr int total = 16000;
