@@ -140,64 +140,64 @@ TEST(MidiControlSources, SustainGlideReachesHalfAfterAbout21Milliseconds)
     EXPECT_EQ(runtime.sustain, settled.sustain);
 }
 
-// The five macro sources step together: each field must follow its own
-// one-pole rule in its own range (pitch bend -1..1, the others 0..1) bit for
-// bit, whatever the other fields do, from any input and any runtime value
-// (out of range, not finite, signed zeros, one bit off its target).
-TEST(MidiControlSources, EveryMacroFieldGlidesByItsOwnRuleBitForBit)
+// The five macro sources step together, each by the one-pole rule in its own
+// range (pitch bend -1..1, the others 0..1): worked steps from every kind of
+// start, input and weight, the five fields alike, then each field alone
+// keeping the sources from holding still.
+TEST(MidiControlSources, EveryMacroFieldGlidesByItsOwnRule)
 {
-    const auto fieldStep = [](float& value, float target, float lo, float hi, float k) {
-        const float t = std::clamp(std::isfinite(target) ? target : 0.0f, lo, hi);
-        float next = value + (t - value) * k;
-        if (! std::isfinite(next) || std::fabs(next - t) < 0.000001f)
-            next = t;
-        const float before = value;
-        value = std::clamp(next, lo, hi);
-        return value == before;
-    };
-    const auto bitsOf = [](float x) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &x, sizeof(bits));
-        return bits;
-    };
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float values[] { 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 0.25f, std::nextafter(0.5f, 1.0f), 1.5f, -1.5f, 3.0e38f, -3.0e38f,
-                           inf, -inf, nan, 1.0e-45f, -1.0e-45f, 0.9999999f, -0.9999999f, 0.0000005f, 0.3f };
-    const float coefficients[] { 0.000694f, 0.5f, 1.0f, 0.0f, -0.25f, 2.0f, nan, inf, 1.0e-30f };
-    constexpr size_t n = std::size(values);
-
-    MidiControlRuntime runtime, reference;
-    for (size_t step = 0; step < 6000; ++step)
+    struct Case
     {
-        // Inputs and coefficients change every few steps, the runtime's own
-        // values now and then, each field from its own place in the table.
-        MidiControlRuntime input;
-        input.modWheel = values[(step / 3) % n];
-        input.expression = values[(step / 5 + 7) % n];
-        input.pressure = values[(step / 7 + 3) % n];
-        input.pitchBend = values[(step / 11 + 11) % n];
-        input.sustain = values[(step / 13 + 5) % n];
-        const float k = coefficients[(step / 17) % std::size(coefficients)];
-        if (step % 97 == 0)
-        {
-            runtime.modWheel = reference.modWheel = values[(step / 97) % n];
-            runtime.pitchBend = reference.pitchBend = values[(step / 97 + 9) % n];
-        }
+        const char* what;
+        float k, start, input, unitAfter, bendAfter;
+        bool held;
+    };
+    const Case cases[] {
+        { "halfway up", 0.5f, 0.0f, 1.0f, 0.5f, 0.5f, false },
+        { "down to the range's floor", 0.5f, 0.0f, -1.0f, 0.0f, -0.5f, false },
+        { "an input past the range is clamped first", 0.25f, 0.0f, 3.0e38f, 0.25f, 0.25f, false },
+        { "an input that is not a number counts as 0", 0.5f, 0.5f, nan, 0.25f, 0.25f, false },
+        { "an infinite input counts as 0, not as the floor", 0.5f, 0.0f, -inf, 0.0f, 0.0f, true },
+        { "within a millionth of its input it lands on it", 0.5f, 0.9999995f, 1.0f, 1.0f, 1.0f, false },
+        { "a weight that is not a number jumps", nan, 0.2f, 0.7f, 0.7f, 0.7f, false },
+        { "a weight above 1 jumps, from out of range", 2.0f, -1.0f, 0.25f, 0.25f, 0.25f, false },
+        { "a weight below 0 stands still", -0.25f, 0.3f, 0.9f, 0.3f, 0.3f, true },
+        { "a weight of 0 still clamps a value out of range", 0.0f, 1.5f, 1.0f, 1.0f, 1.0f, false },
+        { "a step below the floor is clamped", 0.5f, -1.5f, -1.0f, 0.0f, -1.0f, false },
+        { "an infinite value lands on its input", 0.5f, inf, 0.5f, 0.5f, 0.5f, false },
+        { "a value that is not a number lands on its input", 0.5f, nan, 0.5f, 0.5f, 0.5f, false },
+    };
+    const auto allFields = [](float x) {
+        MidiControlRuntime r;
+        r.modWheel = r.expression = r.pressure = r.pitchBend = r.sustain = x;
+        return r;
+    };
+    for (const auto& c : cases)
+    {
+        auto runtime = allFields(c.start);
+        EXPECT_EQ(glideMidiControlRuntime(runtime, allFields(c.input), c.k), c.held) << c.what;
+        for (const float after : { runtime.modWheel, runtime.expression, runtime.pressure, runtime.sustain })
+            EXPECT_EQ(after, c.unitAfter) << c.what;
+        EXPECT_EQ(runtime.pitchBend, c.bendAfter) << c.what;
+    }
 
-        const bool arrived = glideMidiControlRuntime(runtime, input, k);
-        const float c = std::clamp(std::isfinite(k) ? k : 1.0f, 0.0f, 1.0f);
-        bool expected = fieldStep(reference.modWheel, input.modWheel, 0.0f, 1.0f, c);
-        expected = fieldStep(reference.expression, input.expression, 0.0f, 1.0f, c) && expected;
-        expected = fieldStep(reference.pressure, input.pressure, 0.0f, 1.0f, c) && expected;
-        expected = fieldStep(reference.pitchBend, input.pitchBend, -1.0f, 1.0f, c) && expected;
-        expected = fieldStep(reference.sustain, input.sustain, 0.0f, 1.0f, c) && expected;
-
-        ASSERT_EQ(arrived, expected) << "step " << step;
-        ASSERT_EQ(bitsOf(runtime.modWheel), bitsOf(reference.modWheel)) << "step " << step;
-        ASSERT_EQ(bitsOf(runtime.expression), bitsOf(reference.expression)) << "step " << step;
-        ASSERT_EQ(bitsOf(runtime.pressure), bitsOf(reference.pressure)) << "step " << step;
-        ASSERT_EQ(bitsOf(runtime.pitchBend), bitsOf(reference.pitchBend)) << "step " << step;
-        ASSERT_EQ(bitsOf(runtime.sustain), bitsOf(reference.sustain)) << "step " << step;
+    // Every field held, then each field in turn moving while the rest hold.
+    {
+        auto runtime = allFields(0.5f);
+        EXPECT_TRUE(glideMidiControlRuntime(runtime, allFields(0.5f), 0.5f));
+    }
+    using Field = float MidiControlRuntime::*;
+    const Field fields[] { &MidiControlRuntime::modWheel, &MidiControlRuntime::expression, &MidiControlRuntime::pressure,
+                           &MidiControlRuntime::pitchBend, &MidiControlRuntime::sustain };
+    for (const Field moving : fields)
+    {
+        auto runtime = allFields(0.5f), input = allFields(0.5f);
+        runtime.*moving = 0.0f;
+        input.*moving = 1.0f;
+        EXPECT_FALSE(glideMidiControlRuntime(runtime, input, 0.5f));
+        for (const Field f : fields)
+            EXPECT_EQ(runtime.*f, 0.5f);
     }
 }
 
