@@ -13,25 +13,25 @@ JorvQNTEditorTypes::TapGlobalPad::TapGlobalPad(const juce::String& padName)
     hasDefault = true;
     defaultValue = 63.5f;
 
-    onGestureStart = [this](int scope)
+    onGestureStart = [this](int padScope)
     {
         if (onGlobalGestureStart)
-            onGlobalGestureStart(scope);
+            onGlobalGestureStart(padScope);
     };
-    onValueChange = [this](int scope, float value, bool shiftMove)
+    onValueChange = [this](int padScope, float value, bool shiftMove)
     {
         if (onGlobalValueChange)
-            onGlobalValueChange(scope, amountOfPadValue(value), shiftMove);
+            onGlobalValueChange(padScope, amountOfPadValue(value), shiftMove);
     };
-    onGestureEnd = [this](int scope)
+    onGestureEnd = [this](int padScope)
     {
         if (onGlobalGestureEnd)
-            onGlobalGestureEnd(scope);
+            onGlobalGestureEnd(padScope);
     };
-    onPopupMenu = [this](int scope, juce::Component& pad)
+    onPopupMenu = [this](int padScope, juce::Component& pad)
     {
         if (onGlobalPopupMenu)
-            onGlobalPopupMenu(scope, pad);
+            onGlobalPopupMenu(padScope, pad);
     };
     repaint();
 }

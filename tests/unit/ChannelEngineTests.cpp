@@ -1218,7 +1218,9 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
             n += chunk.length;
         }
         if (lanes)
+        {
             EXPECT_GT(chunksOfSeveral, total / 16); // (the chunks did hold several lanes)
+        }
         return out;
     };
 
