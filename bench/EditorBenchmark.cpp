@@ -1,11 +1,25 @@
 // Measures the message thread's CPU while the editor animates with audio
 // running: an audio thread renders blocks at the real-time pace (48 kHz,
-// 128 samples) while the message thread runs the editor's 33 ms timer and
-// paints the whole editor into an image after every tick, as a window would.
-// Prints the message thread's CPU time per second of wall time (percent of
-// one core) for the play surface and each deep page.
+// 128 samples) while the message thread dispatches messages, which runs the
+// editor's 33 ms timer. Prints the message thread's CPU time per second of
+// wall time (percent of one core) for the play surface and each deep page.
 //
-// jorvqnt_editor_bench [seconds per surface, default 5]
+// Two modes:
+// - default: the editor, 1280 x 760, sits in a visible top-level window on
+//   the X display. JUCE's Linux peer repaints only what the editor's ticks
+//   invalidated, on its own vertical-blank timer, with the software renderer,
+//   and blits the result to the window. This is the figure a user sees.
+//   Needs a display ($DISPLAY); each line also gives the peer's paints per
+//   second and their mean clip bounds as a share of the window, so a window
+//   that never paints cannot pass for a cheap one.
+// - --whole-paint: no window; after every tick the whole editor is painted
+//   into an offscreen image, every pixel, whatever the tick invalidated.
+//
+// Each line ends with the audio blocks rendered per second (375 at the
+// real-time pace) and the output meter's range, which shows the audio thread
+// running and the meters moving.
+//
+// jorvqnt_editor_bench [--whole-paint] [seconds per surface, default 5]
 
 #include "editor/JorvQNTEditor.h"
 #include "plugin/core/JorvQNTProcessor.h"
@@ -30,50 +44,97 @@ double threadCpuSeconds()
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
 }
 
-// Paints the editor after each of its ticks, as the window's repaint would.
-class PaintingEditor
+// The window's content: holds the editor and counts the peer's paints, which
+// always end in the top-level component's paintOverChildren.
+class CountingWindowContent : public juce::Component
 {
 public:
-    explicit PaintingEditor(JorvQNTAudioProcessorEditor& e)
-        : editor(e), image(juce::Image::ARGB, e.getWidth(), e.getHeight(), true)
+    explicit CountingWindowContent(juce::Component& editor)
     {
+        setOpaque(true);
+        setSize(editor.getWidth(), editor.getHeight());
+        addAndMakeVisible(editor);
     }
 
-    void paint()
+    void paintOverChildren(juce::Graphics& g) override
     {
-        juce::Graphics g(image);
-        editor.paintEntireComponent(g, true);
+        ++paints;
+        paintedPixels += (double) g.getClipBounds().getWidth() * g.getClipBounds().getHeight();
     }
 
-private:
-    JorvQNTAudioProcessorEditor& editor;
-    juce::Image image;
+    int paints = 0;
+    double paintedPixels = 0.0;
 };
 
-double measure(JorvQNTAudioProcessorEditor& editor, double seconds)
+struct Surface
 {
-    PaintingEditor painter(editor);
+    const char* name;
+    int uiMode;
+    int page;
+};
+
+void measure(JorvQNTAudioProcessor& processor, JorvQNTAudioProcessorEditor& editor, CountingWindowContent* window,
+             const Surface& surface, double seconds)
+{
+    editor.setUiMode(surface.uiMode, false);
+    if (surface.page >= 0)
+        editor.setActiveMode(surface.page, false);
+
+    juce::Image wholeEditor;
+    if (window == nullptr)
+        wholeEditor = juce::Image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    else
+    {
+        window->paints = 0;
+        window->paintedPixels = 0.0;
+    }
+
+    float meterLow = 1.0e9f, meterHigh = 0.0f;
+    const int blocksStart = processor.getAudioBlockCounter();
     const double cpuStart = threadCpuSeconds();
     const double wallStart = juce::Time::getMillisecondCounterHiRes();
-    double nextPaint = wallStart;
+    double nextTick = wallStart;
     while (juce::Time::getMillisecondCounterHiRes() - wallStart < seconds * 1000.0)
     {
         if (! juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
-        if (juce::Time::getMillisecondCounterHiRes() >= nextPaint)
+        if (juce::Time::getMillisecondCounterHiRes() < nextTick)
+            continue;
+        nextTick += 33.0;
+        if (window == nullptr)
         {
-            painter.paint();
-            nextPaint += 33.0;
+            juce::Graphics g(wholeEditor);
+            editor.paintEntireComponent(g, true);
         }
+        const float meter = processor.getOutputLevelMeter().left;
+        meterLow = std::min(meterLow, meter);
+        meterHigh = std::max(meterHigh, meter);
     }
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
-    return 100.0 * (threadCpuSeconds() - cpuStart) / wall;
+    const double cpu = 100.0 * (threadCpuSeconds() - cpuStart) / wall;
+    const double blocksPerSecond = (processor.getAudioBlockCounter() - blocksStart) / wall;
+
+    std::printf("  %-13s %6.2f", surface.name, cpu);
+    if (window != nullptr)
+        std::printf("   %5.1f paints/s, clip bounds %5.1f %%", window->paints / wall,
+                    window->paints > 0 ? 100.0 * window->paintedPixels / window->paints
+                                             / (window->getWidth() * window->getHeight())
+                                       : 0.0);
+    std::printf("   audio %3.0f blocks/s, out meter %.3f..%.3f\n", blocksPerSecond, meterLow, meterHigh);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? juce::jmax(1.0, juce::String(argv[1]).getDoubleValue()) : 5.0;
+    bool wholePaint = false;
+    double seconds = 5.0;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (juce::String(argv[i]) == "--whole-paint")
+            wholePaint = true;
+        else
+            seconds = juce::jmax(1.0, juce::String(argv[i]).getDoubleValue());
+    }
     juce::ScopedJuceInitialiser_GUI init;
 
     // Preferences go to a scratch file, so the run leaves the user's alone.
@@ -103,23 +164,49 @@ int main(int argc, char** argv)
         }
     });
 
+    int status = 0;
     {
         auto editor = std::make_unique<JorvQNTAudioProcessorEditor>(processor);
         editor->setSize(1280, 760);
-        std::printf("message thread CPU, %% of one core, %.0f s per surface, audio running:\n", seconds);
-        editor->setUiMode(JorvQNTAudioProcessorEditor::playUiMode, false);
-        std::printf("  play          %6.2f\n", measure(*editor, seconds));
-        static constexpr const char* pages[] { "taps", "lfo", "env", "xy", "ktrack", "random" };
-        editor->setUiMode(JorvQNTAudioProcessorEditor::deepUiMode, false);
-        for (int page = 0; page < 6; ++page)
+        std::unique_ptr<CountingWindowContent> window;
+        if (! wholePaint)
         {
-            editor->setActiveMode(page, false);
-            std::printf("  deep %-8s %6.2f\n", pages[page], measure(*editor, seconds));
+            window = std::make_unique<CountingWindowContent>(*editor);
+            window->setTopLeftPosition(0, 0);
+            window->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+            window->setVisible(true);
+            // The first paint shows the window is up before anything is timed.
+            const double start = juce::Time::getMillisecondCounterHiRes();
+            while (window->paints == 0 && juce::Time::getMillisecondCounterHiRes() - start < 5000.0)
+                if (! juce::dispatchNextMessageOnSystemQueue(true))
+                    juce::Thread::sleep(1);
+            if (window->paints == 0 || window->getPeer() == nullptr)
+            {
+                std::fprintf(stderr, "the window never painted; is $DISPLAY set?\n");
+                status = 1;
+            }
+        }
+
+        if (status == 0)
+        {
+            std::printf("message thread CPU, %% of one core, %.0f s per surface, audio running, %s:\n", seconds,
+                        wholePaint ? "whole editor painted into an image every tick" : "real window");
+            static constexpr Surface surfaces[] {
+                { "play", JorvQNTAudioProcessorEditor::playUiMode, -1 },
+                { "deep taps", JorvQNTAudioProcessorEditor::deepUiMode, 0 },
+                { "deep lfo", JorvQNTAudioProcessorEditor::deepUiMode, 1 },
+                { "deep env", JorvQNTAudioProcessorEditor::deepUiMode, 2 },
+                { "deep xy", JorvQNTAudioProcessorEditor::deepUiMode, 3 },
+                { "deep ktrack", JorvQNTAudioProcessorEditor::deepUiMode, 4 },
+                { "deep random", JorvQNTAudioProcessorEditor::deepUiMode, 5 },
+            };
+            for (const auto& surface : surfaces)
+                measure(processor, *editor, window.get(), surface, seconds);
         }
     }
 
     running.store(false);
     audio.join();
     prefs.deleteFile();
-    return 0;
+    return status;
 }
