@@ -124,13 +124,6 @@ float slewWeightOf(float sampleRate, float slewTime) noexcept
     return 1.0f - std::exp(-1.0f / (sampleRate * slewTime));
 }
 
-// The state's remembered slew weight when it belongs to this slew time and
-// sample rate, else worked out afresh.
-float currentSlewWeight(const LfoOscillatorState& s, float sampleRate, float slewTime) noexcept
-{
-    return s.slewWeightTime == slewTime && s.slewWeightRate == sampleRate ? s.slewWeight : slewWeightOf(sampleRate, slewTime);
-}
-
 float offsetValue(const LfoRuntimeValues& values) noexcept
 {
     return clampUnit(values.offset / 127.0f);
@@ -179,12 +172,52 @@ bool sameBits(float a, float b) noexcept
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
+// The settings-only parts of values. Parts whose fields hold the same bits as
+// in knownValues are taken from known (worked out from knownValues), the
+// others worked out afresh; all of them without known.
+LfoSettingParts settingParts(const LfoRuntimeValues& values, const LfoRuntimeValues& knownValues, const LfoSettingParts& known,
+                             bool knownValid) noexcept
+{
+    const auto held = [&](float LfoRuntimeValues::* field) { return knownValid && sameBits(values.*field, knownValues.*field); };
+    const bool waveHeld = held(&LfoRuntimeValues::wave);
+    const bool phaseHeld = held(&LfoRuntimeValues::phase);
+
+    LfoSettingParts p = known;
+    if (! waveHeld)
+        p.wave = nearestInt(values.wave, 0, 6);
+    if (! held(&LfoRuntimeValues::trigger))
+        p.trigger = nearestInt(values.trigger, 0, 4);
+    if (! held(&LfoRuntimeValues::playReset))
+        p.playReset = nearestInt(values.playReset, 0, 2);
+    if (! phaseHeld)
+        p.phaseOffset = phaseOffset(values);
+    if (! (waveHeld && phaseHeld))
+        p.centerPhase = wrap01((p.wave == waveSaw ? 0.5f : 0.0f) - p.phaseOffset);
+    if (! held(&LfoRuntimeValues::offset))
+        p.offset = offsetValue(values);
+    if (! held(&LfoRuntimeValues::interlace))
+        p.interlace = interlaceAmount(values);
+    if (! held(&LfoRuntimeValues::slew))
+        p.slewTime = slewTimeSeconds(values);
+    if (! (waveHeld && held(&LfoRuntimeValues::depth)))
+        p.depth = depthFactor(values, p.wave);
+    return p;
+}
+
+// The slew weight of a step or preview: none without a slew or sample rate.
+float slewWeightFor(float slewTime, float sampleRate) noexcept
+{
+    return slewTime > 0.0f && sampleRate > 0.0f ? slewWeightOf(sampleRate, slewTime) : 0.0f;
+}
+
 // The state's derived settings, worked out again only when the settings, the
 // tempo, the sync flag or the sample rate differ in any bit from last time.
-// Even then the costly parts wait for their own inputs: the rate's pow for
-// speed, multiplier, sync and tempo; the synced gate's division for interlace,
-// sync and tempo; the hold lengths' rounding for the sample rate. Routed
-// modulation moves a column every sample, mostly not one of those.
+// Even then each part waits for its own inputs: the rate's pow for speed,
+// multiplier, sync and tempo; the synced gate's division for interlace, sync
+// and tempo; the slew's exponential for the slew time and sample rate; the
+// hold lengths' rounding for the sample rate; the settings-only parts for
+// their fields (settingParts). Routed modulation moves a column every sample,
+// mostly not one of those.
 const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntimeValues& values, const HostTiming& timing,
                                           bool synced, double sampleRate) noexcept
 {
@@ -196,26 +229,21 @@ const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntim
 
     const bool rateHeld = sameTempo && sameBits(d.values.speed, values.speed) && sameBits(d.values.multiplier, values.multiplier);
     const bool gateHeld = sameTempo && sameBits(d.values.interlace, values.interlace);
+    const float slewTimeBefore = d.slewTime;
 
+    static_cast<LfoSettingParts&>(d) = settingParts(values, d.values, d, d.valid);
     d.values = values;
     d.bpm = timing.bpm;
     d.sampleRate = sampleRate;
     d.synced = synced;
     d.valid = true;
 
-    d.wave = nearestInt(values.wave, 0, 6);
-    d.trigger = nearestInt(values.trigger, 0, 4);
-    d.playReset = nearestInt(values.playReset, 0, 2);
-    d.phaseOffset = phaseOffset(values);
     if (! rateHeld)
         d.targetRateHz = targetRateHz(values, timing, synced);
-    d.centerPhase = wrap01((d.wave == waveSaw ? 0.5f : 0.0f) - d.phaseOffset);
-    d.offset = offsetValue(values);
-    d.interlace = interlaceAmount(values);
     if (! gateHeld)
         d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
-    d.slewTime = slewTimeSeconds(values);
-    d.depth = depthFactor(values, d.wave);
+    if (! (sameRate && sameBits(slewTimeBefore, d.slewTime)))
+        d.slewWeight = slewWeightFor(d.slewTime, static_cast<float>(sampleRate));
     if (! sameRate)
     {
         d.restartHold = lfoRestartHoldSamples(sampleRate);
@@ -525,10 +553,7 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     const float slewTime = d.slewTime;
     if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
     {
-        s.slewWeight = currentSlewWeight(s, fs, slewTime);
-        s.slewWeightTime = slewTime;
-        s.slewWeightRate = fs;
-        s.slewState += (out - s.slewState) * s.slewWeight;
+        s.slewState += (out - s.slewState) * d.slewWeight;
         if (! std::isfinite(s.slewState) || std::fabs(out - s.slewState) <= 1.0e-6f)
             s.slewState = out;
         out = std::clamp(s.slewState, -1.0f, 1.0f);
@@ -546,36 +571,12 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     return clampUnit(result);
 }
 
-namespace
-{
-// What a preview works out from the settings alone: the state's remembered
-// values when its last step had these settings bit for bit (they depend on
-// the settings only, not on the tempo, sync flag or sample rate), else afresh.
-struct PreviewSettings
-{
-    int wave, trigger;
-    float phaseOffset, offset, interlace, slewTime, depth;
-};
-
-PreviewSettings previewSettings(const LfoOscillatorState& s, const LfoRuntimeValues& values) noexcept
-{
-    const auto& d = s.derived;
-    if (d.valid && sameBits(d.values, values))
-        return { d.wave, d.trigger, d.phaseOffset, d.offset, d.interlace, d.slewTime, d.depth };
-    const int wave = nearestInt(values.wave, 0, 6);
-    return { wave,
-             nearestInt(values.trigger, 0, 4),
-             phaseOffset(values),
-             offsetValue(values),
-             interlaceAmount(values),
-             slewTimeSeconds(values),
-             depthFactor(values, wave) };
-}
-} // namespace
-
 float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept
 {
-    const auto p = previewSettings(s, values);
+    // Settings-only parts from the state's last step, as far as they match.
+    const auto& d = s.derived;
+    const LfoSettingParts p
+        = d.valid && sameBits(d.values, values) ? static_cast<const LfoSettingParts&>(d) : settingParts(values, d.values, d, d.valid);
     const int wave = p.wave;
     const int trigger = p.trigger;
     const float m = p.phaseOffset;
@@ -597,7 +598,8 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
     const float fs = static_cast<float>(rates.sampleRate);
     if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
     {
-        float state = s.slewState + (out - s.slewState) * currentSlewWeight(s, fs, slewTime);
+        const bool weightHeld = d.valid && sameBits(d.slewTime, slewTime) && sameBits(d.sampleRate, rates.sampleRate);
+        float state = s.slewState + (out - s.slewState) * (weightHeld ? d.slewWeight : slewWeightOf(fs, slewTime));
         if (! std::isfinite(state))
             state = out;
         out = std::clamp(state, -1.0f, 1.0f);

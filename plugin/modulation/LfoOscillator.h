@@ -25,10 +25,20 @@ LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& values) noexce
 // for values below 1); 0 for a value that is not positive and finite.
 double lfoDivisionWholeNotes(float value) noexcept;
 
-// What a step works out from the settings alone, kept with the settings,
-// tempo, sync flag and sample rate it belongs to, so a step whose inputs are
-// bit for bit those of the step before skips the pow, rounding and divisions.
-struct LfoDerivedSettings
+// What a step or a preview works out from an LFO's settings alone (not the
+// tempo, sync flag or sample rate). Each part depends on a few fields only,
+// so when routed modulation moves one column, only the parts of that column
+// are worked out again.
+struct LfoSettingParts
+{
+    int wave = 0, trigger = 0, playReset = 0;
+    float phaseOffset = 0.0f, centerPhase = 0.0f, offset = 0.0f, interlace = 0.0f, slewTime = 0.0f, depth = 0.0f;
+};
+
+// What a step works out from the settings, kept with the settings, tempo,
+// sync flag and sample rate it belongs to, so a step whose inputs are bit for
+// bit those of the step before skips the pow, rounding and divisions.
+struct LfoDerivedSettings : LfoSettingParts
 {
     LfoRuntimeValues values;
     double bpm = 0.0;
@@ -36,9 +46,10 @@ struct LfoDerivedSettings
     bool synced = false;
     bool valid = false;
 
-    int wave = 0, trigger = 0, playReset = 0;
-    float phaseOffset = 0.0f, targetRateHz = 0.0f, centerPhase = 0.0f, offset = 0.0f, interlace = 0.0f,
-          syncedGateHz = 0.0f, slewTime = 0.0f, depth = 0.0f;
+    float targetRateHz = 0.0f, syncedGateHz = 0.0f;
+    // The slew's one-pole weight for slewTime at the sample rate (0 without a
+    // slew), so the exponential runs only when one of them changes.
+    float slewWeight = 0.0f;
     std::int32_t restartHold = 1, sampleHold = 1;
 };
 
@@ -61,12 +72,6 @@ struct LfoOscillatorState
     std::int64_t randomStep = 0;
     std::int32_t restartMarkerHold = 0;
     std::int32_t sampleMarkerHold = 0;
-    // The slew's one-pole weight and the slew time (s) and sample rate it was
-    // worked out for (0, 0: none yet), so the exponential runs only when one
-    // of them changes.
-    float slewWeight = 0.0f;
-    float slewWeightTime = 0.0f;
-    float slewWeightRate = 0.0f;
     LfoDerivedSettings derived;
     bool rateInitialised = false, outputInitialised = false, slewInitialised = false, transportLocked = false,
          oneShotRunning = false, triggered = false;

@@ -517,6 +517,14 @@ TEST(LfoOscillator, RememberedSettingsFollowEveryInputBitForBit)
         { "sync", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.sync = static_cast<float>(k % 2); } },
         { "tempo", [](LfoRuntimeValues& v, HostTiming& t, LfoStepRates&, int k) { v.sync = 1.0f; v.interlace = 70.0f; t.bpm = 60.0 + 17.0 * (k % 6); } },
         { "sample rate", [](LfoRuntimeValues&, HostTiming&, LfoStepRates& r, int k) { r.sampleRate = k % 2 == 0 ? 48000.0 : 96000.0; } },
+        // The wave moves parts worked out with other fields: the depth (RND drops its sign)
+        // and the centre a play reset starts from.
+        { "wave under a negative depth", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.depth = -90.0f; v.wave = static_cast<float>(k % 7); } },
+        { "wave with a centre reset", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) {
+              v.playReset = 2.0f;
+              v.phase = 33.0f;
+              v.wave = static_cast<float>(k % 7);
+          } },
         // Inputs that move together, each now and then, the way routed modulation moves them.
         { "synced interlace", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) { v.sync = 1.0f; v.interlace = static_cast<float>(k % 4) * 40.0f + 10.0f; } },
         { "depth, then speed", [](LfoRuntimeValues& v, HostTiming&, LfoStepRates&, int k) {
@@ -611,4 +619,62 @@ TEST(LfoPreview, RememberedSettingsGiveTheSameBitsAsWorkingThemOut)
                 << "settings " << i << " sample " << n;
         }
     }
+}
+
+// Routed modulation hands a preview settings that differ from its last step's
+// in a column or two; the parts of the columns that held come from the state,
+// the others are worked out. Whichever column moved, by whatever amount, the
+// preview must give the bits of one working everything out.
+TEST(LfoPreview, SettingsMovedFromTheLastStepGiveTheSameBitsAsWorkingThemOut)
+{
+    struct Move
+    {
+        const char* name;
+        void (*apply)(LfoRuntimeValues&, LfoStepRates&, int k);
+    };
+    const Move moves[] {
+        { "wave", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.wave = static_cast<float>((k + 1) % 7); } },
+        { "wave, rounding to the same", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.wave += 0.25f * static_cast<float>(k % 2 + 1); } },
+        { "trigger", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.trigger = static_cast<float>((k + 2) % 5); } },
+        { "phase", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.phase = static_cast<float>(k % 9) * 14.5f - 10.0f; } },
+        { "offset", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.offset = static_cast<float>(k % 5) * 50.0f - 110.0f; } },
+        { "interlace", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.interlace = static_cast<float>(k % 4) * 40.0f; } },
+        { "slew", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.slew = static_cast<float>(k % 4) * 35.0f; } },
+        { "depth", [](LfoRuntimeValues& v, LfoStepRates&, int k) { v.depth = static_cast<float>(k % 5) * 60.0f - 127.0f; } },
+        { "sample rate", [](LfoRuntimeValues&, LfoStepRates& r, int k) { r = ratesAt(k % 2 == 0 ? 44100.0 : 96000.0); } },
+        { "wave and depth", [](LfoRuntimeValues& v, LfoStepRates&, int k) {
+              v.wave = static_cast<float>((k + 3) % 7);
+              v.depth = -v.depth;
+          } },
+        { "phase and slew", [](LfoRuntimeValues& v, LfoStepRates&, int k) {
+              v.phase = static_cast<float>(k % 7) * 17.0f;
+              v.slew = 20.0f + static_cast<float>(k % 3) * 40.0f;
+          } },
+    };
+
+    for (const auto& move : moves)
+        for (int k = 0; k < 14; ++k)
+        {
+            LfoRuntimeValues v = lfo(k % 7, 45.0f + static_cast<float>(k) * 3.0f, k % 2 == 0 ? 100.0f : -100.0f, k % 5);
+            v.phase = 20.0f;
+            v.offset = 15.0f;
+            v.interlace = k % 3 == 0 ? 0.0f : 50.0f;
+            v.slew = k % 4 == 0 ? 0.0f : 45.0f;
+            v = sanitiseLfoRuntimeValues(v);
+            LfoRun r;
+            for (int n = 0; n < 700; ++n)
+            {
+                r.step(v, n % 97 == 0, n % 211 == 0);
+                if (n % 7 != 0)
+                    continue;
+                LfoRuntimeValues moved = v;
+                LfoStepRates rates = r.rates;
+                move.apply(moved, rates, k + n);
+                moved = sanitiseLfoRuntimeValues(moved);
+                auto forgotten = r.state;
+                forgotten.derived.valid = false;
+                ASSERT_EQ(bitsOf(previewLfoOutput(r.state, moved, rates)), bitsOf(previewLfoOutput(forgotten, moved, rates)))
+                    << move.name << ", settings " << k << ", sample " << n;
+            }
+        }
 }
