@@ -16,21 +16,67 @@ float padCoordinate(float value, float depth) noexcept
     return std::clamp((2.0f * v - 1.0f) * depth * 0.5f + 0.5f, 0.0f, 1.0f);
 }
 
-// Blends one slot from the current value c: an uncaptured corner contributes c.
+// The blend's sum over the captured corners before the first uncaptured one
+// (`corners` of them), for every slot: the sum starts at 0 and adds weight x
+// value corner by corner, as the blend of one slot does, so each slot gets
+// the bits its own blend reaches after those corners. These corners do not
+// depend on the sample's current values, so all slots are summed in one pass,
+// four at a time (callgrind, "full": the corner loop per slot cost about
+// 2,700 instructions a sample, 769M of the run).
+template <size_t corners>
+void sumLeadingCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<float, numMorphCorners>& weights,
+                       MorphCapture& sums) noexcept
+{
+    for (size_t slot = 0; slot < sums.size(); ++slot)
+    {
+        float sum = 0.0f;
+        for (size_t k = 0; k < corners; ++k)
+            sum += weights[k] * captures[k][slot];
+        sums[slot] = sum;
+    }
+}
+
+// The corners' blend of every slot as far as the first uncaptured corner,
+// whose index it returns (numMorphCorners when all are captured).
+size_t sumLeadingCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<bool, numMorphCorners>& captured,
+                         const std::array<float, numMorphCorners>& weights, MorphCapture& sums) noexcept
+{
+    size_t firstOpen = 0;
+    while (firstOpen < numMorphCorners && captured[firstOpen])
+        ++firstOpen;
+    switch (firstOpen)
+    {
+        case 0: sumLeadingCorners<0>(captures, weights, sums); break;
+        case 1: sumLeadingCorners<1>(captures, weights, sums); break;
+        case 2: sumLeadingCorners<2>(captures, weights, sums); break;
+        case 3: sumLeadingCorners<3>(captures, weights, sums); break;
+        default: sumLeadingCorners<4>(captures, weights, sums); break;
+    }
+    return firstOpen;
+}
+
+// Blends one slot from the current value c: an uncaptured corner contributes
+// c. The blend goes on from the slot's leading sum; with allCaptured there is
+// no corner left to add, and the blends of the whole patch are compiled
+// without the per-slot test for one (callgrind, "full": 2 instructions a slot,
+// about 77M of the run).
+template <bool allCaptured>
 class SlotBlender
 {
 public:
     SlotBlender(const std::array<MorphCapture, numMorphCorners>& capturesToUse, const std::array<bool, numMorphCorners>& capturedFlags,
-                const std::array<float, numMorphCorners>& cornerWeights, float amount) noexcept
-        : captures(capturesToUse), captured(capturedFlags), weights(cornerWeights), t(amount)
+                const std::array<float, numMorphCorners>& cornerWeights, const MorphCapture& sums, size_t firstUncaptured,
+                float amount) noexcept
+        : captures(capturesToUse), captured(capturedFlags), weights(cornerWeights), leadingSums(sums), firstOpen(firstUncaptured), t(amount)
     {
     }
 
     float operator()(int slot, float current) const noexcept
     {
-        float blend = 0.0f;
-        for (size_t k = 0; k < numMorphCorners; ++k)
-            blend += weights[k] * (captured[k] ? captures[k][(size_t) slot] : current);
+        float blend = leadingSums[(size_t) slot];
+        if constexpr (! allCaptured)
+            for (size_t k = firstOpen; k < numMorphCorners; ++k)
+                blend += weights[k] * (captured[k] ? captures[k][(size_t) slot] : current);
         return std::isfinite(blend) ? current + t * (blend - current) : current;
     }
 
@@ -38,6 +84,8 @@ private:
     const std::array<MorphCapture, numMorphCorners>& captures;
     const std::array<bool, numMorphCorners>& captured;
     const std::array<float, numMorphCorners>& weights;
+    const MorphCapture& leadingSums; // every slot's sum over the corners before firstOpen
+    const size_t firstOpen;
     const float t;
 };
 
@@ -46,7 +94,8 @@ float clampOr(float v, float lo, float hi, float fallback) noexcept
     return clampFinite(v, lo, hi, fallback);
 }
 
-void blendTapMap(const SlotBlender& blend, const CustomTapSnapshot& current, CustomTapSnapshot& working) noexcept
+template <typename Blender>
+void blendTapMap(const Blender& blend, const CustomTapSnapshot& current, CustomTapSnapshot& working) noexcept
 {
     working.active = blend(morphslot::tapMapActive, current.active ? 1.0f : 0.0f) >= 0.5f;
     working.spread = clampOr(blend(morphslot::spread, current.spread), -1.0f, 1.0f, 0.0f);
@@ -76,6 +125,29 @@ void blendTapMap(const SlotBlender& blend, const CustomTapSnapshot& current, Cus
         tap.muted = blend(morphslot::firstMuted + k, from.muted ? 1.0f : 0.0f) >= 0.5f;
     }
 }
+
+// Every target's blend, each clamped or rounded to what its control takes.
+template <typename Blender>
+void blendTargets(const Blender& blend, MorphBlendTargets& targets) noexcept
+{
+    for (int i = 0; i < 12; ++i)
+        targets.coreModulated[(size_t) i] = clampOr(blend(i, targets.coreBase[(size_t) i]), 0.0f, 127.0f, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        targets.utilityModulated[(size_t) i] = clampOr(blend(morphslot::firstUtility + i, targets.utilityBase[(size_t) i]), 0.0f,
+                                                       i == 0 ? 2.0f : 1.0f, 0.0f);
+
+    for (int n = 0; n < 6; ++n)
+    {
+        auto& settings = targets.lfoSettings[(size_t) n];
+        for (int c = lfoSpeed; c <= lfoPhase; ++c)
+        {
+            settings.column(c) = blend(morphslot::firstLfo + 11 * n + c, settings.column(c));
+            sanitiseLfoColumn(settings, c);
+        }
+    }
+
+    blendTapMap(blend, targets.blockTapMap, targets.workingTapMap);
+}
 } // namespace
 
 std::array<float, numMorphCorners> morphCornerWeights(float x, float y) noexcept
@@ -95,25 +167,12 @@ bool applyMorphBlend(const std::array<MorphCapture, numMorphCorners>& captures, 
         return false;
 
     const auto weights = morphCornerWeights(padCoordinate(xy[0], t), padCoordinate(xy[1], t));
-    const SlotBlender blend(captures, captured, weights, t);
-
-    for (int i = 0; i < 12; ++i)
-        targets.coreModulated[(size_t) i] = clampOr(blend(i, targets.coreBase[(size_t) i]), 0.0f, 127.0f, 0.0f);
-    for (int i = 0; i < 5; ++i)
-        targets.utilityModulated[(size_t) i] = clampOr(blend(morphslot::firstUtility + i, targets.utilityBase[(size_t) i]), 0.0f,
-                                                       i == 0 ? 2.0f : 1.0f, 0.0f);
-
-    for (int n = 0; n < 6; ++n)
-    {
-        auto& settings = targets.lfoSettings[(size_t) n];
-        for (int c = lfoSpeed; c <= lfoPhase; ++c)
-        {
-            settings.column(c) = blend(morphslot::firstLfo + 11 * n + c, settings.column(c));
-            sanitiseLfoColumn(settings, c);
-        }
-    }
-
-    blendTapMap(blend, targets.blockTapMap, targets.workingTapMap);
+    MorphCapture leadingSums;
+    const size_t firstOpen = sumLeadingCorners(captures, captured, weights, leadingSums);
+    if (firstOpen == numMorphCorners)
+        blendTargets(SlotBlender<true>(captures, captured, weights, leadingSums, firstOpen, t), targets);
+    else
+        blendTargets(SlotBlender<false>(captures, captured, weights, leadingSums, firstOpen, t), targets);
     return true;
 }
 } // namespace jorv::qnt

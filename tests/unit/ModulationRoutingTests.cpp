@@ -1,4 +1,5 @@
 #include "plugin/modulation/FullRangeModulation.h"
+#include "plugin/modulation/LfoColumnRanges.h"
 #include "plugin/modulation/MorphBlend.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/taps/PatchRandomiserFrame.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 
 using namespace jorv::qnt;
 
@@ -276,4 +278,71 @@ TEST(MorphBlend, TapMapValuesAreClampedAndSwitchesDecideAtHalf)
     EXPECT_EQ(f.working.taps[0].movementShape, 2);
     EXPECT_TRUE(f.working.taps[0].muted);
     EXPECT_EQ(f.working.taps[7].side, f.map.taps[7].side);
+}
+
+// The blend of every slot, corner after corner from 0, an uncaptured corner
+// adding the current value, then the cross-fade by the depth: checked bit for
+// bit for every pattern of captured corners (the corners before the first
+// uncaptured one are summed for all slots at once), at pad positions off the
+// lattice so that every step rounds.
+TEST(MorphBlend, EveryCapturePatternBlendsCornerByCornerBitForBit)
+{
+    const auto pad = [](float value, float t) {
+        const float v = std::clamp(value / 127.0f, 0.0f, 1.0f);
+        return std::clamp((2.0f * v - 1.0f) * t * 0.5f + 0.5f, 0.0f, 1.0f);
+    };
+    struct Position { float x, y, depth; };
+    const Position positions[] { { 10.3f, 97.9f, 127.0f }, { 127.0f, 0.0f, 80.2f }, { 63.5f, 41.7f, 40.7f } };
+
+    std::minstd_rand random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int pattern = 0; pattern < 16; ++pattern)
+    {
+        for (const auto& p : positions)
+        {
+            MorphFixture f;
+            for (size_t k = 0; k < numMorphCorners; ++k)
+            {
+                f.captured[k] = (pattern & (1 << k)) != 0;
+                for (auto& value : f.captures[k])
+                    value = 127.0f * unit(random);
+            }
+            for (auto& value : f.coreBase)
+                value = 127.0f * unit(random);
+            f.coreModulated = f.coreBase;
+            for (auto& lfo : f.lfos)
+                for (int c = lfoSpeed; c <= lfoPhase; ++c)
+                    lfo.column(c) = 127.0f * unit(random);
+            const auto lfosBefore = f.lfos;
+
+            const bool blended = f.blend(p.x, p.y, p.depth);
+            ASSERT_EQ(blended, pattern != 0) << pattern;
+            if (! blended)
+                continue;
+
+            const float t = p.depth / 127.0f;
+            const auto w = morphCornerWeights(pad(p.x, t), pad(p.y, t));
+            const auto expected = [&](int slot, float current) {
+                float blend = 0.0f;
+                for (size_t k = 0; k < numMorphCorners; ++k)
+                    blend += w[k] * (f.captured[k] ? f.captures[k][(size_t) slot] : current);
+                return std::isfinite(blend) ? current + t * (blend - current) : current;
+            };
+            const auto clampedOrZero = [](float v, float hi) { return std::isfinite(v) ? std::clamp(v, 0.0f, hi) : 0.0f; };
+            for (int i = 0; i < 12; ++i)
+                EXPECT_EQ(bitsOf(f.coreModulated[(size_t) i]), bitsOf(clampedOrZero(expected(i, f.coreBase[(size_t) i]), 127.0f)))
+                    << "pattern " << pattern << " core " << i;
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(bitsOf(f.utilityModulated[(size_t) i]),
+                          bitsOf(clampedOrZero(expected(morphslot::firstUtility + i, f.utilityBase[(size_t) i]), i == 0 ? 2.0f : 1.0f)))
+                    << "pattern " << pattern << " utility " << i;
+            for (int n = 0; n < 6; ++n)
+                for (int c = lfoSpeed; c <= lfoPhase; ++c)
+                {
+                    const float current = lfosBefore[(size_t) n].column(c);
+                    const float blend = sanitisedModulatedLfoColumn(expected(morphslot::firstLfo + 11 * n + c, current), c);
+                    EXPECT_EQ(bitsOf(f.lfos[(size_t) n].column(c)), bitsOf(blend)) << "pattern " << pattern << " lfo " << n << " column " << c;
+                }
+        }
+    }
 }
