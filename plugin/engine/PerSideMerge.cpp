@@ -31,6 +31,28 @@ bool anyPerSideCoreModulation(const SampleFrame& frame) noexcept
     std::memcpy(&right, frame.perSideModulation[1].data(), sizeof(right));
     return ! fastmath::allLanes((left == 0.0f) & (right == 0.0f));
 }
+
+// The sum of the playing lanes of each per-side target (control c, side s at
+// 2c + s) at the sample, each from 0 in lane order as motionLaneOffsetSum
+// adds them; all 0 while no lane plays. The merge reads every target in every
+// sample the lanes play, so the lanes are played in one pass instead of one
+// walk of the list per target.
+std::array<float, numPerSideMotionTargets> perSideLaneSums(JorvQNTAudioProcessor& processor, const BlockContext& block,
+                                                           double beatPosition) noexcept
+{
+    std::array<float, numPerSideMotionTargets> sums {};
+    if (! block.motionPlaybackActive)
+        return sums;
+    MotionLaneOffsets offsets;
+    const int n = processor.motionLaneOffsetsOfKind(block.motionLanes, beatPosition, perSideMotionKind, offsets);
+    for (int k = 0; k < n; ++k)
+    {
+        const auto& lane = offsets[(size_t) k];
+        if (lane.primary >= 0 && lane.primary < numPerSideMotionTargets / 2 && lane.secondary >= 0 && lane.secondary <= 1)
+            sums[(size_t) (2 * lane.primary + lane.secondary)] += lane.offset;
+    }
+    return sums;
+}
 } // namespace
 
 // Which sides' own values replace the shared ones in this block: delay to
@@ -61,6 +83,7 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
     auto& ramps = engine.ramps;
     const unsigned overrides = block.sideOverrides;
     const bool lanesPlay = block.motionPlaybackActive;
+    const auto laneSums = perSideLaneSums(*this, block, frame.beatPosition);
 
     frame.channelCore[0] = frame.coreModulated;
     frame.channelCore[1] = frame.coreModulated;
@@ -78,7 +101,7 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
 
             const int sideRamp = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control;
             const float start = (overrides & overrideBit(side, control)) != 0 ? clamped127(ramps[sideRamp].next()) : frame.coreBase[core];
-            const float lanes = lanesPlay ? motionPerSideLaneOffset(block, frame.beatPosition, control, side) : 0.0f;
+            const float lanes = laneSums[(size_t) (2 * control + side)];
             frame.channelCore[(size_t) side][core] = clamped127(start + delta + frame.perSideModulation[(size_t) side][(size_t) control] + lanes);
         }
     }
@@ -88,7 +111,7 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
     {
         const int sideRamp = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + laneControl;
         const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(ramps[sideRamp].next()) : modLane;
-        const float lanes = lanesPlay ? motionPerSideLaneOffset(block, frame.beatPosition, laneControl, side) : 0.0f;
+        const float lanes = laneSums[(size_t) (2 * laneControl + side)];
         frame.perSideLane[(size_t) side] = clamped127(start + frame.perSideModulation[(size_t) side][laneControl] + lanes);
     }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -192,6 +194,33 @@ TEST(MotionLanePlayback, PerSideSumsTakeOnlyTheirControlAndSide)
     // A lane republished after the block took it plays nothing in that block.
     Access::putMotionLane(processor, 0, "delayLeft", { { 0.0f, 100.0f } });
     EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 0, 0), 1.5f);
+}
+
+// The per-side merge adds each side's own lanes to that side only: every
+// per-side target against the same sample merged without lanes.
+TEST(MotionLanePlayback, PerSideMergeAddsEachTargetsLanesToItsSide)
+{
+    JorvQNTAudioProcessor processor;
+    const auto still = Access::mergedSample(processor);
+
+    struct Lane { const char* parameterId; float value; };
+    const Lane lanes[] { { "delayLeft", 4.0f }, { "delayLeft", 1.5f }, { "depthRight", 2.25f }, { "speedLeft", -3.0f },
+                         { "feedbackRight", 6.0f }, { "laneLeft", 5.0f }, { "laneRight", -1.0f } };
+    for (size_t k = 0; k < std::size(lanes); ++k)
+        Access::putMotionLane(processor, (int) k, lanes[k].parameterId, { { 0.0f, lanes[k].value } });
+    const auto frame = Access::mergedSample(processor);
+
+    // Control c, side s: its lanes' sum (controls delay, depth, speed, feedback, lane).
+    const float sums[5][2] { { 5.5f, 0.0f }, { 0.0f, 2.25f }, { -3.0f, 0.0f }, { 0.0f, 6.0f }, { 5.0f, -1.0f } };
+    for (int control = 0; control < 4; ++control)
+    {
+        const auto core = (size_t) mainSideControlCoreIndex[(size_t) control];
+        for (size_t side = 0; side < 2; ++side)
+            EXPECT_FLOAT_EQ(frame.channelCore[side][core], std::clamp(still.channelCore[side][core] + sums[control][side], 0.0f, 127.0f))
+                << "control " << control << " side " << side;
+    }
+    for (size_t side = 0; side < 2; ++side)
+        EXPECT_FLOAT_EQ(frame.perSideLane[side], std::clamp(still.perSideLane[side] + sums[4][side], 0.0f, 127.0f)) << "lane side " << side;
 }
 
 TEST(MotionLanePlayback, TheClockRunsOnlyWhileLanesPlay)
