@@ -94,18 +94,34 @@ MotionSegment findSegment(const MotionRuntimeLane& runtime, std::atomic<int>& cu
         ++i;
     cursor.store(i, std::memory_order_relaxed);
 
+    const float low = phaseAt(i);
+    const float high = i + 1 < m ? phaseAt(i + 1) : std::numeric_limits<float>::infinity();
+    const float first = phaseAt(0);
+    const bool beforeFirst = x < first;
+
+    // A phase y gives this segment again when the search from i stays at i
+    // (not low > y, not y > high) on the same side of the first point (y <
+    // first as x is). A NaN bound holds any phase; a segment before the first
+    // point is not kept (with ascending points none of it is ever found
+    // again from i).
     MotionSegment segment;
     segment.index = i;
-    segment.low = phaseAt(i);
-    segment.high = i + 1 < m ? phaseAt(i + 1) : std::numeric_limits<float>::infinity();
-    segment.first = phaseAt(0);
-    segment.beforeFirst = x < segment.first;
+    if (beforeFirst)
+    {
+        segment.from = std::numeric_limits<float>::infinity();
+        segment.to = -std::numeric_limits<float>::infinity();
+    }
+    else
+    {
+        constexpr float none = -std::numeric_limits<float>::infinity();
+        segment.from = std::max(std::isnan(low) ? none : low, std::isnan(first) ? none : first);
+        segment.to = std::isnan(high) ? std::numeric_limits<float>::infinity() : high;
+    }
 
     // The loop wraps from the last point back to the first.
-    const float first = segment.first;
     const float last = phaseAt(m - 1);
     float startPhase, startValue, endPhase, endValue;
-    if (segment.beforeFirst)
+    if (beforeFirst)
     {
         startPhase = last - 1.0f;
         startValue = valueAt(m - 1);
@@ -217,8 +233,8 @@ inline float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& c
     // restarted for it (every later writer of `seen` wrote this same
     // generation, so the restart has nothing to do): no point read, the
     // generation loaded above vouches for the segment.
-    if (lane.count > 1 && last.generation == generation && cursor.load(std::memory_order_relaxed) == last.index
-        && (x < last.first) == last.beforeFirst && ! (last.low > x) && ! (x > last.high))
+    if (lane.count > 1 && last.generation == generation && cursor.load(std::memory_order_relaxed) == last.index && last.from <= x
+        && x <= last.to)
     {
         const float result = last.offsetAt(x);
         return std::isfinite(result) ? result : 0.0f;

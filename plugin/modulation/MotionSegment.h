@@ -7,19 +7,19 @@ namespace jorv::qnt
 {
 // The segment of a runtime lane that an evaluation found, with what the
 // interpolation needs of it. The audio thread keeps the last one of each lane
-// between samples: while the lane keeps its generation, its cursor still
-// stands on `index` and a phase lies where the cursor search would stop at
-// `index` again (not below `low`, not above `high`) on the same side of the
-// first point, the search and the interpolation give what they gave, without
-// reading a point.
+// between samples: while the lane keeps its generation and its cursor still
+// stands on `index`, a phase from `from` to `to` is one where the cursor
+// search would stop at `index` again on the same side of the first point, so
+// the search and the interpolation give what they gave, without reading a
+// point.
 struct MotionSegment
 {
     std::uint32_t generation = 1; // odd: no published lane has it, so nothing matches
     int index = -1;               // where the cursor search stopped
-    bool beforeFirst = false;     // the phase lay before the first point
-    float low = 0.0f;             // phase(index)
-    float high = 0.0f;            // phase(index + 1); infinite at the last point
-    float first = 0.0f;           // phase(0)
+    // The phases x (finite) with from <= x <= to that the segment holds:
+    // neither is ever NaN, and from > to holds none.
+    float from = 0.0f;
+    float to = -1.0f;
     float startPhase = 0.0f;
     float length = 1.0f;          // the segment's length, floored
     float startValue = 0.0f;
