@@ -2,6 +2,7 @@
 
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/engine/FastMath.h"
 #include "plugin/modulation/LfoColumnRanges.h"
 
 #include <cmath>
@@ -20,12 +21,12 @@ float padCoordinate(float value, float depth) noexcept
 // (`corners` of them), for every slot: the sum starts at 0 and adds weight x
 // value corner by corner, as the blend of one slot does, so each slot gets
 // the bits its own blend reaches after those corners. These corners do not
-// depend on the sample's current values, so all slots are summed in one pass,
-// four at a time (callgrind, "full": the corner loop per slot cost about
-// 2,700 instructions a sample, 769M of the run).
+// depend on the sample's current values, so all slots are summed in one pass
+// of vector arithmetic (callgrind, "full": the corner loop per slot cost
+// about 2,700 instructions a sample, 769M of the run).
 template <size_t corners>
-void sumLeadingCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<float, numMorphCorners>& weights,
-                       MorphCapture& sums) noexcept
+[[gnu::always_inline]] inline void sumCornersOfEverySlot(const std::array<MorphCapture, numMorphCorners>& captures,
+                                                         const std::array<float, numMorphCorners>& weights, MorphCapture& sums) noexcept
 {
     for (size_t slot = 0; slot < sums.size(); ++slot)
     {
@@ -34,6 +35,36 @@ void sumLeadingCorners(const std::array<MorphCapture, numMorphCorners>& captures
             sum += weights[k] * captures[k][slot];
         sums[slot] = sum;
     }
+}
+
+// The pass built for the baseline processor and for one with AVX2, where it
+// takes eight slots at a time. Each slot sees the same multiplies and adds in
+// the same order in both, so they give the same bits (callgrind, "full": the
+// pass from about 740 to 280 instructions a sample, 131M of the run).
+template <size_t corners>
+void sumLeadingCornersBaseline(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<float, numMorphCorners>& weights,
+                               MorphCapture& sums) noexcept
+{
+    sumCornersOfEverySlot<corners>(captures, weights, sums);
+}
+
+template <size_t corners>
+JORV_WIDE_TARGET void sumLeadingCornersWide(const std::array<MorphCapture, numMorphCorners>& captures,
+                                            const std::array<float, numMorphCorners>& weights, MorphCapture& sums) noexcept
+{
+    sumCornersOfEverySlot<corners>(captures, weights, sums);
+}
+
+const bool wideSums = fastmath::hasAvx2();
+
+template <size_t corners>
+void sumLeadingCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<float, numMorphCorners>& weights,
+                       MorphCapture& sums) noexcept
+{
+    if (wideSums)
+        sumLeadingCornersWide<corners>(captures, weights, sums);
+    else
+        sumLeadingCornersBaseline<corners>(captures, weights, sums);
 }
 
 // The corners' blend of every slot as far as the first uncaptured corner,
@@ -148,6 +179,23 @@ void blendTargets(const Blender& blend, MorphBlendTargets& targets) noexcept
 
     blendTapMap(blend, targets.blockTapMap, targets.workingTapMap);
 }
+
+// The blend at the pad position, by the cross-fade amount t. Out of line:
+// inlined, its two builds of the targets' blends made the LFO router that
+// calls it too big to be inlined into the modulation merge, and every
+// modulated sample paid for that call, morph or not (callgrind, "motion":
+// about 35M of the run).
+[[gnu::noinline]] void blendCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<bool, numMorphCorners>& captured,
+                                    const std::array<float, 6>& xy, float t, MorphBlendTargets& targets) noexcept
+{
+    const auto weights = morphCornerWeights(padCoordinate(xy[0], t), padCoordinate(xy[1], t));
+    MorphCapture leadingSums;
+    const size_t firstOpen = sumLeadingCorners(captures, captured, weights, leadingSums);
+    if (firstOpen == numMorphCorners)
+        blendTargets(SlotBlender<true>(captures, captured, weights, leadingSums, firstOpen, t), targets);
+    else
+        blendTargets(SlotBlender<false>(captures, captured, weights, leadingSums, firstOpen, t), targets);
+}
 } // namespace
 
 std::array<float, numMorphCorners> morphCornerWeights(float x, float y) noexcept
@@ -166,13 +214,7 @@ bool applyMorphBlend(const std::array<MorphCapture, numMorphCorners>& captures, 
     if (t <= 0.00001f)
         return false;
 
-    const auto weights = morphCornerWeights(padCoordinate(xy[0], t), padCoordinate(xy[1], t));
-    MorphCapture leadingSums;
-    const size_t firstOpen = sumLeadingCorners(captures, captured, weights, leadingSums);
-    if (firstOpen == numMorphCorners)
-        blendTargets(SlotBlender<true>(captures, captured, weights, leadingSums, firstOpen, t), targets);
-    else
-        blendTargets(SlotBlender<false>(captures, captured, weights, leadingSums, firstOpen, t), targets);
+    blendCorners(captures, captured, xy, t, targets);
     return true;
 }
 } // namespace jorv::qnt
