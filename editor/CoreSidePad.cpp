@@ -159,9 +159,18 @@ void JorvQNTEditorTypes::CoreSidePad::setValues(float linked, float left, float 
     if (scopeChanged && ! isMouseOverOrDragging(true))
         hoverScope = -1;
 
-    linkedValue = linkedVirtualValue = linked;
-    leftValue = leftVirtualValue = left;
-    rightValue = rightVirtualValue = right;
+    linkedValue = linked;
+    leftValue = left;
+    rightValue = right;
+    // Values that moved take their virtual values with them; values that held
+    // keep theirs, so a refresh that sets both on every tick repaints only
+    // when one of them changed.
+    if (! unchanged)
+    {
+        linkedVirtualValue = linked;
+        leftVirtualValue = left;
+        rightVirtualValue = right;
+    }
     if (! unchanged || scopeChanged)
         repaint();
 }

@@ -1,14 +1,14 @@
 #include "editor/JorvQNTEditor.h"
 
-#include "editor/LiveLayerDrawing.h"
+#include "editor/LiveLayerTarget.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ThemePalette.h"
 
 #include <algorithm>
 
 // The plates behind the children (paint, from EditorBackdrop, with the
-// children's placeholder plates) and the dimming scrim around an open overlay
-// (paintOverChildren).
+// children's placeholder plates), the dimming scrim around an open overlay
+// and, without one, the live layer over the core controls (paintOverChildren).
 
 namespace
 {
@@ -150,13 +150,25 @@ void JorvQNTAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
         g.drawRoundedRectangle(bounds.expanded(1).toFloat(), 10.0f, 1.0f);
         return;
     }
-    if (presetDropdownOpen || helpPopupOverlay.isVisible() || (assignmentPopup != nullptr && assignmentPopup->isVisible()))
+    if (isLiveLayerHidden())
         return;
-    paintModulationGhosts(g);
-    paintInteractionFrames(g);
-    paintMotionFrames(g);
-    paintDropPreview(g, playDropPreviews[1]);
-    paintDropPreview(g, playDropPreviews[0]);
+    jorv::qnt::ui::DrawingLiveLayerTarget target(g);
+    paintLiveLayer(target, realtimeModifiers());
+}
+
+bool JorvQNTAudioProcessorEditor::isLiveLayerHidden() const
+{
+    return overlayUnderScrim() != nullptr || presetDropdownOpen || helpPopupOverlay.isVisible()
+        || (assignmentPopup != nullptr && assignmentPopup->isVisible());
+}
+
+void JorvQNTAudioProcessorEditor::paintLiveLayer(jorv::qnt::ui::LiveLayerTarget& target, const juce::ModifierKeys& mods)
+{
+    paintModulationGhosts(target);
+    paintInteractionFrames(target, mods);
+    paintMotionFrames(target);
+    paintDropPreview(target, playDropPreviews[1]);
+    paintDropPreview(target, playDropPreviews[0]);
 }
 
 bool JorvQNTAudioProcessorEditor::isCoreControlActive(int coreIndex, bool gestureRunning) const
@@ -173,7 +185,8 @@ bool JorvQNTAudioProcessorEditor::isCoreControlActive(int coreIndex, bool gestur
     return false;
 }
 
-void JorvQNTAudioProcessorEditor::paintInteractionFrame(juce::Graphics& g, juce::Component& control, juce::Component* caption,
+void JorvQNTAudioProcessorEditor::paintInteractionFrame(jorv::qnt::ui::LiveLayerTarget& target, const juce::ModifierKeys& mods,
+                                                       juce::Component& control, juce::Component* caption,
                                                        const juce::Slider* slider, juce::Colour colour, bool active)
 {
     const auto engagedBy = [](juce::Component* c) {
@@ -192,14 +205,18 @@ void JorvQNTAudioProcessorEditor::paintInteractionFrame(juce::Graphics& g, juce:
         colour = slider->findColour(juce::Slider::rotarySliderFillColourId);
 
     const bool focused = control.hasKeyboardFocus(true) || (caption != nullptr && caption->hasKeyboardFocus(true));
-    const bool pressedOver = realtimeModifiers().isAnyMouseButtonDown()
+    const bool pressedOver = mods.isAnyMouseButtonDown()
                           && (control.isMouseOver(true) || (caption != nullptr && caption->isMouseOver(true)));
     const bool strong = active || visualAccessibilityMode || focused || pressedOver;
-    jorv::qnt::ui::drawParameterInteractionFrame(g, area, colour, strong);
+    target.interactionFrame(area, colour, strong);
 }
 
-void JorvQNTAudioProcessorEditor::paintInteractionFrames(juce::Graphics& g)
+void JorvQNTAudioProcessorEditor::paintInteractionFrames(jorv::qnt::ui::LiveLayerTarget& target, const juce::ModifierKeys& mods)
 {
+    const auto frame = [&](juce::Component& control, juce::Component* caption, const juce::Slider* slider,
+                           juce::Colour colour, bool active) {
+        paintInteractionFrame(target, mods, control, caption, slider, colour, active);
+    };
     const auto scopeColour = [](int scope) {
         return rawSlot(scope == 1 ? ColourSlot::leftBlob : (scope == 2 ? ColourSlot::rightBlob : ColourSlot::linkedBlob));
     };
@@ -211,32 +228,26 @@ void JorvQNTAudioProcessorEditor::paintInteractionFrames(juce::Graphics& g)
         int coreIndex;
     };
     const auto padFrame = [&](const PadFrame& f) {
-        paintInteractionFrame(g, f.pad, &f.caption, &f.slider, scopeColour(f.pad.scope),
-                              isCoreControlActive(f.coreIndex, f.pad.gestureRunning));
+        frame(f.pad, &f.caption, &f.slider, scopeColour(f.pad.scope), isCoreControlActive(f.coreIndex, f.pad.gestureRunning));
     };
     padFrame({ delayPad, delaySlider, delayCaption, 0 });
     padFrame({ depthPad, depthSlider, depthCaption, 1 });
     padFrame({ speedPad, speedSlider, speedCaption, 2 });
-    paintInteractionFrame(g, mixSlider, &mixCaption, &mixSlider, juce::Colours::transparentBlack,
-                          isCoreControlActive(3, false));
+    frame(mixSlider, &mixCaption, &mixSlider, juce::Colours::transparentBlack, isCoreControlActive(3, false));
     padFrame({ feedbackPad, feedbackSlider, feedbackCaption, 4 });
     padFrame({ widthPad, widthSlider, widthCaption, 5 });
 
     const auto filterColour = rawSlot(ColourSlot::leftBlob).interpolatedWith(rawSlot(ColourSlot::rightBlob), 0.5f);
-    paintInteractionFrame(g, feedbackFilterPlane, &lowpassValueLabel, &lowpassSlider, filterColour,
-                          isCoreControlActive(6, false) || isCoreControlActive(7, false));
-    paintInteractionFrame(g, inputFilterPlane, &inputFilterCaption, &inputFilterSlider, juce::Colours::transparentBlack,
-                          isCoreControlActive(8, false));
-    paintInteractionFrame(g, inputFilterPlane, &inputFilterCaption, &inputHighpassSlider, juce::Colours::transparentBlack,
-                          isCoreControlActive(10, false));
-    paintInteractionFrame(g, inputMeter, &inputCaption, &inputSlider, juce::Colours::transparentBlack,
-                          isCoreControlActive(9, false));
-    paintInteractionFrame(g, outputMeter, &outputCaption, &outputGainSlider, juce::Colours::transparentBlack,
-                          isCoreControlActive(11, false));
+    frame(feedbackFilterPlane, &lowpassValueLabel, &lowpassSlider, filterColour,
+          isCoreControlActive(6, false) || isCoreControlActive(7, false));
+    frame(inputFilterPlane, &inputFilterCaption, &inputFilterSlider, juce::Colours::transparentBlack, isCoreControlActive(8, false));
+    frame(inputFilterPlane, &inputFilterCaption, &inputHighpassSlider, juce::Colours::transparentBlack, isCoreControlActive(10, false));
+    frame(inputMeter, &inputCaption, &inputSlider, juce::Colours::transparentBlack, isCoreControlActive(9, false));
+    frame(outputMeter, &outputCaption, &outputGainSlider, juce::Colours::transparentBlack, isCoreControlActive(11, false));
 
     const auto tapPadActive = [this](const TapGlobalPad& pad, int bit) {
         return pad.gestureRunning || (uiMode == playUiMode && (coreHighlightMask & (1 << bit)) != 0);
     };
-    paintInteractionFrame(g, spreadPad, &spreadCaption, &spreadSlider, scopeColour(spreadPad.scope), tapPadActive(spreadPad, 12));
-    paintInteractionFrame(g, skewPad, &skewCaption, &skewSlider, scopeColour(skewPad.scope), tapPadActive(skewPad, 13));
+    frame(spreadPad, &spreadCaption, &spreadSlider, scopeColour(spreadPad.scope), tapPadActive(spreadPad, 12));
+    frame(skewPad, &skewCaption, &skewSlider, scopeColour(skewPad.scope), tapPadActive(skewPad, 13));
 }

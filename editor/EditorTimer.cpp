@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/JorvQNTProcessor.h"
@@ -29,9 +30,9 @@ float rawValueOrZero(JorvQNTAudioProcessor& processor, const char* parameterId)
 }
 } // namespace
 
-bool JorvQNTAudioProcessorEditor::isSettledForHistory(double quietMs) const
+bool JorvQNTAudioProcessorEditor::isSettledForHistory(double quietMs, const juce::ModifierKeys& mods) const
 {
-    return ! applyingPresetState && presetSlideTargets.empty() && ! anyMouseButtonHeld(realtimeModifiers())
+    return ! applyingPresetState && presetSlideTargets.empty() && ! anyMouseButtonHeld(mods)
         && quietMs > settleQuietMs && ! audioProcessor.isHostProgramSlideRunning();
 }
 
@@ -104,18 +105,13 @@ void JorvQNTAudioProcessorEditor::advanceLaneRejoin()
     }
 }
 
-void JorvQNTAudioProcessorEditor::repaintCoreBand()
+void JorvQNTAudioProcessorEditor::repaintChangedLiveLayer(const juce::ModifierKeys& mods)
 {
-    const int w = getWidth(), h = getHeight();
-    const int inner = std::max(w - 56, 0);
-    const int column = uiMode == playUiMode ? 0 : std::min(inner, 190);
-    const int right = std::min(w, 28 + inner - column);
-    const int header = juce::jlimit(0, 48, h - 44);
-    const int top = 22 + header;
-    const int bottom = std::min(h, header + 342);
-    const auto band = juce::Rectangle<int>::leftTopRightBottom(28, top, right, bottom);
-    if (! band.isEmpty())
-        repaint(band);
+    liveLayerChanges.begin();
+    if (! isLiveLayerHidden())
+        paintLiveLayer(liveLayerChanges, mods);
+    for (const auto& area : liveLayerChanges.finish())
+        repaint(area);
 }
 
 void JorvQNTAudioProcessorEditor::refreshVisiblePage(int phase)
@@ -136,7 +132,7 @@ void JorvQNTAudioProcessorEditor::refreshVisiblePage(int phase)
                 return;
             if (phase == 0)
                 page->refreshDynamicTooltips(audioProcessor.getCurrentBpm());
-            page->repaint();
+            page->repaintWhenCaptionChanges(*page);
             return;
         }
         case envMode:
@@ -144,25 +140,25 @@ void JorvQNTAudioProcessorEditor::refreshVisiblePage(int phase)
                 return;
             if (phase == 0)
                 envPanel->refreshDynamicTooltips();
-            envPanel->repaint();
+            envPanel->repaintWhenCaptionChanges(*envPanel);
             return;
         case xyMode:
             if (morphPanel != nullptr)
-                morphPanel->repaint();
+                morphPanel->repaintWhenCaptionChanges(*morphPanel);
             return;
         case kTrackMode:
             if (kTrackPanel == nullptr)
                 return;
             if (phase == 0)
                 kTrackPanel->refreshDynamicReadout();
-            kTrackPanel->repaint();
+            kTrackPanel->repaintWhenCaptionChanges(*kTrackPanel);
             return;
         case randomMode:
             if (randomPanel == nullptr)
                 return;
             randomPanel->updateRandomiseReadout();
             randomPanel->updatePrecludeButtons();
-            randomPanel->repaint();
+            randomPanel->repaintWhenCaptionChanges(*randomPanel);
             return;
         default:
             return;
@@ -174,12 +170,15 @@ void JorvQNTAudioProcessorEditor::timerCallback()
     using namespace jorv::qnt::ui;
 
     // 1-4: modifier feedback on the title, motion arming, the editor's preset slide.
+    // The live modifiers are read once per tick (each read asks the window
+    // system) and handed to every step that needs them.
     const auto mods = realtimeModifiers();
+    const bool clearArmed = isMotionClearGesture(mods);
     const auto titleColour = mods.isCommandDown() ? coral : (mods.isShiftDown() ? green : cream);
     if (titleLabel.findColour(juce::Label::textColourId) != titleColour)
         titleLabel.setColour(juce::Label::textColourId, titleColour);
     syncMotionRecordArmingFromModifiers();
-    refreshMotionIndicators();
+    refreshMotionIndicators(clearArmed);
     advancePresetSlide();
 
     // 5: presets loaded by MIDI program change.
@@ -195,8 +194,8 @@ void JorvQNTAudioProcessorEditor::timerCallback()
     const double quietMs = now - lastAudioBlockChangeMs;
 
     // 7: the deferred history flush and identity recheck wait until the editor is settled.
-    const bool flushed = isSettledForHistory(quietMs) && audioProcessor.flushPendingEditorHistory(false);
-    if ((flushed || identityRecheckPending) && isSettledForHistory(quietMs) && now >= identityRecheckDueMs)
+    const bool flushed = isSettledForHistory(quietMs, mods) && audioProcessor.flushPendingEditorHistory(false);
+    if ((flushed || identityRecheckPending) && isSettledForHistory(quietMs, mods) && now >= identityRecheckDueMs)
     {
         identityRecheckPending = false;
         identityRecheckDueMs = -1000.0;
@@ -234,11 +233,12 @@ void JorvQNTAudioProcessorEditor::timerCallback()
     const float sync = rawValueOrZero(audioProcessor, "syncMode");
     updateSyncPresentation(std::isfinite(sync) && sync >= 0.5f);
     updateUtilityButtonLabels();
-    updateMotionStatus();
+    updateMotionStatus(clearArmed);
 
-    // 20-22: the tap overview, the core band the live layer draws over, the visible page.
+    // 20-22: the tap overview, the live layer over the core controls, the
+    // visible page; each repainted only where what it draws changed.
     if (uiMode != playUiMode)
         refreshTapOverviewFromProcessor();
-    repaintCoreBand();
+    repaintChangedLiveLayer(mods);
     refreshVisiblePage(phase);
 }

@@ -4,6 +4,7 @@
 
 #include "editor/EditorBackdrop.h"
 #include "editor/EditorTypes.h"
+#include "editor/LiveLayerChanges.h"
 #include "editor/MainViewControls.h"
 #include "editor/ModeLabel.h"
 #include "editor/creature/CreaturePlayPanel.h"
@@ -234,14 +235,20 @@ public:
     // A core control is active while its gesture runs or, in the play view,
     // while the creature highlights it or previews a drop on it.
     bool isCoreControlActive(int coreIndex, bool gestureRunning) const;
-    void paintInteractionFrame(juce::Graphics& g, juce::Component& control, juce::Component* caption,
-                               const juce::Slider* slider, juce::Colour colour, bool active);
-    void paintInteractionFrames(juce::Graphics& g);
+    // The live layer over the core controls, drawn by paintOverChildren unless
+    // an overlay or popup hides it, and noted by the timer to repaint what
+    // changed. `mods` are the live modifiers as the caller read them.
+    bool isLiveLayerHidden() const;
+    void paintLiveLayer(jorv::qnt::ui::LiveLayerTarget& target, const juce::ModifierKeys& mods);
+    void paintInteractionFrame(jorv::qnt::ui::LiveLayerTarget& target, const juce::ModifierKeys& mods,
+                               juce::Component& control, juce::Component* caption, const juce::Slider* slider,
+                               juce::Colour colour, bool active);
+    void paintInteractionFrames(jorv::qnt::ui::LiveLayerTarget& target, const juce::ModifierKeys& mods);
     // The live layer's other parts (ModulationLayer.cpp); motion frames only
     // around controls whose parameters hold recorded motion.
-    void paintModulationGhosts(juce::Graphics& g);
-    void paintMotionFrames(juce::Graphics& g);
-    void paintDropPreview(juce::Graphics& g, const CreaturePlayPanel::PlayDropPreview& preview);
+    void paintModulationGhosts(jorv::qnt::ui::LiveLayerTarget& target);
+    void paintMotionFrames(jorv::qnt::ui::LiveLayerTarget& target);
+    void paintDropPreview(jorv::qnt::ui::LiveLayerTarget& target, const CreaturePlayPanel::PlayDropPreview& preview);
 
     // Keyboard shortcuts (KeyboardShortcuts.cpp).
     bool handleEditorShortcutKey(const juce::KeyPress& key, juce::Component* origin);
@@ -282,10 +289,12 @@ public:
     static juce::Point<int> initialSizeForUserArea(std::optional<juce::Rectangle<double>> userArea);
 
     // Motion marks of a control that shows up to three lanes (left, linked,
-    // right), read from the processor; repaints the control
+    // right), read from the processor, with the clear gesture as the caller
+    // read it; repaints the control only when a mark changed
     // (MotionIndicatorWriters.cpp).
     void applySegmentedMotionIndicatorProperties(juce::Component& component, const juce::String& linkedId,
-                                                 const juce::String& leftId, const juce::String& rightId);
+                                                 const juce::String& leftId, const juce::String& rightId,
+                                                 bool clearArmed);
 
     //==========================================================================
     // Refresh from processor state (ProcessorRefresh.cpp).
@@ -304,11 +313,12 @@ public:
     void refreshTapOverviewFromProcessor();
 
     // Timer steps (EditorTimer.cpp).
-    bool isSettledForHistory(double quietMs) const;
+    bool isSettledForHistory(double quietMs, const juce::ModifierKeys& mods) const;
     void followProgramChangeLoads();
     void updateUndoRedoButtons();
     void advanceLaneRejoin();
-    void repaintCoreBand();
+    // Repaints the parts of the live layer that changed since the last tick.
+    void repaintChangedLiveLayer(const juce::ModifierKeys& mods);
     void refreshVisiblePage(int phase);
 
     //==========================================================================
@@ -322,9 +332,14 @@ public:
     juce::String coreDragReadoutTextFor(juce::Slider* knob);
     static juce::String customTapScopeTooltip(const juce::String& controlName, int scope);
     void syncMotionRecordArmingFromModifiers();
+    // The motion marks with the clear gesture given, or read from the live
+    // modifiers by callers that have none at hand.
+    void refreshMotionIndicators(bool clearArmed);
     void refreshMotionIndicators();
+    bool isMotionClearGestureHeld() const;
     void updateTitleMotionHint();
     void updateMotionRecordButton();
+    void updateMotionStatus(bool clearArmed);
     void updateMotionStatus();
     juce::String randomisePatchReadoutText() const;
     void refreshPresetList();
@@ -538,6 +553,8 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<AssignmentPopup> assignmentPopup;
     int assignmentPopupSerial = 0;
+    // The live layer as the last tick noted it.
+    jorv::qnt::ui::LiveLayerChanges liveLayerChanges;
 
     // Where the editor reads the time and the held mouse buttons and keys;
     // tests replace both.

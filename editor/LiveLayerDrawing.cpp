@@ -13,6 +13,8 @@ namespace
 {
 juce::Colour rawSlotColour(ColourSlot slot) { return colourForSlot(currentPalette(), slot); }
 
+juce::Colour displaySlotColour(ColourSlot slot) { return colourForSlot(currentDisplayPalette(), slot); }
+
 int alphaByte(float fraction) { return juce::roundToInt(juce::jlimit(0.0f, 1.0f, fraction) * 255.0f); }
 
 float position(float value, float start, float end)
@@ -53,6 +55,36 @@ void drawGhostModulationForFilterCutoff(juce::Graphics& g, juce::Rectangle<float
         g.setColour(atAlphaByte(colourForSlot(currentDisplayPalette(), ColourSlot::text), lineAlpha));
         g.setFont(uiFont(8.0f, true));
         g.drawText(mod > base ? "+" : "-", juce::Rectangle<int>(juce::roundToInt(xm - 5.0f), juce::roundToInt(track.getY() - 2.0f), 10, 10),
+                   juce::Justification::centred, false);
+    }
+}
+
+void drawDropPreview(juce::Graphics& g, const DropPreviewLook& look)
+{
+    const auto& track = look.track;
+    const auto c = look.rising ? rawSlotColour(ColourSlot::leftBlob).interpolatedWith(rawSlotColour(ColourSlot::rightBlob), 0.38f)
+                               : rawSlotColour(ColourSlot::warning);
+    g.setColour(atAlphaByte(displaySlotColour(ColourSlot::surface).brighter(0.06f), 0x9e));
+    g.fillRoundedRectangle(track, 3.0f);
+    g.setColour(atAlphaByte(displaySlotColour(ColourSlot::text), 0x12));
+    g.drawRoundedRectangle(track, 3.0f, 1.0f);
+    if (look.intensity >= 0.01f)
+    {
+        g.setColour(atAlphaByte(c, alphaByte(0.44f * look.intensity + 0.28f)));
+        g.fillRoundedRectangle(std::min(look.xFrom, look.xTo), track.getY() + 1.0f,
+                               std::max(std::abs(look.xTo - look.xFrom), 2.0f), 4.0f, 2.0f);
+    }
+    g.setColour(atAlphaByte(displaySlotColour(ColourSlot::text), 0x66));
+    g.fillRoundedRectangle(look.xFrom - 1.0f, track.getY() - 1.0f, 2.0f, 8.0f, 1.0f);
+    g.setColour(look.intensity < 0.01f ? atAlphaByte(cream, 0x85) : atAlphaByte(c, 0xe0));
+    g.fillEllipse(look.xTo - 3.0f, track.getY(), 6.0f, 6.0f);
+    if (look.intensity >= 0.01f)
+    {
+        // A "+" or "-" in a 10 x 10 box centred over the dot.
+        g.setColour(atAlphaByte(displaySlotColour(ColourSlot::text), 0xdb));
+        g.setFont(uiFont(8.0f, true));
+        g.drawText(look.up ? "+" : "-",
+                   juce::Rectangle<int>(juce::roundToInt(look.xTo - 5.0f), juce::roundToInt(track.getY() - 11.0f), 10, 10),
                    juce::Justification::centred, false);
     }
 }

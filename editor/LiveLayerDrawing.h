@@ -15,4 +15,24 @@ void drawParameterInteractionFrame(juce::Graphics& g, juce::Rectangle<int> area,
 // warning colour when the edge moves down. Nothing below 1 % of 0.22 of the range.
 void drawGhostModulationForFilterCutoff(juce::Graphics& g, juce::Rectangle<float> track, float base, float mod,
                                         float rangeStart, float rangeEnd, juce::Colour colour, bool visualAccess);
+
+// A creature's drop previewed on a control: a track along the control's top
+// edge with a mark at the value now and a dot where the drop takes it, a band
+// between them and a sign above the dot once the move shows.
+struct DropPreviewLook
+{
+    juce::Rectangle<float> track;
+    float xFrom = 0.0f, xTo = 0.0f;
+    float intensity = 0.0f; // 0..1; the band and the sign from 0.01
+    bool rising = false;    // drawn in the blobs' colours, else in the warning colour
+    bool up = false;        // the sign is "+"
+
+    bool operator==(const DropPreviewLook& other) const noexcept
+    {
+        return track == other.track && xFrom == other.xFrom && xTo == other.xTo && intensity == other.intensity
+            && rising == other.rising && up == other.up;
+    }
+};
+
+void drawDropPreview(juce::Graphics& g, const DropPreviewLook& look);
 } // namespace jorv::qnt::ui

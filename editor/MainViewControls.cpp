@@ -16,7 +16,13 @@ void JorvQNTEditorTypes::LaneRailControl::paint(juce::Graphics& g)
 void JorvQNTEditorTypes::LevelMeter::setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading)
 {
     snapshot = reading;
-    repaint();
+    repaintWhenCaptionChanges(*this);
+}
+
+void JorvQNTEditorTypes::LevelMeter::setGainRecord(GainRecord record)
+{
+    gain = std::move(record);
+    repaintWhenCaptionChanges(*this);
 }
 
 void JorvQNTEditorTypes::LevelMeter::paint(juce::Graphics& g) { paintPlate(g, *this); }

@@ -1,9 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
-#include "editor/LiveLayerDrawing.h"
-#include "editor/style/ColourAlpha.h"
-#include "editor/style/Fonts.h"
-#include "editor/style/ModulationOverlay.h"
+#include "editor/LiveLayerTarget.h"
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
@@ -12,35 +9,23 @@
 
 // The live layer over the core controls: how far the audio thread moves each
 // of them (ghosts), the frames of controls holding recorded motion, and the
-// creature's drop previews. One modulation snapshot per paint.
+// creature's drop previews. One modulation snapshot per pass; each pass goes
+// to a target that draws it (paint) or notes it (the timer).
 
 namespace
 {
 using jorv::qnt::ui::ColourSlot;
-using jorv::qnt::ui::atAlphaByte;
 
 juce::Colour raw(ColourSlot slot) { return jorv::qnt::ui::colourForSlot(jorv::qnt::ui::currentPalette(), slot); }
-juce::Colour display(ColourSlot slot) { return jorv::qnt::ui::colourForSlot(jorv::qnt::ui::currentDisplayPalette(), slot); }
-
-int alphaByte(float fraction) { return juce::roundToInt(juce::jlimit(0.0f, 1.0f, fraction) * 255.0f); }
 
 float position(float value, float start, float end)
 {
     return juce::jlimit(0.0f, 1.0f, (value - start) / std::max(end - start, 0.0001f));
 }
-
-// A "+" or "-" in a 10 x 10 box at `x`, `y`.
-void drawSign(juce::Graphics& g, bool up, float x, float y, juce::Colour colour)
-{
-    g.setColour(colour);
-    g.setFont(jorv::qnt::ui::uiFont(8.0f, true));
-    g.drawText(up ? "+" : "-", juce::Rectangle<int>(juce::roundToInt(x - 5.0f), juce::roundToInt(y), 10, 10),
-               juce::Justification::centred, false);
-}
 } // namespace
 
 
-void JorvQNTAudioProcessorEditor::paintModulationGhosts(juce::Graphics& g)
+void JorvQNTAudioProcessorEditor::paintModulationGhosts(jorv::qnt::ui::LiveLayerTarget& target)
 {
     const auto snapshot = audioProcessor.readModulationDisplayBlock();
     if (! snapshot.valid)
@@ -48,7 +33,7 @@ void JorvQNTAudioProcessorEditor::paintModulationGhosts(juce::Graphics& g)
     const auto left = raw(ColourSlot::leftBlob);
     const bool access = visualAccessibilityMode;
     const auto ghost = [&](const juce::Component& c, float base, float mod, int segment, float start, float end) {
-        jorv::qnt::ui::drawPixelModulationForComponent(g, c, base, mod, start, end, left, access, segment);
+        target.modulationGhost(c, base, mod, start, end, left, access, segment);
     };
     const auto sliderGhost = [&](const juce::Component& c, const juce::Slider& slider, int core, int segment) {
         ghost(c, snapshot.coreBase[(size_t) core], snapshot.coreModulated[(size_t) core], segment,
@@ -75,14 +60,11 @@ void JorvQNTAudioProcessorEditor::paintModulationGhosts(juce::Graphics& g)
         if (plane.getWidth() < 9 || plane.getHeight() < 5)
             return;
         const auto track = plane.getBounds().toFloat().reduced(9.0f, inset);
-        jorv::qnt::ui::drawGhostModulationForFilterCutoff(g, track, snapshot.coreBase[(size_t) highCore],
-                                                          snapshot.coreModulated[(size_t) highCore],
-                                                          (float) highSlider.getMinimum(), (float) highSlider.getMaximum(),
-                                                          left, access);
-        jorv::qnt::ui::drawGhostModulationForFilterCutoff(g, track, snapshot.coreBase[(size_t) lowCore],
-                                                          snapshot.coreModulated[(size_t) lowCore],
-                                                          (float) lowSlider.getMinimum(), (float) lowSlider.getMaximum(),
-                                                          raw(ColourSlot::rightBlob), access);
+        target.filterGhost(track, snapshot.coreBase[(size_t) highCore], snapshot.coreModulated[(size_t) highCore],
+                           (float) highSlider.getMinimum(), (float) highSlider.getMaximum(), left, access);
+        target.filterGhost(track, snapshot.coreBase[(size_t) lowCore], snapshot.coreModulated[(size_t) lowCore],
+                           (float) lowSlider.getMinimum(), (float) lowSlider.getMaximum(), raw(ColourSlot::rightBlob),
+                           access);
     };
     filterGhosts(inputFilterPlane, 6.0f, 10, inputHighpassSlider, 8, inputFilterSlider);
     filterGhosts(feedbackFilterPlane, 8.0f, 7, highpassSlider, 6, lowpassSlider);
@@ -95,16 +77,15 @@ void JorvQNTAudioProcessorEditor::paintModulationGhosts(juce::Graphics& g)
         for (int segment = 0; segment < 3; ++segment)
         {
             const auto i = indices[(size_t) segment];
-            jorv::qnt::ui::drawPixelModulationForComponent(g, pad, snapshot.tapGlobalsBase[i],
-                                                           snapshot.tapGlobalsEffective[i], -1.0f, 1.0f, left, access,
-                                                           segment);
+            target.modulationGhost(pad, snapshot.tapGlobalsBase[i], snapshot.tapGlobalsEffective[i], -1.0f, 1.0f, left,
+                                   access, segment);
         }
     };
     tapGhosts(spreadPad, 0, 2, 3);
     tapGhosts(skewPad, 1, 4, 5);
 }
 
-void JorvQNTAudioProcessorEditor::paintMotionFrames(juce::Graphics& g)
+void JorvQNTAudioProcessorEditor::paintMotionFrames(jorv::qnt::ui::LiveLayerTarget& target)
 {
     struct Group
     {
@@ -139,40 +120,41 @@ void JorvQNTAudioProcessorEditor::paintMotionFrames(juce::Graphics& g)
         if (! group.caption.getBounds().isEmpty())
             area = area.isEmpty() ? group.caption.getBounds() : area.getUnion(group.caption.getBounds());
         if (! area.isEmpty())
-            jorv::qnt::ui::drawParameterInteractionFrame(g, area, raw(ColourSlot::warning), strong);
+            target.interactionFrame(area, raw(ColourSlot::warning), strong);
     }
 }
 
-void JorvQNTAudioProcessorEditor::paintDropPreview(juce::Graphics& g, const CreaturePlayPanel::PlayDropPreview& preview)
+void JorvQNTAudioProcessorEditor::paintDropPreview(jorv::qnt::ui::LiveLayerTarget& target,
+                                                   const CreaturePlayPanel::PlayDropPreview& preview)
 {
     if (uiMode != playUiMode || ! (preview.strength > 0.01f) || preview.coreIndex < 0 || preview.coreIndex > 11)
         return;
-    struct Target
+    struct Destination
     {
         juce::Component* component;
         juce::Slider* slider;
         CoreSidePad* pad;
     };
-    const std::array<Target, 12> targets { {
+    const std::array<Destination, 12> destinations { {
         { &delayPad, &delaySlider, &delayPad }, { &depthPad, &depthSlider, &depthPad }, { &speedPad, &speedSlider, &speedPad },
         { &mixSlider, &mixSlider, nullptr }, { &feedbackPad, &feedbackSlider, &feedbackPad }, { &widthPad, &widthSlider, &widthPad },
         { &feedbackFilterPlane, &lowpassSlider, nullptr }, { &feedbackFilterPlane, &highpassSlider, nullptr },
         { &inputFilterPlane, &inputFilterSlider, nullptr }, { &inputMeter, &inputSlider, nullptr },
         { &inputFilterPlane, &inputHighpassSlider, nullptr }, { &outputMeter, &outputGainSlider, nullptr } } };
-    const auto& target = targets[(size_t) preview.coreIndex];
-    const auto b = target.component->getBounds();
-    const float start = (float) target.slider->getMinimum(), end = (float) target.slider->getMaximum();
+    const auto& destination = destinations[(size_t) preview.coreIndex];
+    const auto b = destination.component->getBounds();
+    const float start = (float) destination.slider->getMinimum(), end = (float) destination.slider->getMaximum();
     const float span = end - start;
 
     const int segment = juce::jlimit(0, 2, preview.scope) == 1 ? 0 : (juce::jlimit(0, 2, preview.scope) == 2 ? 2 : 1);
     juce::Rectangle<float> track((float) b.getX() + 2.0f, (float) b.getY() - 1.0f, (float) b.getWidth() - 4.0f, 6.0f);
-    float from = (float) target.slider->getValue();
-    if (target.pad != nullptr)
+    float from = (float) destination.slider->getValue();
+    if (destination.pad != nullptr)
     {
         const float sw = (float) ((b.getWidth() - 22) / 3);
         if (b.getWidth() > 12 && b.getHeight() > 8 && sw > 2.0f)
             track = { (float) b.getX() + 8.0f + (float) segment * (sw + 5.0f), (float) b.getY() - 1.0f, sw - 4.0f, 6.0f };
-        from = segment == 0 ? target.pad->leftValue : (segment == 2 ? target.pad->rightValue : target.pad->linkedValue);
+        from = segment == 0 ? destination.pad->leftValue : (segment == 2 ? destination.pad->rightValue : destination.pad->linkedValue);
     }
     const float s = juce::jlimit(0.0f, 1.0f, preview.strength);
     float to = from + preview.delta * (0.45f + 0.55f * s);
@@ -183,25 +165,12 @@ void JorvQNTAudioProcessorEditor::paintDropPreview(juce::Graphics& g, const Crea
     }
     to = juce::jlimit(start, end, to);
 
-    const bool rising = preview.delta >= 0.0f && to >= from;
-    const auto c = rising ? raw(ColourSlot::leftBlob).interpolatedWith(raw(ColourSlot::rightBlob), 0.38f) : raw(ColourSlot::warning);
-    const float intensity = std::min(1.0f, std::abs(to - from) / std::max(0.22f * span, 0.0001f));
-    const float xFrom = track.getX() + track.getWidth() * position(from, start, end);
-    const float xTo = track.getX() + track.getWidth() * position(to, start, end);
-
-    g.setColour(atAlphaByte(display(ColourSlot::surface).brighter(0.06f), 0x9e));
-    g.fillRoundedRectangle(track, 3.0f);
-    g.setColour(atAlphaByte(display(ColourSlot::text), 0x12));
-    g.drawRoundedRectangle(track, 3.0f, 1.0f);
-    if (intensity >= 0.01f)
-    {
-        g.setColour(atAlphaByte(c, alphaByte(0.44f * intensity + 0.28f)));
-        g.fillRoundedRectangle(std::min(xFrom, xTo), track.getY() + 1.0f, std::max(std::abs(xTo - xFrom), 2.0f), 4.0f, 2.0f);
-    }
-    g.setColour(atAlphaByte(display(ColourSlot::text), 0x66));
-    g.fillRoundedRectangle(xFrom - 1.0f, track.getY() - 1.0f, 2.0f, 8.0f, 1.0f);
-    g.setColour(intensity < 0.01f ? atAlphaByte(jorv::qnt::ui::cream, 0x85) : atAlphaByte(c, 0xe0));
-    g.fillEllipse(xTo - 3.0f, track.getY(), 6.0f, 6.0f);
-    if (intensity >= 0.01f)
-        drawSign(g, to > from, xTo, track.getY() - 11.0f, atAlphaByte(display(ColourSlot::text), 0xdb));
+    jorv::qnt::ui::DropPreviewLook look;
+    look.track = track;
+    look.rising = preview.delta >= 0.0f && to >= from;
+    look.up = to > from;
+    look.intensity = std::min(1.0f, std::abs(to - from) / std::max(0.22f * span, 0.0001f));
+    look.xFrom = track.getX() + track.getWidth() * position(from, start, end);
+    look.xTo = track.getX() + track.getWidth() * position(to, start, end);
+    target.dropPreview(look);
 }

@@ -6,7 +6,8 @@
 void JorvQNTAudioProcessorEditor::applySegmentedMotionIndicatorProperties(juce::Component& component,
                                                                           const juce::String& linkedId,
                                                                           const juce::String& leftId,
-                                                                          const juce::String& rightId)
+                                                                          const juce::String& rightId,
+                                                                          bool clearArmed)
 {
     // Asked in the order left, linked, right; an empty ID has no lane.
     const auto presentationFor = [this](const juce::String& id) {
@@ -16,8 +17,7 @@ void JorvQNTAudioProcessorEditor::applySegmentedMotionIndicatorProperties(juce::
     const auto linked = presentationFor(linkedId);
     const auto right = presentationFor(rightId);
 
-    jorv::qnt::ui::setSegmentedMotionIndicatorProperties(component, { left, linked, right },
-                                                         jorv::qnt::ui::isMotionClearGestureArmed(),
-                                                         jorv::qnt::ui::SegmentedPhaseKey::firstPresentSegment);
-    component.repaint();
+    if (jorv::qnt::ui::setSegmentedMotionIndicatorProperties(component, { left, linked, right }, clearArmed,
+                                                             jorv::qnt::ui::SegmentedPhaseKey::firstPresentSegment))
+        component.repaint();
 }

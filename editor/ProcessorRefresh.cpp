@@ -364,11 +364,10 @@ void JorvQNTAudioProcessorEditor::updateGainMeterRecords()
         return record;
     };
     const auto input = (float) inputSlider.getValue();
-    inputMeter.gain = recordFor(inputSlider, "IN " + inputGainText(input).toUpperCase(), "INPUT");
-    inputMeter.repaint();
+    inputMeter.setGainRecord(recordFor(inputSlider, "IN " + inputGainText(input).toUpperCase(), "INPUT"));
     const auto output = outputGainSlider.getValue();
-    outputMeter.gain = recordFor(outputGainSlider, "OUT " + outputGainSlider.getTextFromValue(output).toUpperCase(), "OUTPUT");
-    outputMeter.repaint();
+    outputMeter.setGainRecord(
+        recordFor(outputGainSlider, "OUT " + outputGainSlider.getTextFromValue(output).toUpperCase(), "OUTPUT"));
 }
 
 juce::String JorvQNTAudioProcessorEditor::inputGainText(float value)
@@ -384,7 +383,7 @@ void JorvQNTAudioProcessorEditor::refreshTapPageFromProcessor()
     tapPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
     tapPanel->holdsSnapshot = true;
     tapPanel->updateControlsFromSnapshot(tapPanel->heldSnapshot);
-    tapPanel->repaint();
+    tapPanel->repaintWhenCaptionChanges(*tapPanel);
 }
 
 void JorvQNTAudioProcessorEditor::refreshTapOverviewFromProcessor()
@@ -395,5 +394,5 @@ void JorvQNTAudioProcessorEditor::refreshTapOverviewFromProcessor()
                                                                          rawSwitchOn(audioProcessor, "twelveTap"));
     tapOverviewPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
     tapOverviewPanel->holdsSnapshot = true;
-    tapOverviewPanel->repaint();
+    tapOverviewPanel->repaintWhenCaptionChanges(*tapOverviewPanel);
 }

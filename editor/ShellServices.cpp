@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/style/ComponentProperties.h"
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
@@ -119,14 +120,21 @@ void JorvQNTAudioProcessorEditor::syncMotionRecordArmingFromModifiers()
     // the modifiers until the recorder offers a way to arm.
 }
 
-void JorvQNTAudioProcessorEditor::refreshMotionIndicators()
+void JorvQNTAudioProcessorEditor::refreshMotionIndicators() { refreshMotionIndicators(isMotionClearGestureHeld()); }
+
+bool JorvQNTAudioProcessorEditor::isMotionClearGestureHeld() const
+{
+    return jorv::qnt::ui::isMotionClearGesture(realtimeModifiers());
+}
+
+void JorvQNTAudioProcessorEditor::refreshMotionIndicators(bool clearArmed)
 {
     const std::array<juce::Slider*, 12> knobs { &delaySlider,   &depthSlider,    &speedSlider,       &mixSlider,
                                                 &feedbackSlider, &widthSlider,    &lowpassSlider,     &highpassSlider,
                                                 &inputFilterSlider, &inputSlider, &inputHighpassSlider, &outputGainSlider };
     for (size_t i = 0; i < knobs.size(); ++i)
         if (knobs[i]->isShowing())
-            applySegmentedMotionIndicatorProperties(*knobs[i], jorv::qnt::coreParameterIds[i], {}, {});
+            applySegmentedMotionIndicatorProperties(*knobs[i], jorv::qnt::coreParameterIds[i], {}, {}, clearArmed);
 }
 
 void JorvQNTAudioProcessorEditor::updateTitleMotionHint()
@@ -144,10 +152,12 @@ void JorvQNTAudioProcessorEditor::updateMotionRecordButton()
                                       juce::dontSendNotification);
 }
 
-void JorvQNTAudioProcessorEditor::updateMotionStatus()
+void JorvQNTAudioProcessorEditor::updateMotionStatus() { updateMotionStatus(isMotionClearGestureHeld()); }
+
+void JorvQNTAudioProcessorEditor::updateMotionStatus(bool clearArmed)
 {
     seenMotionGeneration = audioProcessor.getMotionGeneration();
-    refreshMotionIndicators();
+    refreshMotionIndicators(clearArmed);
     updateTitleMotionHint();
     updateMotionRecordButton();
 }

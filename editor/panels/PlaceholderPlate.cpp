@@ -42,6 +42,15 @@ bool PlaceholderPlateOwner::captionHeldFor(const juce::String& caption, int pain
     return timesHeld >= paints;
 }
 
+void PlaceholderPlateOwner::repaintWhenCaptionChanges(juce::Component& self)
+{
+    auto caption = plateCaption();
+    if (caption == polledCaption)
+        return;
+    polledCaption = std::move(caption);
+    self.repaint();
+}
+
 void PlaceholderPlateOwner::paintPlate(juce::Graphics& g, const juce::Component& self) const
 {
     if (! plateDrawnByParent)

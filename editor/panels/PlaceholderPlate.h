@@ -43,6 +43,11 @@ public:
     // then stays with the component instead of renewing the parent's picture).
     bool captionHeldFor(const juce::String& caption, int paints);
 
+    // Repaints `self` when its caption differs from the one it had when this
+    // was last called: for owners the editor polls, whose look changes with
+    // nothing but the caption.
+    void repaintWhenCaptionChanges(juce::Component& self);
+
     bool plateDrawnByParent = false;
 
 protected:
@@ -52,5 +57,6 @@ protected:
 private:
     juce::String heldCaption;
     int timesHeld = 0;
+    juce::String polledCaption;
 };
 } // namespace jorv::qnt::ui

@@ -34,6 +34,24 @@ bool isPresent(const MotionLanePresentation& presentation) noexcept
 {
     return presentation.active || presentation.recording;
 }
+
+// Writes keys of one control and notes whether any value changed.
+class ChangeNotingWriter
+{
+public:
+    explicit ChangeNotingWriter(juce::Component& component) : properties(component.getProperties()) {}
+
+    void set(const juce::Identifier& key, juce::var value)
+    {
+        changed = properties.set(key, std::move(value)) || changed;
+    }
+
+    bool anyChanged() const noexcept { return changed; }
+
+private:
+    juce::NamedValueSet& properties;
+    bool changed = false;
+};
 } // namespace
 
 bool isMotionClearGesture(juce::ModifierKeys modifiers) noexcept
@@ -41,16 +59,11 @@ bool isMotionClearGesture(juce::ModifierKeys modifiers) noexcept
     return modifiers.isCommandDown() && modifiers.isShiftDown();
 }
 
-bool isMotionClearGestureArmed()
-{
-    return isMotionClearGesture(juce::ModifierKeys::getCurrentModifiersRealtime());
-}
-
-void setMotionIndicatorPropertiesForPresentation(juce::Component& component, const MotionLanePresentation& presentation,
+bool setMotionIndicatorPropertiesForPresentation(juce::Component& component, const MotionLanePresentation& presentation,
                                                  bool clearArmed)
 {
     const bool present = isPresent(presentation);
-    auto& properties = component.getProperties();
+    ChangeNotingWriter properties(component);
     properties.set(motionIndicatorActiveProperty, presentation.active);
     properties.set(motionIndicatorRecordingProperty, presentation.recording);
     properties.set(motionIndicatorMutedProperty, present && presentation.muted);
@@ -59,16 +72,17 @@ void setMotionIndicatorPropertiesForPresentation(juce::Component& component, con
     properties.set(motionIndicatorRecordingMaskProperty, 0);
     properties.set(motionIndicatorMutedMaskProperty, 0);
     properties.set(motionIndicatorClearPreviewProperty, present && clearArmed);
+    return properties.anyChanged();
 }
 
-void setSegmentedMotionIndicatorProperties(juce::Component& component,
+bool setSegmentedMotionIndicatorProperties(juce::Component& component,
                                            const std::array<MotionLanePresentation, 3>& segments, bool clearArmed,
                                            SegmentedPhaseKey phaseKey)
 {
     int laneMask = 0, recordingMask = 0, mutedMask = 0;
     bool phaseTaken = false;
     double leadPhase = 0.0;
-    auto& properties = component.getProperties();
+    ChangeNotingWriter properties(component);
 
     for (size_t k = 0; k < segments.size(); ++k)
     {
@@ -100,5 +114,6 @@ void setSegmentedMotionIndicatorProperties(juce::Component& component,
     properties.set(motionIndicatorRecordingMaskProperty, recordingMask);
     properties.set(motionIndicatorMutedMaskProperty, mutedMask);
     properties.set(motionIndicatorClearPreviewProperty, laneMask != 0 && clearArmed);
+    return properties.anyChanged();
 }
 } // namespace jorv::qnt::ui

@@ -43,24 +43,23 @@ using MotionLanePresentation = JorvQNTAudioProcessor::MotionLanePresentation;
 
 // The clear gesture is armed while Command and Shift are both held.
 bool isMotionClearGesture(juce::ModifierKeys modifiers) noexcept;
-// The same, read from the real-time modifier state (not from an event).
-bool isMotionClearGestureArmed();
 
 // One lane shown on one control. Writes the three flags, the phase, the three
-// masks as 0 and the clear preview; does not repaint.
-void setMotionIndicatorPropertiesForPresentation(juce::Component& component, const MotionLanePresentation& presentation,
+// masks as 0 and the clear preview; does not repaint. True when any of them
+// changed, so the caller repaints only then.
+bool setMotionIndicatorPropertiesForPresentation(juce::Component& component, const MotionLanePresentation& presentation,
                                                  bool clearArmed);
 
 // Up to three lanes (left, linked, right) shown on one control. A segment
 // without a parameter is passed as a default presentation. A side pad writes
 // the position of its first present segment as the control's phase; a plane
-// leaves that key as it was. Does not repaint.
+// leaves that key as it was. Does not repaint; true when any key changed.
 enum class SegmentedPhaseKey
 {
     firstPresentSegment,
     leftUnchanged
 };
-void setSegmentedMotionIndicatorProperties(juce::Component& component,
+bool setSegmentedMotionIndicatorProperties(juce::Component& component,
                                            const std::array<MotionLanePresentation, 3>& segments, bool clearArmed,
                                            SegmentedPhaseKey phaseKey);
 } // namespace jorv::qnt::ui

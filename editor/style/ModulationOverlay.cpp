@@ -185,20 +185,25 @@ WidthApertureGeometry widthApertureGeometryFor(juce::Rectangle<float> bounds, co
     return geometry;
 }
 
+bool modulationGhostShows(float baseValue, float modulatedValue, float rangeMinimum, float rangeMaximum) noexcept
+{
+    const float R = rangeMaximum - rangeMinimum;
+    if (! (R > 0.0f) || ! std::isfinite(baseValue) || ! std::isfinite(modulatedValue) || ! std::isfinite(R))
+        return false;
+    return std::min(std::abs(modulatedValue - baseValue) / std::max(0.22f * R, 0.0001f), 1.0f) >= 0.01f;
+}
+
 void drawPixelModulationForComponent(juce::Graphics& g, const juce::Component& component, float baseValue,
                                      float modulatedValue, float rangeMinimum, float rangeMaximum, juce::Colour colour,
                                      bool visualAccess, int segment)
 {
-    const float R = rangeMaximum - rangeMinimum;
-    if (! (R > 0.0f) || component.getWidth() <= 0 || component.getHeight() <= 0)
-        return;
-    if (! std::isfinite(baseValue) || ! std::isfinite(modulatedValue) || ! std::isfinite(R))
+    if (component.getWidth() <= 0 || component.getHeight() <= 0
+        || ! modulationGhostShows(baseValue, modulatedValue, rangeMinimum, rangeMaximum))
         return;
 
+    const float R = rangeMaximum - rangeMinimum;
     Change change;
     change.strength = std::min(std::abs(modulatedValue - baseValue) / std::max(0.22f * R, 0.0001f), 1.0f);
-    if (change.strength < 0.01f)
-        return;
     change.pb = juce::jlimit(0.0f, 1.0f, (baseValue - rangeMinimum) / R);
     change.pm = juce::jlimit(0.0f, 1.0f, (modulatedValue - rangeMinimum) / R);
     change.colour = modulatedValue < baseValue ? coral : colour;

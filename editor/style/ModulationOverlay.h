@@ -8,9 +8,13 @@
 // control's parent after its children, in the parent's coordinates.
 namespace jorv::qnt::ui
 {
+// Whether a move from `baseValue` to `modulatedValue` is drawn at all: the
+// range is not empty, both are finite and the change reaches 1 % of 0.22 of
+// the range.
+bool modulationGhostShows(float baseValue, float modulatedValue, float rangeMinimum, float rangeMaximum) noexcept;
+
 // `segment` 0, 1 or 2 draws one column of a side pad; -1 draws all three.
-// Nothing is drawn for an empty range, a control without size, or a change
-// below 1 % of 0.22 of the range.
+// Nothing is drawn for a control without size or a move that does not show.
 void drawPixelModulationForComponent(juce::Graphics& g, const juce::Component& component, float baseValue,
                                      float modulatedValue, float rangeMinimum, float rangeMaximum, juce::Colour colour,
                                      bool visualAccess, int segment);

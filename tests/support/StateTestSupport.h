@@ -28,6 +28,11 @@ struct JorvQNTStateTestAccess
     static bool& randomLocksEnabled(Processor& p) { return p.randomPreclusionsEnabled; }
     static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
     static auto& wetFlushRequest(Processor& p) { return p.wetFlushRequest; }
+    // Publishes a block's modulation for the editor as the audio thread does.
+    static void publishModulationDisplay(Processor& p, const jorv::qnt::ModulationDisplayValues& values)
+    {
+        p.modulationDisplay.publish(values, p.modulationDisplay.clearRequestsSeen());
+    }
     static auto& midiControlMode(Processor& p) { return p.midiControlMode; }
     static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
     static auto& midiProgramChangeEnabled(Processor& p) { return p.midiProgramChangeEnabled; }

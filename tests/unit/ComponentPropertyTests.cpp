@@ -184,6 +184,46 @@ TEST(ComponentProperties, SidePadMasksAndLeadingPhase)
     }
 }
 
+// The writers report a change, which is when their callers repaint: each
+// change of what a mark shows after a settled write, and no change when the
+// same write comes again.
+TEST(ComponentProperties, WritersReportWhetherAnyMarkChanged)
+{
+    using Segments = std::array<MotionLanePresentation, 3>;
+    const Segments settled { noLane, lane(true, false, false, 0.3f), noLane };
+    struct Case
+    {
+        const char* name;
+        Segments segments;
+        bool clearArmed;
+    };
+    const std::array<Case, 5> cases { {
+        { "the loop moves on", { noLane, lane(true, false, false, 0.35f), noLane }, false },
+        { "the clear gesture is held", settled, true },
+        { "the lane records", { noLane, lane(false, true, false, 0.3f), noLane }, false },
+        { "the lane is muted", { noLane, lane(true, false, true, 0.3f), noLane }, false },
+        { "another lane starts", { lane(true, false, false, 0.0f), lane(true, false, false, 0.3f), noLane }, false },
+    } };
+
+    for (const auto& row : cases)
+    {
+        juce::Component knob;
+        EXPECT_TRUE(setSegmentedMotionIndicatorProperties(knob, settled, false, SegmentedPhaseKey::firstPresentSegment))
+            << "the first write sets every key";
+        EXPECT_FALSE(setSegmentedMotionIndicatorProperties(knob, settled, false, SegmentedPhaseKey::firstPresentSegment))
+            << row.name << ": the same write again";
+        EXPECT_TRUE(setSegmentedMotionIndicatorProperties(knob, row.segments, row.clearArmed,
+                                                          SegmentedPhaseKey::firstPresentSegment))
+            << row.name;
+
+        juce::Component single;
+        setMotionIndicatorPropertiesForPresentation(single, row.segments[1], false);
+        EXPECT_FALSE(setMotionIndicatorPropertiesForPresentation(single, row.segments[1], false)) << row.name;
+        EXPECT_EQ(setMotionIndicatorPropertiesForPresentation(single, row.segments[1], row.clearArmed), row.clearArmed)
+            << row.name << ": the single form's clear cross";
+    }
+}
+
 TEST(ComponentProperties, PlaneLeavesItsSinglePhaseAlone)
 {
     juce::Component plane;

@@ -1,0 +1,256 @@
+// What the editor's timer asks to repaint: the live layer over the core
+// controls, the knobs' motion marks, the meters and the pages, each where
+// what it draws changed, and nothing on a tick where nothing changed. The
+// editor sits in a window on the test display, so its controls are showing.
+#include <gtest/gtest.h>
+
+#include "editor/style/ComponentProperties.h"
+#include "plugin/core/ParameterIds.h"
+#include "support/EditorFixture.h"
+#include "support/StateTestSupport.h"
+
+#include <functional>
+#include <optional>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+using Access = JorvQNTStateTestAccess;
+
+namespace
+{
+// Notes every area the editor is asked to repaint, its own or a child's, in
+// the editor's coordinates (a child's repaint reaches its parent's cached
+// image before the window).
+class RepaintRecorder final : public juce::CachedComponentImage
+{
+public:
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        everything = true;
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    void forget()
+    {
+        areas.clear();
+        everything = false;
+    }
+    bool nothing() const { return areas.isEmpty() && ! everything; }
+    bool covers(juce::Rectangle<int> area) const { return everything || areas.containsRectangle(area); }
+    bool touches(juce::Rectangle<int> area) const { return everything || areas.intersectsRectangle(area); }
+
+    juce::RectangleList<int> areas;
+    bool everything = false;
+};
+
+void setTwelveTaps(JorvQNTAudioProcessor& processor, bool on)
+{
+    processor.getValueTreeState().getParameter("twelveTap")->setValueNotifyingHost(on ? 1.0f : 0.0f);
+}
+
+juce::Rectangle<int> withCaption(const juce::Component& control, const juce::Component& caption)
+{
+    return control.getBounds().getUnion(caption.getBounds());
+}
+
+class EditorRepaintTest : public EditorTest
+{
+protected:
+    // The editor at the benchmark's size in a window, on a surface, after
+    // enough ticks for every refresh to have run once; what those ticks
+    // repainted is forgotten.
+    Editor& openInWindow(int uiMode, int page = -1)
+    {
+        auto& e = openEditor();
+        e.setSize(1280, 760);
+        e.addToDesktop(0);
+        e.setVisible(true);
+        e.setUiMode(uiMode, false);
+        if (page >= 0)
+            e.setActiveMode(page, false);
+        recorder = new RepaintRecorder();
+        e.setCachedComponentImage(recorder); // owned by the editor
+        settle();
+        return e;
+    }
+
+    void tick() { tickAt(nowMs + 33.0); }
+
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i)
+            tick();
+        recorder->forget();
+    }
+
+    RepaintRecorder* recorder = nullptr;
+};
+} // namespace
+
+TEST_F(EditorRepaintTest, ATickWithNothingChangedRepaintsNothingOnAnySurface)
+{
+    struct Surface
+    {
+        const char* name;
+        int uiMode, page;
+    };
+    const Surface surfaces[] {
+        { "play", Editor::playUiMode, -1 }, { "taps", Editor::deepUiMode, 0 },   { "lfo", Editor::deepUiMode, 1 },
+        { "env", Editor::deepUiMode, 2 },   { "xy", Editor::deepUiMode, 3 },     { "ktrack", Editor::deepUiMode, 4 },
+        { "random", Editor::deepUiMode, 5 },
+    };
+    for (const auto& surface : surfaces)
+    {
+        openInWindow(surface.uiMode, surface.page);
+        for (int i = 0; i < 6; ++i) // every phase of the slower refreshes
+        {
+            tick();
+            EXPECT_TRUE(recorder->nothing()) << surface.name << ", tick " << i << ": "
+                                             << recorder->areas.getBounds().toString();
+            recorder->forget();
+        }
+        closeEditor();
+    }
+}
+
+// Each change of what the live layer draws over a core control repaints that
+// control's region (with its caption) and leaves a control far from it alone;
+// undoing the change repaints the region again, and the tick after repaints nothing.
+TEST_F(EditorRepaintTest, EachChangeOfTheLiveLayerRepaintsOnlyItsControl)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Editor&, JorvQNTAudioProcessor&)> change, undo;
+        std::function<juce::Rectangle<int>(Editor&)> region;
+        std::function<juce::Rectangle<int>(Editor&)> elsewhere; // none when the change reaches every control
+    };
+    const auto inputColumn = [](Editor& e) { return withCaption(e.inputMeter, e.inputCaption); };
+    ModulationDisplayValues moved;
+    moved.valid = true;
+    moved.coreBase[3] = 20.0f; // mix
+    moved.coreModulated[3] = 90.0f;
+
+    const Case cases[] {
+        { "a side pad's gesture", [](Editor& e, auto&) { e.delayPad.gestureRunning = true; },
+          [](Editor& e, auto&) { e.delayPad.gestureRunning = false; },
+          [](Editor& e) { return withCaption(e.delayPad, e.delayCaption); }, inputColumn },
+        { "the creature's highlight", [](Editor& e, auto&) { e.coreHighlightMask = 1 << 4; },
+          [](Editor& e, auto&) { e.coreHighlightMask = 0; },
+          [](Editor& e) { return withCaption(e.feedbackPad, e.feedbackCaption); }, inputColumn },
+        { "a drop preview",
+          [](Editor& e, auto&) { e.playDropPreviews[0] = { 1, 0, 20.0f, 0.8f, 0.0f, 0.0f, false }; },
+          [](Editor& e, auto&) { e.playDropPreviews[0] = {}; },
+          [](Editor& e) { return withCaption(e.depthPad, e.depthCaption); }, inputColumn },
+        { "recorded motion on a control",
+          [](Editor&, JorvQNTAudioProcessor& p) { Access::putMotionLane(p, 0, "speed", { { 0.0f, 5.0f } }); },
+          [](Editor&, JorvQNTAudioProcessor& p) { p.clearMotionForParameter("speed"); },
+          [](Editor& e) { return withCaption(e.speedPad, e.speedCaption); }, inputColumn },
+        { "modulation moving a control",
+          [moved](Editor&, JorvQNTAudioProcessor& p) { Access::publishModulationDisplay(p, moved); },
+          [](Editor&, JorvQNTAudioProcessor& p) { Access::publishModulationDisplay(p, {}); },
+          [](Editor& e) { return e.mixSlider.getBounds(); }, inputColumn },
+        { "visual access", [](Editor& e, auto&) { e.visualAccessibilityMode = true; },
+          [](Editor& e, auto&) { e.visualAccessibilityMode = false; },
+          [](Editor& e) { return withCaption(e.outputMeter, e.outputCaption); }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& e = openInWindow(Editor::playUiMode);
+        const auto region = c.region(e);
+        ASSERT_FALSE(region.isEmpty()) << c.name;
+
+        c.change(e, processor);
+        tick();
+        EXPECT_TRUE(recorder->covers(region)) << c.name << ": " << recorder->areas.getBounds().toString();
+        if (c.elsewhere)
+        {
+            EXPECT_FALSE(recorder->touches(c.elsewhere(e))) << c.name;
+        }
+        recorder->forget();
+
+        tick();
+        EXPECT_TRUE(recorder->nothing()) << c.name << " held: " << recorder->areas.getBounds().toString();
+
+        c.undo(e, processor);
+        tick();
+        EXPECT_TRUE(recorder->covers(region)) << c.name << " undone";
+        recorder->forget();
+        tick();
+        EXPECT_TRUE(recorder->nothing()) << c.name << " undone, held";
+        closeEditor();
+    }
+}
+
+TEST_F(EditorRepaintTest, AKnobShowsAndRepaintsALaneThatStartsPlayingAndTheClearGestureAsTheTickReadsIt)
+{
+    auto& e = openInWindow(Editor::playUiMode);
+    const auto& marks = e.mixSlider.getProperties();
+    ASSERT_FALSE(e.mixSlider.getBounds().isEmpty());
+    EXPECT_EQ((int) marks[ui::motionIndicatorLaneMaskProperty], 0);
+
+    Access::putMotionLane(processor, 0, "mix", { { 0.0f, 5.0f } });
+    tick();
+    EXPECT_EQ((int) marks[ui::motionIndicatorLaneMaskProperty], 2) << "the linked lane plays";
+    EXPECT_FALSE((bool) marks[ui::motionIndicatorClearPreviewProperty]);
+    EXPECT_TRUE(recorder->covers(e.mixSlider.getBounds()));
+    recorder->forget();
+
+    heldModifiers = juce::ModifierKeys(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    tick();
+    EXPECT_TRUE((bool) marks[ui::motionIndicatorClearPreviewProperty]);
+    EXPECT_TRUE(recorder->covers(e.mixSlider.getBounds()));
+    recorder->forget();
+
+    tick();
+    EXPECT_FALSE(recorder->touches(e.mixSlider.getBounds())) << "nothing changed";
+
+    heldModifiers = {};
+    tick();
+    EXPECT_FALSE((bool) marks[ui::motionIndicatorClearPreviewProperty]);
+    EXPECT_TRUE(recorder->covers(e.mixSlider.getBounds()));
+}
+
+TEST_F(EditorRepaintTest, AMeterIsRepaintedWhenItsCaptionChangesAndKeepsANewReadingWithoutRepainting)
+{
+    auto& e = openInWindow(Editor::playUiMode);
+    const auto before = e.inputMeter.plateCaption();
+
+    e.setParameterValue(coreParameterIds[9], 40.0f); // input gain
+    tick();
+    EXPECT_NE(e.inputMeter.plateCaption(), before);
+    EXPECT_TRUE(recorder->covers(e.inputMeter.getBounds()));
+    EXPECT_FALSE(recorder->touches(e.outputMeter.getBounds())) << "the other meter's caption held";
+    recorder->forget();
+
+    JorvQNTAudioProcessor::LevelMeterSnapshot reading;
+    reading.left = 0.5f;
+    reading.rightClipped = true;
+    e.inputMeter.setSnapshot(reading);
+    EXPECT_EQ(e.inputMeter.snapshot.left, 0.5f);
+    EXPECT_TRUE(e.inputMeter.snapshot.rightClipped);
+    EXPECT_TRUE(recorder->nothing()) << "the plate does not draw the reading";
+}
+
+TEST_F(EditorRepaintTest, TheTapPageIsRepaintedWhenItsSelectedTapMovesOffTheTapsInUse)
+{
+    setTwelveTaps(processor, true);
+    auto& e = openInWindow(Editor::deepUiMode, 0);
+    ASSERT_NE(e.tapPanel, nullptr);
+    e.tapPanel->selectTap(5, false);
+    settle();
+    const auto before = e.tapPanel->plateCaption();
+
+    setTwelveTaps(processor, false);
+    tick();
+    EXPECT_NE(e.tapPanel->plateCaption(), before);
+    EXPECT_TRUE(recorder->covers(e.tapPanel->getBounds()));
+}
