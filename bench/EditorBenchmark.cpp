@@ -19,8 +19,14 @@
 // real-time pace) and the output meter's range, which shows the audio thread
 // running and the meters moving.
 //
+// Every surface is measured twice: with the default patch, where nothing the
+// editor shows moves, and with the six LFOs of the audio benchmark's
+// "modulated" patch moving the core controls, whose modulation ghosts then
+// move on every tick.
+//
 // jorvqnt_editor_bench [--whole-paint] [seconds per surface, default 5]
 
+#include "bench/BenchmarkConfigurations.h"
 #include "editor/JorvQNTEditor.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
@@ -200,6 +206,16 @@ int main(int argc, char** argv)
                 { "deep ktrack", JorvQNTAudioProcessorEditor::deepUiMode, 4 },
                 { "deep random", JorvQNTAudioProcessorEditor::deepUiMode, 5 },
             };
+            for (const auto& surface : surfaces)
+                measure(processor, *editor, window.get(), surface, seconds);
+
+            std::printf("the same with the six LFOs of \"modulated\" moving the core controls:\n");
+            jorv::qnt::bench::ParameterAccess parameters;
+            parameters.setPlain = [&processor](const char* id, float value) {
+                if (auto* parameter = processor.getValueTreeState().getParameter(id))
+                    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+            };
+            jorv::qnt::bench::setUpModulatedLfos(parameters);
             for (const auto& surface : surfaces)
                 measure(processor, *editor, window.get(), surface, seconds);
         }
