@@ -68,6 +68,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
     // The value-tree state's own copy: the parameters flushed into their
     // nodes under its lock, then the whole tree.
     auto copy = valueTreeState.copyState();
+    writeSideOverridesAsRestored(copy);
     removeChildrenOfType(copy, ids::hostProgramSlotsType);
     copy.removeProperty(ids::hostProgramIndexProperty, nullptr);
 

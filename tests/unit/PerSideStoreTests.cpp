@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
@@ -137,6 +138,65 @@ TEST(PerSideStore, RoundTripKeepsEveryPropertyAndParameter)
     }
     EXPECT_EQ(Access::sideOverrides(second), Access::sideOverrides(first));
     EXPECT_EQ(Access::sideOverrides(second), (1u << 0) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6));
+}
+
+// A host moves the side parameters directly, past the store's writers: the
+// parameters win over the stored properties, in the running instance and in
+// a restore. The chunk must say what a restore makes of it, so save, restore
+// into a fresh instance and save again gives the same chunk and the same sides.
+TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
+{
+    struct HostEdit
+    {
+        const char* id;
+        float plain;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<HostEdit> edits;
+    };
+    const Case cases[] {
+        { "a side value of a side not overridden", { { "delayRight", 123.51f } } },
+        { "an enable switch turned on", { { "speedRightEnabled", 1.0f } } },
+        { "a value and its enable switch", { { "feedbackLeft", 127.0f }, { "feedbackLeftEnabled", 1.0f } } },
+        { "an overridden side switched off", { { "depthLeftEnabled", 0.0f } } },
+        { "a value of an overridden side", { { "depthLeft", 3.0f } } },
+        { "a lane not overridden", { { "laneRight", 20.0f } } },
+        { "an overridden lane", { { "laneLeft", 100.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Processor first;
+        first.setMainSideControlValueForScope(1, 1, 40.0f, false);
+        first.setMainSideControlValueForScope(4, 1, 12.0f, false);
+        for (const auto& edit : c.edits)
+        {
+            auto* parameter = first.getValueTreeState().getParameter(edit.id);
+            ASSERT_NE(parameter, nullptr) << edit.id;
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(edit.plain));
+        }
+        const auto before = first.getMainSideControlSnapshot();
+        const auto overridesBefore = Access::sideOverrides(first);
+        const auto saved = chunkOf(first);
+
+        Processor second;
+        second.setStateInformation(saved.getData(), (int) saved.getSize());
+        EXPECT_EQ(rawTreeOf(chunkOf(second)).toXmlString(), rawTreeOf(saved).toXmlString()) << c.what;
+
+        // Saving changed nothing the running instance plays, and the restore plays the same.
+        for (auto* p : { &first, &second })
+        {
+            const auto after = p->getMainSideControlSnapshot();
+            for (size_t control = 0; control < 5; ++control)
+            {
+                EXPECT_EQ(after.leftEffectiveValues[control], before.leftEffectiveValues[control]) << c.what << ", control " << control;
+                EXPECT_EQ(after.rightEffectiveValues[control], before.rightEffectiveValues[control]) << c.what << ", control " << control;
+            }
+            EXPECT_EQ(Access::sideOverrides(*p), overridesBefore) << c.what;
+        }
+    }
 }
 
 TEST(PerSideStore, ListenerReloadsOtherWritersChanges)
