@@ -19,11 +19,21 @@ void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockCont
         return;
     }
 
+    // Most values in most samples arrive where their smoother rests: equal to
+    // its state. The merge clamped them to 0..127 before (or left a NaN, which
+    // equals nothing), so the step would take such a value as it is and land
+    // on it, primed or not: state and input become the value, which passes
+    // unchanged. Such a smoother just follows it (callgrind, "modulated":
+    // 2236M instructions with the step for every value, 2187M so).
     const float coefficient = engine.coefficients.levelDezipper;
     for (const int index : LevelDezippers::smoothedCoreIndexes)
     {
         auto& value = frame.coreModulated[(size_t) index];
-        value = smoothers[(size_t) index].smooth(value, coefficient);
+        auto& smoother = smoothers[(size_t) index];
+        if (smoother.state == value)
+            smoother.follow(value);
+        else
+            value = smoother.smooth(value, coefficient);
     }
 }
 

@@ -143,13 +143,16 @@ void advancePerlinMotion(PerlinMotionState& s, std::array<float, 6>& xy, const P
     }
 
     // A rise of the rate or a change of depth or roughness glides faster for 90 ms.
+    // The hold's length is worked out only for a change that starts one: the
+    // rounding cost some 44 instructions in every modulated sample (callgrind,
+    // "modulated": about 13M of the run), mostly with nothing changing.
     if (s.perlinSettingsInitialised)
     {
-        const auto hold = static_cast<std::int32_t>(std::max(1.0, std::round(0.09 * fs)));
+        const auto hold = [fs] { return static_cast<std::int32_t>(std::max(1.0, std::round(0.09 * fs))); };
         if (rate > s.perlinLastRate + 0.025f)
-            s.perlinRateRiseHold = std::max(s.perlinRateRiseHold, hold);
+            s.perlinRateRiseHold = std::max(s.perlinRateRiseHold, hold());
         if (std::fabs(depth - s.perlinLastDepth) > 0.025f || std::fabs(roughness - s.perlinLastRoughness) > 0.025f)
-            s.perlinChangeHold = std::max(s.perlinChangeHold, hold);
+            s.perlinChangeHold = std::max(s.perlinChangeHold, hold());
     }
     s.perlinLastRate = rate;
     s.perlinLastDepth = depth;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -229,6 +230,35 @@ TEST(LevelDezipperRule, OneSampleOfTheSmoother)
         smoother.initialised = k.primed;
         EXPECT_FLOAT_EQ(smoother.smooth(k.input, k.primed && k.state == 121.9999f ? 1.0e-9f : c), k.expected) << k.what;
     }
+}
+
+// A smoother resting on its input skips its step: every sample must still
+// give the bits of the step, whether the input holds, jumps, lands exactly on
+// a state still gliding, or arrives out of range or non-finite.
+TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
+{
+    const float c = Access::levelCoefficient(p);
+    block.levelModulation = true;
+    block.slewGuard = true;
+
+    constexpr float gliding = -1000.0f; // the input is the reference's state as it stands
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> script[] { { 64.0f, 10 }, { 0.0f, 40 }, { gliding, 10 }, { 127.0f, 20 }, { 300.0f, 5 },
+                                           { gliding, 3 }, { nan, 3 }, { 0.0f, 5 }, { -0.0f, 3 }, { inf, 3 }, { 90.0f, 30 }, { gliding, 5 } };
+
+    DezipperSmoother reference;
+    auto modulated = defaultCore();
+    int n = 0;
+    for (const auto& [input, count] : script)
+        for (int k = 0; k < count; ++k, ++n)
+        {
+            const float value = input == gliding ? reference.state : input;
+            modulated[mix] = value;
+            const auto frame = run(defaultCore(), modulated);
+            const float expected = reference.smooth(std::clamp(value, 0.0f, 127.0f), c);
+            ASSERT_EQ(std::memcmp(&frame.coreModulated[mix], &expected, sizeof(float)), 0)
+                << "sample " << n << ": " << frame.coreModulated[mix] << " against " << expected;
+        }
 }
 
 TEST_F(ModulationMerge, SideFeedbackDezipper)

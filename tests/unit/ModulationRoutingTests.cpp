@@ -167,6 +167,41 @@ TEST(PerlinMotion, RateDepthAndDecay)
     EXPECT_EQ(off.perlinOffsetX, 0.0f);
 }
 
+// A rising rate, or depth or roughness moving by more than 0.025, holds the
+// fast glides for 90 ms (in whole samples at the rate, counted down from the
+// sample that starts them); small moves and a falling rate start nothing.
+TEST(PerlinMotion, ChangesStartTheirFastGlideHolds)
+{
+    struct Case
+    {
+        const char* what;
+        double sampleRate;
+        float rate, depth, roughness; // the second sample's, after 60, 50, 40
+        std::int32_t riseHold, changeHold;
+    };
+    const Case cases[] {
+        { "the rate rises at 48 kHz", 48000.0, 80.0f, 50.0f, 40.0f, 4319, 0 },
+        { "the rate falls", 48000.0, 40.0f, 50.0f, 40.0f, 0, 0 },
+        { "the depth moves at 44.1 kHz", 44100.0, 60.0f, 70.0f, 40.0f, 0, 3968 },
+        { "the roughness moves at 96 kHz", 96000.0, 60.0f, 50.0f, 10.0f, 0, 8639 },
+        { "the rate rises and the depth moves", 44100.0, 61.0f, 49.0f, 40.0f, 3968, 3968 },
+        { "moves within 0.025 start nothing", 48000.0, 60.02f, 50.02f, 39.98f, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto rates = PerlinRates::forSampleRate(c.sampleRate);
+        PerlinMotionState s;
+        std::array<float, 6> xy { 64.0f, 64.0f, 0.0f, 60.0f, 50.0f, 40.0f };
+        advancePerlinMotion(s, xy, rates);
+        ASSERT_EQ(s.perlinRateRiseHold, 0) << c.what;
+        ASSERT_EQ(s.perlinChangeHold, 0) << c.what;
+        xy = { 64.0f, 64.0f, 0.0f, c.rate, c.depth, c.roughness };
+        advancePerlinMotion(s, xy, rates);
+        EXPECT_EQ(s.perlinRateRiseHold, c.riseHold) << c.what;
+        EXPECT_EQ(s.perlinChangeHold, c.changeHold) << c.what;
+    }
+}
+
 namespace
 {
 // Four corners whose core values are distinct, and the current sound.
