@@ -36,10 +36,10 @@ inline float wrapCycle(float x) noexcept
 // polarity move with one coefficient; a muted tap fades out before it counts
 // as muted.
 //
-// A tap whose target holds still soon stops changing: once a step left every
-// bit of it as it was, every further step towards the same target (bit for
-// bit) would too, so such steps are skipped. With the globals moving at every
-// sample (modulation of spread or skew) the twelve taps then cost nothing.
+// Taps whose targets hold still soon stop changing: once a step left every
+// bit of the taps as it was, every further step towards the same targets (bit
+// for bit) would too, so such steps are skipped. With the globals moving at
+// every sample (modulation of spread or skew) the twelve taps then cost nothing.
 class TapMapGlide
 {
 public:
@@ -56,20 +56,13 @@ public:
     bool isAtRest(const CustomTapSnapshot& target) const noexcept;
 
 private:
-    // What the last step of one tap found.
-    struct TapRest
-    {
-        bool unchanged = false; // the step left every bit of the tap as it was
-        bool settled = false;   // each glided value equalled its target afterwards
-    };
-
     void step(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept;
 
     CustomTapSnapshot lastTarget {}; // the target of the last step
     bool settled = false;
     bool lastTargetSelfEqual = false; // sameTapMap(lastTarget, lastTarget), set whenever settled is
-    std::array<TapRest, numCustomTaps> tapRest {};
-    // Every tap's `unchanged` and `settled` together, as the last loop over the taps left them.
+    // Whether the last step of the taps left every bit of them as it was, and
+    // whether each glided tap value equalled its target afterwards.
     bool allTapsUnchanged = false;
     bool allTapsSettled = false;
 };

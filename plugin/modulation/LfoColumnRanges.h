@@ -8,12 +8,17 @@
 // moved column brought back into range.
 namespace jorv::qnt
 {
-// A value of one of the columns Speed..Phase in that column's range: Offset,
-// Depth and Phase -127..127, the others 0..127; not finite, 0.
+// The lower end of a column of Speed..Phase: Offset, Depth and Phase reach
+// -127, the others stop at 0; all reach 127.
+constexpr float modulatedLfoColumnLow(int column) noexcept
+{
+    return column == lfoOffset || column == lfoDepth || column == lfoPhase ? -127.0f : 0.0f;
+}
+
+// A value of one of the columns Speed..Phase in that column's range; not finite, 0.
 inline float sanitisedModulatedLfoColumn(float value, int column) noexcept
 {
-    const bool bipolar = column == lfoOffset || column == lfoDepth || column == lfoPhase;
-    return clampFinite(value, bipolar ? -127.0f : 0.0f, 127.0f, 0.0f);
+    return clampFinite(value, modulatedLfoColumnLow(column), 127.0f, 0.0f);
 }
 
 // Brings one column of a record back into its range as

@@ -6,6 +6,7 @@
 #include "plugin/modulation/LfoColumnRanges.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace jorv::qnt
 {
@@ -17,184 +18,210 @@ float padCoordinate(float value, float depth) noexcept
     return std::clamp((2.0f * v - 1.0f) * depth * 0.5f + 0.5f, 0.0f, 1.0f);
 }
 
-// The blend's sum over the captured corners before the first uncaptured one
-// (`corners` of them), for every slot: the sum starts at 0 and adds weight x
-// value corner by corner, as the blend of one slot does, so each slot gets
-// the bits its own blend reaches after those corners. These corners do not
-// depend on the sample's current values, so all slots are summed in one pass
-// of vector arithmetic (callgrind, "full": the corner loop per slot cost
-// about 2,700 instructions a sample, 769M of the run).
-template <size_t corners>
-[[gnu::always_inline]] inline void sumCornersOfEverySlot(const std::array<MorphCapture, numMorphCorners>& captures,
-                                                         const std::array<float, numMorphCorners>& weights, MorphCapture& sums) noexcept
+// The range each slot's blend is clamped to before its control takes it:
+// lo..hi, a blend that is not finite giving fallback. The switches, the tap
+// phases, polarities and movement shapes take the blend unclamped (their own
+// rules follow in blendTapMap), and the discrete LFO columns are not blended:
+// the entries of those slots are never read.
+struct SlotRanges
 {
-    for (size_t slot = 0; slot < sums.size(); ++slot)
+    MorphCapture lo {}, hi {}, fallback {};
+};
+
+constexpr SlotRanges makeSlotRanges() noexcept
+{
+    SlotRanges ranges {};
+    const auto set = [&ranges](int slot, float lo, float hi, float fallback) {
+        ranges.lo[(size_t) slot] = lo;
+        ranges.hi[(size_t) slot] = hi;
+        ranges.fallback[(size_t) slot] = fallback;
+    };
+    for (int i = 0; i < 12; ++i)
+        set(i, 0.0f, 127.0f, 0.0f);
+    for (int i = 0; i < 5; ++i)
+        set(morphslot::firstUtility + i, 0.0f, i == 0 ? 2.0f : 1.0f, 0.0f);
+    for (int n = 0; n < 6; ++n)
+        for (int c = lfoSpeed; c <= lfoPhase; ++c)
+            set(morphslot::firstLfo + 11 * n + c, modulatedLfoColumnLow(c), 127.0f, 0.0f);
+    for (const int slot : { morphslot::spread, morphslot::skew, morphslot::spreadLeftOffset, morphslot::spreadRightOffset,
+                            morphslot::skewLeftOffset, morphslot::skewRightOffset })
+        set(slot, -1.0f, 1.0f, 0.0f);
+    set(morphslot::alternatePolarity, 0.0f, 1.0f, 0.0f);
+    set(morphslot::jitter, 0.0f, 1.0f, 0.0f);
+    for (int k = 0; k < numCustomTaps; ++k)
     {
-        float sum = 0.0f;
-        for (size_t k = 0; k < corners; ++k)
-            sum += weights[k] * captures[k][slot];
-        sums[slot] = sum;
+        set(morphslot::firstTap + 4 * k, 0.05f, 2.35f, 1.0f);
+        set(morphslot::firstTap + 4 * k + 1, 0.0f, 1.0f, 0.0f);
     }
+    return ranges;
+}
+
+constexpr SlotRanges slotRanges = makeSlotRanges();
+
+// Every slot's blend, and that blend clamped to the slot's range.
+struct SlotBlends
+{
+    MorphCapture blended, clamped;
+};
+
+// The blend of the slots from `slot` on, as many as V has lanes: the sum
+// starts at 0 and adds weight x value corner by corner, an uncaptured corner's
+// value being the current one (sources[k] points at corner k's capture or at
+// the current values); a finite sum is cross-faded from the current value by
+// t, and the blend is clamped to the slot's range. Each lane sees the same
+// operations in the same order as the blend of its slot alone (the clamp is
+// std::clamp's for bounds in order), so every slot gets the same bits.
+// From here to the end of the file (see JORV_BEGIN_WIDE_VECTOR_HELPERS): GCC
+// reports the eight-lane pass's warnings at the end of the file.
+JORV_BEGIN_WIDE_VECTOR_HELPERS
+
+template <typename V>
+[[gnu::always_inline]] inline void blendSlots(size_t slot, const std::array<const float*, numMorphCorners>& sources,
+                                              const std::array<float, numMorphCorners>& weights, float t,
+                                              const MorphCapture& currents, SlotBlends& out) noexcept
+{
+    using fastmath::load;
+    V sum = V {} + 0.0f;
+    for (size_t k = 0; k < numMorphCorners; ++k)
+        sum += weights[k] * load<V>(sources[k] + slot);
+    const V current = load<V>(currents.data() + slot);
+    const V faded = current + t * (sum - current);
+    const V blend = fastmath::isFinite(sum) ? faded : current;
+    const V clamped = fastmath::clamp(blend, load<V>(slotRanges.lo.data() + slot), load<V>(slotRanges.hi.data() + slot));
+    const V chosen = fastmath::isFinite(blend) ? clamped : load<V>(slotRanges.fallback.data() + slot);
+    std::memcpy(out.blended.data() + slot, &blend, sizeof(V));
+    std::memcpy(out.clamped.data() + slot, &chosen, sizeof(V));
+}
+
+// Every slot's blend (blendSlots), eight slots at a time (callgrind, "full":
+// the whole blend from 982M to 619M instructions of the run, against the
+// sums in one pass and the cross-fades and clamps slot by slot).
+[[gnu::always_inline]] inline void blendEverySlot(const std::array<const float*, numMorphCorners>& sources,
+                                                  const std::array<float, numMorphCorners>& weights, float t,
+                                                  const MorphCapture& currents, SlotBlends& out) noexcept
+{
+    // Local copies, which the stores to `out` cannot change: read once, not in every pass.
+    const auto from = sources;
+    const auto w = weights;
+    static_assert(morphCaptureSize % 8 == 4);
+    size_t slot = 0;
+    for (; slot + 8 <= currents.size(); slot += 8)
+        blendSlots<fastmath::Float8>(slot, from, w, t, currents, out);
+    blendSlots<fastmath::Float4>(slot, from, w, t, currents, out);
 }
 
 // The pass built for the baseline processor and for one with AVX2, where it
 // takes eight slots at a time. Each slot sees the same multiplies and adds in
-// the same order in both, so they give the same bits (callgrind, "full": the
-// pass from about 740 to 280 instructions a sample, 131M of the run).
-template <size_t corners>
-void sumLeadingCornersBaseline(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<float, numMorphCorners>& weights,
-                               MorphCapture& sums) noexcept
+// the same order in both, so they give the same bits.
+void blendEverySlotBaseline(const std::array<const float*, numMorphCorners>& sources, const std::array<float, numMorphCorners>& weights,
+                            float t, const MorphCapture& currents, SlotBlends& out) noexcept
 {
-    sumCornersOfEverySlot<corners>(captures, weights, sums);
+    blendEverySlot(sources, weights, t, currents, out);
 }
 
-template <size_t corners>
-JORV_WIDE_TARGET void sumLeadingCornersWide(const std::array<MorphCapture, numMorphCorners>& captures,
-                                            const std::array<float, numMorphCorners>& weights, MorphCapture& sums) noexcept
+JORV_WIDE_TARGET void blendEverySlotWide(const std::array<const float*, numMorphCorners>& sources,
+                                         const std::array<float, numMorphCorners>& weights, float t, const MorphCapture& currents,
+                                         SlotBlends& out) noexcept
 {
-    sumCornersOfEverySlot<corners>(captures, weights, sums);
+    blendEverySlot(sources, weights, t, currents, out);
 }
 
-const bool wideSums = fastmath::hasAvx2();
+const bool wideBlends = fastmath::hasAvx2();
 
-template <size_t corners>
-void sumLeadingCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<float, numMorphCorners>& weights,
-                       MorphCapture& sums) noexcept
+// Every slot's current value: the sample's core, utility and LFO values and
+// the block's tap map (switches as 0 or 1). The discrete LFO columns are not
+// blended; their slots hold 0.
+void gatherCurrentValues(const MorphBlendTargets& targets, MorphCapture& currents) noexcept
 {
-    if (wideSums)
-        sumLeadingCornersWide<corners>(captures, weights, sums);
-    else
-        sumLeadingCornersBaseline<corners>(captures, weights, sums);
-}
+    std::copy(targets.coreBase.begin(), targets.coreBase.end(), currents.begin());
+    std::copy(targets.utilityBase.begin(), targets.utilityBase.end(), currents.begin() + morphslot::firstUtility);
+    for (int n = 0; n < 6; ++n)
+        for (int c = 0; c < 11; ++c)
+            currents[(size_t) (morphslot::firstLfo + 11 * n + c)] = c >= lfoSpeed ? targets.lfoSettings[(size_t) n].column(c) : 0.0f;
 
-// The corners' blend of every slot as far as the first uncaptured corner,
-// whose index it returns (numMorphCorners when all are captured).
-size_t sumLeadingCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<bool, numMorphCorners>& captured,
-                         const std::array<float, numMorphCorners>& weights, MorphCapture& sums) noexcept
-{
-    size_t firstOpen = 0;
-    while (firstOpen < numMorphCorners && captured[firstOpen])
-        ++firstOpen;
-    switch (firstOpen)
+    const auto& map = targets.blockTapMap;
+    currents[morphslot::tapMapActive] = map.active ? 1.0f : 0.0f;
+    currents[morphslot::spread] = map.spread;
+    currents[morphslot::skew] = map.skew;
+    currents[morphslot::alternatePolarity] = map.alternatePolarity;
+    currents[morphslot::jitter] = map.jitter;
+    currents[morphslot::spreadLeftOffset] = map.spreadLeftOffset;
+    currents[morphslot::spreadRightOffset] = map.spreadRightOffset;
+    currents[morphslot::skewLeftOffset] = map.skewLeftOffset;
+    currents[morphslot::skewRightOffset] = map.skewRightOffset;
+    for (int k = 0; k < numCustomTaps; ++k)
     {
-        case 0: sumLeadingCorners<0>(captures, weights, sums); break;
-        case 1: sumLeadingCorners<1>(captures, weights, sums); break;
-        case 2: sumLeadingCorners<2>(captures, weights, sums); break;
-        case 3: sumLeadingCorners<3>(captures, weights, sums); break;
-        default: sumLeadingCorners<4>(captures, weights, sums); break;
+        const auto& tap = map.taps[(size_t) k];
+        currents[(size_t) (morphslot::firstTap + 4 * k)] = tap.position;
+        currents[(size_t) (morphslot::firstTap + 4 * k + 1)] = tap.level;
+        currents[(size_t) (morphslot::firstTap + 4 * k + 2)] = tap.phase;
+        currents[(size_t) (morphslot::firstTap + 4 * k + 3)] = tap.polarity;
+        currents[(size_t) (morphslot::firstMovementShape + k)] = static_cast<float>(tap.movementShape);
+        currents[(size_t) (morphslot::firstMuted + k)] = tap.muted ? 1.0f : 0.0f;
     }
-    return firstOpen;
 }
 
-// Blends one slot from the current value c: an uncaptured corner contributes
-// c. The blend goes on from the slot's leading sum; with allCaptured there is
-// no corner left to add, and the blends of the whole patch are compiled
-// without the per-slot test for one (callgrind, "full": 2 instructions a slot,
-// about 77M of the run).
-template <bool allCaptured>
-class SlotBlender
+void blendTapMap(const SlotBlends& b, const CustomTapSnapshot& current, CustomTapSnapshot& working) noexcept
 {
-public:
-    SlotBlender(const std::array<MorphCapture, numMorphCorners>& capturesToUse, const std::array<bool, numMorphCorners>& capturedFlags,
-                const std::array<float, numMorphCorners>& cornerWeights, const MorphCapture& sums, size_t firstUncaptured,
-                float amount) noexcept
-        : captures(capturesToUse), captured(capturedFlags), weights(cornerWeights), leadingSums(sums), firstOpen(firstUncaptured), t(amount)
-    {
-    }
-
-    float operator()(int slot, float current) const noexcept
-    {
-        float blend = leadingSums[(size_t) slot];
-        if constexpr (! allCaptured)
-            for (size_t k = firstOpen; k < numMorphCorners; ++k)
-                blend += weights[k] * (captured[k] ? captures[k][(size_t) slot] : current);
-        return std::isfinite(blend) ? current + t * (blend - current) : current;
-    }
-
-private:
-    const std::array<MorphCapture, numMorphCorners>& captures;
-    const std::array<bool, numMorphCorners>& captured;
-    const std::array<float, numMorphCorners>& weights;
-    const MorphCapture& leadingSums; // every slot's sum over the corners before firstOpen
-    const size_t firstOpen;
-    const float t;
-};
-
-float clampOr(float v, float lo, float hi, float fallback) noexcept
-{
-    return clampFinite(v, lo, hi, fallback);
-}
-
-template <typename Blender>
-void blendTapMap(const Blender& blend, const CustomTapSnapshot& current, CustomTapSnapshot& working) noexcept
-{
-    working.active = blend(morphslot::tapMapActive, current.active ? 1.0f : 0.0f) >= 0.5f;
-    working.spread = clampOr(blend(morphslot::spread, current.spread), -1.0f, 1.0f, 0.0f);
-    working.skew = clampOr(blend(morphslot::skew, current.skew), -1.0f, 1.0f, 0.0f);
-    working.alternatePolarity = clampOr(blend(morphslot::alternatePolarity, current.alternatePolarity), 0.0f, 1.0f, 0.0f);
-    working.jitter = clampOr(blend(morphslot::jitter, current.jitter), 0.0f, 1.0f, 0.0f);
-    working.spreadLeftOffset = clampOr(blend(morphslot::spreadLeftOffset, current.spreadLeftOffset), -1.0f, 1.0f, 0.0f);
-    working.spreadRightOffset = clampOr(blend(morphslot::spreadRightOffset, current.spreadRightOffset), -1.0f, 1.0f, 0.0f);
-    working.skewLeftOffset = clampOr(blend(morphslot::skewLeftOffset, current.skewLeftOffset), -1.0f, 1.0f, 0.0f);
-    working.skewRightOffset = clampOr(blend(morphslot::skewRightOffset, current.skewRightOffset), -1.0f, 1.0f, 0.0f);
+    working.active = b.blended[morphslot::tapMapActive] >= 0.5f;
+    working.spread = b.clamped[morphslot::spread];
+    working.skew = b.clamped[morphslot::skew];
+    working.alternatePolarity = b.clamped[morphslot::alternatePolarity];
+    working.jitter = b.clamped[morphslot::jitter];
+    working.spreadLeftOffset = b.clamped[morphslot::spreadLeftOffset];
+    working.spreadRightOffset = b.clamped[morphslot::spreadRightOffset];
+    working.skewLeftOffset = b.clamped[morphslot::skewLeftOffset];
+    working.skewRightOffset = b.clamped[morphslot::skewRightOffset];
     JorvQNTAudioProcessor::updateCustomTapEffectiveValues(working);
 
     for (int k = 0; k < numCustomTaps; ++k)
     {
-        const auto& from = current.taps[(size_t) k];
         auto& tap = working.taps[(size_t) k];
-        tap = from;
-        tap.position = clampOr(blend(morphslot::firstTap + 4 * k, from.position), 0.05f, 2.35f, 1.0f);
-        tap.level = clampOr(blend(morphslot::firstTap + 4 * k + 1, from.level), 0.0f, 1.0f, 0.0f);
-        const float phase = blend(morphslot::firstTap + 4 * k + 2, from.phase);
+        tap = current.taps[(size_t) k];
+        tap.position = b.clamped[(size_t) (morphslot::firstTap + 4 * k)];
+        tap.level = b.clamped[(size_t) (morphslot::firstTap + 4 * k + 1)];
+        const float phase = b.blended[(size_t) (morphslot::firstTap + 4 * k + 2)];
         tap.phase = std::isfinite(phase) ? phase - std::floor(phase) : 0.0f;
         if (tap.phase >= 1.0f)
             tap.phase = 0.0f;
-        const float polarity = blend(morphslot::firstTap + 4 * k + 3, from.polarity);
+        const float polarity = b.blended[(size_t) (morphslot::firstTap + 4 * k + 3)];
         tap.polarity = std::isfinite(polarity) && std::fabs(polarity) > 0.0001f ? std::clamp(polarity, -1.0f, 1.0f) : 1.0f;
-        tap.movementShape = discreteIndex(blend(morphslot::firstMovementShape + k, static_cast<float>(from.movementShape)), 0, 2);
-        tap.muted = blend(morphslot::firstMuted + k, from.muted ? 1.0f : 0.0f) >= 0.5f;
+        tap.movementShape = discreteIndex(b.blended[(size_t) (morphslot::firstMovementShape + k)], 0, 2);
+        tap.muted = b.blended[(size_t) (morphslot::firstMuted + k)] >= 0.5f;
     }
 }
 
-// Every target's blend, each clamped or rounded to what its control takes.
-template <typename Blender>
-void blendTargets(const Blender& blend, MorphBlendTargets& targets) noexcept
+// Every target takes its slot's blend, clamped or rounded to what its control takes.
+void writeTargets(const SlotBlends& b, MorphBlendTargets& targets) noexcept
 {
-    for (int i = 0; i < 12; ++i)
-        targets.coreModulated[(size_t) i] = clampOr(blend(i, targets.coreBase[(size_t) i]), 0.0f, 127.0f, 0.0f);
-    for (int i = 0; i < 5; ++i)
-        targets.utilityModulated[(size_t) i] = clampOr(blend(morphslot::firstUtility + i, targets.utilityBase[(size_t) i]), 0.0f,
-                                                       i == 0 ? 2.0f : 1.0f, 0.0f);
-
+    std::copy(b.clamped.begin(), b.clamped.begin() + 12, targets.coreModulated.begin());
+    std::copy(b.clamped.begin() + morphslot::firstUtility, b.clamped.begin() + morphslot::firstUtility + 5, targets.utilityModulated.begin());
     for (int n = 0; n < 6; ++n)
-    {
-        auto& settings = targets.lfoSettings[(size_t) n];
         for (int c = lfoSpeed; c <= lfoPhase; ++c)
-        {
-            settings.column(c) = blend(morphslot::firstLfo + 11 * n + c, settings.column(c));
-            sanitiseLfoColumn(settings, c);
-        }
-    }
-
-    blendTapMap(blend, targets.blockTapMap, targets.workingTapMap);
+            targets.lfoSettings[(size_t) n].column(c) = b.clamped[(size_t) (morphslot::firstLfo + 11 * n + c)];
+    blendTapMap(b, targets.blockTapMap, targets.workingTapMap);
 }
 
 // The blend at the pad position, by the cross-fade amount t. Out of line:
-// inlined, its two builds of the targets' blends made the LFO router that
-// calls it too big to be inlined into the modulation merge, and every
-// modulated sample paid for that call, morph or not (callgrind, "motion":
-// about 35M of the run).
+// inlined, it made the LFO router that calls it too big to be inlined into
+// the modulation merge, and every modulated sample paid for that call, morph
+// or not (callgrind, "motion": about 35M of the run).
 [[gnu::noinline]] void blendCorners(const std::array<MorphCapture, numMorphCorners>& captures, const std::array<bool, numMorphCorners>& captured,
                                     const std::array<float, 6>& xy, float t, MorphBlendTargets& targets) noexcept
 {
     const auto weights = morphCornerWeights(padCoordinate(xy[0], t), padCoordinate(xy[1], t));
-    MorphCapture leadingSums;
-    const size_t firstOpen = sumLeadingCorners(captures, captured, weights, leadingSums);
-    if (firstOpen == numMorphCorners)
-        blendTargets(SlotBlender<true>(captures, captured, weights, leadingSums, firstOpen, t), targets);
+    MorphCapture currents;
+    gatherCurrentValues(targets, currents);
+    std::array<const float*, numMorphCorners> sources {};
+    for (size_t k = 0; k < numMorphCorners; ++k)
+        sources[k] = captured[k] ? captures[k].data() : currents.data();
+
+    SlotBlends blends;
+    if (wideBlends)
+        blendEverySlotWide(sources, weights, t, currents, blends);
     else
-        blendTargets(SlotBlender<false>(captures, captured, weights, leadingSums, firstOpen, t), targets);
+        blendEverySlotBaseline(sources, weights, t, currents, blends);
+    writeTargets(blends, targets);
 }
 } // namespace
 

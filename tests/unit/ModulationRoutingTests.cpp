@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 using namespace jorv::qnt;
 
@@ -378,6 +379,113 @@ TEST(MorphBlend, EveryCapturePatternBlendsCornerByCornerBitForBit)
                     const float blend = sanitisedModulatedLfoColumn(expected(morphslot::firstLfo + 11 * n + c, current), c);
                     EXPECT_EQ(bitsOf(f.lfos[(size_t) n].column(c)), bitsOf(blend)) << "pattern " << pattern << " lfo " << n << " column " << c;
                 }
+        }
+    }
+}
+
+// The tap map's blend, bit for bit against the rules of each field applied to
+// that field's blend alone: the globals and tap values clamped (a non-finite
+// blend falling back), the phase wrapped, the polarity kept away from 0, the
+// shape rounded and the switches decided at a half; the fields the morph does
+// not move are the block map's. Corners and the current map hold values out
+// of range and non-finite ones, for every pattern of captured corners.
+TEST(MorphBlend, TapMapFieldsFollowTheirRulesBitForBitForEveryCapturePattern)
+{
+    const auto pad = [](float value, float t) {
+        const float v = std::clamp(value / 127.0f, 0.0f, 1.0f);
+        return std::clamp((2.0f * v - 1.0f) * t * 0.5f + 0.5f, 0.0f, 1.0f);
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float odd[] { notANumber, infinity, -infinity, 3.0e38f, -0.0f };
+
+    std::minstd_rand random(11);
+    std::uniform_real_distribution<float> wide(-3.0f, 3.0f);
+    for (int pattern = 1; pattern < 16; ++pattern)
+    {
+        MorphFixture f;
+        for (size_t k = 0; k < numMorphCorners; ++k)
+        {
+            f.captured[k] = (pattern & (1 << k)) != 0;
+            for (auto& value : f.captures[k])
+                value = wide(random);
+            // A few slots of each corner take values no control holds.
+            for (size_t i = 0; i < std::size(odd); ++i)
+                f.captures[k][(size_t) morphslot::tapMapActive + ((size_t) pattern + 13 * i + 5 * k) % 81] = odd[i];
+        }
+        f.map.active = pattern % 2 == 0;
+        f.map.spread = 0.4f;
+        f.map.skew = -0.7f;
+        f.map.alternatePolarity = 0.3f;
+        f.map.jitter = 0.9f;
+        f.map.spreadLeftOffset = 0.2f;
+        f.map.spreadRightOffset = -0.1f;
+        f.map.skewLeftOffset = 0.5f;
+        f.map.skewRightOffset = -0.6f;
+        f.map.spreadScope = 1;
+        for (int k = 0; k < numCustomTaps; ++k)
+        {
+            auto& tap = f.map.taps[(size_t) k];
+            tap = { 0.1f + 0.2f * static_cast<float>(k), 0.08f * static_cast<float>(k), 0.07f * static_cast<float>(k),
+                    k % 3 == 0 ? -1.0f : 0.5f, k % 3, k % 4 == 1, k < numCustomTapsPerSide ? 0 : 1 };
+        }
+        f.working = f.map; // as the merge hands it over: a copy of the block's map
+
+        const float x = 23.7f, y = 101.3f, depth = 93.1f;
+        ASSERT_TRUE(f.blend(x, y, depth));
+
+        const float t = depth / 127.0f;
+        const auto w = morphCornerWeights(pad(x, t), pad(y, t));
+        const auto expected = [&](int slot, float current) {
+            float blend = 0.0f;
+            for (size_t k = 0; k < numMorphCorners; ++k)
+                blend += w[k] * (f.captured[k] ? f.captures[k][(size_t) slot] : current);
+            return std::isfinite(blend) ? current + t * (blend - current) : current;
+        };
+        const auto clamped = [&](int slot, float current, float lo, float hi, float fallback) {
+            const float v = expected(slot, current);
+            return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+        };
+        const auto& m = f.map;
+        const auto& out = f.working;
+        const std::string where = "pattern " + std::to_string(pattern);
+
+        EXPECT_EQ(out.active, expected(morphslot::tapMapActive, m.active ? 1.0f : 0.0f) >= 0.5f) << where;
+        struct Global { const char* name; int slot; float CustomTapSnapshot::*field; float lo; };
+        const Global globals[] {
+            { "spread", morphslot::spread, &CustomTapSnapshot::spread, -1.0f },
+            { "skew", morphslot::skew, &CustomTapSnapshot::skew, -1.0f },
+            { "alternatePolarity", morphslot::alternatePolarity, &CustomTapSnapshot::alternatePolarity, 0.0f },
+            { "jitter", morphslot::jitter, &CustomTapSnapshot::jitter, 0.0f },
+            { "spreadLeftOffset", morphslot::spreadLeftOffset, &CustomTapSnapshot::spreadLeftOffset, -1.0f },
+            { "spreadRightOffset", morphslot::spreadRightOffset, &CustomTapSnapshot::spreadRightOffset, -1.0f },
+            { "skewLeftOffset", morphslot::skewLeftOffset, &CustomTapSnapshot::skewLeftOffset, -1.0f },
+            { "skewRightOffset", morphslot::skewRightOffset, &CustomTapSnapshot::skewRightOffset, -1.0f },
+        };
+        for (const auto& g : globals)
+            EXPECT_EQ(bitsOf(out.*g.field), bitsOf(clamped(g.slot, m.*g.field, g.lo, 1.0f, 0.0f))) << where << " " << g.name;
+        EXPECT_EQ(out.spreadScope, m.spreadScope) << where;
+        EXPECT_EQ(bitsOf(out.effectiveSpreadLeft),
+                  bitsOf(std::clamp(out.spread + out.spreadLeftOffset, -1.0f, 1.0f))) << where;
+
+        for (int k = 0; k < numCustomTaps; ++k)
+        {
+            const auto& from = m.taps[(size_t) k];
+            const auto& tap = out.taps[(size_t) k];
+            const std::string at = where + " tap " + std::to_string(k);
+            EXPECT_EQ(bitsOf(tap.position), bitsOf(clamped(morphslot::firstTap + 4 * k, from.position, 0.05f, 2.35f, 1.0f))) << at;
+            EXPECT_EQ(bitsOf(tap.level), bitsOf(clamped(morphslot::firstTap + 4 * k + 1, from.level, 0.0f, 1.0f, 0.0f))) << at;
+            const float phase = expected(morphslot::firstTap + 4 * k + 2, from.phase);
+            float wrapped = std::isfinite(phase) ? phase - std::floor(phase) : 0.0f;
+            if (wrapped >= 1.0f)
+                wrapped = 0.0f;
+            EXPECT_EQ(bitsOf(tap.phase), bitsOf(wrapped)) << at;
+            const float polarity = expected(morphslot::firstTap + 4 * k + 3, from.polarity);
+            const float kept = std::isfinite(polarity) && std::fabs(polarity) > 0.0001f ? std::clamp(polarity, -1.0f, 1.0f) : 1.0f;
+            EXPECT_EQ(bitsOf(tap.polarity), bitsOf(kept)) << at;
+            EXPECT_EQ(tap.movementShape,
+                      discreteIndex(expected(morphslot::firstMovementShape + k, static_cast<float>(from.movementShape)), 0, 2)) << at;
+            EXPECT_EQ(tap.muted, expected(morphslot::firstMuted + k, from.muted ? 1.0f : 0.0f) >= 0.5f) << at;
+            EXPECT_EQ(tap.side, from.side) << at;
         }
     }
 }

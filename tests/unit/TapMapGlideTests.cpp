@@ -226,6 +226,52 @@ TEST(TapMapGlide, EverySampleMatchesTheGlideOfEveryField)
         }
 }
 
+// Taps that step together as they move at every sample, as under the XY
+// morph: every tap's values drift by a little each sample, some taps now and
+// then jump to a hostile value or hold still for a while, and every sample of
+// the glided map must match the glide of every field bit for bit.
+TEST(TapMapGlide, EveryTapMovingAtEverySampleMatchesTheGlideOfEveryField)
+{
+    const float coefficients[] { 1.0f, 0.25f, 0.0014872f };
+    for (const float g : coefficients)
+        for (unsigned seed = 1; seed <= 3; ++seed)
+        {
+            SCOPED_TRACE(::testing::Message() << "g " << g << " seed " << seed);
+            Targets targets { std::mt19937(seed) };
+            std::uniform_real_distribution<float> drift(-0.01f, 0.01f);
+            CustomTapSnapshot target = defaultCustomTapMap();
+            for (size_t t = 0; t < target.taps.size(); ++t)
+                target.taps[t].level = 0.08f * static_cast<float>(t);
+            CustomTapSnapshot glided;
+            TapMapGlide glide;
+            EveryFieldGlide reference;
+            glide.restart(glided, target);
+            reference.restart(target);
+
+            for (int n = 0; n < 3000; ++n)
+            {
+                const bool holding = (n / 200) % 3 == 2; // every third stretch the taps rest
+                for (auto& tap : target.taps)
+                    if (! holding)
+                    {
+                        tap.position += drift(targets.random);
+                        tap.level += drift(targets.random);
+                        tap.phase += drift(targets.random);
+                        tap.polarity += drift(targets.random);
+                    }
+                if (targets.chance(10))
+                    targets.moveTap(target);
+                if (targets.chance(10))
+                    targets.moveGlobals(target);
+
+                glide.advance(glided, target, g);
+                reference.advance(target, g);
+                ASSERT_TRUE(sameMapBits(glided, reference.map)) << "sample " << n;
+                ASSERT_EQ(glide.isAtRest(target), reference.isAtRest(target)) << "sample " << n;
+            }
+        }
+}
+
 // A restart takes the target as it is, and the next step starts from there
 // with nothing remembered of the taps before it.
 TEST(TapMapGlide, RestartForgetsTheTapsAtRest)
