@@ -140,6 +140,9 @@ public:
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings);
     bool restoreStateTree(juce::ValueTree tree, bool preserveMotion);
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const;
+    // What a restore makes of a parsed tree, and what the writer makes of its
+    // copy before saving, so that a saved patch restores as it was saved.
+    void bringToLoadedForm(juce::ValueTree& tree) const;
     void normaliseLoadedState(juce::ValueTree& state) const;
     void normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const;
     void migrateLfoParameterSchema(juce::ValueTree& state) const;

@@ -13,6 +13,12 @@ float sideValueOrZero(float value) noexcept
     return std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
 }
 
+void orderFilterWindow(float upper, float& lower) noexcept
+{
+    if (lower > upper)
+        lower = upper;
+}
+
 float gestureLane(float lane) noexcept
 {
     return std::clamp(std::isfinite(lane) ? lane : 63.5f, 0.0f, 127.0f);
@@ -31,6 +37,11 @@ void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>&
 
     for (int i = 0; i < ramp::firstLeftSide; ++i)
         sources[(size_t) i] = readParameter(pointers[(size_t) i], ramp::parameterFallbacks[(size_t) i]);
+
+    // A filter window plays as the editor shows it and a restore stores it:
+    // a high-pass edge a host set above its low-pass edge sits on it.
+    orderFilterWindow(sources[ramp::lowpass], sources[ramp::highpass]);
+    orderFilterWindow(sources[ramp::inputFilter], sources[ramp::inputHighpass]);
 
     // While the editor drags the width lanes, host width changes must not move the sound.
     if (const auto gesture = readWidthLaneEditorGestureSnapshot(); gesture.active)

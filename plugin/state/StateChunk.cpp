@@ -66,16 +66,16 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
     writeMotionStateToState();
 
     // The value-tree state's own copy: the parameters flushed into their
-    // nodes under its lock, then the whole tree.
+    // nodes under its lock, then the whole tree. A host reaches only the
+    // parameters, and can leave them where a restore would not (a high-pass
+    // edge above its low-pass edge, a side value its stored flag disowns), so
+    // the copy is written as a restore will read it: the patch saved is the
+    // patch restored, and saving that again gives the same chunk.
     auto copy = valueTreeState.copyState();
-    writeSideOverridesAsRestored(copy);
-    removeChildrenOfType(copy, ids::hostProgramSlotsType);
-    copy.removeProperty(ids::hostProgramIndexProperty, nullptr);
+    bringToLoadedForm(copy);
 
     if (! keepPresetLocalSettings)
         removePresetLocalSettingsFromState(copy);
-
-    normaliseDiscreteLfoMorphCaptureState(copy);
 
     if (includeHostProgramSlots)
         appendHostProgramSlots(copy);

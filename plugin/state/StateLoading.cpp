@@ -130,20 +130,27 @@ bool JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data, int sizeIn
     if (! result.isValid())
         return false;
 
-    removeChildrenOfType(result, ids::hostProgramSlotsType);
-    result.removeProperty(ids::hostProgramIndexProperty, nullptr);
-    result.removeProperty(ids::coreParameterCountBeforeMigrationProperty, nullptr);
-
-    migration::migrateCoreParameterSchema(result);
-    migration::migrateKeyTrackDestinationSchema(result);
-    migration::migrateInputFilterWindowSchema(result);
-    migrateLfoParameterSchema(result);
-    migration::migrateLfoDestinationSchema(result);
-    migration::migrateLfoWaveSchema(result);
-    migration::migrateEnvelopeDestinationSchema(result);
-
-    normaliseLoadedState(result);
+    bringToLoadedForm(result);
     return true;
+}
+
+void JorvQNTAudioProcessor::bringToLoadedForm(juce::ValueTree& tree) const
+{
+    removeChildrenOfType(tree, ids::hostProgramSlotsType);
+    tree.removeProperty(ids::hostProgramIndexProperty, nullptr);
+    tree.removeProperty(ids::coreParameterCountBeforeMigrationProperty, nullptr);
+
+    // Each step runs only on the layouts it knows; the key-track step also
+    // limits the destinations of a tree of the current layout.
+    migration::migrateCoreParameterSchema(tree);
+    migration::migrateKeyTrackDestinationSchema(tree);
+    migration::migrateInputFilterWindowSchema(tree);
+    migrateLfoParameterSchema(tree);
+    migration::migrateLfoDestinationSchema(tree);
+    migration::migrateLfoWaveSchema(tree);
+    migration::migrateEnvelopeDestinationSchema(tree);
+
+    normaliseLoadedState(tree);
 }
 
 void JorvQNTAudioProcessor::migrateLfoParameterSchema(juce::ValueTree& state) const

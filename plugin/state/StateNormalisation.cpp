@@ -1,7 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
 #include "plugin/core/StateIdentifiers.h"
-#include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
 #include "plugin/taps/CustomTapMapState.h"
 
@@ -303,15 +302,6 @@ void normaliseRootSettings(juce::ValueTree& root, double currentManualTempo)
                      nullptr);
 }
 } // namespace
-
-void jorv::qnt::writeSideOverridesAsRestored(juce::ValueTree& tree)
-{
-    if (! tree.isValid())
-        return;
-    const auto captured = captureLoadedState(tree);
-    normaliseSideOverrides(tree, captured);
-    normaliseWidthLane(tree, captured);
-}
 
 void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
 {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
@@ -284,4 +285,78 @@ TEST(ParameterSmoothing, WaitingSideRampDoesNotCountAsMoving)
     setPlainParameter(processor, "depth", 0.0f);
     processSilence(processor, 1);
     EXPECT_FALSE(ramps.advancingRampsAtRest(0u));
+}
+
+// A filter window a host turned upside down plays as the editor shows it and
+// a restore stores it: the high-pass edge on the low-pass edge. The edges
+// themselves are not moved, and a window in order is left alone.
+TEST(ParameterSmoothing, FilterWindowsPlayInOrder)
+{
+    struct Case
+    {
+        const char* what;
+        float lowpass, highpass, inputFilter, inputHighpass;
+        float playedHighpass, playedInputHighpass;
+    };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { "both in order", 90.0f, 20.0f, 100.0f, 10.0f, 20.0f, 10.0f },
+        { "high-pass above low-pass", 112.0f, 122.89f, 127.0f, 0.0f, 112.0f, 0.0f },
+        { "input window upside down", 112.0f, 0.0f, 60.0f, 100.0f, 0.0f, 60.0f },
+        { "edges equal", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "a low-pass edge not finite plays its fallback", nan, 127.0f, nan, 127.0f, 112.0f, 127.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        JorvQNTAudioProcessor processor;
+        processor.prepareToPlay(48000.0, 256);
+        storeRawParameter(processor, "lowpass", c.lowpass);
+        storeRawParameter(processor, "highpass", c.highpass);
+        storeRawParameter(processor, "inputFilter", c.inputFilter);
+        storeRawParameter(processor, "inputHighpass", c.inputHighpass);
+        processSilence(processor, 1);
+
+        const auto& ramps = processor.getEngineState().ramps;
+        EXPECT_EQ(ramps[ramp::highpass].target, c.playedHighpass) << c.what;
+        EXPECT_EQ(ramps[ramp::inputHighpass].target, c.playedInputHighpass) << c.what;
+        EXPECT_EQ(ramps[ramp::lowpass].target, std::isfinite(c.lowpass) ? c.lowpass : 112.0f) << c.what;
+    }
+}
+
+// What is heard: an upside-down window sounds exactly like its ordered twin,
+// so the patch a save stores (and a restore gives back) is the patch played.
+TEST(ParameterSmoothing, UpsideDownWindowSoundsLikeItsOrderedTwin)
+{
+    const auto render = [](float highpass, float inputHighpass)
+    {
+        JorvQNTAudioProcessor processor;
+        setPlainParameter(processor, "feedback", 100.0f);
+        setPlainParameter(processor, "lowpass", 70.0f);
+        setPlainParameter(processor, "highpass", highpass);
+        setPlainParameter(processor, "inputFilter", 50.0f);
+        setPlainParameter(processor, "inputHighpass", inputHighpass);
+        processor.prepareToPlay(48000.0, 256);
+
+        juce::Random random(7);
+        std::vector<float> out;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 24; ++block)
+        {
+            juce::AudioBuffer<float> buffer(2, 256);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample(ch, i, random.nextFloat() * 0.5f - 0.25f);
+            processor.processBlock(buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.insert(out.end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + 256);
+        }
+        return out;
+    };
+
+    const auto ordered = render(70.0f, 50.0f);
+    const auto upsideDown = render(120.0f, 110.0f);
+    ASSERT_EQ(ordered.size(), upsideDown.size());
+    EXPECT_EQ(std::memcmp(ordered.data(), upsideDown.data(), ordered.size() * sizeof(float)), 0);
+    EXPECT_NE(render(20.0f, 50.0f), ordered) << "the high-pass edge is heard at all";
 }

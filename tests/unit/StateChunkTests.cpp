@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -103,6 +104,73 @@ TEST(StateChunkLayout, WritingTwiceAndLoadingAndSavingAreStable)
     JorvQNTAudioProcessor third;
     third.setStateInformation(once.getData(), (int) once.getSize());
     EXPECT_EQ(hostStateOf(third), once);
+}
+
+// A host reaches only the parameters and may leave them where a restore puts
+// them elsewhere. The chunk is written as the restore reads it: the patch
+// saved is the patch restored, and saving that again changes nothing. The
+// running instance keeps what the host set.
+TEST(StateChunkLayout, HostSetParametersSaveAsTheyRestore)
+{
+    struct HostEdit
+    {
+        const char* id;
+        float plain;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<HostEdit> edits;
+        HostEdit saved;
+    };
+    const Case cases[] {
+        { "a high-pass edge above its low-pass edge", { { "lowpass", 112.0f }, { "highpass", 122.89f } }, { "highpass", 112.0f } },
+        { "an input window upside down", { { "inputFilter", 60.0f }, { "inputHighpass", 100.0f } }, { "inputHighpass", 60.0f } },
+        { "a window in order", { { "lowpass", 40.0f }, { "highpass", 39.5f } }, { "highpass", 39.5f } },
+        { "a key-track destination beyond its page", { { "keyTrack1Page", 3.0f }, { "keyTrack1Dest", 20.0f } }, { "keyTrack1Dest", 5.0f } },
+        { "a key-track destination with its page off", { { "keyTrack2Page", 0.0f }, { "keyTrack2Dest", 12.0f } }, { "keyTrack2Dest", 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        JorvQNTAudioProcessor first;
+        for (const auto& edit : c.edits)
+            setPlainParameter(first, edit.id, edit.plain);
+        const auto saved = hostStateOf(first);
+        const auto savedTree = rawTreeOf(saved);
+        EXPECT_FLOAT_EQ(treeValue(savedTree, c.saved.id), c.saved.plain) << c.what;
+        for (const auto& edit : c.edits)
+            EXPECT_FLOAT_EQ(plainValue(first, edit.id), edit.plain) << c.what << ": saving moved " << edit.id;
+
+        JorvQNTAudioProcessor second;
+        second.setStateInformation(saved.getData(), (int) saved.getSize());
+        EXPECT_FLOAT_EQ(plainValue(second, c.saved.id), c.saved.plain) << c.what;
+        EXPECT_EQ(rawTreeOf(hostStateOf(second)).toXmlString(), savedTree.toXmlString()) << c.what;
+    }
+}
+
+// Every host parameter set at once, extremes included, as an automating host
+// or a fuzzing one leaves them.
+TEST(StateChunkLayout, AnyPatchAHostSetsSavesAsItRestores)
+{
+    for (const juce::int64 seed : { 1, 2, 3, 5, 8, 13, 21, 34 })
+    {
+        juce::Random random(seed);
+        JorvQNTAudioProcessor first;
+        for (auto* parameter : first.getParameters())
+        {
+            const int kind = random.nextInt(6);
+            parameter->setValueNotifyingHost(kind == 0 ? 0.0f : kind == 1 ? 1.0f : random.nextFloat());
+        }
+        const auto saved = hostStateOf(first);
+        const auto savedTree = rawTreeOf(saved);
+        EXPECT_LE(treeValue(savedTree, "highpass"), treeValue(savedTree, "lowpass")) << "seed " << seed;
+        EXPECT_LE(treeValue(savedTree, "inputHighpass"), treeValue(savedTree, "inputFilter")) << "seed " << seed;
+
+        JorvQNTAudioProcessor second;
+        second.setStateInformation(saved.getData(), (int) saved.getSize());
+        EXPECT_EQ(rawTreeOf(hostStateOf(second)).toXmlString(), savedTree.toXmlString()) << "seed " << seed;
+    }
 }
 
 TEST(StateChunkLayout, LanesAreWrittenClamped)
