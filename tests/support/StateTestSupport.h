@@ -231,4 +231,11 @@ inline float treeValue(const juce::ValueTree& tree, const char* id)
 {
     return statetree::getParameterStatePlainValue(tree, id).value_or(-9999.0f);
 }
+
+// One parameter a host moves, as a plain value.
+struct HostEdit
+{
+    const char* id;
+    float plain;
+};
 } // namespace jorv::qnt::test

@@ -146,11 +146,6 @@ TEST(PerSideStore, RoundTripKeepsEveryPropertyAndParameter)
 // into a fresh instance and save again gives the same chunk and the same sides.
 TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
 {
-    struct HostEdit
-    {
-        const char* id;
-        float plain;
-    };
     struct Case
     {
         const char* what;

@@ -112,11 +112,6 @@ TEST(StateChunkLayout, WritingTwiceAndLoadingAndSavingAreStable)
 // running instance keeps what the host set.
 TEST(StateChunkLayout, HostSetParametersSaveAsTheyRestore)
 {
-    struct HostEdit
-    {
-        const char* id;
-        float plain;
-    };
     struct Case
     {
         const char* what;
