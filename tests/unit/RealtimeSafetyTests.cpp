@@ -77,6 +77,10 @@ void changeControls(JorvQNTAudioProcessor& processor, FakePlayHead& playHead, in
     storeRawParameter(processor, "mix", static_cast<float>((blockIndex * 13) % 128));
     storeRawParameter(processor, "inputFilter", blockIndex % 6 == 1 ? std::numeric_limits<float>::quiet_NaN() : 100.0f);
     storeRawParameter(processor, "twelveTap", static_cast<float>(blockIndex % 2));
+    // Filter edges crossing: every third block a high-pass edge above its low-pass edge.
+    storeRawParameter(processor, "lowpass", static_cast<float>((blockIndex * 23) % 128));
+    storeRawParameter(processor, "highpass", static_cast<float>((blockIndex * 41) % 128));
+    storeRawParameter(processor, "inputHighpass", blockIndex % 3 == 0 ? 120.0f : 10.0f);
     if (blockIndex % 4 == 0)
         processor.raiseWetFlushRequest(1 + blockIndex % 2);
     if (blockIndex % 10 == 5)
