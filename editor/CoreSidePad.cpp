@@ -11,6 +11,7 @@
 
 namespace
 {
+using jorv::qnt::clampedMainSideScope;
 constexpr float zoneInset = 4.0f;
 constexpr float trackInset = 4.0f;
 constexpr double rejoinFadeMs = 360.0;
@@ -18,7 +19,6 @@ constexpr float laneCentre = 63.5f;
 
 float clampedSide(float value) { return juce::jlimit(0.0f, 127.0f, value); }
 float clampedVirtual(float value) { return juce::jlimit(-127.0f, 254.0f, value); }
-int clampedScope(int scope) { return juce::jlimit(0, 2, scope); }
 
 // A lane value near the bottom, the centre or the top snaps onto it.
 float snappedLaneValue(float v)
@@ -51,13 +51,13 @@ void JorvQNTEditorTypes::CoreSidePad::paint(juce::Graphics& g)
 
 float& JorvQNTEditorTypes::CoreSidePad::valueForScope(int scopeToRead)
 {
-    const int s = clampedScope(scopeToRead);
+    const int s = clampedMainSideScope(scopeToRead);
     return s == 1 ? leftValue : (s == 2 ? rightValue : linkedValue);
 }
 
 float& JorvQNTEditorTypes::CoreSidePad::virtualValueForScope(int scopeToRead)
 {
-    const int s = clampedScope(scopeToRead);
+    const int s = clampedMainSideScope(scopeToRead);
     return s == 1 ? leftVirtualValue : (s == 2 ? rightVirtualValue : linkedVirtualValue);
 }
 
@@ -83,7 +83,7 @@ int JorvQNTEditorTypes::CoreSidePad::zoneWithHysteresis(juce::Point<float> point
         return scope;
 
     const float x = juce::jlimit(0.0f, 1.0f, (point.x - zoneInset) / zoneWidth);
-    switch (clampedScope(scope))
+    switch (clampedMainSideScope(scope))
     {
         case 1:
             return x <= 0.42f ? 1 : scopeForPosition(point.x);

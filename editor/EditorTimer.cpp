@@ -15,7 +15,6 @@ namespace
 constexpr double settleQuietMs = 1300.0;
 constexpr float rejoinEase = 0.42f;
 constexpr float rejoinSettle = 0.24f;
-constexpr float planeChangeThreshold = 0.0001f;
 
 bool anyMouseButtonHeld(const juce::ModifierKeys& mods)
 {

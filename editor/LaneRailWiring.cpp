@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int widthControl = 4;
+using jorv::qnt::mainSideWidthControl;
 constexpr const char* railLaneIds[] { "laneLeft", "laneRight" };
 
 int railSide(int side) { return side == 1 ? 1 : 0; }
@@ -21,14 +21,14 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
         audioProcessor.prepareEditorHistoryAction();
         gestureParameters.clear();
         beginCoreGestureOnce(railLaneIds[s]);
-        showMainSidePadReadout(widthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, true);
+        showMainSidePadReadout(mainSideWidthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, true);
     };
 
     laneRail.onValueChange = [this](int side, float value)
     {
         const int s = railSide(side);
-        audioProcessor.setMainSideControlValueForScope(widthControl, s + 1, value, false);
-        showMainSidePadReadout(widthControl, s + 1, value, coreGestureActive);
+        audioProcessor.setMainSideControlValueForScope(mainSideWidthControl, s + 1, value, false);
+        showMainSidePadReadout(mainSideWidthControl, s + 1, value, coreGestureActive);
         updateCoreControlLabels();
     };
 
@@ -49,7 +49,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
     laneRail.onHover = [this](int side)
     {
         const int s = railSide(side);
-        showMainSidePadReadout(widthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, false);
+        showMainSidePadReadout(mainSideWidthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, false);
         updateCoreControlLabels();
     };
 
@@ -61,7 +61,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
 
     laneRail.onPopupMenu = [this](int side, juce::Component& anchor)
     {
-        showChorusDestinationModulationAssignmentMenu(chorusDestinationForMainSideScope(widthControl, railSide(side) + 1),
+        showChorusDestinationModulationAssignmentMenu(chorusDestinationForMainSideScope(mainSideWidthControl, railSide(side) + 1),
                                                       anchor);
     };
 }

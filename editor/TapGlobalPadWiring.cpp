@@ -14,18 +14,17 @@
 
 namespace
 {
-using jorv::qnt::tapglobal::clampedScope;
-
+using jorv::qnt::clampedMainSideScope;
 juce::String scopeName(int scope)
 {
-    const int s = clampedScope(scope);
+    const int s = clampedMainSideScope(scope);
     return s == 1 ? "L" : (s == 2 ? "R" : "L+R");
 }
 } // namespace
 
 void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int scope, float value, bool shiftMove)
 {
-    const int s = clampedScope(scope);
+    const int s = clampedMainSideScope(scope);
     const float v = std::isfinite(value) ? juce::jlimit(-1.0f, 1.0f, value) : 0.0f;
     const auto write = [this, isSpread](int writeScope, float amount)
     {
@@ -95,7 +94,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.onGlobalGestureStart = [this, &pad, &marks, readoutName, historyName](int scope)
     {
-        const int s = clampedScope(scope);
+        const int s = clampedMainSideScope(scope);
         tapGlobalGestureActive = true;
         programmedMorphCorner = -1;
         marks = {};
@@ -109,7 +108,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
     {
         if (syncingTapGlobals)
             return;
-        const int s = clampedScope(scope);
+        const int s = clampedMainSideScope(scope);
         audioProcessor.setCustomTapMapActive(true);
         if (s == 0)
         {
@@ -124,7 +123,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.onGlobalGestureEnd = [this, &pad, &marks, &knob, isSpread, readoutName, historyName](int scope)
     {
-        const int s = clampedScope(scope);
+        const int s = clampedMainSideScope(scope);
         if (s == 0 && marks.linkedEdited && ! marks.shiftMove)
         {
             const float linked = TapGlobalPad::amountOfPadValue(pad.linkedValue);
@@ -158,7 +157,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.onHover = [this, &pad, readoutName](int scope)
     {
-        showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(clampedScope(scope))),
+        showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(clampedMainSideScope(scope))),
                                 false);
         updateCoreControlLabels();
     };

@@ -12,16 +12,16 @@
 
 namespace
 {
-constexpr int widthControl = 4;
+using jorv::qnt::clampedMainSideScope;
+using jorv::qnt::mainSideWidthControl;
 constexpr float laneRejoinEase = 0.42f;
 constexpr float laneRejoinSettle = 0.24f;
 constexpr const char* laneIds[] { "laneLeft", "laneRight" };
 
-int clampedScope(int scope) { return juce::jlimit(0, 2, scope); }
 
 juce::String widthMotionId(int scope)
 {
-    const int s = clampedScope(scope);
+    const int s = clampedMainSideScope(scope);
     return s == 0 ? "width" : laneIds[s - 1];
 }
 
@@ -47,7 +47,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
     pad.shiftDragStartValues = [this]
     {
         const auto s = audioProcessor.getMainSideControlSnapshot();
-        return std::array<float, 2> { s.leftValues[widthControl], s.rightValues[widthControl] };
+        return std::array<float, 2> { s.leftValues[mainSideWidthControl], s.rightValues[mainSideWidthControl] };
     };
 
     pad.shiftDragMapping = [](float w1, float w0, const std::array<float, 3>& start)
@@ -68,7 +68,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.onSideDoubleClick = [this](int scope)
     {
-        const int s = clampedScope(scope);
+        const int s = clampedMainSideScope(scope);
         if (s == 0)
             return false;
         programmedMorphCorner = -1;
@@ -76,8 +76,8 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         audioProcessor.rejoinWidthLaneFromEditor(s);
         audioProcessor.commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
         const auto snapshot = audioProcessor.getMainSideControlSnapshot();
-        showMainSidePadReadout(widthControl, s, s == 1 ? snapshot.leftValues[widthControl]
-                                                       : snapshot.rightValues[widthControl], false);
+        showMainSidePadReadout(mainSideWidthControl, s, s == 1 ? snapshot.leftValues[mainSideWidthControl]
+                                                       : snapshot.rightValues[mainSideWidthControl], false);
         refreshMainSidePadsFromProcessor();
         updateCoreTooltips();
         updateCoreControlLabels();
@@ -87,13 +87,13 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.onGestureStart = [this, &pad](int scope)
     {
-        const int s = clampedScope(scope);
+        const int s = clampedMainSideScope(scope);
         coreGestureActive = true;
         programmedMorphCorner = -1;
         audioProcessor.prepareEditorHistoryAction();
         gestureParameters.clear();
         widthShiftGestureActive = false;
-        shiftDragBaselines[widthControl] = {};
+        shiftDragBaselines[mainSideWidthControl] = {};
         laneRejoinActive = laneRejoinLeftActive = laneRejoinRightActive = false;
 
         if (s != 0)
@@ -104,47 +104,47 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             const auto snapshot = audioProcessor.getMainSideControlSnapshot();
             if (pad.isShiftDragging())
             {
-                shiftDragBaselines[widthControl] = { true, snapshot.sharedValues[widthControl],
-                                                     snapshot.leftValues[widthControl],
-                                                     snapshot.rightValues[widthControl], true, true };
+                shiftDragBaselines[mainSideWidthControl] = { true, snapshot.sharedValues[mainSideWidthControl],
+                                                     snapshot.leftValues[mainSideWidthControl],
+                                                     snapshot.rightValues[mainSideWidthControl], true, true };
                 widthShiftGestureActive = true;
                 beginCoreGestureOnce(laneIds[0]);
                 beginCoreGestureOnce(laneIds[1]);
             }
             else
             {
-                if (snapshot.leftActive[widthControl])
+                if (snapshot.leftActive[mainSideWidthControl])
                     beginCoreGestureOnce(laneIds[0]);
-                if (snapshot.rightActive[widthControl])
+                if (snapshot.rightActive[mainSideWidthControl])
                     beginCoreGestureOnce(laneIds[1]);
             }
         }
-        showMainSidePadReadout(widthControl, s, pad.valueForScope(s), true);
+        showMainSidePadReadout(mainSideWidthControl, s, pad.valueForScope(s), true);
     };
 
     pad.onValueChange = [this](int scope, float value, bool shiftMove)
     {
         if (syncingSidePads)
             return;
-        const int s = clampedScope(scope);
+        const int s = clampedMainSideScope(scope);
         if (s != 0)
-            audioProcessor.setMainSideControlValueForScope(widthControl, s, value, false);
+            audioProcessor.setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
         else if (shiftMove && widthShiftGestureActive)
         {
-            const auto& start = shiftDragBaselines[widthControl];
+            const auto& start = shiftDragBaselines[mainSideWidthControl];
             audioProcessor.setWidthAndLaneChoreographyFromEditor(
                 value, jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.leftVirtual),
                 jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.rightVirtual));
         }
         else
             clearWidthLaneOverridesForNormalEditorGesture(value, false);
-        showMainSidePadReadout(widthControl, s, value, coreGestureActive);
+        showMainSidePadReadout(mainSideWidthControl, s, value, coreGestureActive);
         updateCoreControlLabels();
     };
 
     pad.onGestureEnd = [this, &pad](int scope)
     {
-        const int s = clampedScope(scope);
+        const int s = clampedMainSideScope(scope);
         endCoreGestureParameters();
         const bool scaled = widthShiftGestureActive;
         if (scaled)
@@ -152,12 +152,12 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             widthShiftGestureActive = false;
             audioProcessor.endWidthLaneChoreographyGestureFromEditor();
         }
-        shiftDragBaselines[widthControl] = {};
+        shiftDragBaselines[mainSideWidthControl] = {};
         coreGestureActive = false;
         programmedMorphCorner = -1;
         audioProcessor.commitEditorHistoryAction(scaled ? "Scale lanes with width"
                                                         : (s == 0 ? "Edit width" : (s == 1 ? "Edit lane L" : "Edit lane R")));
-        showMainSidePadReadout(widthControl, s, pad.valueForScope(s), false);
+        showMainSidePadReadout(mainSideWidthControl, s, pad.valueForScope(s), false);
         releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
         updateCoreTooltips();
@@ -166,8 +166,8 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.onHover = [this, &pad](int scope)
     {
-        const int s = clampedScope(scope);
-        showMainSidePadReadout(widthControl, s, pad.valueForScope(s), false);
+        const int s = clampedMainSideScope(scope);
+        showMainSidePadReadout(mainSideWidthControl, s, pad.valueForScope(s), false);
         updateCoreControlLabels();
     };
 
@@ -179,7 +179,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.onPopupMenu = [this](int scope, juce::Component& anchor)
     {
-        showChorusDestinationModulationAssignmentMenu(chorusDestinationForMainSideScope(widthControl, scope), anchor);
+        showChorusDestinationModulationAssignmentMenu(chorusDestinationForMainSideScope(mainSideWidthControl, scope), anchor);
     };
 
     pad.setWantsKeyboardFocus(true);
@@ -190,14 +190,14 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture)
 {
     const auto snapshot = audioProcessor.getMainSideControlSnapshot();
-    const bool leftActive = snapshot.leftActive[widthControl], rightActive = snapshot.rightActive[widthControl];
+    const bool leftActive = snapshot.leftActive[mainSideWidthControl], rightActive = snapshot.rightActive[mainSideWidthControl];
     if (laneRejoinActive || leftActive || rightActive)
     {
         const float target = laneTargetForWidth(width);
         if (leftActive || rightActive)
         {
-            laneRejoinLeftValue = snapshot.leftValues[widthControl];
-            laneRejoinRightValue = snapshot.rightValues[widthControl];
+            laneRejoinLeftValue = snapshot.leftValues[mainSideWidthControl];
+            laneRejoinRightValue = snapshot.rightValues[mainSideWidthControl];
             laneRejoinLeftActive = leftActive && std::abs(laneRejoinLeftValue - target) > laneRejoinSettle;
             laneRejoinRightActive = rightActive && std::abs(laneRejoinRightValue - target) > laneRejoinSettle;
             laneRejoinActive = laneRejoinLeftActive || laneRejoinRightActive;
@@ -215,7 +215,7 @@ void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(
 
     const float w = juce::jlimit(0.0f, 127.0f, std::isfinite(width) ? width : 88.0f);
     audioProcessor.setParameterPlainValue("width", w, withGesture);
-    audioProcessor.clearMainSideControlOverrides(widthControl, withGesture);
+    audioProcessor.clearMainSideControlOverrides(mainSideWidthControl, withGesture);
 
     refreshMainSidePadsFromProcessor();
     updateCoreTooltips();

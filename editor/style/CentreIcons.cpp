@@ -1,4 +1,5 @@
 #include "editor/style/CentreIcons.h"
+#include "plugin/core/MathBasics.h"
 
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/DicePips.h"
@@ -13,7 +14,6 @@ namespace jorv::qnt::ui
 namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 float fractionalPart(float x) noexcept
 {

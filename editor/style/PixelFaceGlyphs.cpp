@@ -1,4 +1,5 @@
 #include "editor/style/PixelFaceGlyphs.h"
+#include "plugin/core/MathBasics.h"
 
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/Rounding.h"
@@ -15,7 +16,6 @@ namespace
 // The form is only drawn for knobs with no ring radius, where the cell size
 // floor(max(min(1.78 r / 17, 1.3 r / 13), 1)) is always one pixel.
 constexpr float cellSize = 1.0f;
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 // Nearest whole number, halves to the even neighbour.
 int roundEven(float x) noexcept

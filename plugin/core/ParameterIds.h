@@ -17,6 +17,10 @@ inline constexpr int numKeyTrackLanes = 4;
 inline constexpr int numKeyTrackColumns = 8;
 inline constexpr int numKeyTrackExtendedColumns = 2;
 inline constexpr int numMainSideControls = 5;
+// Main/side controls in the order of the tables below: delay, depth, speed, feedback, width.
+inline constexpr int mainSideWidthControl = 4;
+// A main/side scope: 0 linked, 1 left, 2 right.
+inline constexpr int clampedMainSideScope(int scope) noexcept { return scope < 0 ? 0 : (scope > 2 ? 2 : scope); }
 inline constexpr int numParameters = 194;
 
 inline constexpr std::array<const char*, numCoreParameters> coreParameterIds {

@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/MathBasics.h"
 #include "plugin/engine/PerSideValues.h"
 
 #include <algorithm>
@@ -8,10 +9,8 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr int widthControl = 4;
 constexpr std::array<float, numMainSideControls> sharedDefaults { 54.0f, 42.0f, 38.0f, 22.0f, 88.0f };
 
-float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
 float parameterOr(ParameterValuePointer pointer, float fallback) noexcept
 {
@@ -30,7 +29,7 @@ JorvQNTAudioProcessor::MainSideControlSnapshot JorvQNTAudioProcessor::getMainSid
 
     for (size_t c = 0; c < (size_t) numMainSideControls; ++c)
     {
-        const bool width = c == widthControl;
+        const bool width = c == mainSideWidthControl;
         float shared = std::clamp(parameterOr(p.core[(size_t) mainSideControlCoreIndex[c]], sharedDefaults[c]), 0.0f, 127.0f);
         float left = 0.0f, right = 0.0f, leftVirtual = 0.0f, rightVirtual = 0.0f;
         bool leftActive = false, rightActive = false;

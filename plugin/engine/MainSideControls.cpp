@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/MathBasics.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
 
@@ -15,12 +16,10 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr int widthControl = 4;
 constexpr float centreLane = 63.5f;
 
 float clampedSide(float value) noexcept { return std::clamp(value, 0.0f, 127.0f); }
 float clampedVirtual(float value) noexcept { return std::clamp(value, -127.0f, 254.0f); }
-float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
 // An enable switch: on at 0.5 and above; a non-finite value leaves the answer
 // to the stored flag.
@@ -73,7 +72,7 @@ void JorvQNTAudioProcessor::initialiseMainSideControlState()
     for (size_t c = 0; c < (size_t) numMainSideControls; ++c)
     {
         const auto snapshot = getMainSideControlSnapshot();
-        const double neutral = c == widthControl ? (double) centreLane : (double) snapshot.sharedValues[c];
+        const double neutral = c == mainSideWidthControl ? (double) centreLane : (double) snapshot.sharedValues[c];
 
         auto addMissing = [&root](const juce::Identifier& id, const juce::var& value)
         {
@@ -128,9 +127,9 @@ void JorvQNTAudioProcessor::loadMainSideControlsFromState()
 //==============================================================================
 void JorvQNTAudioProcessor::storeMainSideControlToState(int control)
 {
-    const auto c = (size_t) (control < 0 || control > widthControl ? widthControl : control);
+    const auto c = (size_t) (control < 0 || control > mainSideWidthControl ? mainSideWidthControl : control);
     const auto gesture = readWidthLaneEditorGestureSnapshot();
-    const bool fromGesture = c == widthControl && gesture.active;
+    const bool fromGesture = c == mainSideWidthControl && gesture.active;
     const auto& p = rawParameterPointers;
     auto root = valueTreeState.state;
 
@@ -172,12 +171,12 @@ void JorvQNTAudioProcessor::storeMainSideControlUnderStateLock(int control)
 //==============================================================================
 void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int scope, float value, bool withGesture)
 {
-    const int c = juce::jlimit(0, widthControl, control);
+    const int c = juce::jlimit(0, mainSideWidthControl, control);
     const auto index = (size_t) c;
     scope = juce::jlimit(0, 2, scope);
     const float v = clampedSide(finiteOr(value, 0.0f));
 
-    if (c == widthControl)
+    if (c == mainSideWidthControl)
     {
         // The lane's flag goes on before its parameter moves, so motion
         // recording already counts the first step as an overridden lane's.
@@ -237,7 +236,7 @@ void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int sco
 void JorvQNTAudioProcessor::moveMainSideControlWithSides(int control, float linked, float leftVirtual, float rightVirtual,
                                                          bool leftActive, bool rightActive)
 {
-    const int c = juce::jlimit(0, widthControl, control);
+    const int c = juce::jlimit(0, mainSideWidthControl, control);
     const auto index = (size_t) c;
     const float v = clampedSide(finiteOr(linked, 0.0f));
     mainSideScope[index] = 0;
@@ -268,11 +267,11 @@ void JorvQNTAudioProcessor::moveMainSideControlWithSides(int control, float link
 
 void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool withGesture)
 {
-    const int c = juce::jlimit(0, widthControl, control);
+    const int c = juce::jlimit(0, mainSideWidthControl, control);
     const auto index = (size_t) c;
     const auto& p = rawParameterPointers;
 
-    if (c == widthControl)
+    if (c == mainSideWidthControl)
     {
         const auto gesture = readWidthLaneEditorGestureSnapshot();
         const auto centred = [](float lane) { return std::abs(lane - centreLane) <= 0.0001f; };

@@ -1,4 +1,5 @@
 #include "plugin/engine/OutputChain.h"
+#include "plugin/core/MathBasics.h"
 
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/EngineState.h"
@@ -20,7 +21,6 @@ using fastmath::Float8;
 using fastmath::Int4;
 using fastmath::Int8;
 
-float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
 // Level followers, one per lane: rise towards a higher target, fall towards a
 // lower one. These follow audio, which turns up and down from sample to

@@ -12,7 +12,6 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr int widthControl = 4;
 
 float finiteClamped(float value, float fallback) noexcept
 {
@@ -38,49 +37,49 @@ void JorvQNTAudioProcessor::setWidthAndLaneChoreographyFromEditor(float width, f
 
     widthLaneGesture.publish(true, w, l, r);
 
-    fileMainSideControl(widthControl, 0, l, r, true, true);
+    fileMainSideControl(mainSideWidthControl, 0, l, r, true, true);
 
     // The width move is a gesture motion recording keeps; the lanes follow it.
     setParameterPlainValue("width", w, false);
     {
         const ScopedGuardFlag quiet(motionSuppressRecording);
-        setParameterPlainValue(mainSideLeftParameterIds[widthControl], l, false);
-        setParameterPlainValue(mainSideRightParameterIds[widthControl], r, false);
+        setParameterPlainValue(mainSideLeftParameterIds[mainSideWidthControl], l, false);
+        setParameterPlainValue(mainSideRightParameterIds[mainSideWidthControl], r, false);
     }
 
     // The parameter writes may have run listeners that reloaded the store.
-    fileMainSideControl(widthControl, 0, l, r, true, true);
-    storeMainSideControlUnderStateLock(widthControl);
+    fileMainSideControl(mainSideWidthControl, 0, l, r, true, true);
+    storeMainSideControlUnderStateLock(mainSideWidthControl);
 }
 
 void JorvQNTAudioProcessor::endWidthLaneChoreographyGestureFromEditor()
 {
     // Taken while the gesture still runs: the width entry holds the dragged lanes, both active.
     const auto s = getMainSideControlSnapshot();
-    mainSideScope[widthControl] = 0;
-    mainSideLeftValue[widthControl] = s.leftValues[widthControl];
-    mainSideRightValue[widthControl] = s.rightValues[widthControl];
-    mainSideLeftVirtualValue[widthControl] = s.leftVirtualValues[widthControl];
-    mainSideRightVirtualValue[widthControl] = s.rightVirtualValues[widthControl];
-    mainSideLeftActive[widthControl] = s.leftActive[widthControl];
-    mainSideRightActive[widthControl] = s.rightActive[widthControl];
+    mainSideScope[mainSideWidthControl] = 0;
+    mainSideLeftValue[mainSideWidthControl] = s.leftValues[mainSideWidthControl];
+    mainSideRightValue[mainSideWidthControl] = s.rightValues[mainSideWidthControl];
+    mainSideLeftVirtualValue[mainSideWidthControl] = s.leftVirtualValues[mainSideWidthControl];
+    mainSideRightVirtualValue[mainSideWidthControl] = s.rightVirtualValues[mainSideWidthControl];
+    mainSideLeftActive[mainSideWidthControl] = s.leftActive[mainSideWidthControl];
+    mainSideRightActive[mainSideWidthControl] = s.rightActive[mainSideWidthControl];
 
-    storeMainSideControlUnderStateLock(widthControl);
+    storeMainSideControlUnderStateLock(mainSideWidthControl);
 
-    widthLaneGesture.publish(false, finiteClamped(s.sharedValues[widthControl], 88.0f), finiteClamped(s.leftValues[widthControl], 63.5f),
-                             finiteClamped(s.rightValues[widthControl], 63.5f));
+    widthLaneGesture.publish(false, finiteClamped(s.sharedValues[mainSideWidthControl], 88.0f), finiteClamped(s.leftValues[mainSideWidthControl], 63.5f),
+                             finiteClamped(s.rightValues[mainSideWidthControl], 63.5f));
 }
 
 void JorvQNTAudioProcessor::rejoinWidthLaneFromEditor(int side)
 {
     const bool left = side != 2;
-    mainSideScope[widthControl] = 0;
-    (left ? mainSideLeftValue : mainSideRightValue)[widthControl] = 63.5f;
-    (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[widthControl] = 63.5f;
-    (left ? mainSideLeftActive : mainSideRightActive)[widthControl] = false;
-    setParameterPlainValue(left ? mainSideLeftParameterIds[widthControl] : mainSideRightParameterIds[widthControl], 63.5f,
+    mainSideScope[mainSideWidthControl] = 0;
+    (left ? mainSideLeftValue : mainSideRightValue)[mainSideWidthControl] = 63.5f;
+    (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[mainSideWidthControl] = 63.5f;
+    (left ? mainSideLeftActive : mainSideRightActive)[mainSideWidthControl] = false;
+    setParameterPlainValue(left ? mainSideLeftParameterIds[mainSideWidthControl] : mainSideRightParameterIds[mainSideWidthControl], 63.5f,
                            true);
-    storeMainSideControlUnderStateLock(widthControl);
+    storeMainSideControlUnderStateLock(mainSideWidthControl);
 }
 
 // A gesture left running would hold width and lanes for the life of the

@@ -15,7 +15,6 @@ namespace
 constexpr float minimumSegment = 0.000001f;
 // Core indexes of the two filter windows' edges.
 constexpr size_t coreLowpass = 6, coreHighpass = 7, coreInputFilter = 8, coreInputHighpass = 10;
-constexpr float minimumLoopSeconds = 0.02f;
 
 float clampedPhase(double phase) noexcept
 {
@@ -37,7 +36,7 @@ bool playsByBeats(bool syncRecorded, float loopBeats, double beatPosition) noexc
 
 double inverseSeconds(float loopSeconds) noexcept
 {
-    const float length = std::isfinite(loopSeconds) ? std::max(loopSeconds, minimumLoopSeconds) : minimumLoopSeconds;
+    const float length = std::isfinite(loopSeconds) ? std::max(loopSeconds, minimumMotionLoopSeconds) : minimumMotionLoopSeconds;
     return 1.0 / static_cast<double>(length);
 }
 

@@ -17,8 +17,7 @@ using namespace jorv::qnt;
 namespace
 {
 constexpr int reusableLaneStart = 24; // lanes 0..23 are never taken away
-constexpr float maximumSeconds = 60.0f, maximumBeats = 1024.0f;
-constexpr float minimumLoopSeconds = 0.02f;
+constexpr float maximumBeats = 1024.0f;
 constexpr double unchangedValue = 0.000001;
 constexpr std::array<float, 5> quantiseUnitsInBeats { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f };
 
@@ -219,7 +218,7 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
                 if (! lane.recording)
                     continue;
 
-                const double elapsed = std::clamp((now - lane.startMs) / 1000.0, (double) minimumLoopSeconds, (double) maximumSeconds);
+                const double elapsed = std::clamp((now - lane.startMs) / 1000.0, (double) minimumMotionLoopSeconds, (double) maximumMotionLoopSeconds);
                 double estimate = tempo * elapsed / 60.0;
                 if (lane.syncRecorded)
                 {
@@ -231,13 +230,13 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
                 if (quantise)
                 {
                     const double units = nearestWhole(elapsed / unitSeconds) * unitSeconds;
-                    lane.loopSeconds = (float) std::clamp(std::min(std::max(units, unitSeconds), (double) maximumSeconds),
-                                                          (double) minimumLoopSeconds, (double) maximumSeconds);
+                    lane.loopSeconds = (float) std::clamp(std::min(std::max(units, unitSeconds), (double) maximumMotionLoopSeconds),
+                                                          (double) minimumMotionLoopSeconds, (double) maximumMotionLoopSeconds);
                     if (lane.syncRecorded)
                     {
                         const double n = std::max(1.0, nearestWhole(estimate / unit));
                         lane.loopBeats = (float) std::clamp(n * unit, (double) unit, (double) maximumBeats);
-                        lane.loopSeconds = (float) std::clamp(lane.loopBeats * 60.0 / tempo, (double) minimumLoopSeconds, (double) maximumSeconds);
+                        lane.loopSeconds = (float) std::clamp(lane.loopBeats * 60.0 / tempo, (double) minimumMotionLoopSeconds, (double) maximumMotionLoopSeconds);
                         double offset = std::isfinite(lane.startBeat) ? std::fmod(lane.startBeat, (double) lane.loopBeats) : 0.0;
                         if (offset < 0.0)
                             offset += lane.loopBeats;
@@ -252,7 +251,7 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
                 }
                 else
                 {
-                    lane.loopSeconds = (float) std::clamp(elapsed, (double) minimumLoopSeconds, (double) maximumSeconds);
+                    lane.loopSeconds = (float) std::clamp(elapsed, (double) minimumMotionLoopSeconds, (double) maximumMotionLoopSeconds);
                     lane.loopBeats = 0.0f;
                     lane.syncOffsetBeats = 0.0f;
                     lane.syncRecorded = false;
@@ -452,7 +451,7 @@ void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& po
         publishMotionLaneToRuntime(chosen);
     }
 
-    const float seconds = (float) std::clamp((now - lane.startMs) / 1000.0, 0.0, (double) maximumSeconds);
+    const float seconds = (float) std::clamp((now - lane.startMs) / 1000.0, 0.0, (double) maximumMotionLoopSeconds);
     float beats = seconds * clampedTempo(point.bpm) / 60.0f;
     if (lane.syncRecorded && beatAvailable)
         beats = (float) std::clamp(beatNow - lane.startBeat, 0.0, (double) maximumBeats);

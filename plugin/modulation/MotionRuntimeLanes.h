@@ -6,6 +6,9 @@
 
 namespace jorv::qnt
 {
+// The shortest and longest loop a motion lane keeps, in seconds.
+inline constexpr float minimumMotionLoopSeconds = 0.02f, maximumMotionLoopSeconds = 60.0f;
+
 // The audio side of one motion lane. The message thread writes it, the audio
 // thread may read it at any time: every field is an atomic, and a publication
 // runs between two steps of the generation counter (odd while it writes), so a

@@ -12,7 +12,6 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr float minimumLoopSeconds = 0.02f, maximumLoopSeconds = 60.0f;
 constexpr float minimumLoopBeats = 0.001f, maximumLoopBeats = 1024.0f;
 
 // The lengths a lane is stored and played with.
@@ -26,7 +25,7 @@ struct LaneLoop
 LaneLoop loopOf(const JorvQNTAudioProcessor::MotionEditLane& lane)
 {
     LaneLoop loop;
-    loop.seconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumLoopSeconds, maximumLoopSeconds, lane.loopSeconds) : minimumLoopSeconds;
+    loop.seconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumMotionLoopSeconds, maximumMotionLoopSeconds, lane.loopSeconds) : minimumMotionLoopSeconds;
     loop.synced = lane.syncRecorded;
     loop.beats = loop.synced ? (std::isfinite(lane.loopBeats) ? juce::jlimit(minimumLoopBeats, maximumLoopBeats, lane.loopBeats) : minimumLoopBeats)
                              : 0.0f;
@@ -133,7 +132,7 @@ void JorvQNTAudioProcessor::publishMotionLaneToRuntime(int laneIndex)
         const bool synced = lane.syncRecorded;
         std::sort(lane.points.begin(), lane.points.end(),
                   [synced](const MotionEditPoint& a, const MotionEditPoint& b) { return synced ? a.beats < b.beats : a.seconds < b.seconds; });
-        const float loopSeconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumLoopSeconds, maximumLoopSeconds, lane.loopSeconds) : minimumLoopSeconds;
+        const float loopSeconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumMotionLoopSeconds, maximumMotionLoopSeconds, lane.loopSeconds) : minimumMotionLoopSeconds;
         const float loopBeats = synced ? (std::isfinite(lane.loopBeats) ? juce::jlimit(minimumLoopBeats, maximumLoopBeats, lane.loopBeats) : minimumLoopBeats)
                                        : 0.0f;
 

@@ -1,4 +1,5 @@
 #include "plugin/modulation/PerlinMotion.h"
+#include "plugin/core/MathBasics.h"
 
 #include "plugin/engine/EngineState.h"
 #include "plugin/taps/PatchRandomiserFrame.h"
@@ -47,10 +48,6 @@ float glideOffset(float offset, float target, float k) noexcept
     return next;
 }
 
-float finiteOr(float v, float fallback) noexcept
-{
-    return std::isfinite(v) ? v : fallback;
-}
 } // namespace
 
 PerlinRates PerlinRates::forSampleRate(double sampleRate) noexcept

@@ -92,7 +92,7 @@ void JorvQNTAudioProcessor::loadMotionLanesFromState(const juce::ValueTree& root
             lane = MotionEditLane {};
             lane.parameterId = parameterId;
             lane.target = target;
-            lane.loopSeconds = juce::jlimit(0.02f, 60.0f, finiteOrDefault(child.getProperty(ids::motionLoopSecondsProperty), 1.0f));
+            lane.loopSeconds = juce::jlimit(minimumMotionLoopSeconds, maximumMotionLoopSeconds, finiteOrDefault(child.getProperty(ids::motionLoopSecondsProperty), 1.0f));
             lane.syncRecorded = (bool) child.getProperty(ids::motionSyncRecordedProperty, false);
             if (lane.syncRecorded)
             {

@@ -1,4 +1,5 @@
 #include "plugin/taps/TapRecipePositions.h"
+#include "plugin/core/MathBasics.h"
 
 #include <cmath>
 
@@ -8,7 +9,6 @@ namespace jorv::qnt
 {
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 constexpr float goldenMultiples[6] { 0.618034f, 1.236068f, 1.854102f, 2.472136f, 3.09017f, 3.708204f };
 
 RecipePositions ratioRecipe(CustomTapRecipe recipe, float scaleLow, float scaleHigh, int rotation, RecipeDraws& draws)

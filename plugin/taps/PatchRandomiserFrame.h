@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/core/MathBasics.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -43,7 +45,6 @@ std::uint32_t lowbias32(std::uint32_t x) noexcept;
 // A number in 0..1 from the key and a constant; takes nothing from the generator.
 float seedHash(std::uint32_t key, std::uint32_t constant) noexcept;
 
-inline float clamp01(float x) noexcept { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 inline float lerp(float a, float b, float u) noexcept { return a + (b - a) * u; }
 
 struct RandomiserFrame

@@ -1,4 +1,5 @@
 #include "plugin/taps/TapDisplaySnapshot.h"
+#include "plugin/core/MathBasics.h"
 
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/TapTables.h"
@@ -11,12 +12,10 @@ namespace jorv::qnt
 {
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 constexpr float shortestDelayMs = 0.22f, longestDelayMs = 78.0f;
 
 float clampDelayMs(float ms) noexcept { return clampFinite(ms, shortestDelayMs, longestDelayMs, shortestDelayMs); }
 
-float finiteOr(float value, float fallback) noexcept { return std::isfinite(value) ? value : fallback; }
 
 // Delay, depth and speed as times and rates; the same formulas serve the
 // shared values and each side.

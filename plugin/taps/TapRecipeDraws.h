@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/core/MathBasics.h"
+
 #include <juce_core/juce_core.h>
 
 // The draws of a tap-map generation, all from one juce::Random. The order in
@@ -41,5 +43,4 @@ private:
     juce::Random& random;
 };
 
-inline float clamp01(float x) noexcept { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 } // namespace jorv::qnt

@@ -1,4 +1,5 @@
 #include "plugin/taps/TapRecipeShaping.h"
+#include "plugin/core/MathBasics.h"
 
 #include "plugin/taps/CustomTapRules.h"
 
@@ -10,7 +11,6 @@ namespace jorv::qnt
 namespace
 {
 constexpr float topOfRange = 2.35f;
-constexpr float twoPi = 6.2831853f;
 
 // The golden multiples 0.618034 k and the sine offsets 0.173 k, k = 1..6.
 constexpr std::array<float, 6> goldenMultiples { 0.618034f, 1.236068f, 1.854102f, 2.472136f, 3.09017f, 3.708204f };
