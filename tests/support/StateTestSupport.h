@@ -181,6 +181,12 @@ inline juce::ValueTree parameterNode(const char* id, const juce::var& value)
     return node;
 }
 
+// The processor's "CustomTapMap" subtree (invalid while the map has none).
+inline juce::ValueTree customTapMapNodeOf(JorvQNTAudioProcessor& p)
+{
+    return p.getValueTreeState().state.getChildWithName(stateid::customTapStateType);
+}
+
 // Every number attribute of the tree and its descendants whose whole text is
 // one number that is not finite ("nan", "-inf", "1e999"), as
 // "Element.attribute=text"; the state blocks of program slots are opened and

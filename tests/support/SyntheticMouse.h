@@ -17,4 +17,6 @@ inline juce::MouseEvent eventOn(juce::Component& component, juce::Point<float> p
 
 inline const juce::ModifierKeys leftButton(juce::ModifierKeys::leftButtonModifier);
 inline const juce::ModifierKeys rightButton(juce::ModifierKeys::rightButtonModifier);
+inline const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
+inline const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
 } // namespace jorv::qnt::test

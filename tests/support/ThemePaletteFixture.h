@@ -26,6 +26,9 @@ private:
     ThemePaletteRestorer restorer;
 };
 
+// The accent colour the face drawings are painted with.
+inline const juce::Colour testAccent(0xFF3366CCu);
+
 inline std::uint32_t argb(juce::Colour colour)
 {
     return colour.getARGB();

@@ -3,6 +3,7 @@
 #include "plugin/engine/ChannelEngine.h"
 #include "plugin/engine/TapTables.h"
 #include "plugin/taps/CustomTapRules.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using jorv::qnt::test::testSampleRate;
+using jorv::qnt::test::bitsOf;
 
 // An engine pair prepared at 48 kHz.
 struct EngineFixture : ::testing::Test
@@ -28,7 +30,7 @@ struct EngineFixture : ::testing::Test
     CustomTapSnapshot taps = defaultCustomTapMap();
     std::array<float, 2> noFeedback {};
 
-    void SetUp() override { engines.prepare(rate); }
+    void SetUp() override { engines.prepare(testSampleRate); }
 
     // Plain values: unity input, fixed delay, no modulation, no feedback.
     static ChannelProcessValues plainValues(float delayMs)
@@ -40,7 +42,7 @@ struct EngineFixture : ::testing::Test
         v.speedAmount = 0.0f;
         v.feedbackLowpassHz = 20000.0f;
         v.feedbackHighpassHz = 18.0f;
-        v.samplesPerMs = static_cast<float>(rate / 1000.0);
+        v.samplesPerMs = static_cast<float>(testSampleRate / 1000.0);
         return v;
     }
 
@@ -68,20 +70,13 @@ float softClip(float x) { return x / (1.0f + 0.72f * std::fabs(x)); }
 
 // What an input sample of 1 becomes in the delay line with feedback off.
 const float writtenImpulse = softClip(1.02f);
-
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof(bits));
-    return bits;
-}
 } // namespace
 
 //==============================================================================
 TEST(ChannelValues, DelayDepthAndFilterEdges)
 {
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
 
     struct Case { float delay, depth, lowpass, highpass; bool sync; double bpm; float delayMs, depthMs, lowpassHz, highpassHz; };
     const Case cases[] {
@@ -115,7 +110,7 @@ TEST(ChannelValues, DelayDepthAndFilterEdges)
 TEST(ChannelValues, FeedbackGainTamingAndCrossFeed)
 {
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
 
     struct Case { float feedback, tame, superTame, cross, crossWild, comp; float tameDrive, crossAmount, feedbackGain; };
     const Case cases[] {
@@ -172,7 +167,7 @@ TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
     const float switches[] { 0.0f, -0.0f, tiny, -tiny, 0.5f, 1.0f, 2.0f, -1.0f, nan, inf, -inf };
 
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
     for (const float feedback : feedbacks)
         for (const float tame : switches)
             for (const float superTame : { 0.0f, -0.0f, 1.0f })
@@ -207,7 +202,7 @@ TEST(ChannelValues, ReusedValuesMatchAFreshBuildForEveryChangedControl)
     const auto sameBits = [](const ChannelProcessValues& a, const ChannelProcessValues& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
     const auto fresh = [](int side, const ChannelControlInputs& in) {
         ChannelValueBuilder builder;
-        builder.prepare(rate);
+        builder.prepare(testSampleRate);
         return builder.make(side, in);
     };
     using Field = float ChannelControlInputs::*;
@@ -228,7 +223,7 @@ TEST(ChannelValues, ReusedValuesMatchAFreshBuildForEveryChangedControl)
             for (int side = 0; side < 2; ++side)
             {
                 ChannelValueBuilder builder;
-                builder.prepare(rate);
+                builder.prepare(testSampleRate);
                 builder.make(0, base);
                 builder.make(1, base);
                 ChannelControlInputs changed = base;
@@ -247,7 +242,7 @@ TEST(ChannelValues, ReusedValuesMatchAFreshBuildForEveryChangedControl)
     ChannelControlInputs slower = synced;
     slower.bpm = 90.0;
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
     for (const auto* in : { &base, &synced, &slower, &base })
         for (int side = 0; side < 2; ++side)
             EXPECT_TRUE(sameBits(builder.make(side, *in), fresh(side, *in)));
@@ -268,7 +263,7 @@ TEST(ChannelValues, ReusedValuesMatchAFreshBuildForEveryChangedControl)
 TEST(ChannelValues, SwitchesAndSanitising)
 {
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
     ChannelControlInputs in;
     in.twelveTap = 0.5f;
     in.drift = 0.3f;
@@ -312,7 +307,7 @@ TEST(ChannelValues, ReusedValuesEqualFreshlyBuiltOnes)
         { 1, 127.0f, 0.0f, 127.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.05f }, // and above it
     };
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
     for (size_t i = 0; i < std::size(steps); ++i)
     {
         const auto& s = steps[i];
@@ -329,7 +324,7 @@ TEST(ChannelValues, ReusedValuesEqualFreshlyBuiltOnes)
         in.customBlend = s.phase * 0.5f;
 
         ChannelValueBuilder fresh;
-        fresh.prepare(rate);
+        fresh.prepare(testSampleRate);
         const auto expected = fresh.make(0, in);
         const auto v = builder.make(s.side, in);
         EXPECT_EQ(std::memcmp(&v, &expected, sizeof(v)), 0) << "step " << i;
@@ -440,7 +435,7 @@ TEST(VoiceListRule, EqualOnlyOverTheVoicesThatPlay)
 TEST(DelayLineRead, BoundsOfTheReadTime)
 {
     DelayLine line;
-    line.prepare(rate);
+    line.prepare(testSampleRate);
     EXPECT_EQ(line.buffer.size(), 13449u);
     DelayLine at44;
     at44.prepare(44100.0);
@@ -588,13 +583,13 @@ TEST_F(EngineFixture, ImpulseShowsTheThreeClassicVoices)
 
 TEST_F(EngineFixture, RightEngineUsesRightTablesAndRightInput)
 {
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     const auto v = plainValues(12.5f);
     // The left input does not reach the right engine while feedback (and so the cross-input term) is 0.
     const auto right = run(v, impulse(1000), impulse(1000), true);
     EXPECT_NEAR(right[599], softClip(tapGains[1] * rightTapPolarity[1] * writtenImpulse), 1e-5);
 
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     const auto onlyLeftIn = run(v, impulse(1000), std::vector<float>(1000, 0.0f), true);
     for (const float y : onlyLeftIn)
         EXPECT_EQ(y, 0.0f);
@@ -641,7 +636,7 @@ TEST_F(EngineFixture, BuiltInVoiceGroupsPlayAboveTheWeightFloor)
         tap.muted = true;
     for (const auto& c : cases)
     {
-        engines.prepare(rate);
+        engines.prepare(testSampleRate);
         auto v = plainValues(12.5f);
         v.denseBlend = c.dense;
         v.customBlend = c.blend;
@@ -695,7 +690,7 @@ TEST_F(EngineFixture, ShortestDelayStillReadsBehindTheWrite)
 TEST_F(EngineFixture, FeedbackComesBackAsEchoes)
 {
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
     ChannelControlInputs in;
     in.delay = 60.0f;
     in.depth = 0.0f;
@@ -708,7 +703,7 @@ TEST_F(EngineFixture, FeedbackComesBackAsEchoes)
     const size_t length = 6000;
     const auto withFeedback = run(v, impulse(length), std::vector<float>(length, 0.0f));
     in.feedback = 0.0f;
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     const auto without = run(builder.make(0, in), impulse(length), std::vector<float>(length, 0.0f));
 
     // Beyond the longest voice's first echo (1.37 x delay) only the feedback can sound.
@@ -740,7 +735,7 @@ TEST_F(EngineFixture, CrossFeedEntersWithOppositeSigns)
     EXPECT_NEAR(engines.feedbackLowpass[1].state1, -0.82f * 0.3f * lowpassCoefficient, 1e-6);
 
     // Wild cross feedback adds 0.16 to the 0.82.
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     v.crossWild = 1.0f;
     engines.processChannel(0, 0.0f, 0.0f, v, taps, feedbackIn, false);
     EXPECT_NEAR(engines.feedbackLowpass[0].state1, 0.98f * 0.3f * lowpassCoefficient, 1e-6);
@@ -770,7 +765,7 @@ TEST_F(EngineFixture, FeedbackFiltersShapeWhatIsWritten)
 
     // The low-pass at its 180 Hz bottom nearly silences a signal alternating every sample.
     const auto alternatingPeak = [&](float lowpassHz) {
-        engines.prepare(rate);
+        engines.prepare(testSampleRate);
         v.feedbackLowpassHz = lowpassHz;
         float peak = 0.0f;
         for (int n = 0; n < 4800; ++n)
@@ -802,7 +797,7 @@ TEST_F(EngineFixture, TamingReducesOnlyTheFedBackSignal)
     EXPECT_NEAR(engines.feedbackMemory[0], y / (1.0f + (0.34f + 0.48f) * 1.0f * b), 1e-6);
 
     // Below the onset the memory is the output itself.
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     float quiet = 0.0f;
     for (int n = 0; n < 200; ++n)
         quiet = engines.processChannel(0, 0.01f, 0.0f, v, taps, noFeedback, false);
@@ -840,7 +835,7 @@ TEST_F(EngineFixture, DefaultCustomMapSoundsLikeTheBuiltInPattern)
         input[n] = std::sin(0.013f * static_cast<float>(n)) * 0.5f;
 
     const auto render = [&](float blend) {
-        engines.prepare(rate);
+        engines.prepare(testSampleRate);
         std::vector<float> out;
         for (size_t n = 0; n < input.size(); ++n)
         {
@@ -871,7 +866,7 @@ TEST_F(EngineFixture, TheCrossFadeSkipsTheInaudiblePath)
         EXPECT_FALSE(glide.initialised);
 
     // Blend settled at 1 with every custom tap muted: the built-in pattern is not read.
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     v.customBlend = 1.0f;
     const auto custom = run(v, impulse(1000), std::vector<float>(1000, 0.0f));
     for (const float y : custom)
@@ -919,7 +914,7 @@ TEST_F(EngineFixture, CustomTapPositionShapeAndPolarity)
     };
     for (const auto& c : cases)
     {
-        engines.prepare(rate);
+        engines.prepare(testSampleRate);
         taps.taps[0].position = 1.0f;
         taps.taps[0].movementShape = c.shape;
         taps.taps[0].phase = c.phase;
@@ -928,7 +923,7 @@ TEST_F(EngineFixture, CustomTapPositionShapeAndPolarity)
     }
 
     // Spread and skew move the position: (1.5 - 1) x (1 + 0.72) + 1 + 0.42 x 0.5 = 2.07.
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     taps.taps[0] = defaultCustomTap(0);
     taps.taps[0].position = 1.5f;
     taps.taps[0].phase = 0.0f;
@@ -962,7 +957,7 @@ TEST_F(EngineFixture, AlternatePolarityForcesAlternatingSigns)
     EXPECT_NEAR(positive[431], softClip(0.5f * writtenImpulse), 1e-5);
 
     // Tap 1 (odd) with a positive polarity becomes negative.
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     taps.taps[0].muted = true;
     taps.taps[1].muted = false;
     taps.taps[1].polarity = 0.8f;
@@ -1002,7 +997,7 @@ TEST_F(EngineFixture, ResetAndFlushClearTheWetState)
 TEST(ChannelEngineBuilds, PrepareTakesTheBuildsThisProcessorRuns)
 {
     ChannelEngines engines;
-    engines.prepare(rate);
+    engines.prepare(testSampleRate);
     EXPECT_EQ(engines.wideVectors, fastmath::hasAvx2Fma());
     EXPECT_EQ(engines.widestVectors, fastmath::hasAvx512());
     if (! JORVQNT_AVX512)
@@ -1047,7 +1042,7 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
     const Case cases[] { { "twelve taps", 1.0f, -1 }, { "six taps, a muted map tap", 0.0f, 1 } };
 
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -1070,7 +1065,7 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
         enum Build { baseline, avx2, avx512 };
         const auto render = [&](Build build, bool chunked) {
             ChannelEngines engines;
-            engines.prepare(rate);
+            engines.prepare(testSampleRate);
             engines.wideVectors = build != baseline;
             engines.widestVectors = build == avx512;
             engines.beginRun(0, builder.make(0, in), taps, false);
@@ -1143,7 +1138,7 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
     const float twelveSteps[] { 0.0f, 0.5f, 0.5f, -0.0f, 1.0f, 0.0f, 0.25f, 1.0f, 1.0f, 0.5f };
     const float blendSteps[] { 0.0f, 0.0f, 0.4f, 1.0f, 0.4f, 0.0f, 0.7f };
     ChannelValueBuilder builder;
-    builder.prepare(rate);
+    builder.prepare(testSampleRate);
     const auto valuesAt = [&](int n, int side) {
         ChannelControlInputs in;
         const float t = static_cast<float>(n);
@@ -1172,7 +1167,7 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
     };
     const auto render = [&](bool wide, bool lanes) {
         ChannelEngines engines;
-        engines.prepare(rate);
+        engines.prepare(testSampleRate);
         engines.wideVectors = wide;
         engines.widestVectors = false;
         std::vector<float> out;

@@ -1,4 +1,5 @@
 #include "support/EngineTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include "plugin/core/PhysicalMappings.h"
 
@@ -15,7 +16,6 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
 // A steady stereo signal with different content on the two sides.
@@ -29,7 +29,7 @@ struct Signal
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            phase += 2.0 * juce::MathConstants<double>::pi * 330.0 / rate;
+            phase += 2.0 * juce::MathConstants<double>::pi * 330.0 / testSampleRate;
             const float noise = (random.nextFloat() * 2.0f - 1.0f) * 0.1f;
             buffer.setSample(0, i, amplitude * static_cast<float>(std::sin(phase)) + noise);
             if (buffer.getNumChannels() > 1)
@@ -139,7 +139,7 @@ TEST(ChorusProcess, DigitalSilenceGivesExactZeros)
     {
         JorvQNTAudioProcessor processor;
         configuration.apply(processor);
-        processor.prepareToPlay(rate, blockSize);
+        processor.prepareToPlay(testSampleRate, blockSize);
         juce::AudioBuffer<float> buffer(2, blockSize);
         juce::MidiBuffer midi;
         for (int b = 0; b < 400; ++b)
@@ -163,7 +163,7 @@ TEST(ChorusProcess, MonoModesAtFullMixGiveIdenticalChannels)
         applyDense(processor);
         setPlainParameter(processor, "monoMode", mode);
         setPlainParameter(processor, "mix", 127.0f);
-        processor.prepareToPlay(rate, blockSize);
+        processor.prepareToPlay(testSampleRate, blockSize);
 
         Signal signal;
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -194,7 +194,7 @@ TEST(ChorusProcess, MixZeroGivesTheInputTimesInputAndOutputGain)
         setPlainParameter(processor, "mix", 0.0f);
         setPlainParameter(processor, "input", c.input);
         setPlainParameter(processor, "outputGain", c.output);
-        processor.prepareToPlay(rate, blockSize);
+        processor.prepareToPlay(testSampleRate, blockSize);
 
         const float gain = inputGainOf(c.input) * mapping::decibelsToGain(mapping::outputGainDb(c.output));
         Signal signal;
@@ -219,7 +219,7 @@ TEST(ChorusProcess, FullScaleSinePassesTheDryPathUnchangedWithMidiControlOn)
     setPlainParameter(processor, "mix", 0.0f);
     processor.getValueTreeState().state.setProperty("midiControlMode", 1, nullptr);
     ASSERT_EQ(processor.getMirroredRootSettings().midiControlMode, 1);
-    processor.prepareToPlay(rate, blockSize);
+    processor.prepareToPlay(testSampleRate, blockSize);
 
     const float inputGain = inputGainOf(85.0f);
     juce::AudioBuffer<float> buffer(2, blockSize);
@@ -231,7 +231,7 @@ TEST(ChorusProcess, FullScaleSinePassesTheDryPathUnchangedWithMidiControlOn)
         std::vector<float> input(blockSize);
         for (int i = 0; i < blockSize; ++i, ++n)
         {
-            input[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 5000.0 * static_cast<double>(n) / rate));
+            input[static_cast<size_t>(i)] = static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * 5000.0 * static_cast<double>(n) / testSampleRate));
             buffer.setSample(0, i, input[static_cast<size_t>(i)]);
             buffer.setSample(1, i, -input[static_cast<size_t>(i)]);
         }
@@ -253,7 +253,7 @@ TEST(ChorusProcess, FullScaleDryAtPlusEighteenSetsBothClipFlags)
     JorvQNTAudioProcessor processor;
     setPlainParameter(processor, "mix", 0.0f);
     setPlainParameter(processor, "outputGain", 127.0f);
-    processor.prepareToPlay(rate, blockSize);
+    processor.prepareToPlay(testSampleRate, blockSize);
     const auto out = processConstant(processor, blockSize, 1.0f, -1.0f);
     EXPECT_NEAR(out.getSample(0, blockSize - 1), 7.94f, 0.01f);
     EXPECT_NEAR(out.getSample(1, blockSize - 1), -7.94f, 0.01f);
@@ -283,7 +283,7 @@ TEST(ChorusProcess, HostileInputNeverLeavesAsNonFiniteOrSubnormal)
         JorvQNTAudioProcessor processor;
         configuration.apply(processor);
         setPlainParameter(processor, "mix", 127.0f);
-        processor.prepareToPlay(rate, blockSize);
+        processor.prepareToPlay(testSampleRate, blockSize);
 
         Signal signal;
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -312,13 +312,13 @@ TEST(ChorusProcess, MaximumFeedbackForAMinuteStaysBoundedAndTheTailEndsInExactZe
     setPlainParameter(processor, "feedback", 127.0f);
     setPlainParameter(processor, "mix", 127.0f);
     setPlainParameter(processor, "input", 127.0f);
-    processor.prepareToPlay(rate, blockSize);
+    processor.prepareToPlay(testSampleRate, blockSize);
 
     Signal signal;
     signal.amplitude = 1.0f;
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
-    const int blocksPerSecond = static_cast<int>(rate) / blockSize;
+    const int blocksPerSecond = static_cast<int>(testSampleRate) / blockSize;
     for (int b = 0; b < 60 * blocksPerSecond; ++b)
     {
         signal.fill(buffer, blockSize);
@@ -362,7 +362,7 @@ TEST(ChorusProcess, MaximumFeedbackForAMinuteStaysBoundedAndTheTailEndsInExactZe
 TEST(ChorusProcess, DefaultFeedbackTailIsFlushedAfterTheQuietHolds)
 {
     JorvQNTAudioProcessor processor;
-    processor.prepareToPlay(rate, blockSize);
+    processor.prepareToPlay(testSampleRate, blockSize);
     Signal signal;
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
@@ -375,14 +375,14 @@ TEST(ChorusProcess, DefaultFeedbackTailIsFlushedAfterTheQuietHolds)
 
     // 250 ms of quiet input and 350 ms of quiet tail: the lines are cleared.
     int samples = 0;
-    while (! processor.getChorusEngine().engines.delayLinesClear && samples < 5 * static_cast<int>(rate))
+    while (! processor.getChorusEngine().engines.delayLinesClear && samples < 5 * static_cast<int>(testSampleRate))
     {
         buffer.clear();
         processor.processBlock(buffer, midi);
         samples += blockSize;
     }
     EXPECT_TRUE(processor.getChorusEngine().engines.delayLinesClear);
-    EXPECT_GE(samples, static_cast<int>(0.35 * rate));
+    EXPECT_GE(samples, static_cast<int>(0.35 * testSampleRate));
 }
 
 TEST(ChorusProcess, MonoInputFeedsBothEnginesTheSameSample)
@@ -394,7 +394,7 @@ TEST(ChorusProcess, MonoInputFeedsBothEnginesTheSameSample)
     ASSERT_TRUE(processor.setBusesLayout(layout));
     setPlainParameter(processor, "mix", 127.0f);
     setPlainParameter(processor, "feedback", 0.0f); // what each engine writes is then its input alone
-    processor.prepareToPlay(rate, blockSize);
+    processor.prepareToPlay(testSampleRate, blockSize);
 
     Signal signal;
     juce::AudioBuffer<float> buffer(1, blockSize);
@@ -439,7 +439,7 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
 
     constexpr int total = 24000, pauseEnd = 22500;
     bool flushedInPause = false;
-    const auto render = [&](const Case& c, const std::vector<int>& sizes, bool midiInside, double sampleRate = rate) {
+    const auto render = [&](const Case& c, const std::vector<int>& sizes, bool midiInside, double sampleRate = testSampleRate) {
         JorvQNTAudioProcessor processor;
         processor.setPlayConfigDetails(2, 2, sampleRate, 512);
         c.setUp(processor);
@@ -504,7 +504,7 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
         int interval; // samples between automation points
         Automation automate;
         bool midiInside = false;
-        double sampleRate = rate; // sets how many samples a chunk may hold (eight at 48 kHz)
+        double sampleRate = testSampleRate; // sets how many samples a chunk may hold (eight at 48 kHz)
         int inputs = 2;
     };
     const auto everyParameter = [](JorvQNTAudioProcessor& p, int position) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/JorvQNTEditor.h"
-#include "support/SyntheticMouse.h"
+#include "support/PadMouse.h"
 
 #include <string>
 #include <vector>
@@ -14,14 +14,9 @@ using Pad = JorvQNTEditorTypes::CoreSidePad;
 
 namespace
 {
-const juce::ModifierKeys shiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys commandLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
-
 // A 108 x 108 pad: the zone area runs from x 4 over 100 px, the value track
 // from y 104 (0) up to y 4 (127).
 constexpr float padSize = 108.0f;
-float xAt(float fraction) { return 4.0f + 100.0f * fraction; }
-float yFor(float value) { return 104.0f - value / 127.0f * 100.0f; }
 
 // Records every callback as one line, in order.
 struct PadLog

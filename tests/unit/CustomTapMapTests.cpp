@@ -1,5 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/taps/CustomTapRules.h"
+#include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +15,19 @@
 
 namespace
 {
+using jorv::qnt::test::notANumber;
+using jorv::qnt::test::infinity;
+using jorv::qnt::test::customTapMapNodeOf;
+
 using Processor = JorvQNTAudioProcessor;
 using Snapshot = JorvQNTAudioProcessor::CustomTapSnapshot;
-
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
 
 const juce::Identifier mapType { "CustomTapMap" };
 const juce::Identifier tapType { "Tap" };
 
-juce::ValueTree mapNodeOf(Processor& p) { return p.getValueTreeState().state.getChildWithName(mapType); }
-
 juce::ValueTree tapNodeOf(Processor& p, int index)
 {
-    for (const auto& child : mapNodeOf(p))
+    for (const auto& child : customTapMapNodeOf(p))
         if (child.hasType(tapType) && (int) child.getProperty("index", -1) == index)
             return child;
     return {};
@@ -80,7 +81,7 @@ TEST(CustomTapMap, FreshProcessorHasTheBuiltInPatternAndNoSubtree)
 {
     Processor processor;
     expectDefaultMap(processor.getCustomTapSnapshot());
-    EXPECT_FALSE(mapNodeOf(processor).isValid());
+    EXPECT_FALSE(customTapMapNodeOf(processor).isValid());
     EXPECT_EQ(processor.getWetFlushRequest(), 0);
 }
 
@@ -108,19 +109,19 @@ const std::vector<SetterCase>& setterCases()
     static const std::vector<SetterCase> cases {
         { "position clamps high", [](Processor& p) { p.setCustomTapPosition(3, 5.0f); }, tapField(3, &Tap::position), 3, "position", 2.35 },
         { "position clamps low", [](Processor& p) { p.setCustomTapPosition(3, -1.0f); }, tapField(3, &Tap::position), 3, "position", 0.05 },
-        { "position NaN is 1", [](Processor& p) { p.setCustomTapPosition(3, nan); }, tapField(3, &Tap::position), 3, "position", 1.0 },
-        { "position infinity is 1", [](Processor& p) { p.setCustomTapPosition(3, inf); }, tapField(3, &Tap::position), 3, "position", 1.0 },
+        { "position NaN is 1", [](Processor& p) { p.setCustomTapPosition(3, notANumber); }, tapField(3, &Tap::position), 3, "position", 1.0 },
+        { "position infinity is 1", [](Processor& p) { p.setCustomTapPosition(3, infinity); }, tapField(3, &Tap::position), 3, "position", 1.0 },
         { "negative tap edits tap 0", [](Processor& p) { p.setCustomTapPosition(-4, 0.5f); }, tapField(0, &Tap::position), 0, "position", 0.5 },
         { "tap 40 edits tap 11", [](Processor& p) { p.setCustomTapPosition(40, 0.5f); }, tapField(11, &Tap::position), 11, "position", 0.5 },
         { "level clamps high", [](Processor& p) { p.setCustomTapLevel(2, 1.5f); }, tapField(2, &Tap::level), 2, "level", 1.0 },
         { "level clamps low", [](Processor& p) { p.setCustomTapLevel(2, -0.5f); }, tapField(2, &Tap::level), 2, "level", 0.0 },
-        { "level NaN is 0", [](Processor& p) { p.setCustomTapLevel(2, nan); }, tapField(2, &Tap::level), 2, "level", 0.0 },
+        { "level NaN is 0", [](Processor& p) { p.setCustomTapLevel(2, notANumber); }, tapField(2, &Tap::level), 2, "level", 0.0 },
         { "level in range", [](Processor& p) { p.setCustomTapLevel(9, 0.625f); }, tapField(9, &Tap::level), 9, "level", 0.625 },
         { "phase wraps above 1", [](Processor& p) { p.setCustomTapModulationPhase(2, 1.25f); }, tapField(2, &Tap::phase), 2, "phase", 0.25 },
         { "phase wraps below 0", [](Processor& p) { p.setCustomTapModulationPhase(2, -0.25f); }, tapField(2, &Tap::phase), 2, "phase", 0.75 },
         { "phase of a whole cycle is 0", [](Processor& p) { p.setCustomTapModulationPhase(2, 3.0f); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
         { "phase just below 0 is 0, never 1", [](Processor& p) { p.setCustomTapModulationPhase(2, -1.0e-9f); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
-        { "phase NaN is 0", [](Processor& p) { p.setCustomTapModulationPhase(2, nan); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
+        { "phase NaN is 0", [](Processor& p) { p.setCustomTapModulationPhase(2, notANumber); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
         { "inverting a positive polarity", [](Processor& p) { p.setCustomTapPolarityInverted(2, true); }, tapField(2, &Tap::polarity), 2, "polarity", -0.62 },
         { "un-inverting a negative polarity", [](Processor& p) { p.setCustomTapPolarityInverted(1, false); }, tapField(1, &Tap::polarity), 1, "polarity", 0.74 },
         { "inverting keeps an already negative polarity", [](Processor& p) { p.setCustomTapPolarityInverted(6, true); }, tapField(6, &Tap::polarity), 6, "polarity", -0.68 },
@@ -130,19 +131,19 @@ const std::vector<SetterCase>& setterCases()
         { "mute", [](Processor& p) { p.setCustomTapMuted(5, true); }, [](const Snapshot& s) { return (double) s.taps[5].muted; }, 5, "muted", 1 },
         { "spread", [](Processor& p) { p.setCustomTapSpread(0.5f); }, mapField(&Snapshot::spread), -1, "spread", 0.5 },
         { "spread clamps high", [](Processor& p) { p.setCustomTapSpread(1.5f); }, mapField(&Snapshot::spread), -1, "spread", 1.0 },
-        { "spread infinity is 0", [](Processor& p) { p.setCustomTapSpread(inf); }, mapField(&Snapshot::spread), -1, "spread", 0.0 },
+        { "spread infinity is 0", [](Processor& p) { p.setCustomTapSpread(infinity); }, mapField(&Snapshot::spread), -1, "spread", 0.0 },
         { "skew clamps low", [](Processor& p) { p.setCustomTapSkew(-3.0f); }, mapField(&Snapshot::skew), -1, "skew", -1.0 },
-        { "skew NaN is 0", [](Processor& p) { p.setCustomTapSkew(nan); }, mapField(&Snapshot::skew), -1, "skew", 0.0 },
+        { "skew NaN is 0", [](Processor& p) { p.setCustomTapSkew(notANumber); }, mapField(&Snapshot::skew), -1, "skew", 0.0 },
         { "spread left offset", [](Processor& p) { p.setCustomTapSpreadLeftOffset(-0.25f); }, mapField(&Snapshot::spreadLeftOffset), -1, "spreadLeftOffset", -0.25 },
         { "spread right offset clamps", [](Processor& p) { p.setCustomTapSpreadRightOffset(2.0f); }, mapField(&Snapshot::spreadRightOffset), -1, "spreadRightOffset", 1.0 },
-        { "skew left offset NaN", [](Processor& p) { p.setCustomTapSkewLeftOffset(nan); }, mapField(&Snapshot::skewLeftOffset), -1, "skewLeftOffset", 0.0 },
+        { "skew left offset NaN", [](Processor& p) { p.setCustomTapSkewLeftOffset(notANumber); }, mapField(&Snapshot::skewLeftOffset), -1, "skewLeftOffset", 0.0 },
         { "skew right offset", [](Processor& p) { p.setCustomTapSkewRightOffset(0.75f); }, mapField(&Snapshot::skewRightOffset), -1, "skewRightOffset", 0.75 },
         { "alternate polarity", [](Processor& p) { p.setCustomTapAlternatePolarity(0.375f); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 0.375 },
         { "alternate polarity clamps high", [](Processor& p) { p.setCustomTapAlternatePolarity(2.0f); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 1.0 },
-        { "alternate polarity NaN", [](Processor& p) { p.setCustomTapAlternatePolarity(nan); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 0.0 },
+        { "alternate polarity NaN", [](Processor& p) { p.setCustomTapAlternatePolarity(notANumber); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 0.0 },
         { "jitter clamps low", [](Processor& p) { p.setCustomTapJitter(-0.5f); }, mapField(&Snapshot::jitter), -1, "jitter", 0.0 },
         { "jitter", [](Processor& p) { p.setCustomTapJitter(0.25f); }, mapField(&Snapshot::jitter), -1, "jitter", 0.25 },
-        { "jitter infinity", [](Processor& p) { p.setCustomTapJitter(-inf); }, mapField(&Snapshot::jitter), -1, "jitter", 0.0 },
+        { "jitter infinity", [](Processor& p) { p.setCustomTapJitter(-infinity); }, mapField(&Snapshot::jitter), -1, "jitter", 0.0 },
         { "spread scope left", [](Processor& p) { p.setCustomTapSpreadScope(1); }, [](const Snapshot& s) { return (double) s.spreadScope; }, -1, "spreadScope", 1 },
         { "spread scope -1 is right", [](Processor& p) { p.setCustomTapSpreadScope(-1); }, [](const Snapshot& s) { return (double) s.spreadScope; }, -1, "spreadScope", 2 },
         { "skew scope 5 is right", [](Processor& p) { p.setCustomTapSkewScope(5); }, [](const Snapshot& s) { return (double) s.skewScope; }, -1, "skewScope", 2 },
@@ -165,7 +166,7 @@ TEST(CustomTapMap, EverySetterSanitisesAndWritesModelAndTree)
         const auto snapshot = processor.getCustomTapSnapshot();
         EXPECT_FLOAT_EQ((float) c.member(snapshot), (float) c.expected);
 
-        const auto node = c.tap < 0 ? mapNodeOf(processor) : tapNodeOf(processor, c.tap);
+        const auto node = c.tap < 0 ? customTapMapNodeOf(processor) : tapNodeOf(processor, c.tap);
         ASSERT_TRUE(node.isValid());
         ASSERT_TRUE(node.hasProperty(c.property));
         EXPECT_FLOAT_EQ((float) (double) node.getProperty(c.property), (float) c.expected);
@@ -219,7 +220,7 @@ TEST(CustomTapMap, LinkingAScopeClearsThatControlsOffsetsOnly)
     EXPECT_EQ(map.spreadRightOffset, 0.0f);
     EXPECT_FLOAT_EQ(map.skewLeftOffset, 0.4f);
 
-    const auto node = mapNodeOf(processor);
+    const auto node = customTapMapNodeOf(processor);
     EXPECT_EQ((double) node.getProperty("spreadLeftOffset"), 0.0);
     EXPECT_EQ((double) node.getProperty("spreadRightOffset"), 0.0);
     EXPECT_FLOAT_EQ((float) (double) node.getProperty("skewLeftOffset"), 0.4f);
@@ -246,7 +247,7 @@ TEST(CustomTapMapState, FirstTapWriteCreatesTheSubtreeExactly)
     processor.setCustomTapPosition(7, 1.5f);
 
     const auto root = processor.getValueTreeState().state;
-    const auto node = mapNodeOf(processor);
+    const auto node = customTapMapNodeOf(processor);
     ASSERT_TRUE(node.isValid());
     EXPECT_EQ(root.indexOf(node), root.getNumChildren() - 1);
 
@@ -289,14 +290,14 @@ TEST(CustomTapMapState, FirstTapWriteCreatesTheSubtreeExactly)
     processor.setCustomTapLevel(7, 0.5f);
     processor.setCustomTapMovementShape(7, 2);
     EXPECT_EQ(node.getNumChildren(), 1);
-    EXPECT_EQ(mapNodeOf(processor), node);
+    EXPECT_EQ(customTapMapNodeOf(processor), node);
 }
 
 TEST(CustomTapMapState, GlobalWriteCreatesTheMapFromTheMembers)
 {
     Processor processor;
     processor.setCustomTapSkew(-0.5f);
-    const auto node = mapNodeOf(processor);
+    const auto node = customTapMapNodeOf(processor);
     ASSERT_TRUE(node.isValid());
     EXPECT_EQ(node.getNumChildren(), 0);
     EXPECT_DOUBLE_EQ((double) node.getProperty("skew"), -0.5);
@@ -326,7 +327,7 @@ TEST(CustomTapMapState, StoringATapAppliesTheRulesAndIgnoresItsSide)
 {
     Processor processor;
     JorvQNTAudioProcessor::CustomTap tap;
-    tap.position = nan;
+    tap.position = notANumber;
     tap.level = 3.0f;
     tap.phase = -0.25f;
     tap.polarity = 0.00001f;
@@ -511,7 +512,7 @@ TEST(CustomTapMapLoad, AMissingSubtreeResetsToTheDefaults)
     processor.setCustomTapSpread(0.4f);
 
     auto root = processor.getValueTreeState().state;
-    root.removeChild(mapNodeOf(processor), nullptr);
+    root.removeChild(customTapMapNodeOf(processor), nullptr);
     processor.loadCustomTapMapFromState();
     expectDefaultMap(processor.getCustomTapSnapshot());
 }
@@ -570,10 +571,10 @@ TEST(CustomTapMapReload, ADirectTreeWriteReloads)
 {
     Processor processor;
     processor.setCustomTapSpread(0.1f);
-    mapNodeOf(processor).setProperty("skew", -0.4, nullptr);
+    customTapMapNodeOf(processor).setProperty("skew", -0.4, nullptr);
     EXPECT_FLOAT_EQ(processor.getCustomTapSnapshot().skew, -0.4f);
 
-    mapNodeOf(processor).appendChild(juce::ValueTree(tapType).setProperty("index", 5, nullptr).setProperty("level", 0.9, nullptr), nullptr);
+    customTapMapNodeOf(processor).appendChild(juce::ValueTree(tapType).setProperty("index", 5, nullptr).setProperty("level", 0.9, nullptr), nullptr);
     EXPECT_FLOAT_EQ(processor.getCustomTapSnapshot().taps[5].level, 0.9f);
 }
 
@@ -584,7 +585,7 @@ TEST(CustomTapMapReload, TheMapsOwnWritesDoNotReload)
 
     // Put a value into the tree that the model does not know of.
     processor.detachStateListeners();
-    mapNodeOf(processor).appendChild(juce::ValueTree(tapType).setProperty("index", 5, nullptr).setProperty("position", 2.0, nullptr), nullptr);
+    customTapMapNodeOf(processor).appendChild(juce::ValueTree(tapType).setProperty("index", 5, nullptr).setProperty("position", 2.0, nullptr), nullptr);
     processor.attachStateListeners();
 
     processor.setCustomTapSpread(0.3f);
@@ -628,14 +629,14 @@ TEST(CustomTapSnapshot, EveryFieldIsSanitised)
     Snapshot raw;
     raw.active = true;
     raw.spread = 1.7f;
-    raw.skew = nan;
+    raw.skew = notANumber;
     raw.spreadLeftOffset = -0.5f;
-    raw.spreadRightOffset = -inf;
+    raw.spreadRightOffset = -infinity;
     raw.skewLeftOffset = -4.0f;
     raw.skewRightOffset = 0.25f;
     raw.spreadScope = 5;
     raw.skewScope = -1;
-    raw.alternatePolarity = nan;
+    raw.alternatePolarity = notANumber;
     raw.jitter = 7.0f;
 
     struct TapCase
@@ -643,10 +644,10 @@ TEST(CustomTapSnapshot, EveryFieldIsSanitised)
         JorvQNTAudioProcessor::CustomTap in, out;
     };
     const std::array<TapCase, 12> taps { {
-        { { nan, nan, nan, nan, 0, false, 1 }, { 1.0f, 0.0f, 0.0f, 1.0f, 0, false, 0 } },
+        { { notANumber, notANumber, notANumber, notANumber, 0, false, 1 }, { 1.0f, 0.0f, 0.0f, 1.0f, 0, false, 0 } },
         { { 0.0f, -1.0f, 1.25f, 0.00005f, 3, true, 1 }, { 0.05f, 0.0f, 0.25f, 1.0f, 2, true, 0 } },
         { { 3.0f, 2.0f, -0.25f, -2.0f, -4, false, 7 }, { 2.35f, 1.0f, 0.75f, -1.0f, 0, false, 0 } },
-        { { inf, -inf, -1.0e-9f, -0.00005f, 1, false, 0 }, { 1.0f, 0.0f, 0.0f, 1.0f, 1, false, 0 } },
+        { { infinity, -infinity, -1.0e-9f, -0.00005f, 1, false, 0 }, { 1.0f, 0.0f, 0.0f, 1.0f, 1, false, 0 } },
         { { 1.5f, 0.5f, 0.5f, 0.5f, 2, false, 0 }, { 1.5f, 0.5f, 0.5f, 0.5f, 2, false, 0 } },
         { { 0.7f, 0.1f, -std::numeric_limits<float>::denorm_min(), -0.0002f, 0, false, 1 }, { 0.7f, 0.1f, 0.0f, -0.0002f, 0, false, 0 } },
         { { 0.7f, 0.1f, 0.1f, 0.1f, 0, false, 0 }, { 0.7f, 0.1f, 0.1f, 0.1f, 0, false, 1 } },
@@ -654,7 +655,7 @@ TEST(CustomTapSnapshot, EveryFieldIsSanitised)
         { { 0.7f, 0.1f, 2.0f, 1.0f, 0, false, 1 }, { 0.7f, 0.1f, 0.0f, 1.0f, 0, false, 1 } },
         { { 0.7f, 0.1f, 0.1f, -1.0f, 0, true, 1 }, { 0.7f, 0.1f, 0.1f, -1.0f, 0, true, 1 } },
         { { 0.05f, 0.0f, 0.999f, 0.0001f, 0, false, 1 }, { 0.05f, 0.0f, 0.999f, 0.0001f, 0, false, 1 } },
-        { { 2.35f, 1.0f, inf, -inf, 99, false, 0 }, { 2.35f, 1.0f, 0.0f, 1.0f, 2, false, 1 } },
+        { { 2.35f, 1.0f, infinity, -infinity, 99, false, 0 }, { 2.35f, 1.0f, 0.0f, 1.0f, 2, false, 1 } },
     } };
     for (size_t t = 0; t < 12; ++t)
         raw.taps[t] = taps[t].in;
@@ -703,7 +704,7 @@ TEST(CustomTapSnapshot, EffectiveValuesAreTheClampedSums)
         { -0.7f, 0.0f, -0.6f, -0.7f, -1.0f },
         { 1.7f, -0.5f, -1.0f, 0.5f, 0.0f },
         { 0.25f, -0.5f, 0.25f, -0.25f, 0.5f },
-        { nan, 0.5f, inf, 0.5f, 0.0f },
+        { notANumber, 0.5f, infinity, 0.5f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -716,7 +717,7 @@ TEST(CustomTapSnapshot, EffectiveValuesAreTheClampedSums)
         map.spreadScope = 9;
         map.skewScope = -2;
         map.jitter = 5.0f;         // left alone
-        map.taps[0].position = nan; // left alone
+        map.taps[0].position = notANumber; // left alone
         JorvQNTAudioProcessor::updateCustomTapEffectiveValues(map);
 
         EXPECT_FLOAT_EQ(map.effectiveSpreadLeft, c.effectiveLeft);
@@ -738,7 +739,7 @@ TEST(CustomTapSnapshot, EffectiveValuesFollowTheScalarRulesBitForBit)
 {
     const float tiny = std::numeric_limits<float>::denorm_min();
     const float values[] { 0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.9999999f, 1.0000001f, -1.0000001f, 1.5f, -2.0f, 0.25f,
-                           tiny, -tiny, std::numeric_limits<float>::min(), 3e38f, -3e38f, nan, inf, -inf };
+                           tiny, -tiny, std::numeric_limits<float>::min(), 3e38f, -3e38f, notANumber, infinity, -infinity };
     const auto bits = [](float x) {
         std::uint32_t b;
         std::memcpy(&b, &x, sizeof b);

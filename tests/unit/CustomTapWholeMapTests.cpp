@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "support/RandomDraws.h"
+#include "support/StateTestSupport.h"
 #include "plugin/taps/CustomTapMapRandom.h"
 #include "plugin/taps/CustomTapRules.h"
 
@@ -11,10 +12,9 @@
 namespace
 {
 using jorv::qnt::test::drawsBetween;
+using jorv::qnt::test::customTapMapNodeOf;
 using Processor = JorvQNTAudioProcessor;
 using jorv::qnt::sameTapMap;
-
-juce::ValueTree mapNodeOf(Processor& p) { return p.getValueTreeState().state.getChildWithName("CustomTapMap"); }
 
 // Exactly twelve Tap children, one per index in index order, nothing else.
 void expectTwelveFreshTaps(const juce::ValueTree& node)
@@ -36,7 +36,7 @@ void expectTwelveFreshTaps(const juce::ValueTree& node)
 void clutterTheMapNode(Processor& processor)
 {
     processor.setCustomTapLevel(2, 0.5f);
-    auto node = mapNodeOf(processor);
+    auto node = customTapMapNodeOf(processor);
     juce::ValueTree duplicate("Tap");
     duplicate.setProperty("index", 2, nullptr);
     node.appendChild(duplicate, nullptr);
@@ -117,12 +117,12 @@ TEST(CustomTapWholeMap, RandomisingIsReproducibleAndNamesItsUndoStep)
     second.randomiseCustomTapMap(true, &b, true);
 
     EXPECT_TRUE(sameTapMap(first.getCustomTapSnapshot(), second.getCustomTapSnapshot()));
-    EXPECT_TRUE(mapNodeOf(first).isEquivalentTo(mapNodeOf(second)));
+    EXPECT_TRUE(customTapMapNodeOf(first).isEquivalentTo(customTapMapNodeOf(second)));
     EXPECT_EQ(drawsBetween(juce::Random(31), a), 90);
     EXPECT_EQ(first.getUndoManager().getUndoDescription(), "Randomise tap map");
     EXPECT_EQ(first.getWetFlushRequest(), 1);
 
-    const auto node = mapNodeOf(first);
+    const auto node = customTapMapNodeOf(first);
     expectTwelveFreshTaps(node);
     EXPECT_TRUE((bool) node.getProperty("active"));
     EXPECT_EQ((int) node.getProperty("spreadScope"), 2);
@@ -150,16 +150,16 @@ TEST(CustomTapWholeMap, ResetKeepsTheOnOffStateAndInitEndsOff)
     expected.active = true;
     EXPECT_TRUE(sameTapMap(processor.getCustomTapSnapshot(), expected));
     EXPECT_EQ(processor.getUndoManager().getUndoDescription(), "Reset tap map");
-    expectTwelveFreshTaps(mapNodeOf(processor));
-    EXPECT_TRUE((bool) mapNodeOf(processor).getProperty("active"));
-    EXPECT_EQ((double) mapNodeOf(processor).getProperty("jitter"), 0.0);
+    expectTwelveFreshTaps(customTapMapNodeOf(processor));
+    EXPECT_TRUE((bool) customTapMapNodeOf(processor).getProperty("active"));
+    EXPECT_EQ((double) customTapMapNodeOf(processor).getProperty("jitter"), 0.0);
 
     // The INIT sequence.
     processor.setCustomTapMapActive(false);
     processor.resetCustomTapMap(true);
     processor.setCustomTapMapActive(false);
     EXPECT_TRUE(sameTapMap(processor.getCustomTapSnapshot(), jorv::qnt::defaultCustomTapMap()));
-    EXPECT_FALSE((bool) mapNodeOf(processor).getProperty("active"));
+    EXPECT_FALSE((bool) customTapMapNodeOf(processor).getProperty("active"));
 }
 
 TEST(CustomTapWholeMap, ExtraOrDuplicateTapChildrenEndAsTwelve)
@@ -176,7 +176,7 @@ TEST(CustomTapWholeMap, ExtraOrDuplicateTapChildrenEndAsTwelve)
             processor.randomiseCustomTapMap(false, &random, false);
         else
             processor.generateCustomTapRecipe(jorv::qnt::Halton, false, &random);
-        expectTwelveFreshTaps(mapNodeOf(processor));
+        expectTwelveFreshTaps(customTapMapNodeOf(processor));
     }
 }
 
@@ -192,10 +192,10 @@ TEST(CustomTapWholeMap, SwitchingOnAnActiveMapStillRaisesTheFlush)
 
     processor.setCustomTapMapActive(true);
     EXPECT_EQ(processor.getWetFlushRequest(), 1);
-    EXPECT_TRUE((bool) mapNodeOf(processor).getProperty("active"));
+    EXPECT_TRUE((bool) customTapMapNodeOf(processor).getProperty("active"));
 
     processor.setCustomTapMapActive(false);
     EXPECT_FALSE(processor.getCustomTapSnapshot().active);
-    EXPECT_FALSE((bool) mapNodeOf(processor).getProperty("active"));
+    EXPECT_FALSE((bool) customTapMapNodeOf(processor).getProperty("active"));
 }
 } // namespace

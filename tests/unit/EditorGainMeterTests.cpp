@@ -12,7 +12,7 @@ using namespace jorv::qnt::test;
 namespace
 {
 // A 41 x 110 meter: a 6 px lamp row and a 4 px gap, then a 100 px bar from y 10.
-float yFor(float value) { return 10.0f + (1.0f - value / 127.0f) * 100.0f; }
+float meterYFor(float value) { return 10.0f + (1.0f - value / 127.0f) * 100.0f; }
 
 class EditorGainMeter : public EditorGestureTest
 {
@@ -32,7 +32,7 @@ protected:
 TEST_F(EditorGainMeter, TheHeightMapsOntoTheWholeRange)
 {
     auto& e = open();
-    const std::pair<float, float> cases[] { { yFor(85.0f), 85.0f }, { 10.0f, 127.0f }, { 2.0f, 127.0f },
+    const std::pair<float, float> cases[] { { meterYFor(85.0f), 85.0f }, { 10.0f, 127.0f }, { 2.0f, 127.0f },
                                             { 110.0f, 0.0f }, { 140.0f, 0.0f } };
     for (const auto& [y, value] : cases)
         EXPECT_NEAR(e.inputMeter.faderValueAt(y), value, 0.001f) << y;
@@ -54,10 +54,10 @@ TEST_F(EditorGainMeter, ADragIsOneNamedStepInOneHostGesture)
     {
         ParameterGestureWatch gestures(processor);
         const auto before = historySize();
-        meter->mouseDown(eventOn(*meter, { 20.0f, yFor(40.0f) }, leftButton));
-        meter->mouseDrag(eventOn(*meter, { 20.0f, yFor(60.0f) }, leftButton));
-        meter->mouseDrag(eventOn(*meter, { 20.0f, yFor(100.0f) }, leftButton));
-        meter->mouseUp(eventOn(*meter, { 20.0f, yFor(100.0f) }, leftButton));
+        meter->mouseDown(eventOn(*meter, { 20.0f, meterYFor(40.0f) }, leftButton));
+        meter->mouseDrag(eventOn(*meter, { 20.0f, meterYFor(60.0f) }, leftButton));
+        meter->mouseDrag(eventOn(*meter, { 20.0f, meterYFor(100.0f) }, leftButton));
+        meter->mouseUp(eventOn(*meter, { 20.0f, meterYFor(100.0f) }, leftButton));
 
         EXPECT_NEAR(plainValue(id), 100.0f, 0.01f) << stepName;
         EXPECT_NEAR((float) knob->getValue(), 100.0f, 0.01f) << stepName;
@@ -77,7 +77,7 @@ TEST_F(EditorGainMeter, DoubleClickReturnsToZeroDecibelsAsItsOwnStep)
     processor.commitEditorHistoryAction("Set up");
     e.updateGainMeterRecords();
     const auto before = historySize();
-    e.outputMeter.mouseDoubleClick(eventOn(e.outputMeter, { 20.0f, yFor(10.0f) }, leftButton, 2));
+    e.outputMeter.mouseDoubleClick(eventOn(e.outputMeter, { 20.0f, meterYFor(10.0f) }, leftButton, 2));
     EXPECT_NEAR(plainValue("outputGain"), 85.0f, 0.01f);
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_EQ(lastStepName(), "Edit output");
@@ -91,9 +91,9 @@ TEST_F(EditorGainMeter, ARightClickNeverMovesTheGain)
     auto& e = open();
     const float before = plainValue("input");
     const auto steps = historySize();
-    e.inputMeter.mouseDown(eventOn(e.inputMeter, { 20.0f, yFor(10.0f) }, rightButton));
-    e.inputMeter.mouseDrag(eventOn(e.inputMeter, { 20.0f, yFor(5.0f) }, rightButton));
-    e.inputMeter.mouseUp(eventOn(e.inputMeter, { 20.0f, yFor(5.0f) }, rightButton));
+    e.inputMeter.mouseDown(eventOn(e.inputMeter, { 20.0f, meterYFor(10.0f) }, rightButton));
+    e.inputMeter.mouseDrag(eventOn(e.inputMeter, { 20.0f, meterYFor(5.0f) }, rightButton));
+    e.inputMeter.mouseUp(eventOn(e.inputMeter, { 20.0f, meterYFor(5.0f) }, rightButton));
     e.closeAssignmentPopup();
     EXPECT_FLOAT_EQ(plainValue("input"), before);
     EXPECT_EQ(historySize(), steps);

@@ -244,3 +244,5 @@ TEST_F(EditorTest, TheThreeDiceShowDifferentFacesAtEveryOpen)
     }
     EXPECT_GT(seen.size(), 1u); // shuffled, not fixed
 }
+
+#undef BUTTON

@@ -10,8 +10,7 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-const juce::ModifierKeys none, shift(juce::ModifierKeys::shiftModifier), ctrl(juce::ModifierKeys::ctrlModifier),
-    alt(juce::ModifierKeys::altModifier);
+const juce::ModifierKeys none, alt(juce::ModifierKeys::altModifier);
 
 juce::KeyPress key(int code, juce::ModifierKeys mods = {}) { return juce::KeyPress(code, mods, 0); }
 
@@ -217,3 +216,5 @@ TEST_F(EditorTest, DoubleClickingAFilterLabelHalfEditsThatSide)
     EXPECT_FALSE(e.updatingCoreControlLabels);
     e.inputFilterCaption.hideEditor(true);
 }
+
+#undef PART

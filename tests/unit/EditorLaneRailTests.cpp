@@ -4,15 +4,13 @@
 
 #include "editor/panels/MidiControlPanel.h"
 #include "support/EditorGestureFixture.h"
-#include "support/SyntheticMouse.h"
+#include "support/PadMouse.h"
 
 using namespace jorv::qnt::test;
 
 namespace
 {
-// The rail is 40 x 108: halves at x 20, values up 104..4.
-float yFor(float value) { return 104.0f - value / 127.0f * 100.0f; }
-
+// The rail is 40 x 108: halves at x 20, values up 104..4 as on a pad (yFor).
 class EditorLaneRail : public EditorGestureTest
 {
 protected:

@@ -322,3 +322,6 @@ TEST(EditorLayoutRule, OverlaysOverhangANarrowContentArea)
     EXPECT_EQ(centredOverlayBounds(frame, midiControlOverlaySize), R(-20, 50, 840, 500));
     EXPECT_EQ(centredOverlayBounds(frame, presetLibraryOverlaySize), R(-30, 30, 860, 540));
 }
+
+#undef CHILD
+#undef OWNED

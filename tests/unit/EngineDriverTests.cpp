@@ -1,5 +1,6 @@
 #include "plugin/engine/ChorusEngine.h"
 #include "plugin/taps/CustomTapRules.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using jorv::qnt::test::testSampleRate;
 
 struct DriverFixture : ::testing::Test
 {
@@ -22,7 +23,7 @@ struct DriverFixture : ::testing::Test
 
     void SetUp() override
     {
-        chorus.prepare(rate);
+        chorus.prepare(testSampleRate);
         block.wetFlushRequest = &request;
         chorus.beginBlock(block);
     }
@@ -115,7 +116,7 @@ TEST_F(DriverFixture, CustomBlendGlidesWithFourteenMilliseconds)
     EXPECT_EQ(chorus.customBlendState, 1.0f);
 
     // After a new preparation the blend is taken without a glide.
-    chorus.prepare(rate);
+    chorus.prepare(testSampleRate);
     chorus.beginBlock(block);
     play(sample(0.1f));
     EXPECT_EQ(chorus.customBlendState, 1.0f);
@@ -186,7 +187,7 @@ TEST_F(DriverFixture, ChorusRatesFollowSpeedAndTempo)
     };
     for (const auto& c : cases)
     {
-        chorus.prepare(rate);
+        chorus.prepare(testSampleRate);
         block.syncOn = c.sync;
         block.bpm = c.bpm;
         chorus.beginBlock(block);
@@ -239,7 +240,7 @@ TEST_F(DriverFixture, FeedbackOffClearsTheFeedbackPathEverySample)
 TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
 {
     ChorusEngine chunked;
-    chunked.prepare(rate);
+    chunked.prepare(testSampleRate);
     chunked.beginBlock(block);
 
     const auto at = [this](int n) {

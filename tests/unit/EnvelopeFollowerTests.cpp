@@ -1,6 +1,7 @@
 #include "plugin/modulation/EnvelopeFollower.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,8 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
-float poleOf(double ms) { return static_cast<float>(std::exp(-1.0 / (ms / 1000.0 * rate))); }
+float poleOf(double ms) { return static_cast<float>(std::exp(-1.0 / (ms / 1000.0 * testSampleRate))); }
 
 EnvRuntimeValues settingsWith(float threshold = 0.0f, float attack = 0.0f, float release = 0.0f, float hold = 0.0f)
 {
@@ -35,7 +34,7 @@ struct Detector
 
     Detector()
     {
-        detector.prepare(rate);
+        detector.prepare(testSampleRate);
         detector.reset();
     }
 
@@ -63,12 +62,12 @@ TEST(EnvelopeTimes, AttackReleaseAndSensitivityCoverTheirRanges)
     };
     for (const auto& c : { Case { 0.0f, 0.25, 6.0, -24.0 }, Case { 127.0f, 250.0, 1500.0, 24.0 }, Case { 63.5f, 0.25 + 249.75 * std::pow(0.5, 2.15), 6.0 + 1494.0 * 0.25, 0.0 } })
     {
-        EXPECT_NEAR(envelopeAttackCoefficient(c.value, rate), poleOf(c.attackMs), 2.0e-6f) << c.value;
-        EXPECT_NEAR(envelopeReleaseCoefficient(c.value, rate), poleOf(c.releaseMs), 2.0e-6f) << c.value;
+        EXPECT_NEAR(envelopeAttackCoefficient(c.value, testSampleRate), poleOf(c.attackMs), 2.0e-6f) << c.value;
+        EXPECT_NEAR(envelopeReleaseCoefficient(c.value, testSampleRate), poleOf(c.releaseMs), 2.0e-6f) << c.value;
         EXPECT_NEAR(20.0 * std::log10(envelopeSensitivityGain(c.value)), c.gainDb, 1.0e-4) << c.value;
     }
     // A non-finite time counts as 1 ms; a rate that is no rate as 44.1 kHz.
-    EXPECT_NEAR(envelopeAttackCoefficient(notANumber, rate), poleOf(1.0), 2.0e-6f);
+    EXPECT_NEAR(envelopeAttackCoefficient(notANumber, testSampleRate), poleOf(1.0), 2.0e-6f);
     EXPECT_NEAR(envelopeAttackCoefficient(0.0f, 0.0), std::exp(-1.0 / (0.00025 * 44100.0)), 2.0e-6);
 }
 
@@ -170,7 +169,7 @@ TEST(EnvelopeDetector, HoldLengthFollowsTheSettingAndTheRate)
     EXPECT_LT(d.run(0.0f, 2000, settingsWith(0.0f, 0.0f, 0.0f, 0.0f)), 0.01f);
 
     // At half the rate the longest hold lasts half as many samples.
-    d.detector.prepare(rate / 2.0);
+    d.detector.prepare(testSampleRate / 2.0);
     d.detector.reset();
     const auto settings = settingsWith(0.0f, 0.0f, 0.0f, 127.0f);
     d.run(0.8f, 2400, settings);
@@ -226,7 +225,7 @@ struct EnvelopeProcessor
         // A slot routed to mix, so the follower runs at every sample.
         setPlainParameter(processor, "envDest", 4.0f);
         setPlainParameter(processor, "envAmount", 1.0f);
-        processor.prepareToPlay(rate, 512);
+        processor.prepareToPlay(testSampleRate, 512);
     }
 
     // The detector after a few blocks of constant levels on the main and the sidechain inputs.
@@ -322,7 +321,7 @@ void expectWorkingSettings(const EnvelopeSettingsCase& c)
     int lane = 0;
     for (const auto& [id, value] : c.lanes)
         JorvQNTStateTestAccess::putMotionLane(processor, lane++, id, { { 0.0f, value } });
-    processor.prepareToPlay(rate, 512);
+    processor.prepareToPlay(testSampleRate, 512);
     EXPECT_NEAR(settingsField(JorvQNTStateTestAccess::envelopeStageSettings(processor), c.field), c.expected, 1.0e-3f) << c.name;
 }
 
@@ -374,6 +373,6 @@ TEST(EnvelopeSettings, MotionLanesMoveTheWorkingSettingsAfterTheEnvelopeLfos)
     JorvQNTAudioProcessor processor;
     JorvQNTStateTestAccess::putMotionLane(processor, 0, "envThreshold", { { 0.0f, 30.0f } });
     processor.setMotionMuted(true);
-    processor.prepareToPlay(rate, 512);
+    processor.prepareToPlay(testSampleRate, 512);
     EXPECT_EQ(JorvQNTStateTestAccess::envelopeStageSettings(processor).threshold, 20.0f);
 }

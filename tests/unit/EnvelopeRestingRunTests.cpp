@@ -1,5 +1,6 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@ using namespace jorv::qnt::test;
 // sample had run the follower, whenever someone can see them.
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int numBlocks = 60;
 
 enum class Viewer
@@ -56,7 +56,7 @@ std::unique_ptr<JorvQNTAudioProcessor> makeProcessor(const RestingCase& c, bool 
     if (viewer == Viewer::triggerSwitch)
         setPlainParameter(*processor, "envTriggerLfo3", 1.0f);
     processor->setEditorShowingModulation(viewer == Viewer::editor);
-    processor->prepareToPlay(rate, c.blockSize);
+    processor->prepareToPlay(testSampleRate, c.blockSize);
     return processor;
 }
 

@@ -4,6 +4,7 @@
 // state restore before preparation. Whatever the order, every block comes back
 // finite, bounded and free of subnormals, and the patch is kept.
 #include "support/EngineTestSupport.h"
+#include "support/TestNumbers.h"
 #include "plugin/engine/InputStage.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,6 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 struct BlockCheck
 {

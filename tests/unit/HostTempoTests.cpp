@@ -1,4 +1,5 @@
 #include "support/EngineTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // Sends a block of silence with the given MIDI events (message, sample position).
 void processWithMidi(JorvQNTAudioProcessor& processor, int numSamples, std::initializer_list<std::pair<juce::MidiMessage, int>> events)

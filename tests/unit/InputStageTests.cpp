@@ -1,4 +1,5 @@
 #include "support/EngineTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 // Peak output of a sine through the filter once it has settled.
 float settledSineGain(InputSculptFilter& filter, float frequency, double rate)

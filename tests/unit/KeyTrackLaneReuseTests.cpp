@@ -1,5 +1,6 @@
 #include "plugin/core/Rounding.h"
 #include "plugin/modulation/KeyTracking.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,10 @@ using namespace jorv::qnt;
 
 namespace
 {
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &x, sizeof(bits));
-    return bits;
-}
+using jorv::qnt::test::bitsOf;
+using jorv::qnt::test::notANumber;
+using jorv::qnt::test::infinity;
+using jorv::qnt::test::smallestSubnormal;
 
 // The lane as plain per-sample arithmetic, nothing kept between samples but the glide.
 struct FreshLane
@@ -95,16 +94,12 @@ struct FreshLane
     }
 };
 
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
-constexpr float tiny = std::numeric_limits<float>::denorm_min();
-
 // Values each setting is pushed to: in range, halves, signed zeros, subnormals, bounds and beyond, non-finite.
 const std::vector<float>& hostileValuesOf(int field)
 {
     static const std::vector<float> page { 0.0f, 1.0f, 1.0f, 1.0f, 2.0f, 7.0f, 8.0f, -0.0f, 0.5f, 1.5f, notANumber };
-    static const std::vector<float> range { 36.0f, 84.0f, 60.0f, 60.5f, 0.0f, -0.0f, 127.0f, 200.0f, -5.0f, tiny, notANumber, infinity, -infinity };
-    static const std::vector<float> glide { 0.0f, 20.0f, 127.0f, 63.5f, -0.0f, tiny, 500.0f, notANumber, -infinity };
+    static const std::vector<float> range { 36.0f, 84.0f, 60.0f, 60.5f, 0.0f, -0.0f, 127.0f, 200.0f, -5.0f, smallestSubnormal, notANumber, infinity, -infinity };
+    static const std::vector<float> glide { 0.0f, 20.0f, 127.0f, 63.5f, -0.0f, smallestSubnormal, 500.0f, notANumber, -infinity };
     static const std::vector<float> mode { 0.0f, 1.0f, 2.0f, 3.0f, 2.5f, -0.0f, 9.0f, notANumber };
     static const std::vector<float> channel { 0.0f, 0.0f, 1.0f, 2.0f, 16.0f, -0.0f, 0.5f, notANumber };
     static const std::vector<float> transpose { 0.0f, 12.0f, -12.0f, 48.0f, -48.0f, 0.5f, -0.0f, 99.0f, notANumber };
@@ -145,7 +140,7 @@ TEST(KeyTrackLaneReuse, EverySampleMatchesAFreshEvaluation)
         bool hold = false;
         double sampleRate = 48000.0;
         int tableIndex = 0;
-        const float targets[] { 42.0f, 42.0f, 0.0f, -0.0f, 127.0f, 300.0f, tiny, notANumber };
+        const float targets[] { 42.0f, 42.0f, 0.0f, -0.0f, 127.0f, 300.0f, smallestSubnormal, notANumber };
         float targetValue = 42.0f;
 
         for (int sample = 0; sample < 20000; ++sample)
@@ -203,7 +198,7 @@ TEST(KeyTrackLaneReuse, EverySampleMatchesAFreshEvaluation)
 // time or all at once) they are the ones its current values give.
 TEST(KeyTrackLaneReuse, KeptPageAndDestinationFollowEveryChangeOfTheValues)
 {
-    const std::vector<float> dests { 0.0f, 5.0f, 5.5f, 6.0f, 11.0f, 12.0f, 27.0f, 27.5f, 40.0f, -0.0f, -3.0f, tiny, notANumber, infinity };
+    const std::vector<float> dests { 0.0f, 5.0f, 5.5f, 6.0f, 11.0f, 12.0f, 27.0f, 27.5f, 40.0f, -0.0f, -3.0f, smallestSubnormal, notANumber, infinity };
     std::mt19937 random(7u);
     std::uniform_int_distribution<int> percent(0, 99);
     KeyTrackLaneSelection selection;

@@ -1,5 +1,6 @@
 #include "plugin/modulation/KeyTracking.h"
 #include "support/EngineTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
 
 std::uint8_t noteOnStatus(int channel) { return static_cast<std::uint8_t>(0x90 | (channel - 1)); }
 std::uint8_t noteOffStatus(int channel) { return static_cast<std::uint8_t>(0x80 | (channel - 1)); }
@@ -41,7 +41,7 @@ struct LaneRunner
         for (int i = 0; i < samples; ++i)
         {
             target = targetValue;
-            evaluateKeyTrackLane(notes, state, values, hold, rate, target, display, displayNote);
+            evaluateKeyTrackLane(notes, state, values, hold, testSampleRate, target, display, displayNote);
         }
         return target;
     }
@@ -311,7 +311,7 @@ TEST(KeyTrackGlide, TimeRunsFromTwoAndAHalfMillisecondsToOneSecond)
         float glide, ms;
     };
     for (const auto& c : { Case { 0.0f, 2.5f }, Case { 127.0f, 1000.0f }, Case { 63.5f, 1.0f + 999.0f * 0.25f } })
-        EXPECT_NEAR(keyTrackGlidePole(c.glide, rate), std::exp(-1.0f / (c.ms * 48.0f)), 1.0e-6f) << c.glide;
+        EXPECT_NEAR(keyTrackGlidePole(c.glide, testSampleRate), std::exp(-1.0f / (c.ms * 48.0f)), 1.0e-6f) << c.glide;
 }
 
 //==============================================================================
@@ -385,7 +385,7 @@ TEST(KeyTrackLane, AGlideOrSampleRateChangeTakesEffectAtTheNextSample)
         float glideBefore, glideAfter;
         double rateAfter;
     };
-    const Case cases[] { { 0.0f, 127.0f, rate }, { 127.0f, 0.0f, rate }, { 64.0f, 64.0f, 96000.0 }, { 40.0f, 40.0f, rate } };
+    const Case cases[] { { 0.0f, 127.0f, testSampleRate }, { 127.0f, 0.0f, testSampleRate }, { 64.0f, 64.0f, 96000.0 }, { 40.0f, 40.0f, testSampleRate } };
     for (const auto& c : cases)
     {
         HeldNoteTable notes;
@@ -396,10 +396,10 @@ TEST(KeyTrackLane, AGlideOrSampleRateChangeTakesEffectAtTheNextSample)
         bool displayNote = false;
         float target = 0.0f;
         notes.handle(noteOnStatus(1), 36, 100);
-        evaluateKeyTrackLane(notes, state, values, false, rate, target, display, displayNote);
+        evaluateKeyTrackLane(notes, state, values, false, testSampleRate, target, display, displayNote);
         notes.handle(noteOnStatus(1), 84, 100);
         target = 0.0f;
-        evaluateKeyTrackLane(notes, state, values, false, rate, target, display, displayNote);
+        evaluateKeyTrackLane(notes, state, values, false, testSampleRate, target, display, displayNote);
         const float before = target;
 
         // One step from `before` towards 127 with the new setting's pole.
@@ -421,7 +421,7 @@ struct KeyTrackProcessor
 
     KeyTrackProcessor()
     {
-        processor.prepareToPlay(rate, 512);
+        processor.prepareToPlay(testSampleRate, 512);
         setPlainParameter(processor, "keyTrack1Page", 1.0f);
         setPlainParameter(processor, "keyTrack1Dest", 11.0f); // OUTPUT
         setPlainParameter(processor, "keyTrack1Glide", 0.0f);

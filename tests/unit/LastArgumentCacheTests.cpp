@@ -1,4 +1,5 @@
 #include "plugin/core/LastArgumentCache.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@ using namespace jorv::qnt;
 
 namespace
 {
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof(bits));
-    return bits;
-}
+using jorv::qnt::test::bitsOf;
 
 float fromBits(std::uint32_t bits)
 {

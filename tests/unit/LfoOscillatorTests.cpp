@@ -1,6 +1,7 @@
 #include "plugin/core/ParameterIds.h"
 #include "plugin/modulation/LfoOscillator.h"
 #include "plugin/modulation/LfoColumnRanges.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,8 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr double fs = 48000.0;
-
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof(bits));
-    return bits;
-}
+using jorv::qnt::test::testSampleRate;
+using jorv::qnt::test::bitsOf;
 
 LfoStepRates ratesAt(double sampleRate)
 {
@@ -45,7 +40,7 @@ LfoRuntimeValues lfo(int wave, float speed, float depth = 127.0f, int trigger = 
 struct LfoRun
 {
     LfoOscillatorState state = freshLfoState(0);
-    LfoStepRates rates = ratesAt(fs);
+    LfoStepRates rates = ratesAt(testSampleRate);
     HostTiming timing;
     int index = 0;
 
@@ -229,8 +224,8 @@ TEST(LfoRate, FreeRatesAndMultipliers)
         LfoRun r;
         auto v = lfo(waveSqr, c.speed);
         v.multiplier = static_cast<float>(c.multiplier);
-        const int n = static_cast<int>(fs * std::max(2.0, 8.0 / c.expectedHz));
-        EXPECT_NEAR(measuredHz(r.run(v, n), fs), c.expectedHz, c.expectedHz * 0.01) << c.speed << " x" << c.multiplier;
+        const int n = static_cast<int>(testSampleRate * std::max(2.0, 8.0 / c.expectedHz));
+        EXPECT_NEAR(measuredHz(r.run(v, n), testSampleRate), c.expectedHz, c.expectedHz * 0.01) << c.speed << " x" << c.multiplier;
     }
 }
 
@@ -246,7 +241,7 @@ TEST(LfoRate, SyncedRatesFollowTempoDivisionAndMultiplier)
         auto v = lfo(waveSqr, 67.0f);
         v.sync = 1.0f;
         v.multiplier = static_cast<float>(c.multiplier);
-        EXPECT_NEAR(measuredHz(r.run(v, static_cast<int>(fs * 6)), fs), c.expectedHz, c.expectedHz * 0.01) << c.bpm;
+        EXPECT_NEAR(measuredHz(r.run(v, static_cast<int>(testSampleRate * 6)), testSampleRate), c.expectedHz, c.expectedHz * 0.01) << c.bpm;
     }
     EXPECT_DOUBLE_EQ(lfoDivisionWholeNotes(67.0f), 0.25);
     EXPECT_DOUBLE_EQ(lfoDivisionWholeNotes(0.5f), 16.0);
@@ -264,7 +259,7 @@ TEST(LfoRate, FastestRateIsClampedAndSpeedZeroStops)
     // Speed 0 glides to 0 Hz within about 40 ms and freezes the phase.
     LfoRun s;
     s.run(lfo(waveTri, 64.0f), 1000);
-    s.run(lfo(waveTri, 0.0f), static_cast<int>(fs));
+    s.run(lfo(waveTri, 0.0f), static_cast<int>(testSampleRate));
     EXPECT_EQ(s.state.smoothedRateHz, 0.0f);
     const float frozen = s.state.cyclePhase;
     s.run(lfo(waveTri, 0.0f), 1000);
@@ -310,8 +305,8 @@ TEST(LfoTriggers, ModesAnswerTriggers)
         r.run(v, 2000);
         EXPECT_GT(r.state.cyclePhase, 0.0f);
         r.step(v, true);
-        EXPECT_NEAR(r.state.cyclePhase, freeRate(64.0f) / fs, 1.0e-7);
-        EXPECT_EQ(r.state.restartMarkerHold, lfoRestartHoldSamples(fs));
+        EXPECT_NEAR(r.state.cyclePhase, freeRate(64.0f) / testSampleRate, 1.0e-7);
+        EXPECT_EQ(r.state.restartMarkerHold, lfoRestartHoldSamples(testSampleRate));
     }
     // Hold outputs the value sampled at the trigger while its phase runs on.
     {
@@ -326,7 +321,7 @@ TEST(LfoTriggers, ModesAnswerTriggers)
         for (const float x : r.run(v, 3000))
             EXPECT_NEAR(x, held, 1.0e-6f);
         EXPECT_NEAR(r.state.sampleMarkerValue, held, 1.0e-6f);
-        EXPECT_EQ(r.state.sampleMarkerHold, lfoSampleHoldSamples(fs) - 3000);
+        EXPECT_EQ(r.state.sampleMarkerHold, lfoSampleHoldSamples(testSampleRate) - 3000);
     }
     // One runs a single cycle from 0 and holds its end; Half stops after half a cycle.
     struct Case { int trigger; int wave; float end; };
@@ -338,9 +333,9 @@ TEST(LfoTriggers, ModesAnswerTriggers)
         r.run(v, 100);
         r.step(v, true);
         EXPECT_TRUE(r.state.oneShotRunning);
-        r.run(v, static_cast<int>(fs / 11.2) + 10);
+        r.run(v, static_cast<int>(testSampleRate / 11.2) + 10);
         EXPECT_FALSE(r.state.oneShotRunning);
-        const auto tail = r.run(v, static_cast<int>(fs * 0.3));
+        const auto tail = r.run(v, static_cast<int>(testSampleRate * 0.3));
         EXPECT_NEAR(tail.back(), c.end, 1.0e-4f) << c.trigger << " " << c.wave;
     }
     // Free ignores triggers.
@@ -359,8 +354,8 @@ TEST(LfoPlayReset, StartAndCenterRestartTheCycle)
     v.playReset = 1.0f;
     r.run(v, 3000);
     r.step(v, false, true);
-    EXPECT_NEAR(r.state.cyclePhase, freeRate(64.0f) / fs, 1.0e-7);
-    EXPECT_EQ(r.state.restartMarkerHold, lfoRestartHoldSamples(fs));
+    EXPECT_NEAR(r.state.cyclePhase, freeRate(64.0f) / testSampleRate, 1.0e-7);
+    EXPECT_EQ(r.state.restartMarkerHold, lfoRestartHoldSamples(testSampleRate));
 
     // Center on a saw starts at phase 0.5, so the output starts at the offset.
     LfoRun c;
@@ -385,13 +380,13 @@ TEST(LfoInterlace, GatesTheSecondHalfOfEachInterlaceCycle)
     auto v = lfo(waveRmp, 127.0f * std::log(1.0f / 0.035f) / std::log(320.0f));
     v.interlace = 127.0f;
     v.offset = 127.0f; // a constant 1 so only the gate shows
-    const auto out = r.run(v, static_cast<int>(fs));
-    EXPECT_NEAR(measuredHz(out, fs, 0.5f), 32.0, 0.5);
+    const auto out = r.run(v, static_cast<int>(testSampleRate));
+    EXPECT_NEAR(measuredHz(out, testSampleRate, 0.5f), 32.0, 0.5);
     // After the first tenth of a second (the de-click starts from 1) the gate is shut half of the time.
     int low = 0;
     for (size_t i = 4800; i < out.size(); ++i)
         low += out[i] < 0.5f ? 1 : 0;
-    EXPECT_NEAR(low / (fs - 4800.0), 0.5, 0.01);
+    EXPECT_NEAR(low / (testSampleRate - 4800.0), 0.5, 0.01);
 }
 
 TEST(LfoSlew, SlewSlowsJumps)
@@ -481,16 +476,16 @@ TEST(LfoTransport, SyncedFreeLfoSnapsToTheGridOnAJump)
     r.timing.bpm = 120.0;
     r.timing.ppqValid = true;
     r.timing.playing = true;
-    r.timing.beatsPerSample = 120.0 / (60.0 * fs);
+    r.timing.beatsPerSample = 120.0 / (60.0 * testSampleRate);
     auto v = lfo(waveSaw, 67.0f); // 1/4: one beat per cycle
     v.sync = 1.0f;
     double beat = 10.3;
     for (int i = 0; i < 100; ++i, beat += r.timing.beatsPerSample)
         r.step(v, false, false, beat);
     // The first locked sample only records: the phase is the LFO's own.
-    EXPECT_NEAR(r.state.cyclePhase, 100 * 2.0 / fs, 1.0e-5);
+    EXPECT_NEAR(r.state.cyclePhase, 100 * 2.0 / testSampleRate, 1.0e-5);
     r.step(v, false, false, 37.75); // a locate forward
-    EXPECT_NEAR(r.state.cyclePhase, 0.75 + 2.0 / fs, 1.0e-5);
+    EXPECT_NEAR(r.state.cyclePhase, 0.75 + 2.0 / testSampleRate, 1.0e-5);
 }
 
 // A step remembers what it works out from the settings; a step whose settings,
@@ -602,7 +597,7 @@ TEST(LfoPreview, RememberedSettingsGiveTheSameBitsAsWorkingThemOut)
         v.depth = k % 13 == 0 ? -0.0f : v.depth;
         settings.push_back(sanitiseLfoRuntimeValues(v));
     }
-    const LfoStepRates rates = ratesAt(fs);
+    const LfoStepRates rates = ratesAt(testSampleRate);
     for (size_t i = 0; i < settings.size(); ++i)
     {
         LfoRun r;

@@ -1,6 +1,7 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 #include "support/WetLevelSwitching.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr double fs = 48000.0;
 
 // One sample of processLfos on a prepared processor, with the given block settings.
 struct RouterFixture
@@ -37,7 +37,7 @@ struct RouterFixture
 
     RouterFixture()
     {
-        processor.prepareToPlay(fs, 256);
+        processor.prepareToPlay(testSampleRate, 256);
         coreBase = { 54, 42, 38, 100, 22, 88, 112, 0, 127, 85, 0, 85 };
     }
 
@@ -391,10 +391,10 @@ TEST(LfoRendering, SquareOnMixSwitchesTheWetLevelAtItsRate)
     {
         JorvQNTAudioProcessor p;
         setLfo(p, c.lfo, { { lfoPage, 1.0f }, { lfoDest, 3.0f }, { lfoWave, 3.0f }, { lfoSpeed, c.speed }, { lfoMult, (float) c.multiplier }, { lfoDepth, 127.0f } });
-        p.prepareToPlay(fs, 512);
+        p.prepareToPlay(testSampleRate, 512);
         const auto env = wetLevelEnvelope(p, 400, 512);
         const double hz = 0.035 * std::pow(320.0, c.speed / 127.0) * (c.multiplier == 6 ? 2.0 : 1.0);
-        EXPECT_NEAR(measureWetLevelSwitching(env, 50, fs).hz, hz, hz * 0.03) << "LFO " << c.lfo + 1;
+        EXPECT_NEAR(measureWetLevelSwitching(env, 50, testSampleRate).hz, hz, hz * 0.03) << "LFO " << c.lfo + 1;
     }
 }
 
@@ -404,7 +404,7 @@ TEST(LfoRendering, DelayModulationIsSmoothAcrossBlockAndChunkBoundaries)
         auto p = std::make_unique<JorvQNTAudioProcessor>();
         setPlainParameter(*p, "depth", 0.0f); // the voices' own motion off: the read position is the delay
         setLfo(*p, 0, { { lfoPage, 1.0f }, { lfoDest, 0.0f }, { lfoWave, 1.0f }, { lfoSpeed, 100.0f }, { lfoDepth, 127.0f } });
-        p->prepareToPlay(fs, 512);
+        p->prepareToPlay(testSampleRate, 512);
         return p;
     };
     auto perSample = makeProcessor();
@@ -451,7 +451,7 @@ TEST(LfoRendering, AKeyTrackLaneOffItsPageLetsGoWhileTheLfosRun)
     setPlainParameter(p, "keyTrack1Page", 1.0f);    // Chorus
     setPlainParameter(p, "keyTrack1Dest", 3.0f);    // MIX
     setPlainParameter(p, "keyTrack1Glide", 127.0f); // one second
-    p.prepareToPlay(fs, 256);
+    p.prepareToPlay(testSampleRate, 256);
     p.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 36, 0.8f));
     processConstant(p, 256, 0.1f, 0.1f);
     ASSERT_EQ(p.readKeyTrackDisplay().laneValues[0], 0.0f) << "the lane's first note sets its glide at once";
@@ -488,7 +488,7 @@ struct HeapCalls
 // note-on in each under the allocation guard.
 HeapCalls renderGuardedBlocks(JorvQNTAudioProcessor& p)
 {
-    p.prepareToPlay(fs, 512);
+    p.prepareToPlay(testSampleRate, 512);
     processConstant(p, 512, 0.1f, 0.1f);
 
     juce::AudioBuffer<float> buffer(2, 512);
@@ -567,7 +567,7 @@ TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)
     EXPECT_EQ(s.coreBase[0], 0.0f);
 
     setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 3.0f }, { lfoWave, 3.0f }, { lfoSpeed, 64.0f }, { lfoDepth, 127.0f } });
-    p.prepareToPlay(fs, 256);
+    p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
     s = p.getModulationSnapshot();
     EXPECT_TRUE(s.valid);
@@ -598,7 +598,7 @@ TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
     JorvQNTAudioProcessor p;
     setLfo(p, 0, { { lfoPage, 3.0f }, { lfoDest, 5.0f }, { lfoWave, 3.0f }, { lfoSpeed, 64.0f }, { lfoDepth, 127.0f } });
     setLfo(p, 1, { { lfoPage, 1.0f }, { lfoDest, 1.0f }, { lfoTrig, 1.0f }, { lfoSpeed, 40.0f }, { lfoDepth, 127.0f } });
-    p.prepareToPlay(fs, 256);
+    p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
     auto s = p.getModulationSnapshot();
     EXPECT_FALSE(s.lfoTriggerActive[1]) << "never triggered";

@@ -21,7 +21,7 @@ namespace
 {
 using LookAndFeel = JorvQNTAudioProcessorEditor::JorvLookAndFeel;
 const juce::Colour knobAccent(0xFF3366CCu);
-constexpr float scale = 3.0f;
+constexpr float knobScale = 3.0f;
 
 class LookAndFeelTest : public ThemePaletteTest
 {
@@ -55,9 +55,9 @@ protected:
     // The slider painted at three times its size.
     juce::Image paint(juce::Slider& slider)
     {
-        auto image = blankImage(juce::roundToInt(slider.getWidth() * scale), juce::roundToInt(slider.getHeight() * scale));
+        auto image = blankImage(juce::roundToInt(slider.getWidth() * knobScale), juce::roundToInt(slider.getHeight() * knobScale));
         juce::Graphics g(image);
-        g.addTransform(juce::AffineTransform::scale(scale));
+        g.addTransform(juce::AffineTransform::scale(knobScale));
         slider.paintEntireComponent(g, false);
         return image;
     }
@@ -65,9 +65,9 @@ protected:
     // A horizontal slider's own drawing over its whole bounds with a chosen thumb position.
     juce::Image paintBar(juce::Slider& slider, float sliderPos)
     {
-        auto image = blankImage(juce::roundToInt(slider.getWidth() * scale), juce::roundToInt(slider.getHeight() * scale));
+        auto image = blankImage(juce::roundToInt(slider.getWidth() * knobScale), juce::roundToInt(slider.getHeight() * knobScale));
         juce::Graphics g(image);
-        g.addTransform(juce::AffineTransform::scale(scale));
+        g.addTransform(juce::AffineTransform::scale(knobScale));
         lookAndFeel.drawLinearSlider(g, 0, 0, slider.getWidth(), slider.getHeight(), sliderPos, 0.0f,
                                      (float) slider.getWidth(), juce::Slider::LinearHorizontal, slider);
         return image;
@@ -75,7 +75,7 @@ protected:
 
     static juce::Colour at(const juce::Image& image, float x, float y)
     {
-        return image.getPixelAt(juce::roundToInt(x * scale), juce::roundToInt(y * scale));
+        return image.getPixelAt(juce::roundToInt(x * knobScale), juce::roundToInt(y * knobScale));
     }
 
     LookAndFeel lookAndFeel;
@@ -91,7 +91,7 @@ const float ringRadius = 0.47f * 194.0f;
 
 juce::Colour onCircle(const juce::Image& image, float radius, float position)
 {
-    const auto p = rotaryPointAt(knobCentre, rotaryAngleFor(position), radius) * scale;
+    const auto p = rotaryPointAt(knobCentre, rotaryAngleFor(position), radius) * knobScale;
     return image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y));
 }
 
@@ -100,7 +100,7 @@ juce::Colour clockHand(const juce::Image& image)
 {
     const float side = 1.46f * 0.25f * (2.0f * knobRadius - 2.0f);
     const float left = knobCentre.x - side / 2.0f, top = knobCentre.y - side / 2.0f;
-    return image.getPixelAt(juce::roundToInt((left + 0.60f * side) * scale), juce::roundToInt((top + 0.55f * side) * scale));
+    return image.getPixelAt(juce::roundToInt((left + 0.60f * side) * knobScale), juce::roundToInt((top + 0.55f * side) * knobScale));
 }
 } // namespace
 
@@ -146,17 +146,17 @@ TEST_F(LookAndFeelTest, MotionRingIsFullWhileRecordingAndShortAtTheStartOfAPlayi
 
     // The arc covers 0.08 of the sweep.
     const auto played = paint(playing);
-    EXPECT_TRUE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(0.05f), ringRadius) * scale));
+    EXPECT_TRUE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(0.05f), ringRadius) * knobScale));
     for (float p : { 0.12f, 0.5f, 0.9f })
-        EXPECT_FALSE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(p), ringRadius) * scale)) << p;
+        EXPECT_FALSE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(p), ringRadius) * knobScale)) << p;
     for (float p : { 0.05f, 0.5f })
-        EXPECT_FALSE(isDrawn(still, rotaryPointAt(knobCentre, rotaryAngleFor(p), ringRadius) * scale)) << p;
+        EXPECT_FALSE(isDrawn(still, rotaryPointAt(knobCentre, rotaryAngleFor(p), ringRadius) * knobScale)) << p;
 
     // The play head crosses the ring at the loop position, just outside the face.
     const float headRadius = 0.97f * ringRadius;
     EXPECT_TRUE(hasAlphaNear(onCircle(played, headRadius, 0.02f), 0xD1, 12));
-    EXPECT_FALSE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(0.5f), headRadius) * scale));
-    EXPECT_FALSE(isDrawn(recorded, rotaryPointAt(knobCentre, rotaryAngleFor(0.5f), 1.02f * ringRadius + 2.0f) * scale));
+    EXPECT_FALSE(isDrawn(played, rotaryPointAt(knobCentre, rotaryAngleFor(0.5f), headRadius) * knobScale));
+    EXPECT_FALSE(isDrawn(recorded, rotaryPointAt(knobCentre, rotaryAngleFor(0.5f), 1.02f * ringRadius + 2.0f) * knobScale));
 }
 
 TEST_F(LookAndFeelTest, DefaultTickIsDrawnOnlyWhereTheDefaultIsStored)

@@ -13,10 +13,10 @@
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
-using Access = JorvQNTPerSideTestAccess;
+using PerSideAccess = JorvQNTPerSideTestAccess;
 using Processor = JorvQNTAudioProcessor;
-using Frame = Access::SampleFrame;
-using Block = Access::BlockContext;
+using Frame = PerSideAccess::SampleFrame;
+using Block = PerSideAccess::BlockContext;
 
 namespace
 {
@@ -40,7 +40,7 @@ protected:
         frame.coreBase = base;
         frame.coreModulated = modulated;
         frame.perSideModulation = perSide;
-        Access::merge(p, frame, block);
+        PerSideAccess::merge(p, frame, block);
         return frame;
     }
 
@@ -77,7 +77,7 @@ TEST_F(ModulationMerge, PerSideValuesTable)
         SCOPED_TRACE(c.what);
         block.sideOverrides = c.overrides;
         for (const auto& [index, value] : c.sideRamps)
-            Access::ramps(p)[index].snapTo(value);
+            PerSideAccess::ramps(p)[index].snapTo(value);
         auto base = defaultCore(), modulated = defaultCore();
         base[c.core] = c.base;
         modulated[c.core] = c.modulated;
@@ -109,8 +109,8 @@ TEST_F(ModulationMerge, LanesFollowTheWidthUnlessOverridden)
     {
         SCOPED_TRACE(c.what);
         block.sideOverrides = c.overrides;
-        Access::ramps(p)[ramp::laneLeft].snapTo(c.leftRamp);
-        Access::ramps(p)[ramp::laneRight].snapTo(c.rightRamp);
+        PerSideAccess::ramps(p)[ramp::laneLeft].snapTo(c.leftRamp);
+        PerSideAccess::ramps(p)[ramp::laneRight].snapTo(c.rightRamp);
         auto base = defaultCore(), modulated = defaultCore();
         base[width] = c.baseWidth;
         modulated[width] = c.modulatedWidth;
@@ -130,7 +130,7 @@ TEST_F(ModulationMerge, CoreValuesAreClampedBeforeTheSidesReadThem)
     modulated[delay] = -12.0f;
     modulated[outputGain] = 400.0f;
     block.sideOverrides = bit(0, 0);
-    Access::ramps(p)[ramp::delayLeft].snapTo(80.0f);
+    PerSideAccess::ramps(p)[ramp::delayLeft].snapTo(80.0f);
     const auto frame = run(defaultCore(), modulated);
     EXPECT_FLOAT_EQ(frame.coreModulated[mix], 127.0f);
     EXPECT_FLOAT_EQ(frame.coreModulated[delay], 0.0f);
@@ -143,7 +143,7 @@ TEST_F(ModulationMerge, CoreValuesAreClampedBeforeTheSidesReadThem)
 // on from where they were when the override starts.
 TEST_F(ModulationMerge, SideRampsWaitWhileTheirSideIsLinked)
 {
-    auto& r = Access::ramps(p)[ramp::depthLeft];
+    auto& r = PerSideAccess::ramps(p)[ramp::depthLeft];
     r.snapTo(0.0f);
     r.setTarget(100.0f);
     const int length = r.countdown;
@@ -162,7 +162,7 @@ TEST_F(ModulationMerge, SideRampsWaitWhileTheirSideIsLinked)
 
 TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
 {
-    const float c = Access::levelCoefficient(p);
+    const float c = PerSideAccess::levelCoefficient(p);
     ASSERT_GT(c, 0.0f);
     ASSERT_LT(c, 0.01f);
 
@@ -179,7 +179,7 @@ TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
     EXPECT_FLOAT_EQ(frame.coreModulated[feedback], 22.0f + 100.0f * c);
     EXPECT_FLOAT_EQ(frame.coreModulated[delay], 10.0f) << "delay is left to the tap glide";
     EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], frame.coreModulated[feedback]);
-    EXPECT_FALSE(Access::levelModulationAtRest(p, block));
+    EXPECT_FALSE(PerSideAccess::levelModulationAtRest(p, block));
 
     // Within 0.000001 of its input, or once its step falls below float
     // resolution (122 would otherwise stall near 121.993), the state lands on it.
@@ -187,7 +187,7 @@ TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
         frame = run(defaultCore(), modulated);
     EXPECT_EQ(frame.coreModulated[mix], 0.0f);
     EXPECT_EQ(frame.coreModulated[feedback], 122.0f);
-    EXPECT_TRUE(Access::levelModulationAtRest(p, block));
+    EXPECT_TRUE(PerSideAccess::levelModulationAtRest(p, block));
 
     // Without level modulation the values pass unchanged and the smoothers follow them.
     block.levelModulation = false;
@@ -197,7 +197,7 @@ TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
     block.levelModulation = true;
     frame = run(defaultCore(), modulated);
     EXPECT_FLOAT_EQ(frame.coreModulated[mix], 90.0f) << "the smoother followed, so nothing is left to glide";
-    EXPECT_TRUE(Access::levelModulationAtRest(p, block));
+    EXPECT_TRUE(PerSideAccess::levelModulationAtRest(p, block));
 
     // A reset marks them unprimed: the first smoothed sample takes its value.
     p.reset();
@@ -237,7 +237,7 @@ TEST(LevelDezipperRule, OneSampleOfTheSmoother)
 // a state still gliding, or arrives out of range or non-finite.
 TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
 {
-    const float c = Access::levelCoefficient(p);
+    const float c = PerSideAccess::levelCoefficient(p);
     block.levelModulation = true;
     block.slewGuard = true;
 
@@ -263,27 +263,27 @@ TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
 
 TEST_F(ModulationMerge, SideFeedbackDezipper)
 {
-    const float c = Access::levelCoefficient(p);
+    const float c = PerSideAccess::levelCoefficient(p);
     block.slewGuard = true;
     block.levelModulation = true;
     block.sideOverrides = bit(0, 3);
-    Access::ramps(p)[ramp::feedbackLeft].snapTo(100.0f);
+    PerSideAccess::ramps(p)[ramp::feedbackLeft].snapTo(100.0f);
 
     auto frame = run(defaultCore(), defaultCore());
     EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], 100.0f) << "an unprimed side takes its value";
     EXPECT_FLOAT_EQ(frame.channelCore[1][feedback], 22.0f);
 
-    Access::ramps(p)[ramp::feedbackLeft].snapTo(50.0f);
+    PerSideAccess::ramps(p)[ramp::feedbackLeft].snapTo(50.0f);
     frame = run(defaultCore(), defaultCore());
     EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], 100.0f - 50.0f * c);
-    EXPECT_FALSE(Access::levelModulationAtRest(p, block));
+    EXPECT_FALSE(PerSideAccess::levelModulationAtRest(p, block));
 
     // Back on the shared value: the smoother sits on it at once.
     block.sideOverrides = 0;
-    EXPECT_FALSE(Access::levelModulationAtRest(p, block)) << "the overridden sides changed since the merge last ran";
+    EXPECT_FALSE(PerSideAccess::levelModulationAtRest(p, block)) << "the overridden sides changed since the merge last ran";
     frame = run(defaultCore(), defaultCore());
     EXPECT_FLOAT_EQ(frame.channelCore[0][feedback], 22.0f);
-    EXPECT_TRUE(Access::levelModulationAtRest(p, block));
+    EXPECT_TRUE(PerSideAccess::levelModulationAtRest(p, block));
 
     // Without the slew guard a differing side passes unchanged.
     block.slewGuard = false;
@@ -298,7 +298,7 @@ TEST_F(ModulationMerge, SideFeedbackDezipper)
 TEST_F(ModulationMerge, NothingModulatingLeavesTheBaseValues)
 {
     block.sideOverrides = bit(1, 3);
-    Access::ramps(p)[ramp::feedbackRight].snapTo(70.0f);
+    PerSideAccess::ramps(p)[ramp::feedbackRight].snapTo(70.0f);
     const auto frame = run(defaultCore(), defaultCore());
     EXPECT_EQ(frame.coreModulated, defaultCore());
     auto expectedRight = defaultCore();

@@ -15,21 +15,21 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr float scale = 4.0f;
+constexpr float overlayScale = 4.0f;
 
 juce::Image overlay(const juce::Component& control, float base, float modulated, float minimum, float maximum,
                     int segment = -1, juce::Colour colour = lfoBlue)
 {
-    auto image = blankImage(320 * (int) scale, 240 * (int) scale);
+    auto image = blankImage(320 * (int) overlayScale, 240 * (int) overlayScale);
     juce::Graphics g(image);
-    g.addTransform(juce::AffineTransform::scale(scale));
+    g.addTransform(juce::AffineTransform::scale(overlayScale));
     drawPixelModulationForComponent(g, control, base, modulated, minimum, maximum, colour, false, segment);
     return image;
 }
 
 juce::Colour at(const juce::Image& image, juce::Point<float> p)
 {
-    return image.getPixelAt(juce::roundToInt(p.x * scale), juce::roundToInt(p.y * scale));
+    return image.getPixelAt(juce::roundToInt(p.x * overlayScale), juce::roundToInt(p.y * overlayScale));
 }
 
 // A horizontal slider 200 x 40 at (20, 30) without a text box: its bar runs
@@ -76,7 +76,7 @@ TEST_F(ModulationOverlay, SliderMarkReachesFullStrengthAtTwentyTwoPercentAndTurn
     const juce::Point<float> between(barLeft + barWidth * 0.4f, barTop + 6.0f);
     EXPECT_TRUE(nearerTo(at(up, between), lfoBlue, coral));
     EXPECT_TRUE(nearerTo(at(down, between), coral, lfoBlue));
-    EXPECT_FALSE(isDrawn(up, juce::Point<float>(barLeft + barWidth * 0.8f, barTop + 6.0f) * scale));
+    EXPECT_FALSE(isDrawn(up, juce::Point<float>(barLeft + barWidth * 0.8f, barTop + 6.0f) * overlayScale));
 }
 
 TEST_F(ModulationOverlay, KnobArcRunsFromBaseToModulatedAngle)
@@ -92,17 +92,17 @@ TEST_F(ModulationOverlay, KnobArcRunsFromBaseToModulatedAngle)
     const auto down = overlay(knob, 0.0f, -40.0f, -127.0f, 127.0f);
     const float pm = (127.0f - 40.0f) / 254.0f;
     EXPECT_TRUE(nearerTo(onArc(down, (pm + 0.5f) / 2.0f), coral, lfoBlue));
-    EXPECT_FALSE(isDrawn(down, rotaryPointAt(centre, rotaryAngleFor(0.7f), arcRadius) * scale));
+    EXPECT_FALSE(isDrawn(down, rotaryPointAt(centre, rotaryAngleFor(0.7f), arcRadius) * overlayScale));
 
     const auto up = overlay(knob, 0.0f, 40.0f, -127.0f, 127.0f);
     EXPECT_TRUE(nearerTo(onArc(up, (1.0f - pm + 0.5f) / 2.0f), lfoBlue, coral));
-    EXPECT_FALSE(isDrawn(up, rotaryPointAt(centre, rotaryAngleFor(0.3f), arcRadius) * scale));
+    EXPECT_FALSE(isDrawn(up, rotaryPointAt(centre, rotaryAngleFor(0.3f), arcRadius) * overlayScale));
 
     // A large-glyph knob has a larger arc.
     knob.getProperties().set(rotaryUsesLargeGlyphProperty, true);
     const float largeRadius = 0.42f * (2.0f * 0.48f * 194.0f - 2.0f);
     EXPECT_TRUE(isDrawn(overlay(knob, 0.0f, 40.0f, -127.0f, 127.0f),
-                        rotaryPointAt(centre, rotaryAngleFor(0.55f), largeRadius) * scale));
+                        rotaryPointAt(centre, rotaryAngleFor(0.55f), largeRadius) * overlayScale));
 }
 
 TEST_F(ModulationOverlay, WidthApertureShowsBlueAndYellowBandsWhenWideningAndCoralWhenNarrowing)
@@ -143,8 +143,8 @@ TEST_F(ModulationOverlay, SidePadDrawsItsColumnsAndNothingWhenTooNarrow)
     const auto middle = overlay(pad, 0.0f, 60.0f, -127.0f, 127.0f, 1);
     for (int k = 0; k < 3; ++k)
     {
-        EXPECT_TRUE(isDrawn(all, juce::Point<float>(column(k), ym) * scale)) << k;
-        EXPECT_EQ(isDrawn(middle, juce::Point<float>(column(k), ym) * scale), k == 1) << k;
+        EXPECT_TRUE(isDrawn(all, juce::Point<float>(column(k), ym) * overlayScale)) << k;
+        EXPECT_EQ(isDrawn(middle, juce::Point<float>(column(k), ym) * overlayScale), k == 1) << k;
     }
 
     pad.setSize(40, 80);

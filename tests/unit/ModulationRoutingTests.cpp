@@ -3,6 +3,7 @@
 #include "plugin/modulation/MorphBlend.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/taps/PatchRandomiserFrame.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+using jorv::qnt::test::bitsOf;
+using jorv::qnt::test::notANumber;
 }
 
 TEST(FullRangeModulation, WorkedValues)
@@ -73,13 +75,6 @@ float plainGradientNoise(double u, std::uint32_t seed)
     const float b = g(i + 1u) * (f - 1.0f);
     const float fade = f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
     return std::clamp((a + (b - a) * fade) * 1.85f, -1.0f, 1.0f);
-}
-
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
 }
 } // namespace
 

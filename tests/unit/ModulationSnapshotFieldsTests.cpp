@@ -1,6 +1,7 @@
 #include "plugin/engine/InputStage.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,14 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int snapshotBlockSize = 512;
 
 void processNotes(JorvQNTAudioProcessor& p, std::initializer_list<std::pair<int, int>> channelsAndNotes)
 {
     juce::MidiBuffer midi;
     for (const auto& [channel, note] : channelsAndNotes)
         midi.addEvent(juce::MidiMessage::noteOn(channel, note, 0.8f), 0);
-    processSilence(p, blockSize, midi);
+    processSilence(p, snapshotBlockSize, midi);
 }
 
 // Where a note lands on a lane with the default range 36..84 mapped onto 0..127.
@@ -40,11 +40,11 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     setPlainParameter(p, "envDest", 4.0f); // a slot, so the follower hears every sample
     setPlainParameter(p, "envAmount", 1.0f);
     setPlainParameter(p, "envTriggerLfo3", 1.0f);
-    p.prepareToPlay(rate, blockSize);
+    p.prepareToPlay(testSampleRate, snapshotBlockSize);
 
     // A step to a detector level of 0.8 (sensitivity 63.5 is 0 dB).
     const float input = 0.8f / inputGainOf(85.0f);
-    processConstant(p, blockSize, input, input);
+    processConstant(p, snapshotBlockSize, input, input);
     auto s = p.getModulationSnapshot();
     ASSERT_TRUE(s.valid);
     EXPECT_NEAR(s.envDetectorLevel, 0.8f, 1.0e-4f);
@@ -54,7 +54,7 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     // A second later the followers have settled: the gate passes
     // (0.8 - 0.5) / (1 - 0.5) of the level, and the hit has gone.
     for (int b = 0; b < 94; ++b)
-        processConstant(p, blockSize, input, input);
+        processConstant(p, snapshotBlockSize, input, input);
     s = p.getModulationSnapshot();
     EXPECT_NEAR(s.envDetectorLevel, 0.8f, 1.0e-4f);
     EXPECT_NEAR(s.envLevel, 0.8f, 1.0e-4f);
@@ -79,7 +79,7 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     EXPECT_EQ(s.envDetectorLevel, 0.0f);
     EXPECT_EQ(s.envOutput, 0.0f);
     EXPECT_EQ(s.envThresholdFraction, 0.0f);
-    processConstant(p, blockSize, input, input);
+    processConstant(p, snapshotBlockSize, input, input);
     EXPECT_NEAR(p.getModulationSnapshot().envOutput, 0.6f, 1.0e-4f);
 }
 
@@ -99,8 +99,8 @@ TEST(ModulationSnapshotEnvelope, EffectiveSettingsShowTheEnvelopeLfoAndLanesAfte
     JorvQNTStateTestAccess::putMotionLane(p, 0, "envRelease", { { 0.0f, 100.0f } });
     JorvQNTStateTestAccess::putMotionLane(p, 1, "envAmount2", { { 0.0f, -200.0f } });
     JorvQNTStateTestAccess::putMotionLane(p, 2, "envAttack", { { 0.0f, -30.0f } });
-    p.prepareToPlay(rate, blockSize);
-    processConstant(p, blockSize, 0.0f, 0.0f);
+    p.prepareToPlay(testSampleRate, snapshotBlockSize);
+    processConstant(p, snapshotBlockSize, 0.0f, 0.0f);
 
     const auto s = p.getModulationSnapshot();
     ASSERT_TRUE(s.valid);
@@ -149,7 +149,7 @@ struct KeyTrackSnapshotFixture
         setPlainParameter(p, "keyTrack3Page", 1.0f);
         setPlainParameter(p, "keyTrack3Dest", 1.0f);
         setPlainParameter(p, "keyTrack3Channel", 3.0f);
-        p.prepareToPlay(rate, blockSize);
+        p.prepareToPlay(testSampleRate, snapshotBlockSize);
         // Three notes on channel 1, one of them also on channel 2, played last.
         processNotes(p, { { 1, 48 }, { 1, 60 }, { 1, 72 }, { 2, 60 } });
     }
@@ -178,9 +178,9 @@ TEST(ModulationSnapshotKeyTrack, HeldNotesShowTheLanesTheLastNoteAndTheHeldCount
     EXPECT_EQ(s.lastNoteNumber, 64);
     EXPECT_EQ(s.lastNoteChannel, 10);
     EXPECT_EQ(s.heldNoteCount, 4);
-    const double pole = std::exp(-1.0 / (0.0025 * rate));
+    const double pole = std::exp(-1.0 / (0.0025 * testSampleRate));
     const double goal = mappedNote(64.0f);
-    EXPECT_NEAR(s.keyTrackLaneDisplayValues[0], goal + (mappedNote(60.0f) - goal) * std::pow(pole, blockSize), 5.0e-3);
+    EXPECT_NEAR(s.keyTrackLaneDisplayValues[0], goal + (mappedNote(60.0f) - goal) * std::pow(pole, snapshotBlockSize), 5.0e-3);
     EXPECT_FLOAT_EQ(s.keyTrackLaneDisplayValues[1], mappedNote(72.0f)) << "channel 10 is not lane 2's channel";
 }
 
@@ -200,7 +200,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
         { "an empty block", [](JorvQNTAudioProcessor& p) { processConstant(p, 0, 0.0f, 0.0f); }, -1, 0, 3, mappedNote(60.0f), true },
         { "a bypassed block",
           [](JorvQNTAudioProcessor& p) {
-              juce::AudioBuffer<float> buffer(2, blockSize);
+              juce::AudioBuffer<float> buffer(2, snapshotBlockSize);
               buffer.clear();
               juce::MidiBuffer midi;
               p.processBlockBypassed(buffer, midi);
@@ -214,7 +214,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
         KeyTrackSnapshotFixture f;
         c.action(f.p);
         juce::MidiBuffer none;
-        processSilence(f.p, blockSize, none);
+        processSilence(f.p, snapshotBlockSize, none);
         auto s = f.p.getModulationSnapshot();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_EQ(s.lastNoteNumber, c.lastNote) << c.name;

@@ -1,4 +1,5 @@
 #include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,11 @@ using Access = JorvQNTStateTestAccess;
 
 namespace
 {
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float subnormal = std::numeric_limits<float>::denorm_min();
+using jorv::qnt::test::bitsOf;
+using jorv::qnt::test::notANumber;
+using jorv::qnt::test::infinity;
 
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+constexpr float subnormal = std::numeric_limits<float>::denorm_min();
 
 class LaneByLaneWalk
 {
@@ -221,15 +217,15 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
     const std::vector<HostileLane> hostiles {
         { "delay", { { 0.25f, 10.0f }, { 0.75f, -10.0f } }, 2.0f, false, 0.0f, 0.0f },
         { "delay", { { 0.0f, -0.0f }, { 0.5f, -0.0f }, { 0.5f, 0.0f }, { 0.5f, 3.0f }, { 0.999999f, -0.0f } }, 0.7f, true, 4.0f, 1.0f },
-        { "mix", { { 0.5f, subnormal }, { 0.6f, -subnormal }, { 0.6f, notANumber }, { 0.9f, inf } }, notANumber, true, notANumber, 0.0f },
+        { "mix", { { 0.5f, subnormal }, { 0.6f, -subnormal }, { 0.6f, notANumber }, { 0.9f, infinity } }, notANumber, true, notANumber, 0.0f },
         { "lowpass", manyPoints(2048), 60.0f, true, 0.0000005f, -3.0f },
-        { "highpass", { { 0.1f, 127.0f }, { 0.1f, -127.0f } }, 0.0f, true, 1024.0f, inf },
+        { "highpass", { { 0.1f, 127.0f }, { 0.1f, -127.0f } }, 0.0f, true, 1024.0f, infinity },
         { "outputGain", { { 0.4f, 7.5f } }, -1.0f, false, 0.0f, 0.0f },
         { "lfo2Depth", { { 0.0f, -127.0f }, { 0.3f, 127.0f }, { notANumber, 4.0f }, { 0.2f, 1.0f } }, 0.02f, true, 0.001f, 0.5f },
         { "lfo6Phase", manyPoints(64), 3.3f, true, 2.5f, -0.0f },
         { "morphX", { { 0.5f, 0.5f }, { 0.25f, -0.5f } }, 1.0e-30f, false, 0.0f, 0.0f },
         { "envAmount3", { { 0.0f, 1.0f }, { 1.5f, 2.0f }, { -1.0f, 3.0f } }, 1.5f, true, 3.0f, 1.0e30f },
-        { "customTapSpread", { { 0.2f, 0.5f }, { 0.7f, -0.25f } }, inf, true, subnormal, 0.0f },
+        { "customTapSpread", { { 0.2f, 0.5f }, { 0.7f, -0.25f } }, infinity, true, subnormal, 0.0f },
         { "customTapSkewRight", manyPoints(5), 0.9f, false, 0.0f, 0.0f },
         { "delayLeft", { { 0.0f, 4.0f }, { 0.5f, -4.0f } }, 0.5f, false, 0.0f, 0.0f },
         { "delayLeft", { { 0.3f, 1.5f } }, 4.6f, true, 8.0f, 2.0f },

@@ -1,4 +1,5 @@
 #include "plugin/modulation/MotionLoopCount.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,10 @@ using namespace jorv::qnt;
 
 namespace
 {
-std::uint64_t bitsOf(double x)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
-
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double tiny = std::numeric_limits<double>::denorm_min();
+using jorv::qnt::test::bitsOf;
+using jorv::qnt::test::notANumber;
+using jorv::qnt::test::infinity;
+using jorv::qnt::test::smallestSubnormalDouble;
 } // namespace
 
 TEST(MotionLoopCount, GivesTheFloorsFractionBitForBitAfterAnyHistory)
@@ -39,10 +34,10 @@ TEST(MotionLoopCount, GivesTheFloorsFractionBitForBitAfterAnyHistory)
         { "signed zeros after a positive loop", { 0.5, -0.0, 0.0, -0.0, 0.25, 0.0 } },
         { "negatives and their whole numbers", { -0.5, -0.25, -1.0, -1.5, -0.0, -2.0, -1.9999999 } },
         { "jumps back and forth", { 3.7, 0.2, 3.2, 3.9, -7.5, 3.1 } },
-        { "subnormals", { 0.5, tiny, -tiny, tiny, 1.0 + tiny, -tiny } },
+        { "subnormals", { 0.5, smallestSubnormalDouble, -smallestSubnormalDouble, smallestSubnormalDouble, 1.0 + smallestSubnormalDouble, -smallestSubnormalDouble } },
         { "at and beyond two to the 52 and 53", { 4503599627370495.5, 4503599627370496.0, 4503599627370497.0, 9007199254740992.0,
                                                   9007199254740994.0, 9007199254740996.0, 1.0e300, -1.0e300, 0.5 } },
-        { "non-finite in between", { 0.5, notANumber, 0.75, inf, 0.8, -inf, 1.5, notANumber, -0.0 } },
+        { "non-finite in between", { 0.5, notANumber, 0.75, infinity, 0.8, -infinity, 1.5, notANumber, -0.0 } },
         { "just below and above a whole loop", { std::nextafter(1.0, 0.0), 1.0, std::nextafter(1.0, 2.0), std::nextafter(2.0, 1.0), 2.0 } },
     };
     for (const auto& sequence : sequences)

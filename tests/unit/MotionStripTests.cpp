@@ -7,6 +7,7 @@
 #include "editor/style/MotionStrips.h"
 #include "editor/style/ThemePalette.h"
 #include "support/RenderProbes.h"
+#include "support/TestNumbers.h"
 #include "support/ThemePaletteFixture.h"
 
 #include <limits>
@@ -16,8 +17,7 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-constexpr float scale = 4.0f;
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr float stripScale = 4.0f;
 
 struct Marks
 {
@@ -41,18 +41,18 @@ void apply(juce::Component& c, const Marks& m)
 
 juce::Image strip(const juce::Component& c, float width, float height)
 {
-    auto image = blankImage(juce::roundToInt(width * scale), juce::roundToInt(height * scale));
+    auto image = blankImage(juce::roundToInt(width * stripScale), juce::roundToInt(height * stripScale));
     juce::Graphics g(image);
-    g.addTransform(juce::AffineTransform::scale(scale));
+    g.addTransform(juce::AffineTransform::scale(stripScale));
     drawMotionTopStrip(g, c, { 0.0f, 0.0f, width, height }, 0.0f);
     return image;
 }
 
 juce::Image segmentedStrip(const juce::Component& c, float width, float height)
 {
-    auto image = blankImage(juce::roundToInt(width * scale), juce::roundToInt(height * scale));
+    auto image = blankImage(juce::roundToInt(width * stripScale), juce::roundToInt(height * stripScale));
     juce::Graphics g(image);
-    g.addTransform(juce::AffineTransform::scale(scale));
+    g.addTransform(juce::AffineTransform::scale(stripScale));
     const juce::Rectangle<float> bounds(0.0f, 0.0f, width, height);
     drawSegmentedMotionTopStrip(g, c, bounds, standardMotionSegmentTracks(bounds));
     return image;
@@ -62,7 +62,7 @@ juce::Image segmentedStrip(const juce::Component& c, float width, float height)
 // pixels brighter than the dim track alone.
 juce::Range<float> cursorSpan(const juce::Image& image, float trackMiddle)
 {
-    const int row = juce::roundToInt(trackMiddle * scale);
+    const int row = juce::roundToInt(trackMiddle * stripScale);
     int first = -1, last = -1;
     for (int x = 0; x < image.getWidth(); ++x)
         if (image.getPixelAt(x, row).getAlpha() > 0x80)
@@ -71,7 +71,7 @@ juce::Range<float> cursorSpan(const juce::Image& image, float trackMiddle)
                 first = x;
             last = x;
         }
-    return { first / scale, (last + 1) / scale };
+    return { first / stripScale, (last + 1) / stripScale };
 }
 } // namespace
 
@@ -129,7 +129,7 @@ TEST_F(MotionStrip, ARecordingLaneLightsItsWholeTrack)
         const int expected = 0xEB + juce::roundToInt(under * (1.0f - 0xEB / 255.0f));
         for (float x : { 10.0f, 100.0f, 190.0f })
         {
-            const auto probed = image.getPixelAt(juce::roundToInt(x * scale), juce::roundToInt(6.0f * scale));
+            const auto probed = image.getPixelAt(juce::roundToInt(x * stripScale), juce::roundToInt(6.0f * stripScale));
             EXPECT_TRUE(hasAlphaNear(probed, expected, 2)) << x;
             EXPECT_TRUE(nearerTo(probed, coral, green));
         }
@@ -177,8 +177,8 @@ TEST_F(MotionStrip, SegmentedStripDrawsOnlyThePresentLanesAndLightsARecordingOne
     const auto tracks = standardMotionSegmentTracks({ 0.0f, 0.0f, 99.0f, 100.0f });
     const auto middleOf = [&](int k, float fraction) {
         const auto& t = tracks[(size_t) k];
-        return image.getPixelAt(juce::roundToInt((t.getX() + fraction * t.getWidth()) * scale),
-                                juce::roundToInt(t.getCentreY() * scale));
+        return image.getPixelAt(juce::roundToInt((t.getX() + fraction * t.getWidth()) * stripScale),
+                                juce::roundToInt(t.getCentreY() * stripScale));
     };
     EXPECT_GT(middleOf(0, 0.9f).getAlpha(), 0);
     EXPECT_EQ(middleOf(1, 0.5f).getAlpha(), 0);
@@ -199,8 +199,8 @@ TEST_F(MotionStrip, EachSegmentTakesItsScopeColourUnlessMutedOrRecording)
         const auto image = segmentedStrip(c, 99.0f, 100.0f);
         // Away from the cursor, which sits at the left end.
         const auto t = standardMotionSegmentTracks({ 0.0f, 0.0f, 99.0f, 100.0f })[(size_t) k];
-        return image.getPixelAt(juce::roundToInt((t.getX() + 0.8f * t.getWidth()) * scale),
-                                juce::roundToInt(t.getCentreY() * scale));
+        return image.getPixelAt(juce::roundToInt((t.getX() + 0.8f * t.getWidth()) * stripScale),
+                                juce::roundToInt(t.getCentreY() * stripScale));
     };
     const auto scopeColour = [](juce::Colour raw) { return raw.interpolatedWith(cream, 0.2f); };
 
@@ -238,7 +238,7 @@ TEST_F(MotionStrip, ClearCrossesAreHitWhereTheyAreDrawn)
     // The drawn cross lies inside its hit box.
     const auto image = segmentedStrip(c, 99.0f, 100.0f);
     for (float x : { 20.5f, 49.5f, 78.5f })
-        EXPECT_GT(image.getPixelAt(juce::roundToInt(x * scale), juce::roundToInt(16.6f * scale)).getAlpha(), 0) << x;
+        EXPECT_GT(image.getPixelAt(juce::roundToInt(x * stripScale), juce::roundToInt(16.6f * stripScale)).getAlpha(), 0) << x;
 
     // Lane mask 0b101: the middle cross is never hit.
     c.getProperties().set(motionIndicatorLaneMaskProperty, 0b101);
@@ -292,11 +292,11 @@ TEST_F(MotionStrip, EveryStripStateIsWrittenAsPng)
         c.getProperties().set(motionIndicatorSegmentPhaseProperties[0], 0.2);
         c.getProperties().set(motionIndicatorSegmentPhaseProperties[1], 0.5);
         c.getProperties().set(motionIndicatorSegmentPhaseProperties[2], 0.8);
-        auto image = blankImage(120 * (int) scale, 60 * (int) scale);
+        auto image = blankImage(120 * (int) stripScale, 60 * (int) stripScale);
         {
             juce::Graphics g(image);
             g.fillAll(panel);
-            g.addTransform(juce::AffineTransform::scale(scale));
+            g.addTransform(juce::AffineTransform::scale(stripScale));
             const juce::Rectangle<float> bounds(0.0f, 0.0f, 120.0f, 60.0f);
             if (s.segmented)
                 drawSegmentedMotionTopStrip(g, c, bounds, standardMotionSegmentTracks(bounds));

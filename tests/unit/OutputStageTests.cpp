@@ -1,6 +1,7 @@
 #include "plugin/engine/FastMath.h"
 #include "plugin/engine/OutputChain.h"
 #include "plugin/engine/OutputGrit.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using jorv::qnt::test::testSampleRate;
+
 constexpr double pi = 3.14159265358979323846;
 
 // Dry-only inputs: mix 0, no compensation, unity output.
@@ -42,7 +44,7 @@ struct OutputFixture : ::testing::Test
     OutputChain chain;
     void SetUp() override
     {
-        chain.prepare(rate);
+        chain.prepare(testSampleRate);
         chain.beginBlock(true);
     }
 };
@@ -52,7 +54,7 @@ struct OutputFixture : ::testing::Test
 TEST(OutputGritRule, OffPassesTheClampedInput)
 {
     OutputGrit grit;
-    grit.prepare(rate);
+    grit.prepare(testSampleRate);
     for (const float x : { 0.5f, -0.25f, 7.9f, 10.0f, -100.0f })
     {
         const float expected = std::clamp(x, -8.0f, 8.0f);
@@ -66,7 +68,7 @@ TEST(OutputGritRule, OffPassesTheClampedInput)
 TEST(OutputGritRule, SilenceStaysSilentAtAnyGrit)
 {
     OutputGrit grit;
-    grit.prepare(rate);
+    grit.prepare(testSampleRate);
     for (const float amount : { 0.0f, 40.0f, 127.0f })
     {
         grit.processOutputGritSample(0, 0.7f, amount);
@@ -228,7 +230,7 @@ TEST_F(OutputFixture, MakeupFollowsTheDryToWetRatioUpToItsCeiling)
     };
     for (const auto& c : cases)
     {
-        chain.prepare(rate);
+        chain.prepare(testSampleRate);
         chain.beginBlock(true);
         OutputSampleInputs in;
         in.dryL = in.dryR = 0.2f;
@@ -287,11 +289,11 @@ TEST_F(OutputFixture, FullScaleSinePassesUnchangedWithTheSlewGuardSet)
 {
     for (const bool guard : { false, true })
     {
-        chain.prepare(rate);
+        chain.prepare(testSampleRate);
         chain.beginBlock(true);
         for (int n = 0; n < 4800; ++n)
         {
-            const float x = static_cast<float>(std::sin(2.0 * pi * 5000.0 * n / rate));
+            const float x = static_cast<float>(std::sin(2.0 * pi * 5000.0 * n / testSampleRate));
             const auto out = chain.process(dryOnly(x, -x), guard);
             ASSERT_EQ(out.left, x) << n;
             ASSERT_EQ(out.right, -x) << n;
@@ -489,13 +491,13 @@ TEST(OutputGritRule, BothSidesAtOnceMatchEachSideAlone)
     for (const float amount : { 0.0f, 0.01f, 30.0f, 60.0f, 127.0f })
     {
         OutputGrit single, both;
-        single.prepare(rate);
-        both.prepare(rate);
+        single.prepare(testSampleRate);
+        both.prepare(testSampleRate);
         both.setAmount(amount);
         for (int n = 0; n < 4000; ++n)
         {
-            float l = 1.7f * static_cast<float>(std::sin(2.0 * pi * 330.0 * n / rate));
-            float r = 0.4f * static_cast<float>(std::sin(2.0 * pi * 1210.0 * n / rate));
+            float l = 1.7f * static_cast<float>(std::sin(2.0 * pi * 330.0 * n / testSampleRate));
+            float r = 0.4f * static_cast<float>(std::sin(2.0 * pi * 1210.0 * n / testSampleRate));
             if (n % 500 < 40)
                 l = 0.0f; // silence restarts the hold
             if (n % 777 == 5)
@@ -546,7 +548,7 @@ OutputControls varied(void (*change)(OutputControls&))
 // One sample of a loud, ringing, occasionally broken signal.
 OutputAudio audioAt(int n)
 {
-    const double t = n / rate;
+    const double t = n / testSampleRate;
     OutputAudio a;
     a.dryL = 0.6f * static_cast<float>(std::sin(2.0 * pi * 220.0 * t));
     a.dryR = 0.5f * static_cast<float>(std::sin(2.0 * pi * 331.0 * t));
@@ -580,8 +582,8 @@ TEST(OutputControlRuns, HeldControlsGiveWhatPerSampleProcessingGives)
     };
 
     OutputChain perSample, held;
-    perSample.prepare(rate);
-    held.prepare(rate);
+    perSample.prepare(testSampleRate);
+    held.prepare(testSampleRate);
     int n = 0;
     for (int repeat = 0; repeat < 3; ++repeat)
     {
@@ -645,7 +647,7 @@ TEST(OutputControlRuns, HeldControlsGiveWhatPerSampleProcessingGives)
 TEST(OutputControlRuns, ABlockStartKeepsTheControlsAndRederivesTheGain)
 {
     OutputChain chain;
-    chain.prepare(rate);
+    chain.prepare(testSampleRate);
     chain.beginBlock(true);
     OutputControls c;
     c.mixN = 0.0f;
@@ -692,13 +694,13 @@ bool sameBits(float a, float b)
 TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
 {
     OutputChain perSample, chunked;
-    perSample.prepare(rate);
-    chunked.prepare(rate);
+    perSample.prepare(testSampleRate);
+    chunked.prepare(testSampleRate);
     for (auto* chain : { &perSample, &chunked })
         chain->beginBlock(true);
 
     const auto input = [](int n) {
-        const double t = n / rate;
+        const double t = n / testSampleRate;
         // a burst every 2000 samples for the transient, silence before the first
         const float burst = n > 300 && n % 2000 < 40 ? 0.9f : 0.0f;
         return std::pair { n < 300 ? 0.0f : 0.3f * static_cast<float>(std::sin(2.0 * pi * 180.0 * t)) + burst,
@@ -856,8 +858,8 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                     continue;
                 SCOPED_TRACE(std::string(c.name) + (moving ? ", moving chunks" : ", queued chunks"));
                 OutputChain perSample, chunked;
-                perSample.prepare(rate);
-                chunked.prepare(rate);
+                perSample.prepare(testSampleRate);
+                chunked.prepare(testSampleRate);
                 chunked.useWideVectors(wide);
                 int n = 0, chunkNumber = 0, groupNumber = 0;
 

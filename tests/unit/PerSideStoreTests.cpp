@@ -4,6 +4,7 @@
 #include "support/EngineTestSupport.h"
 #include "support/PerSideTestAccess.h"
 #include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,11 @@
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 namespace ids = jorv::qnt::stateid;
-using Access = JorvQNTPerSideTestAccess;
+using PerSideAccess = JorvQNTPerSideTestAccess;
 using Processor = JorvQNTAudioProcessor;
 
 namespace
 {
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 // The processor's own state with the given edit, loaded as a host would.
 template <typename Edit>
@@ -47,7 +47,7 @@ TEST(PerSideStore, LaneOfWidth)
         float width, lane;
     };
     for (const auto& c : { Case { 127.0f, 0.0f }, Case { 0.0f, 63.5f }, Case { 88.0f, 19.5f }, Case { -10.0f, 63.5f },
-                           Case { 300.0f, 0.0f }, Case { nan, 19.5f }, Case { std::numeric_limits<float>::infinity(), 19.5f } })
+                           Case { 300.0f, 0.0f }, Case { notANumber, 19.5f }, Case { std::numeric_limits<float>::infinity(), 19.5f } })
         EXPECT_NEAR(laneOf(c.width), c.lane, 1.0e-4f) << c.width;
 }
 
@@ -60,16 +60,16 @@ TEST(PerSideStore, StateWithoutPropertiesLoadsLinked)
     const auto& root = p.getValueTreeState().state;
     for (int c = 0; c < 5; ++c)
     {
-        const auto stored = Access::store(p, c);
+        const auto stored = PerSideAccess::store(p, c);
         EXPECT_FALSE(stored.leftActive || stored.rightActive) << c;
         EXPECT_EQ(stored.scope, 0) << c;
         EXPECT_TRUE(root.hasProperty(ids::mainSideLeftVirtualValueProperties[(size_t) c])) << c;
     }
-    EXPECT_FLOAT_EQ(Access::store(p, 1).left, 70.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 1).left, 70.0f);
     EXPECT_DOUBLE_EQ((double) root.getProperty(ids::mainSideDepthRightValueProperty), 70.0);
     EXPECT_DOUBLE_EQ((double) root.getProperty(ids::mainSideWidthLeftValueProperty), 63.5);
-    EXPECT_FLOAT_EQ(Access::store(p, 4).right, 63.5f);
-    EXPECT_EQ(Access::sideOverrides(p), 0u);
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 4).right, 63.5f);
+    EXPECT_EQ(PerSideAccess::sideOverrides(p), 0u);
 }
 
 TEST(PerSideStore, LoadClampsAndParametersWin)
@@ -86,13 +86,13 @@ TEST(PerSideStore, LoadClampsAndParametersWin)
         statetree::setParameterStatePlainValue(tree, "feedbackRightEnabled", 1.0f);
     });
 
-    EXPECT_FLOAT_EQ(Access::store(p, 2).leftVirtual, 254.0f);
-    EXPECT_FLOAT_EQ(Access::store(p, 2).rightVirtual, -127.0f);
-    EXPECT_EQ(Access::store(p, 0).scope, 2);
-    EXPECT_TRUE(Access::store(p, 3).rightActive) << "the enable switch wins over the stored flag";
-    EXPECT_FLOAT_EQ(Access::store(p, 3).right, 99.0f);
-    EXPECT_TRUE(Access::store(p, 4).leftActive);
-    EXPECT_FLOAT_EQ(Access::store(p, 4).left, 30.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 2).leftVirtual, 254.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 2).rightVirtual, -127.0f);
+    EXPECT_EQ(PerSideAccess::store(p, 0).scope, 2);
+    EXPECT_TRUE(PerSideAccess::store(p, 3).rightActive) << "the enable switch wins over the stored flag";
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 3).right, 99.0f);
+    EXPECT_TRUE(PerSideAccess::store(p, 4).leftActive);
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 4).left, 30.0f);
 
     const auto s = p.getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.rightEffectiveValues[3], 99.0f);
@@ -102,8 +102,8 @@ TEST(PerSideStore, LoadClampsAndParametersWin)
     EXPECT_EQ(s.scopes[0], 2);
 
     // The audio thread's view: bit side * 5 + control.
-    EXPECT_EQ(Access::sideOverrides(p), (1u << 4) | (1u << (5 + 3)));
-    EXPECT_FLOAT_EQ(Access::storedSideValue(p, 4, 0), 30.0f);
+    EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << (5 + 3)));
+    EXPECT_FLOAT_EQ(PerSideAccess::storedSideValue(p, 4, 0), 30.0f);
 }
 
 // Every one of the 35 properties and every side parameter survives save,
@@ -126,8 +126,8 @@ TEST(PerSideStore, RoundTripKeepsEveryPropertyAndParameter)
 
     for (int c = 0; c < 5; ++c)
     {
-        const auto a = Access::store(first, c);
-        const auto b = Access::store(second, c);
+        const auto a = PerSideAccess::store(first, c);
+        const auto b = PerSideAccess::store(second, c);
         EXPECT_EQ(a.scope, b.scope) << c;
         EXPECT_EQ(a.left, b.left) << c;
         EXPECT_EQ(a.right, b.right) << c;
@@ -136,8 +136,8 @@ TEST(PerSideStore, RoundTripKeepsEveryPropertyAndParameter)
         EXPECT_EQ(a.leftActive, b.leftActive) << c;
         EXPECT_EQ(a.rightActive, b.rightActive) << c;
     }
-    EXPECT_EQ(Access::sideOverrides(second), Access::sideOverrides(first));
-    EXPECT_EQ(Access::sideOverrides(second), (1u << 0) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6));
+    EXPECT_EQ(PerSideAccess::sideOverrides(second), PerSideAccess::sideOverrides(first));
+    EXPECT_EQ(PerSideAccess::sideOverrides(second), (1u << 0) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6));
 }
 
 // A host moves the side parameters directly, past the store's writers: the
@@ -173,7 +173,7 @@ TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
             parameter->setValueNotifyingHost(parameter->convertTo0to1(edit.plain));
         }
         const auto before = first.getMainSideControlSnapshot();
-        const auto overridesBefore = Access::sideOverrides(first);
+        const auto overridesBefore = PerSideAccess::sideOverrides(first);
         const auto saved = chunkOf(first);
 
         Processor second;
@@ -189,7 +189,7 @@ TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
                 EXPECT_EQ(after.leftEffectiveValues[control], before.leftEffectiveValues[control]) << c.what << ", control " << control;
                 EXPECT_EQ(after.rightEffectiveValues[control], before.rightEffectiveValues[control]) << c.what << ", control " << control;
             }
-            EXPECT_EQ(Access::sideOverrides(*p), overridesBefore) << c.what;
+            EXPECT_EQ(PerSideAccess::sideOverrides(*p), overridesBefore) << c.what;
         }
     }
 }
@@ -200,12 +200,12 @@ TEST(PerSideStore, ListenerReloadsOtherWritersChanges)
     auto root = p.getValueTreeState().state;
     root.setProperty(ids::mainSideWidthRightActiveProperty, true, nullptr);
     root.setProperty(ids::mainSideDepthLeftVirtualValueProperty, 200.0, nullptr);
-    EXPECT_TRUE(Access::store(p, 4).rightActive);
-    EXPECT_FLOAT_EQ(Access::store(p, 1).leftVirtual, 200.0f);
-    EXPECT_EQ(Access::sideOverrides(p), 1u << 9);
+    EXPECT_TRUE(PerSideAccess::store(p, 4).rightActive);
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 1).leftVirtual, 200.0f);
+    EXPECT_EQ(PerSideAccess::sideOverrides(p), 1u << 9);
 
     // A non-finite enable switch leaves the answer to the stored flag.
-    storeRawParameter(p, "speedLeftEnabled", nan);
+    storeRawParameter(p, "speedLeftEnabled", notANumber);
     root.setProperty(ids::mainSideSpeedLeftActiveProperty, true, nullptr);
     EXPECT_TRUE(p.isMainSideControlActive(2, 0));
     storeRawParameter(p, "speedLeftEnabled", 0.0f);
@@ -217,9 +217,9 @@ TEST(PerSideStore, SideRampHeadsForStoredValueWhenItsParameterIsNotFinite)
     Processor p;
     p.setMainSideControlValueForScope(0, 1, 90.0f, false);
     p.prepareToPlay(48000.0, 64);
-    storeRawParameter(p, "delayLeft", nan);
+    storeRawParameter(p, "delayLeft", notANumber);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::delayLeft].target, 90.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::delayLeft].target, 90.0f);
 }
 // Blocks with overridden sides, moving side values, a lane drag and level
 // modulation (a MIDI control mode) allocate nothing.
@@ -238,7 +238,7 @@ TEST(PerSideStore, ProcessingWithOverridesNeverAllocates)
     for (int block = 0; block < 120; ++block)
     {
         storeRawParameter(p, "delayLeft", (float) ((block * 37) % 128));
-        storeRawParameter(p, "feedbackRight", block % 7 == 3 ? nan : (float) ((block * 11) % 128));
+        storeRawParameter(p, "feedbackRight", block % 7 == 3 ? notANumber : (float) ((block * 11) % 128));
         storeRawParameter(p, "mix", (float) ((block * 13) % 128));
         storeRawParameter(p, "depthLeftEnabled", (float) (block % 2));
         if (block % 10 == 0)

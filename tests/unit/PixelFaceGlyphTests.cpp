@@ -14,26 +14,26 @@
 
 using namespace jorv::qnt::ui;
 using jorv::qnt::test::argb;
+using jorv::qnt::test::testAccent;
 
 namespace
 {
-constexpr int scale = 10;
-const juce::Colour testAccent(0xFF3366CCu);
+constexpr int cellScale = 10;
 
-// The pictogram of one face, each one-pixel cell magnified to scale x scale.
+// The pictogram of one face, each one-pixel cell magnified to cellScale x cellScale.
 class Pictogram
 {
 public:
     Pictogram(const juce::String& code, float value, juce::Colour accent = testAccent)
-        : image(juce::Image::ARGB, pixelGlyphColumns * scale, pixelGlyphRows * scale, true)
+        : image(juce::Image::ARGB, pixelGlyphColumns * cellScale, pixelGlyphRows * cellScale, true)
     {
         juce::Graphics g(image);
-        g.addTransform(juce::AffineTransform::scale((float) scale));
+        g.addTransform(juce::AffineTransform::scale((float) cellScale));
         // Centred so that cell (0, 0) starts at the image's corner.
         drawPixelFaceGlyph(g, code, { pixelGlyphColumns / 2.0f, pixelGlyphRows / 2.0f }, value, accent);
     }
 
-    juce::Colour cell(int col, int row) const { return image.getPixelAt(col * scale + scale / 2, row * scale + scale / 2); }
+    juce::Colour cell(int col, int row) const { return image.getPixelAt(col * cellScale + cellScale / 2, row * cellScale + cellScale / 2); }
     bool drawn(int col, int row) const { return cell(col, row).getAlpha() > 0; }
 
     int drawnCellCount() const

@@ -21,8 +21,6 @@ using TouchSlider = JorvQNTAudioProcessorEditor::TouchPrecisionSlider;
 namespace
 {
 const juce::Point<float> pressPoint { 50.0f, 100.0f };
-const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
-const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
 
 // One step of a mouse sequence on a slider; positions are offsets from the press.
 struct Step

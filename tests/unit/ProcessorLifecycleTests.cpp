@@ -8,6 +8,7 @@
 #include "support/ExpectedParameters.h"
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
+#include "support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,8 @@ namespace
 {
 using juce::AudioChannelSet;
 using jorv::qnt::test::pumpMessagesFor;
+using jorv::qnt::test::plainValue;
 using jorv::qnt::test::setPlainParameter;
-
-float plainValue(JorvQNTAudioProcessor& processor, const char* id)
-{
-    return processor.getValueTreeState().getRawParameterValue(id)->load();
-}
 
 juce::MemoryBlock stateOf(JorvQNTAudioProcessor& processor)
 {

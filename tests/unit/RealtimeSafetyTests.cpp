@@ -49,7 +49,7 @@ void fillInput(juce::AudioBuffer<float>& storage, int blockIndex, int numSamples
     }
 }
 
-void fillMidi(juce::MidiBuffer& midi, int blockIndex, int numSamples)
+void fillEveryKindOfMidi(juce::MidiBuffer& midi, int blockIndex, int numSamples)
 {
     midi.clear();
     const int last = numSamples - 1;
@@ -114,7 +114,7 @@ GuardedRun runBlocksUnderGuard(JorvQNTAudioProcessor& processor, double rate, bo
         const int blockIndex = static_cast<int>(b);
         const int numSamples = sizes[b];
         fillInput(storage, blockIndex, numSamples, rate);
-        fillMidi(midi, blockIndex, numSamples);
+        fillEveryKindOfMidi(midi, blockIndex, numSamples);
         changeControls(processor, playHead, blockIndex);
         juce::AudioBuffer<float> block(storage.getArrayOfWritePointers(), 2, numSamples);
 

@@ -21,8 +21,6 @@ using namespace jorv::qnt::test;
 
 namespace
 {
-const juce::Colour testAccent(0xFF3366CCu);
-
 // A centre icon drawn over the whole of a square image, at a pinned time.
 juce::Image iconImage(const juce::String& face, float value, int size = 200, int diceFace = 0, double nowMs = 1.0e6,
                       bool engaged = false)

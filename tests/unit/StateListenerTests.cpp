@@ -34,8 +34,8 @@ struct JorvQNTAudioProcessorTestAccess
 
 namespace
 {
-using Access = JorvQNTAudioProcessorTestAccess;
-using Counts = Access::Counts;
+using ProcessorAccess = JorvQNTAudioProcessorTestAccess;
+using Counts = ProcessorAccess::Counts;
 
 juce::ValueTree makeSubtree(const juce::Identifier& type, const juce::Identifier& childType, int children)
 {
@@ -55,7 +55,7 @@ protected:
     JorvQNTAudioProcessor processor;
     juce::ValueTree root = processor.getValueTreeState().state;
 
-    const Counts& counts() { return Access::counts(processor); }
+    const Counts& counts() { return ProcessorAccess::counts(processor); }
     JorvQNTAudioProcessor::MirroredRootSettings settings() const { return processor.getMirroredRootSettings(); }
 
     // The tap map and morph subtrees a saved patch holds, in place of any the
@@ -239,11 +239,11 @@ struct GuardedModel
 std::vector<GuardedModel> guardedModels()
 {
     return {
-        { "custom tap map", &Access::writingCustomTapState, &Counts::customTapMapReloads,
+        { "custom tap map", &ProcessorAccess::writingCustomTapState, &Counts::customTapMapReloads,
           [](juce::ValueTree r) { return r.getChildWithName(ids::customTapStateType).getChild(1); }, ids::levelProperty },
-        { "morph corners", &Access::writingMorphState, &Counts::morphReloads,
+        { "morph corners", &ProcessorAccess::writingMorphState, &Counts::morphReloads,
           [](juce::ValueTree r) { return r.getChildWithName(ids::morphStateType).getChild(2); }, ids::capturedProperty },
-        { "main/side store", &Access::writingMainSideState, &Counts::mainSideReloads,
+        { "main/side store", &ProcessorAccess::writingMainSideState, &Counts::mainSideReloads,
           [](juce::ValueTree r) { return r; }, ids::mainSideDelayLeftValueProperty },
     };
 }
@@ -326,7 +326,7 @@ TEST_F(StateListenerTest, ReplacingTheWholeStateReloadsEveryModelAndTheRootSetti
     EXPECT_FALSE(settings().randomLocks[0]) << "the restore sets the locks, not the redirect";
 
     // The listeners moved to the new tree and its subtrees.
-    EXPECT_EQ(Access::watched(processor).size(), 3);
+    EXPECT_EQ(ProcessorAccess::watched(processor).size(), 3);
     const int reloads = counts().customTapMapReloads;
     replacement.getChildWithName(ids::customTapStateType).getChild(0).setProperty(ids::levelProperty, 0.5, nullptr);
     EXPECT_GT(counts().customTapMapReloads, reloads);
@@ -341,7 +341,7 @@ TEST_F(StateListenerTest, WatchesTheTapMapAndMorphSubtreesAndTheirChildrenInOrde
     root.appendChild(juce::ValueTree(ids::motionStateType), nullptr);
     root.appendChild(makeSubtree(ids::customTapStateType, ids::customTapType, 5), nullptr); // a second map is ignored
 
-    const auto& watched = Access::watched(processor);
+    const auto& watched = ProcessorAccess::watched(processor);
     ASSERT_EQ(watched.size(), 1 + 3 + 1 + 4);
     EXPECT_EQ(watched[0], tapMap());
     for (int i = 0; i < 3; ++i)
@@ -361,7 +361,7 @@ TEST_F(StateListenerTest, RemovingAWatchedSubtreeLetsGoOfItAndItsChildrenAndUndo
 {
     addModelSubtrees(3, 4);
     auto& undo = processor.getUndoManager();
-    const auto& watched = Access::watched(processor);
+    const auto& watched = ProcessorAccess::watched(processor);
     auto map = tapMap();
     auto tap = map.getChild(0);
 
@@ -395,7 +395,7 @@ TEST_F(StateListenerTest, RemovingAWatchedSubtreeLetsGoOfItAndItsChildrenAndUndo
 TEST_F(StateListenerTest, TapsAndCornersAddedOrRemovedKeepTheWatchListCurrent)
 {
     addModelSubtrees(2, 2);
-    const auto& watched = Access::watched(processor);
+    const auto& watched = ProcessorAccess::watched(processor);
     ASSERT_EQ(watched.size(), 6);
 
     juce::ValueTree newTap(ids::customTapType);
@@ -414,7 +414,7 @@ TEST_F(StateListenerTest, TapsAndCornersAddedOrRemovedKeepTheWatchListCurrent)
 
     // The guard also covers a writer's own additions.
     {
-        const ScopedGuardFlag writing(Access::writingCustomTapState(processor));
+        const ScopedGuardFlag writing(ProcessorAccess::writingCustomTapState(processor));
         reloads = counts().customTapMapReloads;
         tapMap().appendChild(juce::ValueTree(ids::customTapType), nullptr);
         EXPECT_EQ(counts().customTapMapReloads, reloads);
@@ -475,16 +475,16 @@ TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRes
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Access::insideAudioCallback(processor) = c.insideCallback;
-        Access::audioCallbackThread(processor) = c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id();
-        Access::motionSuppressRecording(processor) = c.suppressed;
-        Access::motionRecordArmed(processor) = c.armed;
+        ProcessorAccess::insideAudioCallback(processor) = c.insideCallback;
+        ProcessorAccess::audioCallbackThread(processor) = c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id();
+        ProcessorAccess::motionSuppressRecording(processor) = c.suppressed;
+        ProcessorAccess::motionRecordArmed(processor) = c.armed;
         const auto before = counts();
 
         // The tap map's own writer is at work: the model is not reloaded, but
         // motion hears the change all the same.
         {
-            const ScopedGuardFlag writing(Access::writingCustomTapState(processor));
+            const ScopedGuardFlag writing(ProcessorAccess::writingCustomTapState(processor));
             (c.onATap ? tapMap().getChild(0) : tapMap()).setProperty(c.property, c.value, nullptr);
         }
 
@@ -521,7 +521,7 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Access::motionRecordArmed(processor) = c.armed;
+        ProcessorAccess::motionRecordArmed(processor) = c.armed;
         const auto before = counts();
         c.change();
         EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);
@@ -531,7 +531,7 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
     // The processor's own parameter writes during a restore record nothing.
     const auto before = counts();
     {
-        const ScopedGuardFlag suppress(Access::motionSuppressRecording(processor));
+        const ScopedGuardFlag suppress(ProcessorAccess::motionSuppressRecording(processor));
         processor.setParameterPlainValue("speed", 90.0f, true);
     }
     EXPECT_EQ(counts().motionChangesNoted, before.motionChangesNoted);

@@ -15,7 +15,6 @@ namespace st = jorv::qnt::statetree;
 namespace mig = jorv::qnt::migration;
 using namespace jorv::qnt::test;
 
-juce::ValueTree param(const char* id, const juce::var& value) { return parameterNode(id, value); }
 
 // A tree holding parameter nodes and root properties.
 juce::ValueTree stateWith(std::initializer_list<std::pair<const char*, double>> nodes,
@@ -23,7 +22,7 @@ juce::ValueTree stateWith(std::initializer_list<std::pair<const char*, double>> 
 {
     juce::ValueTree root("Parameters");
     for (const auto& [id, value] : nodes)
-        root.appendChild(param(id, value), nullptr);
+        root.appendChild(parameterNode(id, value), nullptr);
     for (const auto& [name, value] : properties)
         root.setProperty(name, value, nullptr);
     return root;
@@ -66,7 +65,7 @@ TEST(CoreSchemaMigration, InputFilterModeBecomesAWindow)
     {
         auto root = stateWith({ { "inputFilterMode", c.mode } });
         if (c.filter)
-            root.appendChild(param("inputFilter", *c.filter), nullptr);
+            root.appendChild(parameterNode("inputFilter", *c.filter), nullptr);
         mig::migrateCoreParameterSchema(root);
         EXPECT_FLOAT_EQ(treeValue(root, "inputFilter"), c.upper) << c.mode;
         EXPECT_FLOAT_EQ(treeValue(root, "inputHighpass"), c.lower) << c.mode;

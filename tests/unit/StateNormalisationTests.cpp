@@ -17,7 +17,6 @@ namespace ids = jorv::qnt::stateid;
 namespace st = jorv::qnt::statetree;
 using namespace jorv::qnt::test;
 
-juce::ValueTree param(const char* id, const juce::var& value) { return parameterNode(id, value); }
 
 // A state of the current layout holding only what the case sets.
 struct StateBuilder
@@ -25,7 +24,7 @@ struct StateBuilder
     juce::ValueTree root { "Parameters" };
     StateBuilder& node(const char* id, const juce::var& value)
     {
-        root.appendChild(param(id, value), nullptr);
+        root.appendChild(parameterNode(id, value), nullptr);
         return *this;
     }
     StateBuilder& property(const char* name, const juce::var& value)

@@ -3,6 +3,7 @@
 #include "plugin/taps/CustomTapRules.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 #include "support/EngineTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@ namespace
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
 
 // The default patch with no side overrides and no valid display block.
 TapDisplayInputs restingInputs()
@@ -96,7 +95,7 @@ TEST(TapDisplay, SyncedDelayAndSpeedFollowTheTempoGrids)
         { 127.0f, 127.0f, 120.0, 36.68f, 80.0f },       // 1/32 is 62.5 ms; 1/128T is 96 Hz
         { 127.0f, 0.0f, 120.0, 36.68f, 0.0f },          // speed 0 stops the motion
         { 0.0f, 64.0f, 120.0, 0.68f, 1.5f },           // 1/4096 is below the range; row 16 is 1/2T
-        { 80.0f, 32.0f, nan, 11.71875f, 0.25f },        // 1/256D and 2/1; a tempo not finite counts as 120
+        { 80.0f, 32.0f, notANumber, 11.71875f, 0.25f },        // 1/256D and 2/1; a tempo not finite counts as 120
     };
     for (const auto& c : cases)
     {
@@ -237,7 +236,7 @@ TEST(TapDisplay, AValidBlockGivesTheValuesAsHeard)
 // Extreme and non-finite inputs: every row stays inside the display's ranges.
 TEST(TapDisplay, ExtremeInputsStayInRange)
 {
-    const float values[] { nan, inf, -inf, -1000.0f, 0.0f, 127.0f, 1.0e9f };
+    const float values[] { notANumber, infinity, -infinity, -1000.0f, 0.0f, 127.0f, 1.0e9f };
     int row = 0;
     for (float x : values)
         for (bool valid : { false, true })

@@ -1,6 +1,7 @@
 #include "plugin/core/Rounding.h"
 #include "plugin/engine/TapMapGlide.h"
 #include "plugin/taps/CustomTapRules.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,10 @@ using namespace jorv::qnt;
 
 namespace
 {
-std::uint32_t bitsOf(float x)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
+using jorv::qnt::test::bitsOf;
+using jorv::qnt::test::notANumber;
+using jorv::qnt::test::infinity;
+using jorv::qnt::test::smallestSubnormal;
 
 // Every field of two maps the same bit for bit; names the first that is not.
 ::testing::AssertionResult sameMapBits(const CustomTapSnapshot& a, const CustomTapSnapshot& b)
@@ -123,17 +122,13 @@ struct EveryFieldGlide
     }
 };
 
-constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float infinity = std::numeric_limits<float>::infinity();
-constexpr float tiny = std::numeric_limits<float>::denorm_min();
-
 // Targets as any source may write them: in range and beyond, signed zeros,
 // subnormals, halves, bounds and values that are not finite.
-const std::vector<float> hostileGlobals { 0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -2.0f, tiny, -tiny, 1e-7f, 0.9999999f, notANumber, infinity, -infinity };
-const std::vector<float> hostilePositions { 0.05f, 2.35f, 1.0f, 0.5f, 0.0f, -0.0f, 3.0f, 2.3500001f, 0.04999f, notANumber, infinity, -infinity, tiny };
-const std::vector<float> hostileLevels { 0.0f, -0.0f, 1.0f, 0.5f, 0.0001f, 0.00010001f, 0.00009f, 1.5f, -0.5f, tiny, -tiny, notANumber, infinity };
-const std::vector<float> hostilePhases { 0.0f, -0.0f, 0.5f, -0.5f, 0.25f, 0.75f, 0.95f, 0.05f, 0.9999999f, 1.0f, 1.5f, -tiny, tiny, 1e8f, notANumber, infinity };
-const std::vector<float> hostilePolarities { 1.0f, -1.0f, 0.0f, -0.0f, 0.5f, -0.5f, 0.00001f, 2.0f, -3.0f, tiny, notANumber, infinity, -infinity };
+const std::vector<float> hostileGlobals { 0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -2.0f, smallestSubnormal, -smallestSubnormal, 1e-7f, 0.9999999f, notANumber, infinity, -infinity };
+const std::vector<float> hostilePositions { 0.05f, 2.35f, 1.0f, 0.5f, 0.0f, -0.0f, 3.0f, 2.3500001f, 0.04999f, notANumber, infinity, -infinity, smallestSubnormal };
+const std::vector<float> hostileLevels { 0.0f, -0.0f, 1.0f, 0.5f, 0.0001f, 0.00010001f, 0.00009f, 1.5f, -0.5f, smallestSubnormal, -smallestSubnormal, notANumber, infinity };
+const std::vector<float> hostilePhases { 0.0f, -0.0f, 0.5f, -0.5f, 0.25f, 0.75f, 0.95f, 0.05f, 0.9999999f, 1.0f, 1.5f, -smallestSubnormal, smallestSubnormal, 1e8f, notANumber, infinity };
+const std::vector<float> hostilePolarities { 1.0f, -1.0f, 0.0f, -0.0f, 0.5f, -0.5f, 0.00001f, 2.0f, -3.0f, smallestSubnormal, notANumber, infinity, -infinity };
 
 struct Targets
 {
@@ -323,7 +318,7 @@ TEST(TapMapGlide, AtRestFollowsTheComparisonOfEveryField)
         { "NaN last tap polarity", [](CustomTapSnapshot& m) { m.taps[11].polarity = notANumber; } },
         { "infinite skew", [](CustomTapSnapshot& m) { m.skew = infinity; } },
         { "negative zero level", [](CustomTapSnapshot& m) { m.taps[3].level = -0.0f; } },
-        { "subnormal position", [](CustomTapSnapshot& m) { m.taps[7].position = tiny; } },
+        { "subnormal position", [](CustomTapSnapshot& m) { m.taps[7].position = smallestSubnormal; } },
         { "half phase, active", [](CustomTapSnapshot& m) { m.taps[5].phase = 0.5f; m.active = true; } },
     };
     // The same numbers in other bits: zeros with the other sign, and other

@@ -6,6 +6,8 @@
 #include "plugin/taps/TapRecipePositions.h"
 #include "plugin/taps/TapRecipeShaping.h"
 #include "support/RecipeMapFixture.h"
+#include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +21,17 @@
 namespace
 {
 using jorv::qnt::test::drawsBetween;
+using jorv::qnt::test::notANumber;
+using jorv::qnt::test::customTapMapNodeOf;
+
 using namespace jorv::qnt;
 using Processor = JorvQNTAudioProcessor;
-
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 void expectSide(const SidePositions& actual, const SidePositions& expected, float tolerance = 1.0e-5f)
 {
     for (size_t i = 0; i < 6; ++i)
         EXPECT_NEAR(actual[i], expected[i], tolerance) << "slot " << i;
 }
-
-juce::ValueTree mapNodeOf(Processor& p) { return p.getValueTreeState().state.getChildWithName("CustomTapMap"); }
 
 //==============================================================================
 TEST(TapRecipeShaping, ArrangeSidePositionsSortsSpacesAndSlidesDown)
@@ -41,7 +42,7 @@ TEST(TapRecipeShaping, ArrangeSidePositionsSortsSpacesAndSlidesDown)
     };
     const Case cases[] {
         { { 1.0f, 1.0f, 1.0f, 0.3f, 0.3f, 0.3f }, { 1.0f, 1.075f, 1.15f, 0.3f, 0.355f, 0.41f } },
-        { { nan, 3.0f, 0.01f, 1.0f, 1.0f, 1.0f }, { 0.05f, 1.0f, 2.35f, 1.0f, 1.055f, 1.11f } },
+        { { notANumber, 3.0f, 0.01f, 1.0f, 1.0f, 1.0f }, { 0.05f, 1.0f, 2.35f, 1.0f, 1.055f, 1.11f } },
         { { 2.35f, 2.35f, 2.35f, 0.5f, 0.6f, 0.7f }, { 2.2f, 2.275f, 2.35f, 0.5f, 0.6f, 0.7f } },
         { { 1.0f, 1.2f, 1.4f, 2.3f, 2.32f, 2.35f }, { 1.0f, 1.2f, 1.4f, 2.24f, 2.295f, 2.35f } },
         { { 1.4f, 0.2f, 0.9f, 2.0f, 0.6f, 1.2f }, { 0.2f, 0.9f, 1.4f, 0.6f, 1.2f, 2.0f } },
@@ -340,10 +341,10 @@ TEST(TapRecipeProcessor, EveryRecipeWritesACompleteReproducibleMap)
 
         const auto map = first.getCustomTapSnapshot();
         EXPECT_TRUE(sameTapMap(map, second.getCustomTapSnapshot()));
-        EXPECT_TRUE(mapNodeOf(first).isEquivalentTo(mapNodeOf(second)));
+        EXPECT_TRUE(customTapMapNodeOf(first).isEquivalentTo(customTapMapNodeOf(second)));
         EXPECT_TRUE(map.active);
 
-        const auto node = mapNodeOf(first);
+        const auto node = customTapMapNodeOf(first);
         ASSERT_EQ(node.getNumChildren(), 12);
         for (int t = 0; t < 12; ++t)
         {
@@ -449,7 +450,6 @@ TEST(TapRecipeProcessor, ANullGeneratorUsesThisThreadsOwn)
     EXPECT_TRUE(processor.getCustomTapSnapshot().active);
 }
 } // namespace
-
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "plugin/core/TempoGrids.h"
 #include "plugin/core/ValueTexts.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,12 @@
 
 namespace
 {
-using namespace jorv::qnt;
 using jorv::qnt::test::LocaleIndependentTest;
-using P = JorvQNTAudioProcessor;
+using jorv::qnt::test::notANumber;
+using jorv::qnt::test::infinity;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+using namespace jorv::qnt;
+using P = JorvQNTAudioProcessor;
 
 struct TextCase
 {
@@ -78,7 +79,7 @@ TEST_P(ValueTexts, FamilyTexts)
         { "transpose 0", family(keyTrackTransposeAttributes, 0.0f), "0" },
         { "transpose 60 clamps", family(keyTrackTransposeAttributes, 60.0f), "+48" },
         { "transpose -60 clamps", family(keyTrackTransposeAttributes, -60.0f), "-48" },
-        { "transpose NaN", family(keyTrackTransposeAttributes, nan), "0" },
+        { "transpose NaN", family(keyTrackTransposeAttributes, notANumber), "0" },
 
         { "input 0", family(inputGainFloatAttributes, 0.0f), "MUTE" },
         { "input at mute edge", family(inputGainFloatAttributes, 0.00001f), "MUTE" },
@@ -115,8 +116,8 @@ TEST_P(ValueTexts, SharedFormatters)
     expectTexts({
         { "dB zero reads plus", [] { return signedDecibelText(0.0f, 1); }, "+0.0 dB" },
         { "dB negative zero reads plus", [] { return signedDecibelText(-0.0f, 1); }, "+0.0 dB" },
-        { "dB non-finite reads zero", [] { return signedDecibelText(nan, 1); }, "+0.0 dB" },
-        { "dB infinite reads zero", [] { return signedDecibelText(-inf, 1); }, "+0.0 dB" },
+        { "dB non-finite reads zero", [] { return signedDecibelText(notANumber, 1); }, "+0.0 dB" },
+        { "dB infinite reads zero", [] { return signedDecibelText(-infinity, 1); }, "+0.0 dB" },
         { "dB tiny negative keeps minus", [] { return signedDecibelText(-0.04f, 1); }, "-0.0 dB" },
         { "dB -16.43", [] { return signedDecibelText(-16.43f, 1); }, "-16.4 dB" },
 
@@ -127,14 +128,14 @@ TEST_P(ValueTexts, SharedFormatters)
         { "Hz 27.263", [] { return formatFrequency(27.263f); }, "27.26 Hz" },
         { "Hz 0", [] { return formatFrequency(0.0f); }, "0.00 Hz" },
         { "Hz negative", [] { return formatFrequency(-5.0f); }, "0.00 Hz" },
-        { "Hz NaN", [] { return formatFrequency(nan); }, "0.00 Hz" },
-        { "Hz infinite", [] { return formatFrequency(inf); }, "0.00 Hz" },
+        { "Hz NaN", [] { return formatFrequency(notANumber); }, "0.00 Hz" },
+        { "Hz infinite", [] { return formatFrequency(infinity); }, "0.00 Hz" },
 
         { "s 5.0859", [] { return formatSeconds(5.0859f); }, "5.09 s" },
         { "s 0.0893", [] { return formatSeconds(0.0893f); }, "89.3 ms" },
         { "s 32", [] { return formatSeconds(32.0f); }, "32.0 s" },
         { "s 0", [] { return formatSeconds(0.0f); }, "0.0 ms" },
-        { "s NaN", [] { return formatSeconds(nan); }, "0.0 ms" },
+        { "s NaN", [] { return formatSeconds(notANumber); }, "0.0 ms" },
 
         { "16ths 16", [] { return formatTempoLength(16.0f); }, "1.00 bar" },
         { "16ths 32", [] { return formatTempoLength(32.0f); }, "2.00 bars" },
@@ -143,7 +144,7 @@ TEST_P(ValueTexts, SharedFormatters)
         { "16ths 8", [] { return formatTempoLength(8.0f); }, "2.00 beats" },
         { "16ths 2", [] { return formatTempoLength(2.0f); }, "2.00 16ths" },
         { "16ths 0", [] { return formatTempoLength(0.0f); }, "tempo off" },
-        { "16ths NaN", [] { return formatTempoLength(nan); }, "tempo off" },
+        { "16ths NaN", [] { return formatTempoLength(notANumber); }, "tempo off" },
     });
 }
 
@@ -153,7 +154,7 @@ TEST_P(ValueTexts, CoreReadouts)
         { "delay 54", [] { return P::describeDelay(54.0f, 120.0, false); }, "DEL 54.00 / 8.95 ms / 111.7 Hz comb spacing" },
         { "delay 0", [] { return P::describeDelay(0.0f, 120.0, false); }, "DEL 0.00 / 0.68 ms / 1.47 kHz comb spacing" },
         { "delay 127", [] { return P::describeDelay(127.0f, 120.0, false); }, "DEL 127.00 / 36.7 ms / 27.26 Hz comb spacing" },
-        { "delay NaN", [] { return P::describeDelay(nan, 120.0, false); }, "DEL 0.00 / 0.68 ms / 1.47 kHz comb spacing" },
+        { "delay NaN", [] { return P::describeDelay(notANumber, 120.0, false); }, "DEL 0.00 / 0.68 ms / 1.47 kHz comb spacing" },
         { "synced delay 54", [] { return P::describeDelay(54.0f, 120.0, true); },
           "DEL 54.00 / SYNC 1/256T / 5.21 ms / 192.0 Hz @ 120.0 BPM" },
         { "synced delay 127 clamps", [] { return P::describeDelay(127.0f, 120.0, true); },
@@ -169,7 +170,7 @@ TEST_P(ValueTexts, CoreReadouts)
         { "speed 127", [] { return P::describeChorusSpeed(127.0f, 120.0, false); },
           "SPD 127.00 / 11.20 Hz / 89.3 ms / TAP MOTION RATE" },
         { "speed 0", [] { return P::describeChorusSpeed(0.0f, 120.0, false); }, "SPD 0.00 / 0.00 Hz / 0.00 s / TAP MOTION STOPPED" },
-        { "speed NaN", [] { return P::describeChorusSpeed(nan, 120.0, false); }, "SPD 0.00 / 0.00 Hz / 0.00 s / TAP MOTION STOPPED" },
+        { "speed NaN", [] { return P::describeChorusSpeed(notANumber, 120.0, false); }, "SPD 0.00 / 0.00 Hz / 0.00 s / TAP MOTION STOPPED" },
         { "synced speed 38", [] { return P::describeChorusSpeed(38.0f, 120.0, true); },
           "SPD 38.00 / SYNC 2/1T / 0.38 Hz / 2.67 s / 1.33 bars / TAP MOTION RATE @ 120.0 BPM" },
         { "synced speed 1", [] { return P::describeChorusSpeed(1.0f, 120.0, true); },
@@ -192,7 +193,7 @@ TEST_P(ValueTexts, CoreReadouts)
         { "output 42", [] { return P::describeOutputGain(42.0f); }, "Output 42.00 / -16.4 dB / final output level" },
         { "output 200 clamps", [] { return P::describeOutputGain(200.0f); }, "Output 127.00 / +18.0 dB / final output level" },
         { "output 0", [] { return P::describeOutputGain(0.0f); }, "Output mute / final output level" },
-        { "output NaN", [] { return P::describeOutputGain(nan); }, "Output mute / final output level" },
+        { "output NaN", [] { return P::describeOutputGain(notANumber); }, "Output mute / final output level" },
     });
 }
 
@@ -216,7 +217,7 @@ TEST_P(ValueTexts, TempoDivisionLabels)
     expectTexts({
         { "off at 0", [] { return P::tempoDivisionLabelForValue(0.0f, true); }, "OFF" },
         { "off below 0", [] { return P::tempoDivisionLabelForValue(-3.0f, true); }, "OFF" },
-        { "off at NaN", [] { return P::tempoDivisionLabelForValue(nan, true); }, "OFF" },
+        { "off at NaN", [] { return P::tempoDivisionLabelForValue(notANumber, true); }, "OFF" },
         { "0.5 with off", [] { return P::tempoDivisionLabelForValue(0.5f, true); }, "16/1" },
         { "1 with off", [] { return P::tempoDivisionLabelForValue(1.0f, true); }, "16/1" },
         { "127 with off", [] { return P::tempoDivisionLabelForValue(127.0f, true); }, "1/128T" },
@@ -283,7 +284,7 @@ TEST(PhysicalMappings, RangeEnds)
              { "delay at 0", delayTimeMs(0.0f), 0.68f, 1.0e-5f },
              { "delay at 127", delayTimeMs(127.0f), 36.68f, 1.0e-4f },
              { "delay below range", delayTimeMs(-10.0f), 0.68f, 1.0e-5f },
-             { "delay non-finite", delayTimeMs(nan), 0.68f, 1.0e-5f },
+             { "delay non-finite", delayTimeMs(notANumber), 0.68f, 1.0e-5f },
              { "comb at shortest delay", combFrequencyHz(0.68f), 1470.6f, 0.05f },
              { "comb at longest delay", combFrequencyHz(36.68f), 27.26f, 0.005f },
              { "comb at zero delay", combFrequencyHz(0.0f), 0.0f, 0.0f },
@@ -354,13 +355,13 @@ TEST(PhysicalMappings, TempoRows)
              { "delay row 54", delaySyncRow(54.0f), 8 },
              { "delay row 127", delaySyncRow(127.0f), 19 },
              { "delay row above range", delaySyncRow(1000.0f), 19 },
-             { "delay row NaN", delaySyncRow(nan), 0 },
+             { "delay row NaN", delaySyncRow(notANumber), 0 },
              { "rate row 38", rateRow(38.0f), 10 },
              { "rate row 64", rateRow(64.0f), 16 },
              { "rate row 127", rateRow(127.0f), 32 },
-             { "rate row NaN", rateRow(nan), 0 },
+             { "rate row NaN", rateRow(notANumber), 0 },
              { "row with off, 0", rateRowWithOff(0.0f), -1 },
-             { "row with off, infinite", rateRowWithOff(inf), -1 },
+             { "row with off, infinite", rateRowWithOff(infinity), -1 },
              { "row with off, 0.5", rateRowWithOff(0.5f), 0 },
              { "row with off, 1", rateRowWithOff(1.0f), 0 },
              { "row with off, 127", rateRowWithOff(127.0f), 32 },

@@ -4,6 +4,7 @@
 #include "support/PatchRandomiserFixture.h"
 #include "support/PerSideTestAccess.h"
 #include "support/StateTestSupport.h"
+#include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,11 @@
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 namespace ids = jorv::qnt::stateid;
-using Access = JorvQNTPerSideTestAccess;
+using PerSideAccess = JorvQNTPerSideTestAccess;
 using Processor = JorvQNTAudioProcessor;
 
 namespace
 {
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 juce::var rootProperty(Processor& p, const juce::Identifier& id) { return p.getValueTreeState().state.getProperty(id); }
 
@@ -30,8 +30,8 @@ TEST(WidthLaneGesture, DragStepClampsWhatItPublishes)
         float expectedWidth, expectedLeft, expectedRight;
     };
     const Case cases[] {
-        { nan, 10.0f, 20.0f, 88.0f, 10.0f, 20.0f },
-        { 100.0f, nan, 200.0f, 100.0f, 63.5f, 127.0f },
+        { notANumber, 10.0f, 20.0f, 88.0f, 10.0f, 20.0f },
+        { 100.0f, notANumber, 200.0f, 100.0f, 63.5f, 127.0f },
         { -4.0f, -5.0f, std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 63.5f },
     };
     for (const auto& c : cases)
@@ -45,7 +45,7 @@ TEST(WidthLaneGesture, DragStepClampsWhatItPublishes)
         EXPECT_FLOAT_EQ(g.laneRight, c.expectedRight);
         EXPECT_FLOAT_EQ(plainValueOf(p, "width"), c.expectedWidth);
         EXPECT_FLOAT_EQ(plainValueOf(p, "laneLeft"), c.expectedLeft);
-        EXPECT_EQ(Access::gestureRecord(p).version.load() % 2, 0u);
+        EXPECT_EQ(PerSideAccess::gestureRecord(p).version.load() % 2, 0u);
     }
 }
 
@@ -62,18 +62,18 @@ TEST(WidthLaneGesture, SnapshotAndOverridesFollowTheDrag)
     EXPECT_FLOAT_EQ(s.leftValues[4], 5.0f);
     EXPECT_FLOAT_EQ(s.rightEffectiveValues[4], 40.0f);
     EXPECT_TRUE(s.leftActive[4] && s.rightActive[4]);
-    EXPECT_EQ(Access::sideOverrides(p), (1u << 4) | (1u << 9));
+    EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << 9));
 
     p.prepareToPlay(48000.0, 64);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::width].target, 127.0f);
-    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::laneLeft].target, 5.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::width].target, 127.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::laneLeft].target, 5.0f);
 
     // After the end the parameters count again.
     p.endWidthLaneChoreographyGestureFromEditor();
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::width].target, 10.0f);
-    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::laneLeft].target, 100.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::width].target, 10.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::laneLeft].target, 100.0f);
 }
 
 TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
@@ -89,7 +89,7 @@ TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
     EXPECT_FLOAT_EQ(g.width, 95.0f);
     EXPECT_FLOAT_EQ(g.laneLeft, 14.0f);
 
-    const auto stored = Access::store(p, 4);
+    const auto stored = PerSideAccess::store(p, 4);
     EXPECT_TRUE(stored.leftActive && stored.rightActive);
     EXPECT_FLOAT_EQ(stored.left, 14.0f);
     EXPECT_FLOAT_EQ(stored.rightVirtual, 33.0f);
@@ -99,7 +99,7 @@ TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
     EXPECT_EQ((int) rootProperty(p, ids::mainSideWidthScopeProperty), 0);
 
     // The lanes stay overridden after the drag.
-    EXPECT_EQ(Access::sideOverrides(p), (1u << 4) | (1u << 9));
+    EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << 9));
     const auto s = p.getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.leftEffectiveValues[4], 14.0f);
 
@@ -111,7 +111,7 @@ TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
 TEST(WidthLaneGesture, ReaderGivesUpAfterFourOddVersions)
 {
     Processor p;
-    auto& record = Access::gestureRecord(p);
+    auto& record = PerSideAccess::gestureRecord(p);
     record.version = 7; // a writer stopped halfway
     record.width = 50.0f;
     record.laneLeft = 1.0f;
@@ -141,13 +141,13 @@ TEST(WidthLaneGesture, WholeStateRestoreEndsARunningDrag)
     const auto s = p.getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.sharedValues[4], 40.0f);
     EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
-    EXPECT_EQ(Access::sideOverrides(p), 0u);
+    EXPECT_EQ(PerSideAccess::sideOverrides(p), 0u);
 
     // Automation reaches the width again.
     p.prepareToPlay(48000.0, 64);
     setPlainParameter(p, "width", 70.0f);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(Access::ramps(p)[ramp::width].target, 70.0f);
+    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::width].target, 70.0f);
 }
 
 TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
@@ -158,8 +158,8 @@ TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
         p.setWidthAndLaneChoreographyFromEditor(100.0f, 8.0f, 9.0f);
     }
     EXPECT_FALSE(p.readWidthLaneEditorGestureSnapshot().active);
-    EXPECT_TRUE(Access::store(p, 4).leftActive);
-    EXPECT_FLOAT_EQ(Access::store(p, 4).left, 8.0f);
+    EXPECT_TRUE(PerSideAccess::store(p, 4).leftActive);
+    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 4).left, 8.0f);
 
     // Without a drag, closing writes nothing.
     p.clearMainSideControlOverrides(4, false);
@@ -177,15 +177,15 @@ TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
 TEST(WidthLaneGesture, FirstLaneStepOfANewOverrideIsRecorded)
 {
     Processor p;
-    Access::motionRecordArmed(p) = true;
-    const int before = Access::motionChangesNoted(p);
+    PerSideAccess::motionRecordArmed(p) = true;
+    const int before = PerSideAccess::motionChangesNoted(p);
     p.setMainSideControlValueForScope(4, 1, 20.0f, false);
-    EXPECT_EQ(Access::motionChangesNoted(p), before + 1);
+    EXPECT_EQ(PerSideAccess::motionChangesNoted(p), before + 1);
 
     // The lane writes of a drag step are not recorded; its width move is.
-    const int beforeDrag = Access::motionChangesNoted(p);
+    const int beforeDrag = PerSideAccess::motionChangesNoted(p);
     p.setWidthAndLaneChoreographyFromEditor(70.0f, 30.0f, 31.0f);
-    EXPECT_EQ(Access::motionChangesNoted(p), beforeDrag + 1);
-    Access::motionRecordArmed(p) = false;
+    EXPECT_EQ(PerSideAccess::motionChangesNoted(p), beforeDrag + 1);
+    PerSideAccess::motionRecordArmed(p) = false;
 }
 } // namespace
