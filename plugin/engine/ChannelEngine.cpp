@@ -310,6 +310,18 @@ bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) 
 }
 
 
+// Whether every control but the side's own four values (delay to feedback)
+// holds the same bits: the values built from those are then the same bits.
+bool sameSharedControlBits(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
+{
+    const auto bitsOfQuad = [](const ChannelControlInputs& x, size_t quad) { return __builtin_bit_cast(fastmath::Int4, controlQuad(x, quad)); };
+    const fastmath::Int4 quads = (bitsOfQuad(a, 1) == bitsOfQuad(b, 1)) & (bitsOfQuad(a, 2) == bitsOfQuad(b, 2));
+    return fastmath::allLanes(quads)
+         & static_cast<bool>((bitsOf(a.feedbackTame) == bitsOf(b.feedbackTame)) & (bitsOf(a.feedbackSuperTame) == bitsOf(b.feedbackSuperTame))
+                             & (bitsOf(a.gainCompensation) == bitsOf(b.gainCompensation))
+                             & (__builtin_bit_cast(std::uint64_t, a.bpm) == __builtin_bit_cast(std::uint64_t, b.bpm)) & (a.syncOn == b.syncOn));
+}
+
 // Values built for the same controls, with the call's phases and blend.
 ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const ChannelControlInputs& in) noexcept
 {
@@ -321,23 +333,10 @@ ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const C
 }
 } // namespace
 
-ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept
+// The side's own values (delay, depth, speed and feedback, with the switches
+// its feedback terms take) into v, through the side's caches.
+void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept
 {
-    // Without per-side values both sides follow the same controls: the right
-    // side then takes the left side's values, just built, instead of working
-    // them out again (every sample, while controls move). Every value a cache
-    // holds depends on its own inputs alone, so which side's cache built it
-    // changes no bit.
-    if (side > 0 && caches[0].lastValid && sameControls(in, caches[0].lastInputs))
-        return withMovingValues(caches[0].lastValues, in);
-    auto& cache = caches[side > 0 ? 1 : 0];
-    if (cache.lastValid && sameControls(in, cache.lastInputs))
-        return withMovingValues(cache.lastValues, in);
-
-    // Built in place: every member is set below.
-    ChannelProcessValues& v = cache.lastValues;
-    v.inputGain = in.inputGain;
-
     const int sync = in.syncOn ? 1 : 0;
     if (! cache.delayValid || in.delay != cache.delay || in.bpm != cache.bpm || sync != cache.sync)
     {
@@ -390,34 +389,67 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     v.crossAmount = cache.crossAmount;
     v.crossWild = crossWild;
     v.feedbackGain = cache.feedbackGain;
+}
 
-    // The filter edges are shared values: with per-side values the other
-    // side has usually just worked out the same edge.
-    const auto& other = caches[side > 0 ? 0 : 1];
-    if (! cache.lowpassValid || in.lowpass != cache.lowpass)
-    {
-        cache.lowpassHz = other.lowpassValid && in.lowpass == other.lowpass ? other.lowpassHz
-                                                                           : mapping::feedbackLowpassHz(in.lowpass, sampleRate);
-        cache.lowpass = in.lowpass;
-        cache.lowpassValid = true;
-    }
-    if (! cache.highpassValid || in.highpass != cache.highpass)
-    {
-        cache.highpassHz = other.highpassValid && in.highpass == other.highpass ? other.highpassHz
-                                                                               : mapping::feedbackHighpassHz(in.highpass, sampleRate);
-        cache.highpass = in.highpass;
-        cache.highpassValid = true;
-    }
-    v.feedbackLowpassHz = cache.lowpassHz;
-    v.feedbackHighpassHz = cache.highpassHz;
+ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept
+{
+    // Without per-side values both sides follow the same controls: the right
+    // side then takes the left side's values, just built, instead of working
+    // them out again (every sample, while controls move). Every value a cache
+    // holds depends on its own inputs alone, so which side's cache built it
+    // changes no bit.
+    if (side > 0 && caches[0].lastValid && sameControls(in, caches[0].lastInputs))
+        return withMovingValues(caches[0].lastValues, in);
+    auto& cache = caches[side > 0 ? 1 : 0];
+    if (cache.lastValid && sameControls(in, cache.lastInputs))
+        return withMovingValues(cache.lastValues, in);
 
-    v.denseBlend = unitSwitch(in.twelveTap);
-    const float driftWild = unitSwitch(in.driftWild);
-    v.driftAmount = std::max(unitSwitch(in.drift), driftWild);
-    v.driftWildAmount = driftWild;
+    // Built in place: every member is set below.
+    ChannelProcessValues& v = cache.lastValues;
+
+    // With per-side values the right side usually differs from the left one
+    // in its own four values alone: it takes the values of the shared
+    // controls the left side just built (for the same bits, so the same
+    // values) and builds only its own (callgrind, "sides-automated":
+    // 1609.8M instructions in processBlock with both built in full, 1588.4M so).
+    if (side > 0 && caches[0].lastValid && sameSharedControlBits(in, caches[0].lastInputs))
+    {
+        v = caches[0].lastValues;
+        buildSideValues(cache, in, v);
+    }
+    else
+    {
+        v.inputGain = in.inputGain;
+        buildSideValues(cache, in, v);
+
+        // The filter edges are shared values: with per-side values the other
+        // side has usually just worked out the same edge.
+        const auto& other = caches[side > 0 ? 0 : 1];
+        if (! cache.lowpassValid || in.lowpass != cache.lowpass)
+        {
+            cache.lowpassHz = other.lowpassValid && in.lowpass == other.lowpass ? other.lowpassHz
+                                                                               : mapping::feedbackLowpassHz(in.lowpass, sampleRate);
+            cache.lowpass = in.lowpass;
+            cache.lowpassValid = true;
+        }
+        if (! cache.highpassValid || in.highpass != cache.highpass)
+        {
+            cache.highpassHz = other.highpassValid && in.highpass == other.highpass ? other.highpassHz
+                                                                                   : mapping::feedbackHighpassHz(in.highpass, sampleRate);
+            cache.highpass = in.highpass;
+            cache.highpassValid = true;
+        }
+        v.feedbackLowpassHz = cache.lowpassHz;
+        v.feedbackHighpassHz = cache.highpassHz;
+
+        v.denseBlend = unitSwitch(in.twelveTap);
+        const float driftWild = unitSwitch(in.driftWild);
+        v.driftAmount = std::max(unitSwitch(in.drift), driftWild);
+        v.driftWildAmount = driftWild;
+        v.samplesPerMs = static_cast<float>(sampleRate * 0.001);
+    }
     v.chorusPhase = in.chorusPhase;
     v.driftPhase = in.driftPhase;
-    v.samplesPerMs = static_cast<float>(sampleRate * 0.001);
     v.customBlend = in.customBlend;
 
     cache.lastInputs = in;

@@ -80,6 +80,8 @@ private:
         bool lastValid = false;
     };
 
+    static void buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept;
+
     double sampleRate = 44100.0;
     std::array<SideCache, 2> caches {};
 };

@@ -260,6 +260,62 @@ TEST(ChannelValues, ReusedValuesMatchAFreshBuildForEveryChangedControl)
     }
 }
 
+// A right side with its own delay to feedback takes the left side's values of
+// the shared controls when those hold the same bits. Each shared control
+// changed on the right side alone (a signed zero, a NaN, another tempo, sync)
+// must give the values a fresh builder gives, and the same controls again the
+// left side's.
+TEST(ChannelValues, RightSideWithItsOwnValuesTakesOnlyMatchingSharedValues)
+{
+    const auto sameBits = [](const ChannelProcessValues& a, const ChannelProcessValues& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    const auto fresh = [](const ChannelControlInputs& in) {
+        ChannelValueBuilder builder;
+        builder.prepare(testSampleRate);
+        return builder.make(1, in);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ChannelControlInputs left;
+    left.feedback = 90.0f;
+    left.feedbackTame = 1.0f;
+    left.gainCompensation = 1.0f;
+    left.lowpass = 0.0f;
+    left.inputGain = 0.0f;
+
+    using Change = void (*)(ChannelControlInputs&);
+    const Change changes[] {
+        [](ChannelControlInputs&) {},
+        [](ChannelControlInputs& in) { in.lowpass = -0.0f; },
+        [](ChannelControlInputs& in) { in.highpass = 20.0f; },
+        [](ChannelControlInputs& in) { in.inputGain = -0.0f; },
+        [](ChannelControlInputs& in) { in.twelveTap = 0.5f; },
+        [](ChannelControlInputs& in) { in.crossFeedback = 1.0f; },
+        [](ChannelControlInputs& in) { in.crossFeedbackWild = 1.0f; },
+        [](ChannelControlInputs& in) { in.drift = 0.4f; },
+        [](ChannelControlInputs& in) { in.driftWild = 0.4f; },
+        [](ChannelControlInputs& in) { in.feedbackTame = 0.0f; },
+        [](ChannelControlInputs& in) { in.feedbackSuperTame = 1.0f; },
+        [](ChannelControlInputs& in) { in.gainCompensation = 0.0f; },
+        [](ChannelControlInputs& in) { in.bpm = 90.0; },
+        [](ChannelControlInputs& in) { in.syncOn = true; },
+        [](ChannelControlInputs& in) { in.highpass = std::numeric_limits<float>::quiet_NaN(); },
+    };
+    ChannelValueBuilder builder;
+    builder.prepare(testSampleRate);
+    for (size_t i = 0; i < std::size(changes); ++i)
+        for (const float ownDelay : { 20.0f, nan })
+        {
+            ChannelControlInputs right = left;
+            right.delay = ownDelay;
+            right.depth = 70.0f;
+            right.speed = 10.0f;
+            right.feedback = 30.0f;
+            changes[i](right);
+            builder.make(0, left);
+            EXPECT_TRUE(sameBits(builder.make(1, right), fresh(right))) << "change " << i;
+            EXPECT_TRUE(sameBits(builder.make(1, left), fresh(left))) << "change " << i;
+        }
+}
+
 TEST(ChannelValues, SwitchesAndSanitising)
 {
     ChannelValueBuilder builder;
