@@ -374,7 +374,10 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
         const float tameDrive = tau == 0.0f ? tau : std::pow(onset, 1.18f) * tau;
         const float compensation = comp == 0.0f ? comp : (0.74f * std::pow(f, 1.8f) + 0.18f * cross) * comp;
         cache.tameDrive = tameDrive;
-        cache.crossAmount = std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
+        // The same for the cross amount: its product with a cross switch at
+        // zero is that zero, which the clamp passes.
+        cache.crossAmount = cross == 0.0f ? cross
+                                          : std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
         cache.feedbackGain = std::pow(f, 1.35f) * (1.07f + 0.24f * f)
                            / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
         cache.f = f;

@@ -154,7 +154,8 @@ TEST(ChannelValues, FeedbackGainTamingAndCrossFeed)
     }
 }
 
-// The feedback terms leave out a power whose product is zero; every bit must
+// The feedback terms leave out a power (or the cross amount's terms) whose
+// product is zero; every bit must
 // stay what the whole formula gives, signed zeros, subnormals, bounds and
 // non-finite switches included.
 TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
@@ -183,13 +184,20 @@ TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
                         const auto v = builder.make(0, in);
 
                         const float f = mapping::fraction(feedback);
-                        const float t = unit(tame), s = unit(superTame), x = unit(cross), c = unit(comp);
+                        const float t = unit(tame), s = unit(superTame), x = unit(cross), c = unit(comp), w = unit(in.crossFeedbackWild);
                         const float tau = std::clamp(0.72f * s + std::max(s, t), 0.0f, 1.72f);
                         const float tameDrive = std::pow(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
                         const float gain = std::pow(f, 1.35f) * (1.07f + 0.24f * f)
                                          / (1.0f + (0.24f + 0.68f * f + 0.2f * x) * tameDrive + (0.74f * std::pow(f, 1.8f) + 0.18f * x) * c);
                         EXPECT_EQ(bits(v.tameDrive), bits(tameDrive)) << feedback << ' ' << tame << ' ' << superTame;
                         EXPECT_EQ(bits(v.feedbackGain), bits(gain)) << feedback << ' ' << tame << ' ' << cross << ' ' << comp;
+                        // The builder keeps what it built for a 0 when the same switch
+                        // turns -0: a builder of its own sees each sign.
+                        ChannelValueBuilder once;
+                        once.prepare(testSampleRate);
+                        const float crossAmount = once.make(0, in).crossAmount;
+                        EXPECT_EQ(bits(crossAmount), bits(std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * w) * x, 0.0f, 0.32f + 0.2f * w)))
+                            << feedback << ' ' << cross;
                     }
 }
 
