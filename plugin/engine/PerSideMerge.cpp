@@ -53,72 +53,6 @@ std::array<float, numPerSideMotionTargets> perSideLaneSums(JorvQNTAudioProcessor
     }
     return sums;
 }
-
-// Each side's delay to feedback (cores 0, 1, 2 and 4) as one vector, lane by
-// lane the same operations as one value at a time. An overridden value starts
-// from its own smoothed value (its ramp advances only here), any other from
-// the shared base; the shared modulation, the side's own and its lanes add on
-// top. A value with nothing of its own keeps the modulated shared value
-// (callgrind, "sides-automated": 1588.4M instructions in processBlock value by
-// value, 1580.9M so). Kept out of line: inlined, it costs the sample loop
-// around it more than it saves ("sides-linked-automated", which never runs
-// it: 1281.5M out of line, 1287.3M inlined).
-[[gnu::noinline]] void mergeSideCoreValues(SampleFrame& frame, ParameterRamps& ramps, unsigned overrides, bool lanesPlay,
-                                           const std::array<float, numPerSideMotionTargets>& laneSums) noexcept
-{
-    static_assert(laneControl == 4 && numPerSideMotionTargets >= 8);
-    static_assert(mainSideControlCoreIndex[0] == 0 && mainSideControlCoreIndex[1] == 1 && mainSideControlCoreIndex[2] == 2
-                  && mainSideControlCoreIndex[3] == 4);
-    using fastmath::Float4;
-    using fastmath::Int4;
-    const auto quad = [](const float* values) {
-        Float4 x;
-        std::memcpy(&x, values, sizeof(x));
-        return x;
-    };
-    // Cores 0, 1, 2 and 4 of a core array.
-    const auto sideQuad = [&quad](const std::array<float, numCoreParameters>& values) {
-        return __builtin_shufflevector(quad(values.data()), quad(values.data() + 1), 0, 1, 2, 7);
-    };
-    const Float4 modulated = sideQuad(frame.coreModulated);
-    const Float4 base = sideQuad(frame.coreBase);
-    const Float4 delta = modulated - base;
-    const Float4 sumsLow = quad(laneSums.data()), sumsHigh = quad(laneSums.data() + 4);
-    for (int side = 0; side < 2; ++side)
-    {
-        const Float4 own = quad(frame.perSideModulation[(size_t) side].data());
-        // The lanes of control c, side s sit at 2c + s.
-        const Float4 lanes = side == 0 ? __builtin_shufflevector(sumsLow, sumsHigh, 0, 2, 4, 6) : __builtin_shufflevector(sumsLow, sumsHigh, 1, 3, 5, 7);
-
-        const unsigned sideBits = overrides >> (side * numMainSideControls);
-        const int first = side == 0 ? ramp::firstLeftSide : ramp::firstRightSide;
-        Float4 start = base;
-        Int4 overridden;
-        if ((sideBits & 15u) == 15u)
-        {
-            start = Float4 { ramps[first].next(), ramps[first + 1].next(), ramps[first + 2].next(), ramps[first + 3].next() };
-            start = fastmath::clamp(start, 0.0f, 127.0f);
-            overridden = Int4 { -1, -1, -1, -1 };
-        }
-        else
-        {
-            overridden = Int4 {};
-            for (int control = 0; control < laneControl; ++control)
-                if ((sideBits & (1u << control)) != 0)
-                {
-                    start[control] = clamped127(ramps[first + control].next());
-                    overridden[control] = -1;
-                }
-        }
-
-        const Int4 ownValue = lanesPlay ? Int4 { -1, -1, -1, -1 } : overridden | ~(own == 0.0f);
-        const Float4 merged = fastmath::select(ownValue, fastmath::clamp(start + delta + own + lanes, 0.0f, 127.0f), modulated);
-        auto& core = frame.channelCore[(size_t) side];
-        const Float4 firstFour = __builtin_shufflevector(merged, quad(core.data()), 0, 1, 2, 7);
-        std::memcpy(core.data(), &firstFour, sizeof(firstFour));
-        core[4] = merged[3];
-    }
-}
 } // namespace
 
 // Which sides' own values replace the shared ones in this block: delay to
@@ -156,8 +90,21 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
 
     // Most samples have no side of its own: both keep the shared values.
     const bool anySideOwn = (overrides & coreControlBits) != 0 || lanesPlay || anyPerSideCoreModulation(frame);
-    if (anySideOwn)
-        mergeSideCoreValues(frame, ramps, overrides, lanesPlay, laneSums);
+    for (int control = 0; anySideOwn && control < laneControl; ++control)
+    {
+        const auto core = (size_t) mainSideControlCoreIndex[(size_t) control];
+        const float delta = frame.coreModulated[core] - frame.coreBase[core];
+        for (int side = 0; side < 2; ++side)
+        {
+            if ((overrides & overrideBit(side, control)) == 0 && ! lanesPlay && frame.perSideModulation[(size_t) side][(size_t) control] == 0.0f)
+                continue; // start + delta is the modulated shared value itself
+
+            const int sideRamp = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control;
+            const float start = (overrides & overrideBit(side, control)) != 0 ? clamped127(ramps[sideRamp].next()) : frame.coreBase[core];
+            const float lanes = laneSums[(size_t) (2 * control + side)];
+            frame.channelCore[(size_t) side][core] = clamped127(start + delta + frame.perSideModulation[(size_t) side][(size_t) control] + lanes);
+        }
+    }
 
     const float modLane = laneOf(frame.coreModulated[5]);
     for (int side = 0; side < 2; ++side)
