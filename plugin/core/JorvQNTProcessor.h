@@ -9,6 +9,7 @@
 #include "plugin/modulation/EnvelopeFollower.h"
 #include "plugin/modulation/KeyTracking.h"
 #include "plugin/modulation/LfoOscillator.h"
+#include "plugin/modulation/LfoRunAhead.h"
 #include "plugin/modulation/MorphCornerSet.h"
 #include "plugin/modulation/LevelDezipper.h"
 #include "plugin/modulation/MidiControlSources.h"
@@ -852,6 +853,11 @@ private:
     // so the display capture can read them.
     std::array<jorv::qnt::LfoOscillatorState, jorv::qnt::numLfos> lfoStates {};
     jorv::qnt::LfoStepRates lfoRates;
+    // The block's LFOs that run ahead of the sample loop, and their outputs
+    // (modulation/LfoRunAhead.cpp).
+    jorv::qnt::LfoRunAhead lfoRunAhead;
+    void prepareLfoRunAhead(const BlockContext& block) noexcept;
+    void runLfosAhead(const BlockContext& block, int index) noexcept;
     jorv::qnt::PerlinMotionState perlinMotion;
     jorv::qnt::PerlinRates perlinRates;
     void captureModulationDisplay(const SampleFrame& frame, BlockContext& block) noexcept;      // modulation/ModulationDisplay.cpp

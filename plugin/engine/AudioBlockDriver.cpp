@@ -495,8 +495,7 @@ bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const n
 // derive from them.
 void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept
 {
-    frame.beatPosition = block.timing.ppqValid ? block.timing.ppqPosition + static_cast<double>(frame.index) * block.timing.beatsPerSample
-                                               : std::numeric_limits<double>::quiet_NaN();
+    frame.beatPosition = beatPositionAt(block.timing, frame.index);
 
     // the modulation merge.
     runEnvelopeFollowerStage(frame, block);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // Records the audio callback builds per block and per sample and hands from
 // stage to stage. They live on the audio thread's stack; nothing here allocates.
@@ -27,6 +28,13 @@ struct HostTiming
     bool playing = false;
     bool playStarted = false;
 };
+
+// The beat position of the block's sample `index`; NaN when the block has none.
+inline double beatPositionAt(const HostTiming& timing, int index) noexcept
+{
+    return timing.ppqValid ? timing.ppqPosition + static_cast<double>(index) * timing.beatsPerSample
+                           : std::numeric_limits<double>::quiet_NaN();
+}
 
 // Tempo and beat position of the last processed block, for the motion recorder.
 struct BlockTempo

@@ -336,10 +336,14 @@ LfoOscillatorState freshLfoState(int lfoIndex) noexcept
     return state;
 }
 
-float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
-              bool triggerEvent, bool playResetEvent, double beatPosition, const LfoStepRates& rates) noexcept
+namespace
 {
-    const LfoDerivedSettings& d = derivedSettings(s, values, timing, synced, rates.sampleRate);
+// One sample of an LFO whose derived settings d are those of values, timing,
+// synced and the sample rate (derivedSettings).
+[[gnu::always_inline]] inline float advanceLfo(LfoOscillatorState& s, int i, const LfoDerivedSettings& d, const LfoRuntimeValues& values,
+                                               const HostTiming& timing, bool synced, bool triggerEvent, bool playResetEvent,
+                                               double beatPosition, const LfoStepRates& rates) noexcept
+{
     const int wave = d.wave;
     const int trigger = d.trigger;
     const float m = d.phaseOffset;
@@ -569,6 +573,29 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     if (holdSample)
         s.sampleMarkerValue = clampUnit(result);
     return clampUnit(result);
+}
+} // namespace
+
+float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
+              bool triggerEvent, bool playResetEvent, double beatPosition, const LfoStepRates& rates) noexcept
+{
+    const LfoDerivedSettings& d = derivedSettings(s, values, timing, synced, rates.sampleRate);
+    return advanceLfo(s, i, d, values, timing, synced, triggerEvent, playResetEvent, beatPosition, rates);
+}
+
+void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced, int firstSample,
+                int count, const LfoStepRates& rates, float* outputs, int stride) noexcept
+{
+    // The derived settings of the first step hold for the others: their inputs are the same.
+    // The steps work on local copies, which the stores to outputs cannot change.
+    const LfoDerivedSettings d = derivedSettings(s, values, timing, synced, rates.sampleRate);
+    const LfoRuntimeValues v = values;
+    const HostTiming t = timing;
+    const LfoStepRates r = rates;
+    LfoOscillatorState state = s;
+    for (int k = 0; k < count; ++k)
+        outputs[k * stride] = advanceLfo(state, i, d, v, t, synced, false, false, beatPositionAt(t, firstSample + k), r);
+    s = state;
 }
 
 float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept

@@ -15,7 +15,6 @@ using namespace jorv::qnt;
 namespace
 {
 constexpr float idle = 0.000001f;
-constexpr int lfoMotionKind = 2, xyMotionKind = 3;
 
 int nearest(float v, int lo, int hi) noexcept
 {
@@ -328,12 +327,15 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
         routeKeyTrackLanesToLfos(keyTracks, keyTrackHold, lfoSettings);
 
     // 13. The LFOs run; each one's chorus modulation lands on the previous ones'.
+    // One that runs ahead of the sample loop has its output worked out already.
     for (int i = 0; i < numLfos; ++i)
     {
         const auto& settings = lfoSettings[(size_t) i];
         if (pages[(size_t) i] == 0 || ! (std::fabs(settings.depth) > idle))
             continue;
-        const float output = processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
+        const float output = lfoRunAhead.has(i)
+                               ? lfoRunAhead.output(i)
+                               : processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
         lfoOutputs[(size_t) i] = output;
         if (pages[(size_t) i] == 1)
             routeChorusPageLfo(*this, engine, settings, output, coreModulated, perSideModulation, workingTapMap);

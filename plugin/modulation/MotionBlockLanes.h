@@ -25,6 +25,9 @@ struct MotionBlockLane
     double inverseLoopBeats = 0.0;   // 1 / loopBeats when it plays by beats
 };
 
+// Target kinds of LFO settings and XY values.
+inline constexpr int lfoMotionKind = 2;
+inline constexpr int xyMotionKind = 3;
 // The largest target kind a lane can play (per-side controls).
 inline constexpr int maxMotionTargetKind = 6;
 // Per-side targets: five controls on two sides, control c side s at 2c + s.
