@@ -338,6 +338,98 @@ LfoOscillatorState freshLfoState(int lfoIndex) noexcept
 
 namespace
 {
+// Step 1: the rate glides towards its target; returns the rate, 0..80 Hz.
+[[gnu::always_inline]] inline float glideLfoRate(LfoOscillatorState& s, const LfoDerivedSettings& d, const LfoStepRates& rates) noexcept
+{
+    const float target = d.targetRateHz;
+    if (! s.rateInitialised || ! std::isfinite(s.smoothedRateHz))
+    {
+        s.smoothedRateHz = target;
+        s.rateInitialised = true;
+    }
+    else
+    {
+        s.smoothedRateHz += (target - s.smoothedRateHz) * rates.slow;
+        if (std::fabs(target - s.smoothedRateHz) <= 1.0e-6f)
+            s.smoothedRateHz = target;
+    }
+    return std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
+}
+
+// Step 6 of a free-running LFO: the wave at the current phase, then the phase
+// advanced by inc (a new random step where it wraps).
+[[gnu::always_inline]] inline float runFreeLfo(LfoOscillatorState& s, int i, int wave, float m, float inc) noexcept
+{
+    const float value = waveAt(wave, wrap01(m + s.cyclePhase), s.randomValue);
+    const float p = s.cyclePhase + inc;
+    if (wave == waveRnd && p >= 1.0f)
+    {
+        ++s.randomStep;
+        s.randomValue = lfoRandom(s.randomStep + 1, i);
+    }
+    s.cyclePhase = wrap01(p);
+    return value;
+}
+
+// Step 7: the wave value through offset, interlace gate, RND smoothing,
+// de-click, slew and depth; returns the output -1..1.
+[[gnu::always_inline]] inline float lfoOutputChain(LfoOscillatorState& s, const LfoDerivedSettings& d, const LfoRuntimeValues& values,
+                                                   const HostTiming& timing, bool synced, float value, float rate, bool holdSample,
+                                                   const LfoStepRates& rates) noexcept
+{
+    const int wave = d.wave;
+    const int trigger = d.trigger;
+    const float fs = static_cast<float>(rates.sampleRate);
+    float x = clampUnit(value + d.offset);
+    const float interlace = d.interlace;
+    if (interlace > 0.0f)
+    {
+        const float gateRate = synced ? d.syncedGateHz : interlaceRateHz(values, timing, false, rate, interlace);
+        s.interlacePhase = wrap01(s.interlacePhase + (fs > 0.0f ? gateRate / fs : 0.0f));
+        if (s.interlacePhase >= 0.5f)
+            x = 0.0f;
+    }
+    if (wave == waveRnd)
+    {
+        x = s.output + (x - s.output) * rates.edge;
+        s.output = x;
+    }
+
+    const bool declick = isDeclickedWave(wave) || interlace > 0.0f || trigger == triggerOne || trigger == triggerHalf;
+    if (declick && s.outputInitialised && std::isfinite(s.smoothedOutput))
+    {
+        s.smoothedOutput += (x - s.smoothedOutput) * rates.fast;
+        if (std::fabs(x - s.smoothedOutput) <= 1.0e-6f)
+            s.smoothedOutput = x;
+    }
+    else
+    {
+        s.smoothedOutput = x;
+        s.outputInitialised = true;
+    }
+    float out = clampUnit(s.smoothedOutput);
+
+    const float slewTime = d.slewTime;
+    if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
+    {
+        s.slewState += (out - s.slewState) * d.slewWeight;
+        if (! std::isfinite(s.slewState) || std::fabs(out - s.slewState) <= 1.0e-6f)
+            s.slewState = out;
+        out = std::clamp(s.slewState, -1.0f, 1.0f);
+    }
+    else
+    {
+        s.slewState = out;
+        s.slewInitialised = true;
+    }
+
+    s.displayPhase = wrap01(d.phaseOffset + s.cyclePhase);
+    const float result = out * d.depth;
+    if (holdSample)
+        s.sampleMarkerValue = clampUnit(result);
+    return clampUnit(result);
+}
+
 // One sample of an LFO whose derived settings d are those of values, timing,
 // synced and the sample rate (derivedSettings).
 [[gnu::always_inline]] inline float advanceLfo(LfoOscillatorState& s, int i, const LfoDerivedSettings& d, const LfoRuntimeValues& values,
@@ -351,19 +443,7 @@ namespace
     const auto W = [&](float x) { return waveAt(wave, x, s.randomValue); };
 
     // 1. Rate with its glide.
-    const float target = d.targetRateHz;
-    if (! s.rateInitialised || ! std::isfinite(s.smoothedRateHz))
-    {
-        s.smoothedRateHz = target;
-        s.rateInitialised = true;
-    }
-    else
-    {
-        s.smoothedRateHz += (target - s.smoothedRateHz) * rates.slow;
-        if (std::fabs(target - s.smoothedRateHz) <= 1.0e-6f)
-            s.smoothedRateHz = target;
-    }
-    const float rate = std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
+    const float rate = glideLfoRate(s, d, rates);
     const float inc = fs > 0.0f ? rate / fs : 0.0f;
     const std::int32_t restartHold = d.restartHold;
     const std::int32_t sampleHold = d.sampleHold;
@@ -480,20 +560,10 @@ namespace
     }
 
     // 6. The wave value of this sample by mode.
-    const auto runFree = [&]() {
-        const float p = s.cyclePhase + inc;
-        if (wave == waveRnd && p >= 1.0f)
-        {
-            ++s.randomStep;
-            s.randomValue = lfoRandom(s.randomStep + 1, i);
-        }
-        s.cyclePhase = wrap01(p);
-    };
     float value = 0.0f;
     if (trigger == triggerFree || (trigger == triggerTrig && s.triggered))
     {
-        value = W(wrap01(m + s.cyclePhase));
-        runFree();
+        value = runFreeLfo(s, i, wave, m, inc);
     }
     else if (trigger == triggerTrig)
     {
@@ -502,7 +572,7 @@ namespace
     else if (trigger == triggerHold)
     {
         value = s.heldValue;
-        runFree();
+        runFreeLfo(s, i, wave, m, inc);
     }
     else if (s.oneShotRunning)
     {
@@ -524,55 +594,8 @@ namespace
         value = s.heldValue;
     }
 
-    // 7. Output chain: offset, interlace gate, RND smoothing, de-click, slew, depth.
-    float x = clampUnit(value + d.offset);
-    const float interlace = d.interlace;
-    if (interlace > 0.0f)
-    {
-        const float gateRate = synced ? d.syncedGateHz : interlaceRateHz(values, timing, false, rate, interlace);
-        s.interlacePhase = wrap01(s.interlacePhase + (fs > 0.0f ? gateRate / fs : 0.0f));
-        if (s.interlacePhase >= 0.5f)
-            x = 0.0f;
-    }
-    if (wave == waveRnd)
-    {
-        x = s.output + (x - s.output) * rates.edge;
-        s.output = x;
-    }
-
-    const bool declick = isDeclickedWave(wave) || interlace > 0.0f || trigger == triggerOne || trigger == triggerHalf;
-    if (declick && s.outputInitialised && std::isfinite(s.smoothedOutput))
-    {
-        s.smoothedOutput += (x - s.smoothedOutput) * rates.fast;
-        if (std::fabs(x - s.smoothedOutput) <= 1.0e-6f)
-            s.smoothedOutput = x;
-    }
-    else
-    {
-        s.smoothedOutput = x;
-        s.outputInitialised = true;
-    }
-    float out = clampUnit(s.smoothedOutput);
-
-    const float slewTime = d.slewTime;
-    if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
-    {
-        s.slewState += (out - s.slewState) * d.slewWeight;
-        if (! std::isfinite(s.slewState) || std::fabs(out - s.slewState) <= 1.0e-6f)
-            s.slewState = out;
-        out = std::clamp(s.slewState, -1.0f, 1.0f);
-    }
-    else
-    {
-        s.slewState = out;
-        s.slewInitialised = true;
-    }
-
-    s.displayPhase = wrap01(m + s.cyclePhase);
-    const float result = out * d.depth;
-    if (holdSample)
-        s.sampleMarkerValue = clampUnit(result);
-    return clampUnit(result);
+    // 7. Output chain.
+    return lfoOutputChain(s, d, values, timing, synced, value, rate, holdSample, rates);
 }
 } // namespace
 
@@ -593,8 +616,31 @@ void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, co
     const HostTiming t = timing;
     const LfoStepRates r = rates;
     LfoOscillatorState state = s;
-    for (int k = 0; k < count; ++k)
-        outputs[k * stride] = advanceLfo(state, i, d, v, t, synced, false, false, beatPositionAt(t, firstSample + k), r);
+
+    // Once the rate has reached its target and no marker counts down, a step
+    // of a free LFO that does not follow the transport leaves the rate and the
+    // markers where they are: the run takes the phase increment once and
+    // steps the wave and the output chain alone.
+    const bool followsTransport = synced && t.ppqValid && t.playing;
+    const bool settled = d.trigger == triggerFree && ! followsTransport && state.rateInitialised && std::isfinite(state.smoothedRateHz)
+                      && sameBits(state.smoothedRateHz, d.targetRateHz) && state.restartMarkerHold == 0 && state.sampleMarkerHold == 0;
+    if (settled)
+    {
+        const float rate = std::clamp(state.smoothedRateHz, 0.0f, 80.0f);
+        const float fs = static_cast<float>(r.sampleRate);
+        const float inc = fs > 0.0f ? rate / fs : 0.0f;
+        state.transportLocked = false;
+        for (int k = 0; k < count; ++k)
+        {
+            const float value = runFreeLfo(state, i, d.wave, d.phaseOffset, inc);
+            outputs[k * stride] = lfoOutputChain(state, d, v, t, synced, value, rate, false, r);
+        }
+    }
+    else
+    {
+        for (int k = 0; k < count; ++k)
+            outputs[k * stride] = advanceLfo(state, i, d, v, t, synced, false, false, beatPositionAt(t, firstSample + k), r);
+    }
     s = state;
 }
 

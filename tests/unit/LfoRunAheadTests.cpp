@@ -28,6 +28,7 @@ struct AheadCase
     Columns columns;
     bool synced = false;
     bool transport = false; // a playing host whose position jumps now and then
+    float laterSpeed = -1.0f; // from block 100 on, when not negative: the rate glides there
 };
 
 void setColumns(JorvQNTAudioProcessor& p, int lfo, const Columns& columns)
@@ -47,8 +48,9 @@ struct AheadRender
     std::unique_ptr<JorvQNTAudioProcessor> processor = std::make_unique<JorvQNTAudioProcessor>();
     FakePlayHead head;
     std::vector<float> left, right;
+    const AheadCase& c;
 
-    AheadRender(const AheadCase& c, bool stepPerSample)
+    AheadRender(const AheadCase& aheadCase, bool stepPerSample) : c(aheadCase)
     {
         auto& p = *processor;
         setColumns(p, c.lfo, c.columns);
@@ -72,6 +74,8 @@ struct AheadRender
         for (int b = 0; b < blocks; ++b)
         {
             const int n = sizes[b % 10];
+            if (b == 100 && c.laterSpeed >= 0.0f)
+                setPlainParameter(*processor, lfoParameterIds[(size_t) c.lfo][lfoSpeed], c.laterSpeed);
             head.set(120.0, beat, true);
             beat += (b % 7 == 6) ? 8.0 : n * 120.0 / (60.0 * testSampleRate); // a jump every seventh block
             juce::AudioBuffer<float> buffer(2, n);
@@ -108,6 +112,7 @@ TEST(LfoRunAhead, RendersTheBitsOfTheStepPerSample)
         { "ramp at negative depth, multiplied", 5, { { lfoPage, 1 }, { lfoDest, 1 }, { lfoWave, 5 }, { lfoSpeed, 50 }, { lfoDepth, -90 }, { lfoMult, 9 } } },
         { "random steps on a side's delay", 0, { { lfoPage, 1 }, { lfoDest, 18 }, { lfoWave, 6 }, { lfoSpeed, 110 }, { lfoDepth, 127 } } },
         { "on a tap-map global", 1, { { lfoPage, 1 }, { lfoDest, 12 }, { lfoWave, 1 }, { lfoSpeed, 70 }, { lfoDepth, 127 } } },
+        { "speed changed: the rate glides", 1, { { lfoPage, 1 }, { lfoDest, 0 }, { lfoWave, 1 }, { lfoSpeed, 60 }, { lfoDepth, 127 } }, false, false, 110.0f },
         { "stopped (speed 0)", 2, { { lfoPage, 1 }, { lfoDest, 0 }, { lfoWave, 1 }, { lfoSpeed, 0 }, { lfoDepth, 127 }, { lfoPhase, 20 } } },
         { "synced, no transport", 3, { { lfoPage, 1 }, { lfoDest, 0 }, { lfoWave, 1 }, { lfoSpeed, 60 }, { lfoDepth, 127 } }, true },
         { "synced to a jumping transport", 4, { { lfoPage, 1 }, { lfoDest, 0 }, { lfoWave, 0 }, { lfoSpeed, 70 }, { lfoDepth, 127 }, { lfoInterlace, 64 } }, true, true },
