@@ -12,12 +12,15 @@ namespace jorv::qnt
 {
 namespace
 {
-float wrap01(float x) noexcept
+// The small helpers of the step stay inline wherever it is built (the step
+// per sample and the stretch): called out of line, each costs several times
+// its own work (callgrind, "automated-all": wrap01 alone 120M instructions).
+[[gnu::always_inline]] inline float wrap01(float x) noexcept
 {
     return wrapLfoPhase(x);
 }
 
-float clampUnit(float x) noexcept
+[[gnu::always_inline]] inline float clampUnit(float x) noexcept
 {
     return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
 }
@@ -217,9 +220,11 @@ float slewWeightFor(float slewTime, float sampleRate) noexcept
 // and tempo; the slew's exponential for the slew time and sample rate; the
 // hold lengths' rounding for the sample rate; the settings-only parts for
 // their fields (settingParts). Routed modulation moves a column every sample,
-// mostly not one of those.
-const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntimeValues& values, const HostTiming& timing,
-                                          bool synced, double sampleRate) noexcept
+// mostly not one of those. Inline in the step per sample and in the stretch
+// alike: left out of line once it had both callers, it cost "full" and
+// "automated-all" about 1 % more instructions (callgrind).
+[[gnu::always_inline]] inline const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntimeValues& values,
+                                                                        const HostTiming& timing, bool synced, double sampleRate) noexcept
 {
     auto& d = s.derived;
     const bool sameTempo = d.valid && d.synced == synced && sameBits(d.bpm, timing.bpm);

@@ -89,8 +89,9 @@ struct LfoStepRates
 // A phase taken into [0, 1): x - floor(x), 0 where that rounds up to 1 or x is
 // not finite. Most phases lie inside (0, 1) already, where floor is +0 and
 // x - 0 is x, so they skip the floor (inline code without SSE4.1, some twenty
-// instructions; three phases per LFO per sample).
-inline float wrapLfoPhase(float x) noexcept
+// instructions; three phases per LFO per sample). Always inline: left to the
+// compiler, it was called out of line once the step had two callers.
+[[gnu::always_inline]] inline float wrapLfoPhase(float x) noexcept
 {
     if (x > 0.0f && x < 1.0f)
         return x;
