@@ -857,6 +857,7 @@ private:
     // (modulation/LfoRunAhead.cpp).
     jorv::qnt::LfoRunAhead lfoRunAhead;
     void prepareLfoRunAhead(const BlockContext& block) noexcept;
+    static void noteBlockLfoEvents(BlockContext& block, const juce::MidiBuffer& midi) noexcept;
     void runLfosAhead(const BlockContext& block, int index) noexcept;
     jorv::qnt::PerlinMotionState perlinMotion;
     jorv::qnt::PerlinRates perlinRates;

@@ -177,6 +177,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     readSideOverrides(block);
     readModulationBlockFlags(block);
     noteBlockMidiControlEvents(block, midi);
+    noteBlockLfoEvents(block, midi);
     if (keyTrackResetRequest.exchange(false))
         clearKeyTrackNotes();
 

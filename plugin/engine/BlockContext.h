@@ -104,6 +104,10 @@ struct BlockContext
     EnvRuntimeValues envelope;
     std::array<KeyTrackRuntimeValues, numKeyTrackLanes> keyTracks {};
     bool midiControlEvents = false; // a control-type MIDI event falls inside the block
+    // A note-on (which retriggers LFOs), or a MIDI Start or Continue (which
+    // restarts them), may fall inside the block.
+    bool midiNoteOns = false;
+    bool midiTransportStarts = false;
 };
 
 // The values of one sample as they pass from stage to stage of the sample loop.

@@ -40,7 +40,37 @@ bool settingsMayMove(const BlockContext& block, const std::array<int, numLfos>& 
             return true;
     return false;
 }
+
+// Whether a trigger or play-reset event can reach LFO lfo within the block: a
+// trigger comes with a note-on or an envelope hit that triggers it, and only
+// moves an LFO whose trigger mode is not free; a restart comes with the
+// transport starting or a MIDI Start or Continue, and only moves an LFO with
+// play reset.
+bool eventsMayArrive(const BlockContext& block, const LfoRuntimeValues& values, int lfo) noexcept
+{
+    const bool triggered = discreteIndex(values.trigger, 0, 4, 0) != triggerFree;
+    const bool resets = discreteIndex(values.playReset, 0, 2, 0) != 0;
+    return (triggered && (block.midiNoteOns || block.envelope.triggerLfos[(size_t) lfo]))
+        || (resets && (block.timing.playStarted || block.midiTransportStarts));
+}
 } // namespace
+
+// Looks at the status byte alone: any note-on status counts (a velocity of 0
+// included), as does any Start or Continue, whatever the length of the event.
+void JorvQNTAudioProcessor::noteBlockLfoEvents(BlockContext& block, const juce::MidiBuffer& midi) noexcept
+{
+    block.midiNoteOns = block.midiTransportStarts = false;
+    for (const auto event : midi)
+    {
+        if (event.samplePosition >= block.numSamples)
+            break;
+        if (event.numBytes < 1)
+            continue;
+        const auto status = event.data[0];
+        block.midiNoteOns = block.midiNoteOns || (status & 0xf0) == 0x90;
+        block.midiTransportStarts = block.midiTransportStarts || status == 0xfa || status == 0xfb;
+    }
+}
 
 void JorvQNTAudioProcessor::prepareLfoRunAhead(const BlockContext& block) noexcept
 {
@@ -60,8 +90,7 @@ void JorvQNTAudioProcessor::prepareLfoRunAhead(const BlockContext& block) noexce
     {
         const auto& values = block.lfoValues[(size_t) i];
         const bool runs = pages[(size_t) i] == chorusPage && std::fabs(values.depth) > 0.000001f;
-        const bool free = discreteIndex(values.trigger, 0, 4, 0) == triggerFree && discreteIndex(values.playReset, 0, 2, 0) == 0;
-        if (runs && free && ! settingsMayMove(block, pages, i))
+        if (runs && ! eventsMayArrive(block, values, i) && ! settingsMayMove(block, pages, i))
             ahead.lfos[(size_t) i] = ahead.any = true;
     }
 }

@@ -7,12 +7,13 @@
 namespace jorv::qnt
 {
 // The LFOs of a block that nothing but their own settings drives: each runs
-// free on the chorus page, with no play reset, and no envelope slot, motion
-// lane, other LFO, key-track lane or XY morph moves its settings. Their
-// inputs are the same at every sample of the block, and nothing reads their
-// states between samples, so the sample loop steps them a stretch of samples
-// at a time (stepLfoRun) and takes each sample's output from here: the same
-// outputs as a step per sample, without the step's per-sample set-up.
+// on the chorus page, no envelope slot, motion lane, other LFO, key-track
+// lane or XY morph moves its settings, and no trigger or play reset can reach
+// it within the block. Their inputs are the same at every sample of the
+// block, and nothing reads their states between samples, so the sample loop
+// steps them a stretch of samples at a time (stepLfoRun) and takes each
+// sample's output from here: the same outputs as a step per sample, without
+// the step's per-sample set-up.
 struct LfoRunAhead
 {
     static constexpr int capacity = 64;
