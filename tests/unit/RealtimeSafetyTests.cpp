@@ -1,5 +1,6 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,35 @@ TEST(RealtimeSafety, OutputStaysFiniteAndBoundedUnderAbuse)
             ASSERT_TRUE(std::isfinite(y));
             ASSERT_LE(std::fabs(y), 8.0f * inputGainOf(127.0f));
         }
+}
+
+// Six LFOs on the chorus page while the host moves controls every block: the
+// free one runs a stretch ahead, synced ones follow the jumping transport, the
+// play-reset ones run ahead through the blocks without a restart, and the
+// triggered ones step per sample (every block brings a note-on).
+TEST(RealtimeSafety, LfosRunningAheadOrPerSampleNeverAllocate)
+{
+    JorvQNTAudioProcessor processor;
+    struct Lfo { float dest, wave, trigger, playReset, sync; };
+    const Lfo lfos[] { { 0, 1, 0, 0, 0 }, { 1, 0, 1, 0, 0 }, { 2, 2, 0, 1, 0 }, { 3, 3, 0, 0, 1 }, { 4, 6, 3, 2, 0 }, { 5, 4, 2, 0, 1 } };
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto& lfo = lfos[i];
+        const auto& ids = lfoParameterIds[(size_t) i];
+        setPlainParameter(processor, ids[lfoPage], 1.0f);
+        setPlainParameter(processor, ids[lfoDest], lfo.dest);
+        setPlainParameter(processor, ids[lfoWave], lfo.wave);
+        setPlainParameter(processor, ids[lfoTrig], lfo.trigger);
+        setPlainParameter(processor, ids[lfoSpeed], 50.0f + 10.0f * (float) i);
+        setPlainParameter(processor, ids[lfoDepth], 100.0f);
+        setPlainParameter(processor, lfoPlaybackResetIds[(size_t) i], lfo.playReset);
+        setPlainParameter(processor, lfoSyncIds[(size_t) i], lfo.sync);
+    }
+    const auto run = runBlocksUnderGuard(processor, 48000.0, false);
+    EXPECT_EQ(run.allocations, 0u);
+    EXPECT_EQ(run.deallocations, 0u);
+    EXPECT_TRUE(JorvQNTStateTestAccess::lfoRanAhead(processor, 0));
+    EXPECT_FALSE(JorvQNTStateTestAccess::lfoRanAhead(processor, 1));
 }
 
 TEST(RealtimeSafety, DenseAndCustomChorusNeverAllocates)
