@@ -265,6 +265,16 @@ struct ChannelEngines
     // AVX-512 build: set by prepare from the processor's features (a test may
     // turn them off to check the other builds; widestVectors counts only
     // with wideVectors, and only where the AVX-512 build is compiled in).
+    // What they gain (jorvqnt_bench in-process on one core of an AMD EPYC
+    // machine, the builds run in turn, best of four; instructions of
+    // processBlock under callgrind, which has no AVX-512):
+    // - the AVX2 build of the voices and delay writes against the baseline
+    //   build: "default" 311 against 242 times real time (206.6M against
+    //   287.8M instructions), "dense" 242 against 138 (264.6M against
+    //   425.2M), "automated" 60.4 against 48.5;
+    // - the AVX-512 build of the voices against the AVX2 build: "dense" 242
+    //   against 224, "custom" 241 against 221; "default" and "automated"
+    //   alike within the runs' spread (about 4 %).
     bool wideVectors = false;
     bool widestVectors = false;
 

@@ -131,6 +131,15 @@ public:
     // the caller serves them only after all the chunks: it guarantees that the
     // chunks before the last ask for none, or only to clear a feedback path
     // that is cleared between them anyway (feedback off).
+    //
+    // The AVX2 build takes a chunk of eight samples in one pass where the
+    // baseline build takes it as two of four: 13 % fewer instructions of
+    // processBlock in "default" under callgrind (206.6M against 238.2M) and
+    // 4 % in "automated" (1277M against 1329M); in time alike on one core of
+    // an AMD EPYC machine (the builds run in turn five times: "default",
+    // "noise", "tail", "automated", "full" within about 2 % of each other,
+    // either way), where the chain of dependent steps sets the pace, not the
+    // instruction count.
     static constexpr int maxChunks = 8;
     void processChunks(OutputChunk* chunks, int count) noexcept
     {

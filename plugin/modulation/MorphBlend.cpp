@@ -126,6 +126,10 @@ JORV_WIDE_TARGET void blendEverySlotWide(const std::array<const float*, numMorph
     blendEverySlot(sources, weights, t, currents, out);
 }
 
+// The AVX2 pass against the baseline one: "full" 11.7 against 9.4 times real
+// time (jorvqnt_bench in-process on one core of an AMD EPYC machine, the
+// builds run in turn, best of four), 6262M against 7191M instructions of
+// processBlock under callgrind.
 const bool wideBlends = fastmath::hasAvx2();
 
 // Every slot's current value: the sample's core, utility and LFO values and
