@@ -2,6 +2,7 @@
 
 #include "plugin/core/Rounding.h"
 #include "plugin/core/TempoGrids.h"
+#include "plugin/engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +29,21 @@ inline double effectiveTempo(double bpm) noexcept
 inline constexpr float minDelayMs = 0.68f;
 inline constexpr float maxDelayMs = 36.68f;
 
-// "delay": 0.68 + 36 x^1.72 ms.
+// The curves of "delay" and "depth": x^1.72 and x^1.24 of their fractions,
+// each through fastmath::powOfPositive, which the engine runs for both
+// curves at once while they move.
+inline constexpr float delayCurveExponent = 1.72f;
+inline constexpr float depthCurveExponent = 1.24f;
+
+// "delay" from its curve x^1.72: 0.68 + 36 x^1.72 ms.
+inline float delayTimeMsOfCurve(float curve) noexcept
+{
+    return minDelayMs + 36.0f * curve;
+}
+
 inline float delayTimeMs(float v) noexcept
 {
-    return minDelayMs + 36.0f * std::pow(fraction(v), 1.72f);
+    return delayTimeMsOfCurve(fastmath::powOfPositive(fraction(v), delayCurveExponent));
 }
 
 // Delay sync row: nearest(clamp(v, 0, 127) * 19/127), rows 0..19.
@@ -60,10 +72,16 @@ inline float combFrequencyHz(float delayMs) noexcept
     return delayMs > 0.0001f ? 1000.0f / delayMs : 0.0f;
 }
 
-// "depth" with the fraction of "delay": (0.9 + 11 x_d) * x_p^1.24 ms.
+// "depth" from its curve x_p^1.24, with the fraction of "delay":
+// (0.9 + 11 x_d) * x_p^1.24 ms.
+inline float modulationDepthMsOfCurve(float curve, float delay) noexcept
+{
+    return (0.9f + 11.0f * fraction(delay)) * curve;
+}
+
 inline float modulationDepthMs(float depth, float delay) noexcept
 {
-    return (0.9f + 11.0f * fraction(delay)) * std::pow(fraction(depth), 1.24f);
+    return modulationDepthMsOfCurve(fastmath::powOfPositive(fraction(depth), depthCurveExponent), delay);
 }
 
 // Free tap-motion rate of "speed" s > 0: 0.035 * 320^min(1, s/127) Hz; 0 otherwise.

@@ -333,65 +333,71 @@ ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const C
 }
 } // namespace
 
+// The exponents of a side's four curves, lane by lane: delay, depth, the
+// feedback gain's and the taming onset's.
+constexpr fastmath::Float4 sideCurveExponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.18f };
+
 // The side's own values (delay, depth, speed and feedback, with the switches
 // its feedback terms take) into v, through the side's caches.
 void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept
 {
-    const int sync = in.syncOn ? 1 : 0;
-    if (! cache.delayValid || in.delay != cache.delay || in.bpm != cache.bpm || sync != cache.sync)
-    {
-        cache.delayMs = in.syncOn ? mapping::syncedDelayTimeMs(in.delay, in.bpm) : mapping::delayTimeMs(in.delay);
-        cache.bpm = in.bpm;
-        cache.sync = sync;
-        cache.delayValid = true;
-    }
-    if (! cache.depthValid || in.depth != cache.depth || in.delay != cache.delay)
-    {
-        cache.depthMs = mapping::modulationDepthMs(in.depth, in.delay);
-        cache.depth = in.depth;
-        cache.depthValid = true;
-    }
-    cache.delay = in.delay;
-    v.delayMs = cache.delayMs;
-    v.depthMs = cache.depthMs;
-
-    v.speedAmount = mapping::fraction(in.speed);
     const float f = mapping::fraction(in.feedback);
-    v.feedbackAmount = f;
-
     const float tame = unitSwitch(in.feedbackTame);
     const float superTame = unitSwitch(in.feedbackSuperTame);
     const float crossWild = unitSwitch(in.crossFeedbackWild);
     const float cross = std::max(unitSwitch(in.crossFeedback), crossWild);
     const float comp = unitSwitch(in.gainCompensation);
-    if (! cache.feedbackValid || f != cache.f || tame != cache.tame || superTame != cache.superTame
-        || cross != cache.cross || crossWild != cache.crossWild || comp != cache.comp)
+    const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
+    const float onset = std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
+
+    // The four curves at once, worked out again when one of their bases moves
+    // (each lane depends on its own base alone).
+    const fastmath::Float4 bases { mapping::fraction(in.delay), mapping::fraction(in.depth), f, onset };
+    if (! cache.curvesValid || ! fastmath::allLanes(bases == cache.curveBases))
     {
-        const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
-        const float onset = std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
-        // Each power here is finite and not negative, so its product with a
-        // switch at zero is that zero, sign and all: the power is left out.
-        const float tameDrive = tau == 0.0f ? tau : std::pow(onset, 1.18f) * tau;
-        const float compensation = comp == 0.0f ? comp : (0.74f * std::pow(f, 1.8f) + 0.18f * cross) * comp;
-        cache.tameDrive = tameDrive;
-        // The same for the cross amount: its product with a cross switch at
-        // zero is that zero, which the clamp passes.
-        cache.crossAmount = cross == 0.0f ? cross
-                                          : std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
-        cache.feedbackGain = std::pow(f, 1.35f) * (1.07f + 0.24f * f)
-                           / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
-        cache.f = f;
-        cache.tame = tame;
-        cache.superTame = superTame;
-        cache.cross = cross;
-        cache.crossWild = crossWild;
-        cache.comp = comp;
-        cache.feedbackValid = true;
+        cache.curves = fastmath::powOfPositive(bases, sideCurveExponents);
+        cache.curveBases = bases;
+        cache.curvesValid = true;
     }
-    v.tameDrive = cache.tameDrive;
-    v.crossAmount = cache.crossAmount;
+    const fastmath::Float4 curves = cache.curves;
+
+    if (in.syncOn)
+    {
+        if (! cache.syncedDelayValid || in.delay != cache.syncedDelay || in.bpm != cache.syncedBpm)
+        {
+            cache.syncedDelayMs = mapping::syncedDelayTimeMs(in.delay, in.bpm);
+            cache.syncedDelay = in.delay;
+            cache.syncedBpm = in.bpm;
+            cache.syncedDelayValid = true;
+        }
+        v.delayMs = cache.syncedDelayMs;
+    }
+    else
+        v.delayMs = mapping::delayTimeMsOfCurve(curves[0]);
+    v.depthMs = mapping::modulationDepthMsOfCurve(curves[1], in.delay);
+    v.speedAmount = mapping::fraction(in.speed);
+    v.feedbackAmount = f;
+
+    // Each power here is finite and not negative, so its product with a
+    // switch at zero is that zero, sign and all: the power is left out.
+    const float tameDrive = tau == 0.0f ? tau : curves[3] * tau;
+    float compensation = comp;
+    if (comp != 0.0f)
+    {
+        if (! cache.compensationCurveValid || f != cache.compensationBase)
+        {
+            cache.compensationCurve = fastmath::powOfPositive(f, 1.8f);
+            cache.compensationBase = f;
+            cache.compensationCurveValid = true;
+        }
+        compensation = (0.74f * cache.compensationCurve + 0.18f * cross) * comp;
+    }
+    v.tameDrive = tameDrive;
+    // The same for the cross amount: its product with a cross switch at zero
+    // is that zero, which the clamp passes.
+    v.crossAmount = cross == 0.0f ? cross : std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
     v.crossWild = crossWild;
-    v.feedbackGain = cache.feedbackGain;
+    v.feedbackGain = curves[2] * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
 }
 
 ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept

@@ -64,15 +64,16 @@ public:
 private:
     struct SideCache
     {
-        float delay = -1.0f, depth = -1.0f, lowpass = -1.0f, highpass = -1.0f;
-        double bpm = -1.0;
-        int sync = -1;
-        float delayMs = 0.0f, depthMs = 0.0f, lowpassHz = 0.0f, highpassHz = 0.0f;
-        bool delayValid = false, depthValid = false, lowpassValid = false, highpassValid = false;
-
-        float f = -1.0f, tame = -1.0f, superTame = -1.0f, cross = -1.0f, crossWild = -1.0f, comp = -1.0f;
-        bool feedbackValid = false;
-        float tameDrive = 0.0f, crossAmount = 0.0f, feedbackGain = 0.0f;
+        // The side's four curves (see buildSideValues) and their bases.
+        fastmath::Float4 curveBases {}, curves {};
+        bool curvesValid = false;
+        float syncedDelay = 0.0f, syncedDelayMs = 0.0f;
+        double syncedBpm = 0.0;
+        bool syncedDelayValid = false;
+        float compensationBase = 0.0f, compensationCurve = 0.0f;
+        bool compensationCurveValid = false;
+        float lowpass = -1.0f, highpass = -1.0f, lowpassHz = 0.0f, highpassHz = 0.0f;
+        bool lowpassValid = false, highpassValid = false;
 
         // The whole record of the last call: most samples change only the phases.
         ChannelControlInputs lastInputs {};

@@ -562,20 +562,27 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
     return result;
 }
 
+// e^f for |f| <= ln2 / 2, for a float or a vector of floats: its Taylor
+// series to f^6, truncation below 2e-7 of the result.
+template <typename T>
+[[gnu::always_inline]] inline T expOfReduced(T f) noexcept
+{
+    T p = T {} + 1.3888888888888889e-3f; // 1/6!
+    p = p * f + 8.3333333333333333e-3f;  // 1/5!
+    p = p * f + 4.1666666666666667e-2f;  // 1/4!
+    p = p * f + 1.6666666666666667e-1f;  // 1/3!
+    p = p * f + 0.5f;
+    p = p * f + 1.0f;
+    return p * f + 1.0f;
+}
+
 // e^x for x in about -87..88, relative error below 2e-7 (Taylor series of 2^f
 // for |f| <= 0.5 after splitting off the power of two).
 [[gnu::always_inline]] inline float expBounded(float x) noexcept
 {
     const float t = x * 1.44269504088896341f; // log2(e)
     const float n = floor(t + 0.5f);
-    const float f = (t - n) * 0.69314718055994531f; // |f| <= ln2 / 2
-    float p = 1.3888888888888889e-3f;               // 1/6!
-    p = p * f + 8.3333333333333333e-3f;             // 1/5!
-    p = p * f + 4.1666666666666667e-2f;             // 1/4!
-    p = p * f + 1.6666666666666667e-1f;             // 1/3!
-    p = p * f + 0.5f;
-    p = p * f + 1.0f;
-    p = p * f + 1.0f;
+    const float p = expOfReduced((t - n) * 0.69314718055994531f); // |f| <= ln2 / 2
     const auto exponent = static_cast<std::int32_t>(n) + 127;
     const std::uint32_t bits = static_cast<std::uint32_t>(exponent) << 23;
     float scale;
@@ -741,6 +748,40 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
     const V saturated = __builtin_bit_cast(V, (x == x) & (__builtin_bit_cast(M, V {} + 1.0f) | (__builtin_bit_cast(M, x) & signBit)));
     return select(inRange, tanhBounded<false, V, fused>(select(inRange, x, V {})), saturated);
 }
+
+// x^y for each lane with x >= 0 finite and y > 0 (a curve of a control
+// value), as 2^(y log2 x): log2 x from the series of atanh after splitting x
+// into m 2^k with m in [sqrt(1/2), sqrt(2)), 2^t as in expBounded. Relative
+// error below 1e-7 (4 + |y log2 x|) (the tests check it); 1 gives exactly 1,
+// and a lane whose x or result lies below the smallest normal float gives 0.
+// The curves of the controls moving every sample take four of these for
+// little more than one library call each.
+[[gnu::always_inline]] inline Float4 powOfPositive(Float4 x, Float4 y) noexcept
+{
+    // m from x's bits: the exponent bits above those of sqrt(1/2) go to k.
+    const Int4 bits = __builtin_bit_cast(Int4, x);
+    const Int4 offset = bits - 0x3f3504f3; // sqrt(1/2)
+    const Int4 k = offset >> 23;
+    const Float4 m = __builtin_bit_cast(Float4, bits - (offset & static_cast<std::int32_t>(0xff800000u)));
+
+    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: the series to s^9
+    // leaves out less than 1e-9.
+    const Float4 s = (m - 1.0f) / (m + 1.0f);
+    const Float4 s2 = s * s;
+    const Float4 lnM = s * (2.0f + s2 * (0.66666666666666667f + s2 * (0.4f + s2 * (0.28571428571428571f + s2 * 0.22222222222222222f))));
+    const Float4 t = y * (__builtin_convertvector(k, Float4) + lnM * 1.44269504088896341f); // log2(e)
+
+    // 2^t = 2^n e^((t - n) ln2), n the nearest whole number (truncation of a
+    // positive sum; t is clamped so the power of two stays a normal float).
+    const Float4 bounded = clamp(t, -126.0f, 127.0f);
+    const Int4 n = __builtin_convertvector(bounded + 128.5f, Int4) - 128;
+    const Float4 p = expOfReduced((bounded - __builtin_convertvector(n, Float4)) * 0.69314718055994531f);
+    const Float4 power = p * __builtin_bit_cast(Float4, (n + 127) << 23);
+    return keep((x >= 1.17549435e-38f) & (t > -126.0f), power);
+}
+
+// The same for one value.
+[[gnu::always_inline]] inline float powOfPositive(float x, float y) noexcept { return powOfPositive(broadcast(x), broadcast(y))[0]; }
 
 // std::round (halves away from zero) for |x| < 2^31, bit for bit, zero signs included.
 [[gnu::always_inline]] inline float roundBounded(float x) noexcept

@@ -186,9 +186,10 @@ TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
                         const float f = mapping::fraction(feedback);
                         const float t = unit(tame), s = unit(superTame), x = unit(cross), c = unit(comp), w = unit(in.crossFeedbackWild);
                         const float tau = std::clamp(0.72f * s + std::max(s, t), 0.0f, 1.72f);
-                        const float tameDrive = std::pow(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
-                        const float gain = std::pow(f, 1.35f) * (1.07f + 0.24f * f)
-                                         / (1.0f + (0.24f + 0.68f * f + 0.2f * x) * tameDrive + (0.74f * std::pow(f, 1.8f) + 0.18f * x) * c);
+                        const auto power = [](float base, float exponent) { return fastmath::powOfPositive(base, exponent); };
+                        const float tameDrive = power(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
+                        const float gain = power(f, 1.35f) * (1.07f + 0.24f * f)
+                                         / (1.0f + (0.24f + 0.68f * f + 0.2f * x) * tameDrive + (0.74f * power(f, 1.8f) + 0.18f * x) * c);
                         EXPECT_EQ(bits(v.tameDrive), bits(tameDrive)) << feedback << ' ' << tame << ' ' << superTame;
                         EXPECT_EQ(bits(v.feedbackGain), bits(gain)) << feedback << ' ' << tame << ' ' << cross << ' ' << comp;
                         // The builder keeps what it built for a 0 when the same switch

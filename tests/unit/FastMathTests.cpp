@@ -176,3 +176,35 @@ TEST(FastMath, MulAddRoundsOnceOnlyWhereFused)
     }
 #endif
 }
+
+// The curves of the controls: within 1e-7 (4 + |y log2 x|) of the exact power
+// over bases from 2^-40 to 2^8.3 and the exponents the engine and others use;
+// 1 gives exactly 1, and bases or results below the smallest normal float give 0.
+TEST(FastMath, PowerOfAPositiveBaseStaysWithinItsBound)
+{
+    double worst = 0.0;
+    for (const float y : { 1.18f, 1.24f, 1.35f, 1.72f, 1.8f, 0.3f, 0.5f, 2.35f })
+        for (double log2x = -40.0; log2x <= 8.3; log2x += 0.00037)
+        {
+            const float x = static_cast<float>(std::exp2(log2x));
+            const double exact = std::pow(static_cast<double>(x), static_cast<double>(y));
+            const double bound = 1e-7 * (4.0 + std::fabs(static_cast<double>(y) * std::log2(static_cast<double>(x))));
+            worst = std::max(worst, std::fabs(static_cast<double>(fastmath::powOfPositive(x, y)) - exact) / exact / bound);
+        }
+    EXPECT_LT(worst, 1.0);
+
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case { float x, y, expected; };
+    const Case cases[] {
+        { 1.0f, 1.35f, 1.0f }, { 1.0f, 0.3f, 1.0f }, { 0.0f, 1.35f, 0.0f }, { -0.0f, 1.72f, 0.0f },
+        { tiny, 1.18f, 0.0f }, { 1.0e-38f, 1.8f, 0.0f }, { 1.0e-30f, 5.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fastmath::powOfPositive(c.x, c.y), c.expected) << c.x << " ^ " << c.y;
+
+    // Each lane of a vector is the same call on its own.
+    const fastmath::Float4 x { 0.25f, 0.7f, 1.0f, 320.0f }, y { 1.72f, 1.24f, 1.35f, 0.61f };
+    const fastmath::Float4 lanes = fastmath::powOfPositive(x, y);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(lanes[k], fastmath::powOfPositive(x[k], y[k])) << k;
+}
