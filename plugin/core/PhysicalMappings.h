@@ -84,12 +84,22 @@ inline float modulationDepthMs(float depth, float delay) noexcept
     return modulationDepthMsOfCurve(fastmath::powOfPositive(fraction(depth), depthCurveExponent), delay);
 }
 
-// Free tap-motion rate of "speed" s > 0: 0.035 * 320^min(1, s/127) Hz; 0 otherwise.
+// Free tap-motion rate of "speed" s > 0: 0.035 * 320^min(1, s/127) Hz; 0
+// otherwise. Its curve 320^x of the fraction x (min(1, s/127) for s > 0)
+// runs through fastmath::powOfPositive, as the engine runs it beside the
+// delay and depth curves.
+inline constexpr float tapMotionCurveBase = 320.0f;
+
+inline float freeTapMotionRateOfCurve(float curve) noexcept
+{
+    return 0.035f * curve;
+}
+
 inline float freeTapMotionRateHz(float s) noexcept
 {
     if (! (std::isfinite(s) && s > 0.0f))
         return 0.0f;
-    return 0.035f * std::pow(320.0f, std::min(1.0f, s / 127.0f));
+    return freeTapMotionRateOfCurve(fastmath::powOfPositive(tapMotionCurveBase, fraction(s)));
 }
 
 // Rate row without off position: nearest(clamp(v, 0, 127) * 32/127), rows 0..32.

@@ -333,41 +333,43 @@ ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const C
 }
 } // namespace
 
-// The exponents of a side's four curves, lane by lane: delay, depth, the
-// feedback gain's and the taming onset's.
-constexpr fastmath::Float4 sideCurveExponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.18f };
-
 // The side's own values (delay, depth, speed and feedback, with the switches
-// its feedback terms take) into v, through the side's caches.
-void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept
+// its feedback terms take, and the tap motion's step) into v, through the
+// side's caches.
+void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) const noexcept
 {
     const float f = mapping::fraction(in.feedback);
+    const float speed = mapping::fraction(in.speed);
     const float tame = unitSwitch(in.feedbackTame);
     const float superTame = unitSwitch(in.feedbackSuperTame);
     const float crossWild = unitSwitch(in.crossFeedbackWild);
     const float cross = std::max(unitSwitch(in.crossFeedback), crossWild);
     const float comp = unitSwitch(in.gainCompensation);
     const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
-    const float onset = std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
 
-    // The four curves at once, worked out again when one of their bases moves
-    // (each lane depends on its own base alone).
-    const fastmath::Float4 bases { mapping::fraction(in.delay), mapping::fraction(in.depth), f, onset };
-    if (! cache.curvesValid || ! fastmath::allLanes(bases == cache.curveBases))
+    // The side's four curves at once, lane by lane: x^1.72 of the delay's
+    // fraction, x^1.24 of the depth's, x^1.35 of the feedback's (the feedback
+    // gain) and 320^x of the speed's (the free tap motion). Worked out again
+    // when one of those fractions moves; each lane depends on its own alone.
+    const fastmath::Float4 keys { mapping::fraction(in.delay), mapping::fraction(in.depth), f, speed };
+    if (! cache.curvesValid || ! fastmath::allLanes(keys == cache.curveKeys))
     {
-        cache.curves = fastmath::powOfPositive(bases, sideCurveExponents);
-        cache.curveBases = bases;
+        const fastmath::Float4 bases { keys[0], keys[1], f, mapping::tapMotionCurveBase };
+        const fastmath::Float4 exponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, speed };
+        cache.curves = fastmath::powOfPositive(bases, exponents);
+        cache.freeTapMotionIncrement = static_cast<float>(mapping::freeTapMotionRateOfCurve(cache.curves[3]) / sampleRate);
+        cache.curveKeys = keys;
         cache.curvesValid = true;
     }
     const fastmath::Float4 curves = cache.curves;
 
     if (in.syncOn)
     {
-        if (! cache.syncedDelayValid || in.delay != cache.syncedDelay || in.bpm != cache.syncedBpm)
+        if (! cache.syncedDelayValid || in.delay != cache.syncedDelay || in.bpm != cache.syncedDelayBpm)
         {
             cache.syncedDelayMs = mapping::syncedDelayTimeMs(in.delay, in.bpm);
             cache.syncedDelay = in.delay;
-            cache.syncedBpm = in.bpm;
+            cache.syncedDelayBpm = in.bpm;
             cache.syncedDelayValid = true;
         }
         v.delayMs = cache.syncedDelayMs;
@@ -375,22 +377,45 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
     else
         v.delayMs = mapping::delayTimeMsOfCurve(curves[0]);
     v.depthMs = mapping::modulationDepthMsOfCurve(curves[1], in.delay);
-    v.speedAmount = mapping::fraction(in.speed);
+    v.speedAmount = speed;
     v.feedbackAmount = f;
 
-    // Each power here is finite and not negative, so its product with a
-    // switch at zero is that zero, sign and all: the power is left out.
-    const float tameDrive = tau == 0.0f ? tau : curves[3] * tau;
-    float compensation = comp;
-    if (comp != 0.0f)
+    // The tap motion: stopped at "speed" 0 or below (or non-finite).
+    v.tapMotionIncrement = 0.0f;
+    if (std::isfinite(in.speed) && in.speed > 0.0f)
     {
-        if (! cache.compensationCurveValid || f != cache.compensationBase)
+        if (! in.syncOn)
+            v.tapMotionIncrement = cache.freeTapMotionIncrement;
+        else
         {
-            cache.compensationCurve = fastmath::powOfPositive(f, 1.8f);
-            cache.compensationBase = f;
-            cache.compensationCurveValid = true;
+            if (! cache.syncedSpeedValid || in.speed != cache.syncedSpeed || in.bpm != cache.syncedSpeedBpm)
+            {
+                cache.syncedTapMotionIncrement = static_cast<float>(mapping::syncedTapMotionRateHz(in.speed, in.bpm) / sampleRate);
+                cache.syncedSpeed = in.speed;
+                cache.syncedSpeedBpm = in.bpm;
+                cache.syncedSpeedValid = true;
+            }
+            v.tapMotionIncrement = cache.syncedTapMotionIncrement;
         }
-        compensation = (0.74f * cache.compensationCurve + 0.18f * cross) * comp;
+    }
+
+    // Each power here is finite and not negative, so its product with a
+    // switch at zero is that zero, sign and all: the power is left out (and
+    // worked out only while taming or compensation is on).
+    float tameDrive = tau, compensation = comp;
+    if (tau != 0.0f || comp != 0.0f)
+    {
+        const fastmath::Float4 bases { std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), f, 1.0f, 1.0f };
+        if (! cache.tamingCurvesValid || ! fastmath::allLanes(bases == cache.tamingBases))
+        {
+            cache.tamingCurves = fastmath::powOfPositive(bases, fastmath::Float4 { 1.18f, 1.8f, 1.0f, 1.0f });
+            cache.tamingBases = bases;
+            cache.tamingCurvesValid = true;
+        }
+        if (tau != 0.0f)
+            tameDrive = cache.tamingCurves[0] * tau;
+        if (comp != 0.0f)
+            compensation = (0.74f * cache.tamingCurves[1] + 0.18f * cross) * comp;
     }
     v.tameDrive = tameDrive;
     // The same for the cross amount: its product with a cross switch at zero

@@ -34,6 +34,7 @@ struct ChannelProcessValues
     float driftPhase = 0.0f;         // cycles
     float samplesPerMs = 44.1f;
     float customBlend = 0.0f;        // 0 built-in pattern .. 1 custom tap map
+    float tapMotionIncrement = 0.0f; // the chorus phase's step per sample (cycles), from "speed"
 };
 
 // The plain inputs the values of one side are built from.
@@ -64,14 +65,21 @@ public:
 private:
     struct SideCache
     {
-        // The side's four curves (see buildSideValues) and their bases.
-        fastmath::Float4 curveBases {}, curves {};
+        // The side's four curves (see buildSideValues), what they were worked
+        // out from, and the free tap motion's step that follows from them.
+        fastmath::Float4 curveKeys {}, curves {};
+        float freeTapMotionIncrement = 0.0f;
         bool curvesValid = false;
+        // The taming onset's and the compensation's curves, and their bases.
+        fastmath::Float4 tamingBases {}, tamingCurves {};
+        bool tamingCurvesValid = false;
+        // The synced delay and tap motion of the last tempo.
         float syncedDelay = 0.0f, syncedDelayMs = 0.0f;
-        double syncedBpm = 0.0;
+        double syncedDelayBpm = 0.0;
         bool syncedDelayValid = false;
-        float compensationBase = 0.0f, compensationCurve = 0.0f;
-        bool compensationCurveValid = false;
+        float syncedSpeed = 0.0f, syncedTapMotionIncrement = 0.0f;
+        double syncedSpeedBpm = 0.0;
+        bool syncedSpeedValid = false;
         float lowpass = -1.0f, highpass = -1.0f, lowpassHz = 0.0f, highpassHz = 0.0f;
         bool lowpassValid = false, highpassValid = false;
 
@@ -81,7 +89,7 @@ private:
         bool lastValid = false;
     };
 
-    static void buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept;
+    void buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) const noexcept;
 
     double sampleRate = 44100.0;
     std::array<SideCache, 2> caches {};

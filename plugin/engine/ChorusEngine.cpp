@@ -107,7 +107,6 @@ void ChorusEngine::prepare(double rate)
     defaultMap = defaultCustomTapMap();
     glidedTapMapValid = false;
     customBlendValid = false;
-    rateCaches = {};
     reset();
 }
 
@@ -155,27 +154,6 @@ float ChorusEngine::advanceBlend(bool active) noexcept
         customBlendState = glideTowards(customBlendState, target, glideCoefficient);
     customBlendState = clampFinite(customBlendState, 0.0f, 1.0f, target);
     return customBlendState;
-}
-
-float ChorusEngine::chorusRate(int side, float speed) noexcept
-{
-    auto& cache = rateCaches[static_cast<size_t>(side)];
-    const auto holds = [this, speed](const RateCache& c) { return c.valid && c.speed == speed && c.bpm == block.bpm && c.sync == block.syncOn; };
-    if (holds(cache))
-        return cache.increment;
-    // Both sides usually share the speed: the right one takes the left one's rate.
-    if (side > 0 && holds(rateCaches[0]))
-    {
-        cache = rateCaches[0];
-        return cache.increment;
-    }
-
-    float rate = 0.0f;
-    if (std::isfinite(speed) && speed > 0.0f)
-        rate = block.syncOn ? mapping::syncedTapMotionRateHz(speed, block.bpm) : mapping::freeTapMotionRateHz(speed);
-
-    cache = { speed, block.bpm, block.syncOn, true, static_cast<float>(rate / sampleRate) };
-    return cache.increment;
 }
 
 bool ChorusEngine::flushConditionsHold(float feedbackFraction) const noexcept
@@ -265,8 +243,9 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
         controls.depth = s.depth;
         controls.speed = s.speed;
         controls.feedback = s.feedback;
-        engines.beginRun(side, valueBuilder.make(side, controls), taps, side == 1, lane);
-        increments[static_cast<size_t>(side)] = chorusRate(side, s.speed);
+        const ChannelProcessValues values = valueBuilder.make(side, controls);
+        engines.beginRun(side, values, taps, side == 1, lane);
+        increments[static_cast<size_t>(side)] = values.tapMotionIncrement;
     }
     const WetPlacement placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
 

@@ -263,7 +263,6 @@ private:
     int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
     float advanceBlend(bool active) noexcept;
-    float chorusRate(int side, float speed) noexcept;
     bool flushConditionsHold(float feedbackFraction) const noexcept;
     void serveIdleAction(IdleAction action) noexcept;
     ChorusChunkAudio singleSampleAudio(const ChorusSampleInputs& in) const noexcept;
@@ -275,16 +274,6 @@ private:
     CustomTapSnapshot defaultMap {};
 
     TapMapGlide tapGlide;
-
-    struct RateCache
-    {
-        float speed = -1.0f;
-        double bpm = -1.0;
-        bool sync = false;
-        bool valid = false;
-        float increment = 0.0f; // cycles per sample
-    };
-    std::array<RateCache, 2> rateCaches {};
 
     // What a run's samples share (beginRun): the switches and the values
     // the flush rules read, of lane 0; then each sample's values, lane k
