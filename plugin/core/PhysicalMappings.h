@@ -85,10 +85,12 @@ inline float modulationDepthMs(float depth, float delay) noexcept
 }
 
 // Free tap-motion rate of "speed" s > 0: 0.035 * 320^min(1, s/127) Hz; 0
-// otherwise. Its curve 320^x of the fraction x (min(1, s/127) for s > 0)
-// runs through fastmath::powOfPositive, as the engine runs it beside the
-// delay and depth curves.
-inline constexpr float tapMotionCurveBase = 320.0f;
+// otherwise. Its curve 320^x of the fraction x (min(1, s/127) for s > 0) is
+// 2^(x log2 320), as the engine works it out while "speed" moves.
+inline float tapMotionCurve(float x) noexcept
+{
+    return fastmath::exp2Clamped(x * 8.32192809f); // log2(320)
+}
 
 inline float freeTapMotionRateOfCurve(float curve) noexcept
 {
@@ -99,7 +101,7 @@ inline float freeTapMotionRateHz(float s) noexcept
 {
     if (! (std::isfinite(s) && s > 0.0f))
         return 0.0f;
-    return freeTapMotionRateOfCurve(fastmath::powOfPositive(tapMotionCurveBase, fraction(s)));
+    return freeTapMotionRateOfCurve(tapMotionCurve(fraction(s)));
 }
 
 // Rate row without off position: nearest(clamp(v, 0, 127) * 32/127), rows 0..32.

@@ -348,17 +348,15 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
     const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
 
     // The side's four curves at once, lane by lane: x^1.72 of the delay's
-    // fraction, x^1.24 of the depth's, x^1.35 of the feedback's (the feedback
-    // gain) and 320^x of the speed's (the free tap motion). Worked out again
-    // when one of those fractions moves; each lane depends on its own alone.
-    const fastmath::Float4 keys { mapping::fraction(in.delay), mapping::fraction(in.depth), f, speed };
-    if (! cache.curvesValid || ! fastmath::allLanes(keys == cache.curveKeys))
+    // fraction, x^1.24 of the depth's, and x^1.35 (the feedback gain) and
+    // x^1.8 (its compensation) of the feedback's. Worked out again when one
+    // of those fractions moves; each lane depends on its own alone.
+    const fastmath::Float4 bases { mapping::fraction(in.delay), mapping::fraction(in.depth), f, f };
+    if (! cache.curvesValid || ! fastmath::allLanes(bases == cache.curveBases))
     {
-        const fastmath::Float4 bases { keys[0], keys[1], f, mapping::tapMotionCurveBase };
-        const fastmath::Float4 exponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, speed };
+        const fastmath::Float4 exponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.8f };
         cache.curves = fastmath::powOfPositive(bases, exponents);
-        cache.freeTapMotionIncrement = static_cast<float>(mapping::freeTapMotionRateOfCurve(cache.curves[3]) / sampleRate);
-        cache.curveKeys = keys;
+        cache.curveBases = bases;
         cache.curvesValid = true;
     }
     const fastmath::Float4 curves = cache.curves;
@@ -385,7 +383,15 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
     if (std::isfinite(in.speed) && in.speed > 0.0f)
     {
         if (! in.syncOn)
+        {
+            if (! cache.freeTapMotionValid || speed != cache.freeTapMotionSpeed)
+            {
+                cache.freeTapMotionIncrement = static_cast<float>(mapping::freeTapMotionRateOfCurve(mapping::tapMotionCurve(speed)) / sampleRate);
+                cache.freeTapMotionSpeed = speed;
+                cache.freeTapMotionValid = true;
+            }
             v.tapMotionIncrement = cache.freeTapMotionIncrement;
+        }
         else
         {
             if (! cache.syncedSpeedValid || in.speed != cache.syncedSpeed || in.bpm != cache.syncedSpeedBpm)
@@ -400,23 +406,21 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
     }
 
     // Each power here is finite and not negative, so its product with a
-    // switch at zero is that zero, sign and all: the power is left out (and
-    // worked out only while taming or compensation is on).
-    float tameDrive = tau, compensation = comp;
-    if (tau != 0.0f || comp != 0.0f)
+    // switch at zero is that zero, sign and all: the power is left out (the
+    // taming onset's curve is worked out only while taming is on).
+    float tameDrive = tau;
+    if (tau != 0.0f)
     {
-        const fastmath::Float4 bases { std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), f, 1.0f, 1.0f };
-        if (! cache.tamingCurvesValid || ! fastmath::allLanes(bases == cache.tamingBases))
+        const float onset = std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
+        if (! cache.onsetCurveValid || onset != cache.onset)
         {
-            cache.tamingCurves = fastmath::powOfPositive(bases, fastmath::Float4 { 1.18f, 1.8f, 1.0f, 1.0f });
-            cache.tamingBases = bases;
-            cache.tamingCurvesValid = true;
+            cache.onsetCurve = fastmath::powOfPositive(onset, 1.18f);
+            cache.onset = onset;
+            cache.onsetCurveValid = true;
         }
-        if (tau != 0.0f)
-            tameDrive = cache.tamingCurves[0] * tau;
-        if (comp != 0.0f)
-            compensation = (0.74f * cache.tamingCurves[1] + 0.18f * cross) * comp;
+        tameDrive = cache.onsetCurve * tau;
     }
+    const float compensation = comp == 0.0f ? comp : (0.74f * curves[3] + 0.18f * cross) * comp;
     v.tameDrive = tameDrive;
     // The same for the cross amount: its product with a cross switch at zero
     // is that zero, which the clamp passes.

@@ -65,14 +65,14 @@ public:
 private:
     struct SideCache
     {
-        // The side's four curves (see buildSideValues), what they were worked
-        // out from, and the free tap motion's step that follows from them.
-        fastmath::Float4 curveKeys {}, curves {};
-        float freeTapMotionIncrement = 0.0f;
+        // The side's four curves (see buildSideValues) and their bases, the
+        // taming onset's curve, and the free tap motion's step.
+        fastmath::Float4 curveBases {}, curves {};
         bool curvesValid = false;
-        // The taming onset's and the compensation's curves, and their bases.
-        fastmath::Float4 tamingBases {}, tamingCurves {};
-        bool tamingCurvesValid = false;
+        float onset = 0.0f, onsetCurve = 0.0f;
+        bool onsetCurveValid = false;
+        float freeTapMotionSpeed = 0.0f, freeTapMotionIncrement = 0.0f;
+        bool freeTapMotionValid = false;
         // The synced delay and tap motion of the last tempo.
         float syncedDelay = 0.0f, syncedDelayMs = 0.0f;
         double syncedDelayBpm = 0.0;

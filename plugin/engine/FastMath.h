@@ -749,39 +749,53 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
     return select(inRange, tanhBounded<false, V, fused>(select(inRange, x, V {})), saturated);
 }
 
-// x^y for each lane with x >= 0 finite and y > 0 (a curve of a control
-// value), as 2^(y log2 x): log2 x from the series of atanh after splitting x
-// into m 2^k with m in [sqrt(1/2), sqrt(2)), 2^t as in expBounded. Relative
-// error below 1e-7 (4 + |y log2 x|) (the tests check it); 1 gives exactly 1,
-// and a lane whose x or result lies below the smallest normal float gives 0.
-// The curves of the controls moving every sample take four of these for
-// little more than one library call each.
-[[gnu::always_inline]] inline Float4 powOfPositive(Float4 x, Float4 y) noexcept
+// 2^t for each lane, t clamped to -126..127 (so the power of two stays a
+// normal float): 2^n e^((t - n) ln2) with n the nearest whole number, the
+// second factor as in expBounded. Relative error below 3e-7; 0 gives exactly 1.
+[[gnu::always_inline]] inline Float4 exp2Clamped(Float4 t) noexcept
+{
+    const Float4 bounded = clamp(t, -126.0f, 127.0f);
+    const Int4 n = __builtin_convertvector(bounded + 128.5f, Int4) - 128; // truncation of a positive sum
+    const Float4 p = expOfReduced((bounded - __builtin_convertvector(n, Float4)) * 0.69314718055994531f);
+    return p * __builtin_bit_cast(Float4, (n + 127) << 23);
+}
+
+// log2 x for each lane with x a normal positive float (other lanes come back
+// unspecified): x split into m 2^k with m in [sqrt(1/2), sqrt(2)), then
+// ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172, whose series to s^9
+// leaves out less than 1e-9. 1 gives exactly 0.
+[[gnu::always_inline]] inline Float4 log2OfNormal(Float4 x) noexcept
 {
     // m from x's bits: the exponent bits above those of sqrt(1/2) go to k.
     const Int4 bits = __builtin_bit_cast(Int4, x);
     const Int4 offset = bits - 0x3f3504f3; // sqrt(1/2)
     const Int4 k = offset >> 23;
     const Float4 m = __builtin_bit_cast(Float4, bits - (offset & static_cast<std::int32_t>(0xff800000u)));
-
-    // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172: the series to s^9
-    // leaves out less than 1e-9.
     const Float4 s = (m - 1.0f) / (m + 1.0f);
     const Float4 s2 = s * s;
     const Float4 lnM = s * (2.0f + s2 * (0.66666666666666667f + s2 * (0.4f + s2 * (0.28571428571428571f + s2 * 0.22222222222222222f))));
-    const Float4 t = y * (__builtin_convertvector(k, Float4) + lnM * 1.44269504088896341f); // log2(e)
+    return __builtin_convertvector(k, Float4) + lnM * 1.44269504088896341f; // log2(e)
+}
 
-    // 2^t = 2^n e^((t - n) ln2), n the nearest whole number (truncation of a
-    // positive sum; t is clamped so the power of two stays a normal float).
-    const Float4 bounded = clamp(t, -126.0f, 127.0f);
-    const Int4 n = __builtin_convertvector(bounded + 128.5f, Int4) - 128;
-    const Float4 p = expOfReduced((bounded - __builtin_convertvector(n, Float4)) * 0.69314718055994531f);
-    const Float4 power = p * __builtin_bit_cast(Float4, (n + 127) << 23);
-    return keep((x >= 1.17549435e-38f) & (t > -126.0f), power);
+// x^y for each lane with x >= 0 finite and y > 0 (a curve of a control
+// value), as 2^(y log2 x). Relative error below 1e-7 (4 + |y log2 x|) (the
+// tests check it); 1 gives exactly 1, and a lane whose x or result lies below
+// the smallest normal float gives 0. The side values take their curves as
+// lanes of one call while their controls move; against a library call for
+// each (callgrind, processBlock, with the tap motion's curve below):
+// "automated" 1277.4M instructions against 1189.9M, "sides-automated"
+// 1582.5M against 1442.8M, "modulated" 1740.8M against 1663.3M.
+[[gnu::always_inline]] inline Float4 powOfPositive(Float4 x, Float4 y) noexcept
+{
+    const Float4 t = y * log2OfNormal(x);
+    return keep((x >= 1.17549435e-38f) & (t > -126.0f), exp2Clamped(t));
 }
 
 // The same for one value.
 [[gnu::always_inline]] inline float powOfPositive(float x, float y) noexcept { return powOfPositive(broadcast(x), broadcast(y))[0]; }
+
+// 2^t for one value, as exp2Clamped.
+[[gnu::always_inline]] inline float exp2Clamped(float t) noexcept { return exp2Clamped(broadcast(t))[0]; }
 
 // std::round (halves away from zero) for |x| < 2^31, bit for bit, zero signs included.
 [[gnu::always_inline]] inline float roundBounded(float x) noexcept

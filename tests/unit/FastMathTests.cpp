@@ -202,6 +202,13 @@ TEST(FastMath, PowerOfAPositiveBaseStaysWithinItsBound)
     for (const auto& c : cases)
         EXPECT_EQ(fastmath::powOfPositive(c.x, c.y), c.expected) << c.x << " ^ " << c.y;
 
+    // The power of two on its own (the tap motion's curve).
+    double worstExp2 = 0.0;
+    for (double t = -30.0; t <= 30.0; t += 0.00071)
+        worstExp2 = std::max(worstExp2, std::fabs(static_cast<double>(fastmath::exp2Clamped(static_cast<float>(t))) / std::exp2(static_cast<double>(static_cast<float>(t))) - 1.0));
+    EXPECT_LT(worstExp2, 3e-7);
+    EXPECT_EQ(fastmath::exp2Clamped(0.0f), 1.0f);
+
     // Each lane of a vector is the same call on its own.
     const fastmath::Float4 x { 0.25f, 0.7f, 1.0f, 320.0f }, y { 1.72f, 1.24f, 1.35f, 0.61f };
     const fastmath::Float4 lanes = fastmath::powOfPositive(x, y);
