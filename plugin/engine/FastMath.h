@@ -766,11 +766,13 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
 // leaves out less than 1e-9. 1 gives exactly 0.
 [[gnu::always_inline]] inline Float4 log2OfNormal(Float4 x) noexcept
 {
-    // m from x's bits: the exponent bits above those of sqrt(1/2) go to k.
-    const Int4 bits = __builtin_bit_cast(Int4, x);
-    const Int4 offset = bits - 0x3f3504f3; // sqrt(1/2)
-    const Int4 k = offset >> 23;
-    const Float4 m = __builtin_bit_cast(Float4, bits - (offset & static_cast<std::int32_t>(0xff800000u)));
+    // m from x's bits: the exponent bits above those of sqrt(1/2) go to k
+    // (unsigned arithmetic, which wraps for the lanes left unspecified).
+    using UInt4 = std::uint32_t __attribute__((vector_size(16)));
+    const UInt4 bits = __builtin_bit_cast(UInt4, x);
+    const UInt4 offset = bits - 0x3f3504f3u; // sqrt(1/2)
+    const Int4 k = __builtin_bit_cast(Int4, offset) >> 23;
+    const Float4 m = __builtin_bit_cast(Float4, bits - (offset & 0xff800000u));
     const Float4 s = (m - 1.0f) / (m + 1.0f);
     const Float4 s2 = s * s;
     const Float4 lnM = s * (2.0f + s2 * (0.66666666666666667f + s2 * (0.4f + s2 * (0.28571428571428571f + s2 * 0.22222222222222222f))));
