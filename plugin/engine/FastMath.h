@@ -782,11 +782,18 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
 // x^y for each lane with x >= 0 finite and y > 0 (a curve of a control
 // value), as 2^(y log2 x). Relative error below 1e-7 (4 + |y log2 x|) (the
 // tests check it); 1 gives exactly 1, and a lane whose x or result lies below
-// the smallest normal float gives 0. The side values take their curves as
-// lanes of one call while their controls move; against a library call for
-// each (callgrind, processBlock, with the tap motion's curve below):
-// "automated" 1277.4M instructions against 1189.9M, "sides-automated"
-// 1582.5M against 1442.8M, "modulated" 1740.8M against 1663.3M.
+// the smallest normal float gives 0. The side values take four curves as
+// lanes of one call while their controls move (and the tap motion's curve
+// from exp2Clamped alone). Against a library call for each curve, the
+// instructions of processBlock (callgrind, jorvqnt_bench): "automated"
+// 1277.4M against 1168.9M, "modulated" 1740.8M against 1641.4M,
+// "sides-automated" 1582.5M against 1398.6M, "full" 6261.6M against 6113.6M,
+// "default" alike; in time, alternated on one core three times each:
+// "automated" 36.0-39.4 against 39.7-43.8 times real time, "modulated"
+// 29.7-30.6 against 32.3-33.0, "sides-automated" 33.0-35.4 against
+// 35.1-36.7; "full" 8.4 against 8.2-8.3 (fewer instructions, a little
+// slower in time); "default" 254-258 against 246-253 with the same count
+// (the spread the process environment's size alone gives this benchmark).
 [[gnu::always_inline]] inline Float4 powOfPositive(Float4 x, Float4 y) noexcept
 {
     const Float4 t = y * log2OfNormal(x);
