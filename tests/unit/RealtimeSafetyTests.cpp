@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -74,6 +75,14 @@ void fillEveryKindOfMidi(juce::MidiBuffer& midi, int blockIndex, int numSamples)
 void changeControls(JorvQNTAudioProcessor& processor, FakePlayHead& playHead, int blockIndex)
 {
     storeRawParameter(processor, "delay", static_cast<float>((blockIndex * 37) % 128));
+    // The curves of depth, speed and feedback move, and tempo sync comes and goes.
+    storeRawParameter(processor, "depth", static_cast<float>((blockIndex * 29) % 128));
+    storeRawParameter(processor, "speed", static_cast<float>((blockIndex * 19) % 128));
+    storeRawParameter(processor, "feedback", static_cast<float>((blockIndex * 53) % 128));
+    storeRawParameter(processor, "syncMode", static_cast<float>(blockIndex / 5 % 2));
+    // Each side's own values move too (heard where a test switches them on).
+    for (const char* id : { "delayLeft", "delayRight", "depthLeft", "depthRight", "speedLeft", "speedRight", "feedbackLeft", "feedbackRight" })
+        storeRawParameter(processor, id, static_cast<float>((blockIndex * 31 + (int) std::strlen(id) * 11) % 128));
     storeRawParameter(processor, "input", blockIndex % 9 == 4 ? 0.0f : 85.0f);
     storeRawParameter(processor, "mix", static_cast<float>((blockIndex * 13) % 128));
     storeRawParameter(processor, "inputFilter", blockIndex % 6 == 1 ? std::numeric_limits<float>::quiet_NaN() : 100.0f);
@@ -222,6 +231,19 @@ TEST(RealtimeSafety, LfosRunningAheadOrPerSampleNeverAllocate)
     EXPECT_EQ(run.deallocations, 0u);
     EXPECT_TRUE(JorvQNTStateTestAccess::lfoRanAhead(processor, 0));
     EXPECT_FALSE(JorvQNTStateTestAccess::lfoRanAhead(processor, 1));
+}
+
+// Per-side overrides on both sides while their values and the shared ones
+// move every block, with feedback taming on: each side builds its own values.
+TEST(RealtimeSafety, PerSideOverridesMovingNeverAllocate)
+{
+    JorvQNTAudioProcessor processor;
+    for (const char* id : { "delayLeftEnabled", "delayRightEnabled", "depthLeftEnabled", "depthRightEnabled", "speedLeftEnabled",
+                            "speedRightEnabled", "feedbackLeftEnabled", "feedbackRightEnabled", "feedbackTame" })
+        setPlainParameter(processor, id, 1.0f);
+    const auto run = runBlocksUnderGuard(processor, 48000.0, false);
+    EXPECT_EQ(run.allocations, 0u);
+    EXPECT_EQ(run.deallocations, 0u);
 }
 
 TEST(RealtimeSafety, DenseAndCustomChorusNeverAllocates)
