@@ -632,6 +632,7 @@ public:
                           PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept;
     void routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept;
     bool mainSideControlActiveForChannel(int control, int side) const noexcept;
+    float sideRampValue(int control, int side) const noexcept; // engine/PerSideMerge.cpp
 
     // Audio thread, once per sample when modulation is needed.
     void processLfos(const CorePerSample& coreBase, CorePerSample& coreModulated, PerSideModulation& perSideModulation,

@@ -164,6 +164,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         setImmediateSmoothedValues();
     else
         setSmoothedTargets();
+    engine.sideRamps.load(engine.ramps); // stored back after the sample loop
 
     dispatchBlockMidiToProgramSelection(midi);
 
@@ -228,6 +229,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             renderRun(frame, block, runEnd);
             i = runEnd;
         }
+    engine.sideRamps.store(engine.ramps);
 
     publishMetersAndActivity(block);
     publishModulationDisplayBlock(frame, block);

@@ -60,6 +60,7 @@ struct EngineState
 
     SmoothingCoefficients coefficients;
     ParameterRamps ramps;
+    SideRampQuads sideRamps; // delay to feedback of both sides while the sample loop runs (see SideRampQuads)
 
     // Input stage: audio path (left, right) and the envelope's "Post IFLT" source.
     std::array<InputSculptFilter, 2> inputFilters {};

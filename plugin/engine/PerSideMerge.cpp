@@ -53,6 +53,34 @@ std::array<float, numPerSideMotionTargets> perSideLaneSums(JorvQNTAudioProcessor
     }
     return sums;
 }
+
+// A side's delay to feedback of the twelve core values, as one vector.
+fastmath::Float4 sideQuadOf(const std::array<float, numCoreParameters>& core) noexcept
+{
+    static_assert(laneControl == 4 && mainSideControlCoreIndex[0] == 0 && mainSideControlCoreIndex[1] == 1
+                  && mainSideControlCoreIndex[2] == 2 && mainSideControlCoreIndex[3] == 4);
+    fastmath::Float4 low, high;
+    std::memcpy(&low, core.data(), sizeof(low));
+    std::memcpy(&high, core.data() + 4, sizeof(high));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 4);
+}
+
+// The four values of a side quad back in their places among the twelve.
+void putSideQuad(std::array<float, numCoreParameters>& core, fastmath::Float4 quad) noexcept
+{
+    fastmath::Float4 low;
+    std::memcpy(&low, core.data(), sizeof(low));
+    low = __builtin_shufflevector(quad, low, 0, 1, 2, 7);
+    std::memcpy(core.data(), &low, sizeof(low));
+    core[4] = quad[3];
+}
+
+// The lanes of a side's delay to feedback that are overridden, as a lane mask.
+fastmath::Int4 overriddenLanes(unsigned overrides, int side) noexcept
+{
+    const auto bits = static_cast<std::int32_t>(overrides >> (side * numMainSideControls));
+    return ((fastmath::Int4 {} + bits) & fastmath::Int4 { 1, 2, 4, 8 }) != 0;
+}
 } // namespace
 
 // Which sides' own values replace the shared ones in this block: delay to
@@ -80,7 +108,6 @@ void JorvQNTAudioProcessor::readSideOverrides(BlockContext& block) const noexcep
 // which case the shared width modulation leaves it alone.
 void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept
 {
-    auto& ramps = engine.ramps;
     const unsigned overrides = block.sideOverrides;
     const bool lanesPlay = block.motionPlaybackActive;
     const auto laneSums = perSideLaneSums(*this, block, frame.beatPosition);
@@ -89,34 +116,52 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
     frame.channelCore[1] = frame.coreModulated;
 
     // Most samples have no side of its own: both keep the shared values.
-    const bool anySideOwn = (overrides & coreControlBits) != 0 || lanesPlay || anyPerSideCoreModulation(frame);
-    for (int control = 0; anySideOwn && control < laneControl; ++control)
+    // Otherwise delay to feedback, a side at a time as the lanes of a vector:
+    // a lane of the side's own (overridden, with its own modulation, or with
+    // lanes playing) is clamp(start + delta + offset + lane sum), where delta
+    // is the shared modulation; any other lane keeps the modulated shared
+    // value itself.
+    if ((overrides & coreControlBits) != 0 || lanesPlay || anyPerSideCoreModulation(frame))
     {
-        const auto core = (size_t) mainSideControlCoreIndex[(size_t) control];
-        const float delta = frame.coreModulated[core] - frame.coreBase[core];
+        const fastmath::Float4 base = sideQuadOf(frame.coreBase);
+        const fastmath::Float4 modulated = sideQuadOf(frame.coreModulated);
+        const fastmath::Float4 delta = modulated - base;
+        const fastmath::Int4 playing = fastmath::Int4 {} - (lanesPlay ? 1 : 0);
         for (int side = 0; side < 2; ++side)
         {
-            if ((overrides & overrideBit(side, control)) == 0 && ! lanesPlay && frame.perSideModulation[(size_t) side][(size_t) control] == 0.0f)
-                continue; // start + delta is the modulated shared value itself
-
-            const int sideRamp = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control;
-            const float start = (overrides & overrideBit(side, control)) != 0 ? clamped127(ramps[sideRamp].next()) : frame.coreBase[core];
-            const float lanes = laneSums[(size_t) (2 * control + side)];
-            frame.channelCore[(size_t) side][core] = clamped127(start + delta + frame.perSideModulation[(size_t) side][(size_t) control] + lanes);
+            const fastmath::Int4 overridden = overriddenLanes(overrides, side);
+            const fastmath::Float4 ramped = engine.sideRamps.next(side, overridden);
+            const fastmath::Float4 start = fastmath::select(overridden, fastmath::clamp(ramped, 0.0f, 127.0f), base);
+            fastmath::Float4 offsets;
+            std::memcpy(&offsets, frame.perSideModulation[(size_t) side].data(), sizeof(offsets));
+            const auto s = (size_t) side;
+            const fastmath::Float4 lanes { laneSums[s], laneSums[2 + s], laneSums[4 + s], laneSums[6 + s] };
+            const fastmath::Int4 own = overridden | playing | (offsets != 0.0f);
+            const fastmath::Float4 merged = fastmath::clamp(((start + delta) + offsets) + lanes, 0.0f, 127.0f);
+            putSideQuad(frame.channelCore[s], fastmath::select(own, merged, modulated));
         }
     }
 
     const float modLane = laneOf(frame.coreModulated[5]);
     for (int side = 0; side < 2; ++side)
     {
-        const int sideRamp = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + laneControl;
-        const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(ramps[sideRamp].next()) : modLane;
+        const int sideRamp = side == 0 ? ramp::laneLeft : ramp::laneRight;
+        const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(engine.ramps[sideRamp].next()) : modLane;
         const float lanes = laneSums[(size_t) (2 * laneControl + side)];
         frame.perSideLane[(size_t) side] = clamped127(start + frame.perSideModulation[(size_t) side][laneControl] + lanes);
     }
 
     mergedSideOverrides = overrides;
     runSideFeedbackDezipper(frame, block);
+}
+
+// A side ramp's value as the modulation reads it: before the sample's step,
+// while the sample loop runs (delay to feedback from the side quads).
+float JorvQNTAudioProcessor::sideRampValue(int control, int side) const noexcept
+{
+    if (control >= 0 && control < laneControl)
+        return engine.sideRamps.value(control, side);
+    return engine.ramps[side == 0 ? ramp::laneLeft : ramp::laneRight].value();
 }
 
 // The store's current value of a side, which a side ramp heads for when its

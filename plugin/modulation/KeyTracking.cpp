@@ -506,8 +506,7 @@ float JorvQNTAudioProcessor::perSideRoutingBase(int control, int side, const std
     const int k = std::clamp(control, 0, numMainSideControls - 1);
     if (mainSideControlActiveForChannel(k, side))
     {
-        const int first = side > 0 ? ramp::firstRightSide : ramp::firstLeftSide;
-        return clampFinite(engine.ramps[first + k].value(), 0.0f, 127.0f, 0.0f);
+        return clampFinite(sideRampValue(k, side), 0.0f, 127.0f, 0.0f);
     }
     if (k == 4)
     {

@@ -104,7 +104,7 @@ float perSideBase(int control, const PerSideBaseInputs& in) noexcept
 
 // One chorus destination 0..27 moved by an amount in 64ths (an LFO output
 // x 64, or an envelope slot's shaped amount x the envelope output).
-static void modulateChorusDestination(const JorvQNTAudioProcessor& processor, const EngineState& engine, int d, float amount,
+static void modulateChorusDestination(const JorvQNTAudioProcessor& processor, int d, float amount,
                                       JorvQNTAudioProcessor::CorePerSample& coreModulated,
                                       JorvQNTAudioProcessor::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
 {
@@ -121,19 +121,18 @@ static void modulateChorusDestination(const JorvQNTAudioProcessor& processor, co
     const int control = (d - 18) / 2;
     const int side = d % 2;
     const bool overridden = processor.mainSideControlActiveForChannel(control, side);
-    const int rampIndex = (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control;
-    const float base = perSideBase(control, { coreModulated, engine.ramps[rampIndex].value(), overridden });
+    const float base = perSideBase(control, { coreModulated, processor.sideRampValue(control, side), overridden });
     perSideModulation[(size_t) side][(size_t) control] += applyFullRangeModulation(base, amount) - base;
 }
 
 // An LFO on the chorus page: its output on its destination.
-static void routeChorusPageLfo(const JorvQNTAudioProcessor& processor, const EngineState& engine, const LfoRuntimeValues& values,
+static void routeChorusPageLfo(const JorvQNTAudioProcessor& processor, const LfoRuntimeValues& values,
                                float output, JorvQNTAudioProcessor::CorePerSample& coreModulated,
                                JorvQNTAudioProcessor::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
 {
     if (! (std::fabs(output) > idle))
         return;
-    modulateChorusDestination(processor, engine, nearest(values.dest, 0, 27), output * 64.0f, coreModulated, perSideModulation,
+    modulateChorusDestination(processor, nearest(values.dest, 0, 27), output * 64.0f, coreModulated, perSideModulation,
                               workingTapMap);
 }
 
@@ -141,7 +140,7 @@ void JorvQNTAudioProcessor::routeLfoToChorus(const LfoRuntimeValues& values, flo
                                              PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept
 {
     if (nearest(values.page, 0, 9) == 1)
-        routeChorusPageLfo(*this, engine, values, output, coreModulated, perSideModulation, workingTapMap);
+        routeChorusPageLfo(*this, values, output, coreModulated, perSideModulation, workingTapMap);
 }
 
 void JorvQNTAudioProcessor::routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept
@@ -316,9 +315,9 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
         if (! slotActive(slot))
             continue;
         if (d >= 1 && d <= 12)
-            modulateChorusDestination(*this, engine, d - 1, slotAmounts[slot], coreModulated, perSideModulation, workingTapMap);
+            modulateChorusDestination(*this, d - 1, slotAmounts[slot], coreModulated, perSideModulation, workingTapMap);
         else if (d >= 55)
-            modulateChorusDestination(*this, engine, d - 43, slotAmounts[slot], coreModulated, perSideModulation, workingTapMap);
+            modulateChorusDestination(*this, d - 43, slotAmounts[slot], coreModulated, perSideModulation, workingTapMap);
     }
 
     // 12. Key-track lanes on LFO pages, before any LFO runs.
@@ -338,7 +337,7 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
                                : processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
         lfoOutputs[(size_t) i] = output;
         if (pages[(size_t) i] == 1)
-            routeChorusPageLfo(*this, engine, settings, output, coreModulated, perSideModulation, workingTapMap);
+            routeChorusPageLfo(*this, settings, output, coreModulated, perSideModulation, workingTapMap);
     }
 
     // 14. Key-track lanes on the chorus page come last, on top of the LFOs.

@@ -285,7 +285,7 @@ void JorvQNTAudioProcessor::applyMidiControlLaneTarget(int target, float u, Core
             const int side = target == midiTargetLeftCross ? 0 : 1;
             float current = laneOf(core[width]);
             if (mainSideControlActiveForChannel(4, side))
-                current = engine.ramps[side == 0 ? ramp::laneLeft : ramp::laneRight].value();
+                current = sideRampValue(4, side);
             current = std::isfinite(current) ? std::clamp(current, 0.0f, 127.0f) : 0.0f;
             perSide[(size_t) side][4] += std::max(0.0f, u) - current;
             break;

@@ -91,7 +91,7 @@ void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, B
             const bool overridden = control < 4 ? (block.sideOverrides & (1u << (side * numMainSideControls + control))) != 0
                                                 : mainSideControlActiveForChannel(control, side);
             if (overridden)
-                base = clampFinite(engine.ramps[(side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control].value(), 0.0f, 127.0f, 0.0f);
+                base = clampFinite(sideRampValue(control, side), 0.0f, 127.0f, 0.0f);
             d.sideBase[(size_t) side][(size_t) control] = base;
         }
     }
