@@ -20,6 +20,13 @@ inline float fraction(float v) noexcept
     return std::clamp(v / 127.0f, 0.0f, 1.0f);
 }
 
+// fraction of each lane, bit for bit (a finite value divided by 127 stays
+// finite, so the test for finite values can follow the division).
+inline fastmath::Float4 fractions(fastmath::Float4 v) noexcept
+{
+    return fastmath::clampFiniteOrZero(v / 127.0f, 0.0f, 1.0f);
+}
+
 // Host tempo as readouts and the engine use it: finite clamped 20..300, else 120.
 inline double effectiveTempo(double bpm) noexcept
 {

@@ -338,12 +338,19 @@ ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const C
 // side's caches.
 void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) const noexcept
 {
-    const float f = mapping::fraction(in.feedback);
-    const float speed = mapping::fraction(in.speed);
-    const float tame = unitSwitch(in.feedbackTame);
-    const float superTame = unitSwitch(in.feedbackSuperTame);
-    const float crossWild = unitSwitch(in.crossFeedbackWild);
-    const float cross = std::max(unitSwitch(in.crossFeedback), crossWild);
+    // The fractions of the side's four values, and four of the switches, each
+    // as the lanes of one vector (callgrind, release build, "sides-automated":
+    // 1366.5M instructions in processBlock with each worked out on its own,
+    // 1334.8M so; the same output, bit for bit).
+    const fastmath::Float4 fractions = mapping::fractions(controlQuad(in, 0)); // delay, depth, speed, feedback
+    const fastmath::Float4 switches = fastmath::clampFiniteOrZero(
+        fastmath::Float4 { in.feedbackTame, in.feedbackSuperTame, in.crossFeedbackWild, in.crossFeedback }, 0.0f, 1.0f);
+    const float f = fractions[3];
+    const float speed = fractions[2];
+    const float tame = switches[0];
+    const float superTame = switches[1];
+    const float crossWild = switches[2];
+    const float cross = std::max(switches[3], crossWild);
     const float comp = unitSwitch(in.gainCompensation);
     const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
 
@@ -351,7 +358,7 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
     // fraction, x^1.24 of the depth's, and x^1.35 (the feedback gain) and
     // x^1.8 (its compensation) of the feedback's. Worked out again when one
     // of those fractions moves; each lane depends on its own alone.
-    const fastmath::Float4 bases { mapping::fraction(in.delay), mapping::fraction(in.depth), f, f };
+    const fastmath::Float4 bases = __builtin_shufflevector(fractions, fractions, 0, 1, 3, 3);
     if (! cache.curvesValid || ! fastmath::allLanes(bases == cache.curveBases))
     {
         const fastmath::Float4 exponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.8f };

@@ -644,6 +644,13 @@ template <typename V>
     return __builtin_bit_cast(V, mask & __builtin_bit_cast(LaneMask<V>, x));
 }
 
+// clampFinite (with a fallback of 0) for each lane, bit for bit: a lane that
+// is infinite or NaN gives 0.
+[[gnu::always_inline]] inline Float4 clampFiniteOrZero(Float4 x, float lo, float hi) noexcept
+{
+    return keep(abs(x) <= 3.40282347e+38f, clamp(x, lo, hi));
+}
+
 // std::max(a, b) for each lane, NaN included: b only where a < b.
 template <typename V>
 [[gnu::always_inline]] inline V maxOf(V a, V b) noexcept

@@ -1,8 +1,10 @@
+#include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/FastMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace jorv::qnt;
@@ -96,6 +98,28 @@ TEST(FastMath, FourLanesGiveTheScalarResults)
     EXPECT_EQ(clamped[2], 1.0f);
     EXPECT_EQ(fastmath::abs(v)[0], 3.0f);
     EXPECT_EQ(fastmath::sumOfLanes(v), 6.2f);
+}
+
+// The lane forms of clampFinite (fallback 0) and of a value's fraction give
+// the scalar forms' bits, for the values a control can read as.
+TEST(FastMath, FiniteClampsAndFractionsOfFourLanesGiveTheScalarResults)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float values[] { 0.0f, -0.0f, 1.0f, 0.5f, -0.25f, 63.5f, 127.0f, 130.0f, -127.0f, 1.0e-40f, -1.0e-40f,
+                           3.4e38f, -3.4e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 126.99999f, 1.0e-7f };
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const float a : values)
+        for (const float b : values)
+        {
+            const fastmath::Float4 v { a, b, -a, b * 0.5f };
+            const auto unit = fastmath::clampFiniteOrZero(v, 0.0f, 1.0f);
+            const auto fractions = mapping::fractions(v);
+            for (int k = 0; k < 4; ++k)
+            {
+                ASSERT_TRUE(sameBits(unit[k], clampFinite(v[k], 0.0f, 1.0f, 0.0f))) << v[k];
+                ASSERT_TRUE(sameBits(fractions[k], mapping::fraction(v[k]))) << v[k];
+            }
+        }
 }
 
 TEST(FastMath, SelectIsExact)
