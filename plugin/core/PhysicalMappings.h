@@ -79,16 +79,16 @@ inline float combFrequencyHz(float delayMs) noexcept
     return delayMs > 0.0001f ? 1000.0f / delayMs : 0.0f;
 }
 
-// "depth" from its curve x_p^1.24, with the fraction of "delay":
+// "depth" from its curve x_p^1.24 and the fraction x_d of "delay":
 // (0.9 + 11 x_d) * x_p^1.24 ms.
-inline float modulationDepthMsOfCurve(float curve, float delay) noexcept
+inline float modulationDepthMsOfCurve(float curve, float delayFraction) noexcept
 {
-    return (0.9f + 11.0f * fraction(delay)) * curve;
+    return (0.9f + 11.0f * delayFraction) * curve;
 }
 
 inline float modulationDepthMs(float depth, float delay) noexcept
 {
-    return modulationDepthMsOfCurve(fastmath::powOfPositive(fraction(depth), depthCurveExponent), delay);
+    return modulationDepthMsOfCurve(fastmath::powOfPositive(fraction(depth), depthCurveExponent), fraction(delay));
 }
 
 // Free tap-motion rate of "speed" s > 0: 0.035 * 320^min(1, s/127) Hz; 0

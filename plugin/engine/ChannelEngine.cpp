@@ -381,7 +381,7 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
     }
     else
         v.delayMs = mapping::delayTimeMsOfCurve(curves[0]);
-    v.depthMs = mapping::modulationDepthMsOfCurve(curves[1], in.delay);
+    v.depthMs = mapping::modulationDepthMsOfCurve(curves[1], fractions[0]);
     v.speedAmount = speed;
     v.feedbackAmount = f;
 
