@@ -93,10 +93,16 @@ inline float modulationDepthMs(float depth, float delay) noexcept
 
 // Free tap-motion rate of "speed" s > 0: 0.035 * 320^min(1, s/127) Hz; 0
 // otherwise. Its curve 320^x of the fraction x (min(1, s/127) for s > 0) is
-// 2^(x log2 320), as the engine works it out while "speed" moves.
-inline float tapMotionCurve(float x) noexcept
+// 2^(x log2 320), as the engine works it out while "speed" moves (for each
+// lane of x, both sides' at once).
+inline fastmath::Float4 tapMotionCurves(fastmath::Float4 x) noexcept
 {
     return fastmath::exp2Clamped(x * 8.32192809f); // log2(320)
+}
+
+inline float tapMotionCurve(float x) noexcept
+{
+    return tapMotionCurves(fastmath::broadcast(x))[0];
 }
 
 inline float freeTapMotionRateOfCurve(float curve) noexcept

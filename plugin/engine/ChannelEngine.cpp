@@ -281,6 +281,7 @@ JORV_END_WIDE_VECTOR_HELPERS
 void ChannelValueBuilder::prepare(double rate) noexcept
 {
     sampleRate = rate;
+    wideVectors = fastmath::hasAvx2();
     caches = {};
 }
 
@@ -298,17 +299,27 @@ fastmath::Float4 controlQuad(const ChannelControlInputs& x, size_t quad) noexcep
     return values;
 }
 
-// Everything but the phases and the blend, which move every sample.
-bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
+// Another side's delay to feedback in place of x's.
+void putSideQuad(ChannelControlInputs& x, fastmath::Float4 quad) noexcept
+{
+    std::memcpy(reinterpret_cast<char*>(&x) + offsetof(ChannelControlInputs, delay), &quad, sizeof(quad));
+}
+
+// Everything but the phases and the blend, which move every sample; a's
+// delay to feedback given as aQuad.
+[[gnu::always_inline]] inline bool sameControls(const ChannelControlInputs& a, fastmath::Float4 aQuad, const ChannelControlInputs& b) noexcept
 {
     // Non-short-circuit: one branch for the whole comparison.
-    const fastmath::Int4 quads = (controlQuad(a, 0) == controlQuad(b, 0)) & (controlQuad(a, 1) == controlQuad(b, 1))
-                               & (controlQuad(a, 2) == controlQuad(b, 2));
+    const fastmath::Int4 quads = (aQuad == controlQuad(b, 0)) & (controlQuad(a, 1) == controlQuad(b, 1)) & (controlQuad(a, 2) == controlQuad(b, 2));
     return fastmath::allLanes(quads)
          & static_cast<bool>((a.feedbackTame == b.feedbackTame) & (a.feedbackSuperTame == b.feedbackSuperTame)
                              & (a.gainCompensation == b.gainCompensation) & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
 }
 
+[[gnu::always_inline]] inline bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
+{
+    return sameControls(a, controlQuad(a, 0), b);
+}
 
 // Whether every control but the side's own four values (delay to feedback)
 // holds the same bits: the values built from those are then the same bits.
@@ -322,31 +333,159 @@ bool sameSharedControlBits(const ChannelControlInputs& a, const ChannelControlIn
                              & (__builtin_bit_cast(std::uint64_t, a.bpm) == __builtin_bit_cast(std::uint64_t, b.bpm)) & (a.syncOn == b.syncOn));
 }
 
-// Values built for the same controls, with the call's phases and blend.
+// The call's phases and blend, which move every sample, into values built
+// for the same controls.
+void takeMovingValues(ChannelProcessValues& v, const ChannelControlInputs& in) noexcept
+{
+    v.chorusPhase = in.chorusPhase;
+    v.driftPhase = in.driftPhase;
+    v.customBlend = in.customBlend;
+}
+
 ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const ChannelControlInputs& in) noexcept
 {
     ChannelProcessValues same = built;
-    same.chorusPhase = in.chorusPhase;
-    same.driftPhase = in.driftPhase;
-    same.customBlend = in.customBlend;
+    takeMovingValues(same, in);
     return same;
 }
+
+// Lane `lane` of each side's vector, side k in lane k (the other lanes repeat them).
+template <size_t sides>
+fastmath::Float4 acrossSides(const std::array<fastmath::Float4, sides>& x, int lane) noexcept
+{
+    if constexpr (sides == 1)
+        return fastmath::broadcast(x[0][lane]);
+    else
+        return fastmath::Float4 { x[0][lane], x[1][lane], x[0][lane], x[1][lane] };
+}
+
+// The exponents of a side's four curves (see buildSideValues).
+constexpr fastmath::Float4 curveExponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.8f };
+
+JORV_BEGIN_WIDE_VECTOR_HELPERS
+
+// Both sides' curves as one eight-lane power, built for AVX2 without fused
+// multiply-add: each lane rounds as in the four-lane power, so the same bits.
+// Against two four-lane powers (callgrind, release build, "sides-automated"):
+// 1257.5M instructions in processBlock, 1249.5M so.
+[[gnu::noinline]] JORV_WIDE_TARGET void curvesOfBothSidesWide(const std::array<fastmath::Float4, 2>& bases,
+                                                                std::array<fastmath::Float4, 2>& curves) noexcept
+{
+    const fastmath::Float8 both = fastmath::powOfPositive(fastmath::join(bases[0], bases[1]), fastmath::join(curveExponents, curveExponents));
+    curves = { fastmath::half(both, 0), fastmath::half(both, 1) };
+}
+
+JORV_END_WIDE_VECTOR_HELPERS
 } // namespace
 
-// The side's own values (delay, depth, speed and feedback, with the switches
-// its feedback terms take, and the tap motion's step) into v, through the
-// side's caches.
-void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) const noexcept
+// The side's four curves at once, lane by lane: x^1.72 of the delay's
+// fraction, x^1.24 of the depth's, and x^1.35 (the feedback gain) and x^1.8
+// (its compensation) of the feedback's. Worked out again when one of those
+// fractions moves; each lane depends on its own alone, so both sides' curves
+// are worked out together when either side's move.
+template <size_t sides>
+void ChannelValueBuilder::updateCurves(const std::array<SideCache*, sides>& cache, const std::array<fastmath::Float4, sides>& fractions) const noexcept
 {
-    // The fractions of the side's four values, and four of the switches, each
+    std::array<fastmath::Float4, sides> bases;
+    bool stale = false;
+    for (size_t k = 0; k < sides; ++k)
+    {
+        bases[k] = __builtin_shufflevector(fractions[k], fractions[k], 0, 1, 3, 3);
+        stale |= ! cache[k]->curvesValid || ! fastmath::allLanes(bases[k] == cache[k]->curveBases);
+    }
+    if (! stale)
+        return;
+    if constexpr (sides == 2)
+    {
+        if (wideVectors)
+        {
+            std::array<fastmath::Float4, 2> curves;
+            curvesOfBothSidesWide(bases, curves);
+            cache[0]->curves = curves[0];
+            cache[1]->curves = curves[1];
+        }
+        else
+            for (size_t k = 0; k < sides; ++k)
+                cache[k]->curves = fastmath::powOfPositive(bases[k], curveExponents);
+    }
+    else
+        cache[0]->curves = fastmath::powOfPositive(bases[0], curveExponents);
+    for (size_t k = 0; k < sides; ++k)
+    {
+        cache[k]->curveBases = bases[k];
+        cache[k]->curvesValid = true;
+    }
+}
+
+// The tap motion's step of each side: stopped at "speed" 0 or below (or
+// non-finite); free, both sides' curves in one call, or synced to the tempo.
+template <size_t sides>
+void ChannelValueBuilder::updateTapMotion(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
+                                          const std::array<fastmath::Float4, sides>& quads, const std::array<fastmath::Float4, sides>& fractions,
+                                          const std::array<ChannelProcessValues*, sides>& out) const noexcept
+{
+    std::array<bool, sides> moving;
+    bool staleFree = false;
+    for (size_t k = 0; k < sides; ++k)
+    {
+        const float speed = quads[k][2];
+        moving[k] = std::isfinite(speed) && speed > 0.0f;
+        staleFree |= moving[k] && (! cache[k]->freeTapMotionValid || fractions[k][2] != cache[k]->freeTapMotionSpeed);
+        out[k]->tapMotionIncrement = 0.0f;
+    }
+    if (! in.syncOn)
+    {
+        if (staleFree)
+        {
+            const fastmath::Float4 curves = mapping::tapMotionCurves(acrossSides<sides>(fractions, 2));
+            for (size_t k = 0; k < sides; ++k)
+                if (moving[k])
+                {
+                    cache[k]->freeTapMotionIncrement = static_cast<float>(mapping::freeTapMotionRateOfCurve(curves[k]) / sampleRate);
+                    cache[k]->freeTapMotionSpeed = fractions[k][2];
+                    cache[k]->freeTapMotionValid = true;
+                }
+        }
+        for (size_t k = 0; k < sides; ++k)
+            if (moving[k])
+                out[k]->tapMotionIncrement = cache[k]->freeTapMotionIncrement;
+        return;
+    }
+    for (size_t k = 0; k < sides; ++k)
+    {
+        if (! moving[k])
+            continue;
+        auto& c = *cache[k];
+        const float speed = quads[k][2];
+        if (! c.syncedSpeedValid || speed != c.syncedSpeed || in.bpm != c.syncedSpeedBpm)
+        {
+            c.syncedTapMotionIncrement = static_cast<float>(mapping::syncedTapMotionRateHz(speed, in.bpm) / sampleRate);
+            c.syncedSpeed = speed;
+            c.syncedSpeedBpm = in.bpm;
+            c.syncedSpeedValid = true;
+        }
+        out[k]->tapMotionIncrement = c.syncedTapMotionIncrement;
+    }
+}
+
+// The own values of each side (delay, depth, speed and feedback, with the
+// switches its feedback terms take, and the tap motion's step), through the
+// sides' caches. The switches are shared; the powers of both sides run
+// together, each side's value in its own lanes.
+template <size_t sides>
+void ChannelValueBuilder::buildSideValues(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
+                                          const std::array<fastmath::Float4, sides>& quads,
+                                          const std::array<ChannelProcessValues*, sides>& out) const noexcept
+{
+    // The fractions of a side's four values, and four of the switches, each
     // as the lanes of one vector (callgrind, release build, "sides-automated":
     // 1366.5M instructions in processBlock with each worked out on its own,
     // 1334.8M so; the same output, bit for bit).
-    const fastmath::Float4 fractions = mapping::fractions(controlQuad(in, 0)); // delay, depth, speed, feedback
+    std::array<fastmath::Float4, sides> fractions; // delay, depth, speed, feedback
+    for (size_t k = 0; k < sides; ++k)
+        fractions[k] = mapping::fractions(quads[k]);
     const fastmath::Float4 switches = fastmath::clampFiniteOrZero(
         fastmath::Float4 { in.feedbackTame, in.feedbackSuperTame, in.crossFeedbackWild, in.crossFeedback }, 0.0f, 1.0f);
-    const float f = fractions[3];
-    const float speed = fractions[2];
     const float tame = switches[0];
     const float superTame = switches[1];
     const float crossWild = switches[2];
@@ -354,86 +493,102 @@ void ChannelValueBuilder::buildSideValues(SideCache& cache, const ChannelControl
     const float comp = unitSwitch(in.gainCompensation);
     const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
 
-    // The side's four curves at once, lane by lane: x^1.72 of the delay's
-    // fraction, x^1.24 of the depth's, and x^1.35 (the feedback gain) and
-    // x^1.8 (its compensation) of the feedback's. Worked out again when one
-    // of those fractions moves; each lane depends on its own alone.
-    const fastmath::Float4 bases = __builtin_shufflevector(fractions, fractions, 0, 1, 3, 3);
-    if (! cache.curvesValid || ! fastmath::allLanes(bases == cache.curveBases))
-    {
-        const fastmath::Float4 exponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.8f };
-        cache.curves = fastmath::powOfPositive(bases, exponents);
-        cache.curveBases = bases;
-        cache.curvesValid = true;
-    }
-    const fastmath::Float4 curves = cache.curves;
-
-    if (in.syncOn)
-    {
-        if (! cache.syncedDelayValid || in.delay != cache.syncedDelay || in.bpm != cache.syncedDelayBpm)
-        {
-            cache.syncedDelayMs = mapping::syncedDelayTimeMs(in.delay, in.bpm);
-            cache.syncedDelay = in.delay;
-            cache.syncedDelayBpm = in.bpm;
-            cache.syncedDelayValid = true;
-        }
-        v.delayMs = cache.syncedDelayMs;
-    }
-    else
-        v.delayMs = mapping::delayTimeMsOfCurve(curves[0]);
-    v.depthMs = mapping::modulationDepthMsOfCurve(curves[1], fractions[0]);
-    v.speedAmount = speed;
-    v.feedbackAmount = f;
-
-    // The tap motion: stopped at "speed" 0 or below (or non-finite).
-    v.tapMotionIncrement = 0.0f;
-    if (std::isfinite(in.speed) && in.speed > 0.0f)
-    {
-        if (! in.syncOn)
-        {
-            if (! cache.freeTapMotionValid || speed != cache.freeTapMotionSpeed)
-            {
-                cache.freeTapMotionIncrement = static_cast<float>(mapping::freeTapMotionRateOfCurve(mapping::tapMotionCurve(speed)) / sampleRate);
-                cache.freeTapMotionSpeed = speed;
-                cache.freeTapMotionValid = true;
-            }
-            v.tapMotionIncrement = cache.freeTapMotionIncrement;
-        }
-        else
-        {
-            if (! cache.syncedSpeedValid || in.speed != cache.syncedSpeed || in.bpm != cache.syncedSpeedBpm)
-            {
-                cache.syncedTapMotionIncrement = static_cast<float>(mapping::syncedTapMotionRateHz(in.speed, in.bpm) / sampleRate);
-                cache.syncedSpeed = in.speed;
-                cache.syncedSpeedBpm = in.bpm;
-                cache.syncedSpeedValid = true;
-            }
-            v.tapMotionIncrement = cache.syncedTapMotionIncrement;
-        }
-    }
+    updateCurves<sides>(cache, fractions);
+    updateTapMotion<sides>(cache, in, quads, fractions, out);
 
     // Each power here is finite and not negative, so its product with a
     // switch at zero is that zero, sign and all: the power is left out (the
     // taming onset's curve is worked out only while taming is on).
-    float tameDrive = tau;
+    std::array<float, sides> tameDrive;
+    tameDrive.fill(tau);
     if (tau != 0.0f)
     {
-        const float onset = std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
-        if (! cache.onsetCurveValid || onset != cache.onset)
+        std::array<float, sides> onset;
+        bool stale = false;
+        for (size_t k = 0; k < sides; ++k)
         {
-            cache.onsetCurve = fastmath::powOfPositive(onset, 1.18f);
-            cache.onset = onset;
-            cache.onsetCurveValid = true;
+            onset[k] = std::clamp(2.0f * (fractions[k][3] - 0.43f), 0.0f, 1.0f);
+            stale |= ! cache[k]->onsetCurveValid || onset[k] != cache[k]->onset;
         }
-        tameDrive = cache.onsetCurve * tau;
+        if (stale)
+        {
+            const fastmath::Float4 onsets = sides == 1 ? fastmath::broadcast(onset[0]) : fastmath::Float4 { onset[0], onset[sides - 1], 0.0f, 0.0f };
+            const fastmath::Float4 curves = fastmath::powOfPositive(onsets, fastmath::broadcast(1.18f));
+            for (size_t k = 0; k < sides; ++k)
+            {
+                cache[k]->onsetCurve = curves[k];
+                cache[k]->onset = onset[k];
+                cache[k]->onsetCurveValid = true;
+            }
+        }
+        for (size_t k = 0; k < sides; ++k)
+            tameDrive[k] = cache[k]->onsetCurve * tau;
     }
-    const float compensation = comp == 0.0f ? comp : (0.74f * curves[3] + 0.18f * cross) * comp;
-    v.tameDrive = tameDrive;
-    // The same for the cross amount: its product with a cross switch at zero
-    // is that zero, which the clamp passes.
-    v.crossAmount = cross == 0.0f ? cross : std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
-    v.crossWild = crossWild;
-    v.feedbackGain = curves[2] * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
+
+    for (size_t k = 0; k < sides; ++k)
+    {
+        auto& c = *cache[k];
+        auto& v = *out[k];
+        const float f = fractions[k][3];
+        const fastmath::Float4 curves = c.curves;
+        if (in.syncOn)
+        {
+            const float delay = quads[k][0];
+            if (! c.syncedDelayValid || delay != c.syncedDelay || in.bpm != c.syncedDelayBpm)
+            {
+                c.syncedDelayMs = mapping::syncedDelayTimeMs(delay, in.bpm);
+                c.syncedDelay = delay;
+                c.syncedDelayBpm = in.bpm;
+                c.syncedDelayValid = true;
+            }
+            v.delayMs = c.syncedDelayMs;
+        }
+        else
+            v.delayMs = mapping::delayTimeMsOfCurve(curves[0]);
+        v.depthMs = mapping::modulationDepthMsOfCurve(curves[1], fractions[k][0]);
+        v.speedAmount = fractions[k][2];
+        v.feedbackAmount = f;
+
+        const float compensation = comp == 0.0f ? comp : (0.74f * curves[3] + 0.18f * cross) * comp;
+        v.tameDrive = tameDrive[k];
+        // The same for the cross amount: its product with a cross switch at zero
+        // is that zero, which the clamp passes.
+        v.crossAmount = cross == 0.0f ? cross : std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
+        v.crossWild = crossWild;
+        v.feedbackGain = curves[2] * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive[k] + compensation);
+    }
+}
+
+void ChannelValueBuilder::buildSharedValues(int side, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept
+{
+    auto& cache = caches[side > 0 ? 1 : 0];
+    v.inputGain = in.inputGain;
+
+    // The filter edges are shared values: with per-side values the other
+    // side has usually just worked out the same edge.
+    const auto& other = caches[side > 0 ? 0 : 1];
+    if (! cache.lowpassValid || in.lowpass != cache.lowpass)
+    {
+        cache.lowpassHz = other.lowpassValid && in.lowpass == other.lowpass ? other.lowpassHz
+                                                                           : mapping::feedbackLowpassHz(in.lowpass, sampleRate);
+        cache.lowpass = in.lowpass;
+        cache.lowpassValid = true;
+    }
+    if (! cache.highpassValid || in.highpass != cache.highpass)
+    {
+        cache.highpassHz = other.highpassValid && in.highpass == other.highpass ? other.highpassHz
+                                                                               : mapping::feedbackHighpassHz(in.highpass, sampleRate);
+        cache.highpass = in.highpass;
+        cache.highpassValid = true;
+    }
+    v.feedbackLowpassHz = cache.lowpassHz;
+    v.feedbackHighpassHz = cache.highpassHz;
+
+    v.denseBlend = unitSwitch(in.twelveTap);
+    const float driftWild = unitSwitch(in.driftWild);
+    v.driftAmount = std::max(unitSwitch(in.drift), driftWild);
+    v.driftWildAmount = driftWild;
+    v.samplesPerMs = static_cast<float>(sampleRate * 0.001);
 }
 
 ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept
@@ -445,10 +600,15 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     // changes no bit.
     if (side > 0 && caches[0].lastValid && sameControls(in, caches[0].lastInputs))
         return withMovingValues(caches[0].lastValues, in);
-    auto& cache = caches[side > 0 ? 1 : 0];
+    const auto& cache = caches[side > 0 ? 1 : 0];
     if (cache.lastValid && sameControls(in, cache.lastInputs))
         return withMovingValues(cache.lastValues, in);
+    return build(side, in);
+}
 
+const ChannelProcessValues& ChannelValueBuilder::build(int side, const ChannelControlInputs& in) noexcept
+{
+    auto& cache = caches[side > 0 ? 1 : 0];
     // Built in place: every member is set below.
     ChannelProcessValues& v = cache.lastValues;
 
@@ -457,49 +617,70 @@ ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInp
     // controls the left side just built (for the same bits, so the same
     // values) and builds only its own (callgrind, "sides-automated":
     // 1609.8M instructions in processBlock with both built in full, 1588.4M so).
-    if (side > 0 && caches[0].lastValid && sameSharedControlBits(in, caches[0].lastInputs))
-    {
-        v = caches[0].lastValues;
-        buildSideValues(cache, in, v);
-    }
+    if (! (side > 0 && caches[0].lastValid && sameSharedControlBits(in, caches[0].lastInputs)))
+        buildSharedValues(side, in, v);
     else
-    {
-        v.inputGain = in.inputGain;
-        buildSideValues(cache, in, v);
-
-        // The filter edges are shared values: with per-side values the other
-        // side has usually just worked out the same edge.
-        const auto& other = caches[side > 0 ? 0 : 1];
-        if (! cache.lowpassValid || in.lowpass != cache.lowpass)
-        {
-            cache.lowpassHz = other.lowpassValid && in.lowpass == other.lowpass ? other.lowpassHz
-                                                                               : mapping::feedbackLowpassHz(in.lowpass, sampleRate);
-            cache.lowpass = in.lowpass;
-            cache.lowpassValid = true;
-        }
-        if (! cache.highpassValid || in.highpass != cache.highpass)
-        {
-            cache.highpassHz = other.highpassValid && in.highpass == other.highpass ? other.highpassHz
-                                                                                   : mapping::feedbackHighpassHz(in.highpass, sampleRate);
-            cache.highpass = in.highpass;
-            cache.highpassValid = true;
-        }
-        v.feedbackLowpassHz = cache.lowpassHz;
-        v.feedbackHighpassHz = cache.highpassHz;
-
-        v.denseBlend = unitSwitch(in.twelveTap);
-        const float driftWild = unitSwitch(in.driftWild);
-        v.driftAmount = std::max(unitSwitch(in.drift), driftWild);
-        v.driftWildAmount = driftWild;
-        v.samplesPerMs = static_cast<float>(sampleRate * 0.001);
-    }
-    v.chorusPhase = in.chorusPhase;
-    v.driftPhase = in.driftPhase;
-    v.customBlend = in.customBlend;
+        v = caches[0].lastValues;
+    buildSideValues<1>({ &cache }, in, { controlQuad(in, 0) }, { &v });
+    takeMovingValues(v, in);
 
     cache.lastInputs = in;
     cache.lastValid = true;
     return v;
+}
+
+std::array<const ChannelProcessValues*, 2> ChannelValueBuilder::makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept
+{
+    // Each side as make gives it: kept values (which take the call's phases
+    // and blend in their cache) or built ones. The right side takes the left
+    // side's when its four values equal those the left side's were built for.
+    auto& left = caches[0];
+    auto& right = caches[1];
+    const bool leftKept = left.lastValid && sameControls(in, left.lastInputs);
+    if (fastmath::allLanes(rightQuad == controlQuad(leftKept ? left.lastInputs : in, 0)))
+    {
+        if (leftKept)
+            takeMovingValues(left.lastValues, in);
+        else
+            build(0, in);
+        return { &left.lastValues, &left.lastValues };
+    }
+    const bool rightKept = right.lastValid && sameControls(in, rightQuad, right.lastInputs);
+    if (leftKept)
+        takeMovingValues(left.lastValues, in);
+    if (rightKept)
+        takeMovingValues(right.lastValues, in);
+    if (leftKept && ! rightKept)
+    {
+        ChannelControlInputs rightIn = in;
+        putSideQuad(rightIn, rightQuad);
+        build(1, rightIn);
+    }
+    else if (! leftKept && rightKept)
+        build(0, in);
+    else if (! leftKept)
+        buildBoth(in, rightQuad);
+    return { &left.lastValues, &right.lastValues };
+}
+
+// Both sides built afresh, each with its own delay to feedback: the right
+// side takes the left side's values of the shared controls (the same bits)
+// and both sides' own values are built in one pass (callgrind, release
+// build, "sides-automated": 1328.5M instructions in processBlock with the
+// right side built after the left one and compared with it, 1249.5M so).
+void ChannelValueBuilder::buildBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept
+{
+    auto& left = caches[0];
+    auto& right = caches[1];
+    buildSharedValues(0, in, left.lastValues);
+    right.lastValues = left.lastValues;
+    buildSideValues<2>({ &left, &right }, in, { controlQuad(in, 0), rightQuad }, { &left.lastValues, &right.lastValues });
+    takeMovingValues(left.lastValues, in);
+    takeMovingValues(right.lastValues, in);
+    left.lastInputs = in;
+    right.lastInputs = in;
+    putSideQuad(right.lastInputs, rightQuad);
+    left.lastValid = right.lastValid = true;
 }
 
 //==============================================================================

@@ -62,6 +62,17 @@ public:
     void prepare(double sampleRate) noexcept;
     ChannelProcessValues make(int side, const ChannelControlInputs& in) noexcept;
 
+    // Both sides' values at once: in holds the shared controls and the left
+    // side's delay to feedback, rightQuad the right side's. The same values,
+    // bit for bit, as make(0, in) and then make(1, ...) with the right side's
+    // four; when both sides' own values move, both are built in one pass.
+    // The values stay in the builder until its next call.
+    std::array<const ChannelProcessValues*, 2> makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept;
+
+    // Whether both sides' curves run as one eight-lane power (AVX2, when the
+    // processor has it; the same bits as two four-lane ones). For tests.
+    void useWideVectors(bool on) noexcept { wideVectors = on; }
+
 private:
     struct SideCache
     {
@@ -89,9 +100,26 @@ private:
         bool lastValid = false;
     };
 
-    void buildSideValues(SideCache& cache, const ChannelControlInputs& in, ChannelProcessValues& v) const noexcept;
+    // A side's values built afresh, into its cache; both sides' for makeBoth.
+    const ChannelProcessValues& build(int side, const ChannelControlInputs& in) noexcept;
+    void buildBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept;
+    // The values of the shared controls (input gain, filter edges, switches).
+    void buildSharedValues(int side, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept;
+
+    // The own values of one side, or of both sides in one pass: side k's
+    // delay to feedback in quads[k], its values into *out[k].
+    template <size_t sides>
+    void buildSideValues(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
+                         const std::array<fastmath::Float4, sides>& quads, const std::array<ChannelProcessValues*, sides>& out) const noexcept;
+    template <size_t sides>
+    void updateCurves(const std::array<SideCache*, sides>& cache, const std::array<fastmath::Float4, sides>& fractions) const noexcept;
+    template <size_t sides>
+    void updateTapMotion(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
+                         const std::array<fastmath::Float4, sides>& quads, const std::array<fastmath::Float4, sides>& fractions,
+                         const std::array<ChannelProcessValues*, sides>& out) const noexcept;
 
     double sampleRate = 44100.0;
+    bool wideVectors = false;
     std::array<SideCache, 2> caches {};
 };
 

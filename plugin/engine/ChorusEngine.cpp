@@ -235,17 +235,18 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
     controls.bpm = block.bpm;
     controls.syncOn = block.syncOn;
     controls.customBlend = blend;
+    controls.delay = in.sides[0].delay;
+    controls.depth = in.sides[0].depth;
+    controls.speed = in.sides[0].speed;
+    controls.feedback = in.sides[0].feedback;
+    const auto& right = in.sides[1];
+    const auto values = valueBuilder.makeBoth(controls, fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
     std::array<float, 2> increments {};
     for (int side = 0; side < 2; ++side)
     {
-        const auto& s = in.sides[static_cast<size_t>(side)];
-        controls.delay = s.delay;
-        controls.depth = s.depth;
-        controls.speed = s.speed;
-        controls.feedback = s.feedback;
-        const ChannelProcessValues values = valueBuilder.make(side, controls);
-        engines.beginRun(side, values, taps, side == 1, lane);
-        increments[static_cast<size_t>(side)] = values.tapMotionIncrement;
+        const auto& v = *values[static_cast<size_t>(side)];
+        engines.beginRun(side, v, taps, side == 1, lane);
+        increments[static_cast<size_t>(side)] = v.tapMotionIncrement;
     }
     const WetPlacement placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
 

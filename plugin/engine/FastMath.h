@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -759,40 +760,44 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
 // 2^t for each lane, t clamped to -126..127 (so the power of two stays a
 // normal float): 2^n e^((t - n) ln2) with n the nearest whole number, the
 // second factor as in expBounded. Relative error below 3e-7; 0 gives exactly 1.
-[[gnu::always_inline]] inline Float4 exp2Clamped(Float4 t) noexcept
+// (Four lanes, or eight where built for AVX2.)
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V exp2Clamped(V t) noexcept
 {
-    const Float4 bounded = clamp(t, -126.0f, 127.0f);
-    const Int4 n = __builtin_convertvector(bounded + 128.5f, Int4) - 128; // truncation of a positive sum
-    const Float4 p = expOfReduced((bounded - __builtin_convertvector(n, Float4)) * 0.69314718055994531f);
-    return p * __builtin_bit_cast(Float4, (n + 127) << 23);
+    const V bounded = clamp(t, -126.0f, 127.0f);
+    const M n = __builtin_convertvector(bounded + 128.5f, M) - 128; // truncation of a positive sum
+    const V p = expOfReduced((bounded - __builtin_convertvector(n, V)) * 0.69314718055994531f);
+    return p * __builtin_bit_cast(V, (n + 127) << 23);
 }
 
 // log2 x for each lane with x a normal positive float (other lanes come back
 // unspecified): x split into m 2^k with m in [sqrt(1/2), sqrt(2)), then
 // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172, whose series to s^9
 // leaves out less than 1e-9. 1 gives exactly 0.
-[[gnu::always_inline]] inline Float4 log2OfNormal(Float4 x) noexcept
+template <typename V, typename M = LaneMask<V>>
+[[gnu::always_inline]] inline V log2OfNormal(V x) noexcept
 {
     // m from x's bits: the exponent bits above those of sqrt(1/2) go to k
     // (unsigned arithmetic, which wraps for the lanes left unspecified).
-    using UInt4 = std::uint32_t __attribute__((vector_size(16)));
-    const UInt4 bits = __builtin_bit_cast(UInt4, x);
-    const UInt4 offset = bits - 0x3f3504f3u; // sqrt(1/2)
-    const Int4 k = __builtin_bit_cast(Int4, offset) >> 23;
-    const Float4 m = __builtin_bit_cast(Float4, bits - (offset & 0xff800000u));
-    const Float4 s = (m - 1.0f) / (m + 1.0f);
-    const Float4 s2 = s * s;
-    const Float4 lnM = s * (2.0f + s2 * (0.66666666666666667f + s2 * (0.4f + s2 * (0.28571428571428571f + s2 * 0.22222222222222222f))));
-    return __builtin_convertvector(k, Float4) + lnM * 1.44269504088896341f; // log2(e)
+    using U = std::conditional_t<sizeof(V) == sizeof(Float4), std::uint32_t __attribute__((vector_size(16))),
+                                 std::uint32_t __attribute__((vector_size(32)))>;
+    const U bits = __builtin_bit_cast(U, x);
+    const U offset = bits - 0x3f3504f3u; // sqrt(1/2)
+    const M k = __builtin_bit_cast(M, offset) >> 23;
+    const V m = __builtin_bit_cast(V, bits - (offset & 0xff800000u));
+    const V s = (m - 1.0f) / (m + 1.0f);
+    const V s2 = s * s;
+    const V lnM = s * (2.0f + s2 * (0.66666666666666667f + s2 * (0.4f + s2 * (0.28571428571428571f + s2 * 0.22222222222222222f))));
+    return __builtin_convertvector(k, V) + lnM * 1.44269504088896341f; // log2(e)
 }
 
 // x^y for each lane with x >= 0 finite and y > 0 (a curve of a control
 // value), as 2^(y log2 x). Relative error below 1e-7 (4 + |y log2 x|) (the
 // tests check it); 1 gives exactly 1, and a lane whose x or result lies below
 // the smallest normal float gives 0. The side values take four curves as
-// lanes of one call while their controls move (and the tap motion's curve
-// from exp2Clamped alone). Against a library call for each curve, the
-// instructions of processBlock (callgrind, jorvqnt_bench): "automated"
+// lanes of one call while their controls move, both sides' as eight lanes
+// where built for AVX2 (and the tap motion's curve from exp2Clamped alone).
+// Against a library call for each curve, the instructions of processBlock (callgrind, jorvqnt_bench): "automated"
 // 1277.4M against 1168.9M, "modulated" 1740.8M against 1641.4M,
 // "sides-automated" 1582.5M against 1398.6M, "full" 6261.6M against 6113.6M,
 // "default" alike; in time, alternated on one core three times each:
@@ -801,9 +806,10 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
 // 35.1-36.7; "full" 8.4 against 8.2-8.3 (fewer instructions, a little
 // slower in time); "default" 254-258 against 246-253 with the same count
 // (the spread the process environment's size alone gives this benchmark).
-[[gnu::always_inline]] inline Float4 powOfPositive(Float4 x, Float4 y) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V powOfPositive(V x, V y) noexcept
 {
-    const Float4 t = y * log2OfNormal(x);
+    const V t = y * log2OfNormal(x);
     return keep((x >= 1.17549435e-38f) & (t > -126.0f), exp2Clamped(t));
 }
 

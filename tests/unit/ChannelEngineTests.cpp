@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace jorv::qnt;
@@ -1298,5 +1299,72 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
             energy += single[i] * single[i];
         }
         EXPECT_GT(energy, 1.0);
+    }
+}
+
+// Both sides' values at once are those of the left side and then the right
+// side made one at a time, bit for bit, whichever side keeps its values,
+// moves alone or matches the other, and with both sides' curves as one
+// eight-lane power or as two four-lane ones.
+TEST(ChannelValues, BothSidesAtOnceGiveWhatEachSideGivesAlone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Step
+    {
+        std::array<float, 4> left, right; // delay, depth, speed, feedback
+        float tame, comp, cross, lowpass;
+        bool sync;
+        double bpm;
+    };
+    const Step steps[] {
+        { { 54.0f, 42.0f, 38.0f, 22.0f }, { 54.0f, 42.0f, 38.0f, 22.0f }, 0.0f, 0.0f, 0.0f, 127.0f, false, 120.0 }, // linked
+        { { 54.0f, 42.0f, 38.0f, 22.0f }, { 20.0f, 70.0f, 10.0f, 30.0f }, 0.0f, 0.0f, 0.0f, 127.0f, false, 120.0 }, // the right side moves alone
+        { { 60.0f, 40.0f, 30.0f, 100.0f }, { 21.0f, 71.0f, 11.0f, 90.0f }, 1.0f, 1.0f, 0.0f, 127.0f, false, 120.0 }, // both, taming on
+        { { 61.0f, 41.0f, 31.0f, 101.0f }, { 21.0f, 71.0f, 11.0f, 90.0f }, 1.0f, 1.0f, 0.0f, 127.0f, false, 120.0 }, // the left side alone
+        { { 61.0f, 41.0f, 31.0f, 101.0f }, { 21.0f, 71.0f, 11.0f, 90.0f }, 1.0f, 1.0f, 0.0f, 127.0f, false, 120.0 }, // both kept
+        { { 62.0f, 42.0f, 0.0f, 120.0f }, { 22.0f, 72.0f, -3.0f, 40.0f }, 1.0f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // tap motion stopped
+        { { 62.0f, 42.0f, nan, 120.0f }, { 23.0f, 73.0f, 127.0f, 127.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // a NaN speed
+        { { 62.0f, 42.0f, 50.0f, 120.0f }, { 62.0f, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // equal again
+        { { 0.0f, 42.0f, 50.0f, 120.0f }, { 0.0f, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 },
+        { { -0.0f, 42.0f, 50.0f, 120.0f }, { 0.0f, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // the left kept for -0
+        { { -0.0f, 42.0f, 50.0f, 120.0f }, { nan, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // a NaN on the right
+        { { 30.0f, 42.0f, 50.0f, 120.0f }, { 90.0f, 10.0f, 80.0f, 60.0f }, 1.0f, 1.0f, 1.0f, 90.0f, true, 120.0 }, // synced
+        { { 31.0f, 43.0f, 51.0f, 121.0f }, { 90.0f, 10.0f, 80.0f, 60.0f }, 1.0f, 1.0f, 1.0f, 90.0f, true, 95.0 }, // another tempo
+        { { 31.0f, 43.0f, 51.0f, 121.0f }, { 91.0f, 11.0f, 81.0f, 61.0f }, 1.0f, 1.0f, 1.0f, 90.0f, true, 95.0 },
+        { { 32.0f, 44.0f, 52.0f, 122.0f }, { 92.0f, 12.0f, 82.0f, 62.0f }, 0.0f, 0.0f, 0.0f, 20.0f, false, 95.0 }, // free again, all off
+        { { 127.0f, 127.0f, 127.0f, 127.0f }, { 0.0f, 0.0f, 1e-45f, 0.0f }, 1.0f, 1.0f, 1.0f, 20.0f, false, 95.0 }, // the ends
+    };
+    std::vector<bool> widths { false };
+    if (fastmath::hasAvx2())
+        widths.push_back(true);
+    for (const bool wide : widths)
+    {
+        ChannelValueBuilder both, each;
+        both.prepare(testSampleRate);
+        each.prepare(testSampleRate);
+        both.useWideVectors(wide);
+        for (size_t i = 0; i < std::size(steps); ++i)
+        {
+            const auto& s = steps[i];
+            ChannelControlInputs in;
+            in.feedbackTame = s.tame;
+            in.gainCompensation = s.comp;
+            in.crossFeedback = s.cross;
+            in.lowpass = s.lowpass;
+            in.syncOn = s.sync;
+            in.bpm = s.bpm;
+            in.chorusPhase = 0.1f * static_cast<float>(i);
+            in.driftPhase = 0.05f * static_cast<float>(i);
+            in.customBlend = 0.01f * static_cast<float>(i);
+            ChannelControlInputs right = in;
+            std::tie(in.delay, in.depth, in.speed, in.feedback) = std::tuple(s.left[0], s.left[1], s.left[2], s.left[3]);
+            std::tie(right.delay, right.depth, right.speed, right.feedback) = std::tuple(s.right[0], s.right[1], s.right[2], s.right[3]);
+
+            const auto values = both.makeBoth(in, fastmath::Float4 { s.right[0], s.right[1], s.right[2], s.right[3] });
+            const auto leftAlone = each.make(0, in);
+            const auto rightAlone = each.make(1, right);
+            EXPECT_EQ(std::memcmp(values[0], &leftAlone, sizeof(leftAlone)), 0) << "step " << i << (wide ? " wide" : "");
+            EXPECT_EQ(std::memcmp(values[1], &rightAlone, sizeof(rightAlone)), 0) << "step " << i << (wide ? " wide" : "");
+        }
     }
 }
