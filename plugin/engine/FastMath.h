@@ -797,10 +797,10 @@ template <typename V, typename M = LaneMask<V>>
 // the smallest normal float gives 0. The side values take four curves as
 // lanes of one call while their controls move, both sides' as eight lanes
 // where built for AVX2 (and the tap motion's curve from exp2Clamped alone).
-// Against a library call for each curve, the instructions of processBlock (callgrind, jorvqnt_bench): "automated"
-// 1277.4M against 1168.9M, "modulated" 1740.8M against 1641.4M,
-// "sides-automated" 1582.5M against 1398.6M, "full" 6261.6M against 6113.6M,
-// "default" alike; in time, alternated on one core three times each:
+// Against a library call for each curve, the instructions of processBlock
+// (callgrind, jorvqnt_bench): "automated" 1277.4M against 1168.9M,
+// "modulated" 1740.8M against 1641.4M, "sides-automated" 1582.5M against
+// 1398.6M, "full" 6261.6M against 6113.6M, "default" alike; in time, alternated on one core three times each:
 // "automated" 36.0-39.4 against 39.7-43.8 times real time, "modulated"
 // 29.7-30.6 against 32.3-33.0, "sides-automated" 33.0-35.4 against
 // 35.1-36.7; "full" 8.4 against 8.2-8.3 (fewer instructions, a little
