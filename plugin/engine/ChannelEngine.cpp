@@ -349,15 +349,46 @@ ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const C
     return same;
 }
 
-// Lane `lane` of each side's vector, side k in lane k (the other lanes repeat them).
+// One value of each side: a float for one side, side k in lane k of a
+// vector for two (the other lanes repeat them).
 template <size_t sides>
-fastmath::Float4 acrossSides(const std::array<fastmath::Float4, sides>& x, int lane) noexcept
+using SideLanes = std::conditional_t<sides == 1, float, fastmath::Float4>;
+
+template <size_t sides>
+SideLanes<sides> bySide(float value) noexcept
 {
     if constexpr (sides == 1)
-        return fastmath::broadcast(x[0][lane]);
+        return value;
+    else
+        return fastmath::broadcast(value);
+}
+
+template <size_t sides>
+SideLanes<sides> bySide(const std::array<float, sides>& values) noexcept
+{
+    if constexpr (sides == 1)
+        return values[0];
+    else
+        return fastmath::Float4 { values[0], values[1], values[0], values[1] };
+}
+
+// Lane `lane` of each side's vector.
+template <size_t sides>
+SideLanes<sides> acrossSides(const std::array<fastmath::Float4, sides>& x, int lane) noexcept
+{
+    if constexpr (sides == 1)
+        return x[0][lane];
     else
         return fastmath::Float4 { x[0][lane], x[1][lane], x[0][lane], x[1][lane] };
 }
+
+// Each side's value as the lanes of a vector (side k in lane k).
+[[gnu::always_inline]] inline fastmath::Float4 asLanes(float x) noexcept { return fastmath::broadcast(x); }
+[[gnu::always_inline]] inline fastmath::Float4 asLanes(fastmath::Float4 x) noexcept { return x; }
+
+// Side k's value.
+[[gnu::always_inline]] inline float sideValue(float x, size_t) noexcept { return x; }
+[[gnu::always_inline]] inline float sideValue(fastmath::Float4 x, size_t k) noexcept { return x[k]; }
 
 // The exponents of a side's four curves (see buildSideValues).
 constexpr fastmath::Float4 curveExponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.8f };
@@ -437,11 +468,14 @@ void ChannelValueBuilder::updateTapMotion(const std::array<SideCache*, sides>& c
     {
         if (staleFree)
         {
-            const fastmath::Float4 curves = mapping::tapMotionCurves(acrossSides<sides>(fractions, 2));
+            // Both sides' steps as the lanes of one division in double.
+            const fastmath::Float4 curves = mapping::tapMotionCurves(asLanes(acrossSides<sides>(fractions, 2)));
+            const fastmath::Float4 rates { mapping::freeTapMotionRateOfCurve(curves[0]), mapping::freeTapMotionRateOfCurve(curves[1]), 0.0f, 0.0f };
+            const fastmath::Double2 increments = fastmath::lowPairToDouble(rates) / sampleRate;
             for (size_t k = 0; k < sides; ++k)
                 if (moving[k])
                 {
-                    cache[k]->freeTapMotionIncrement = static_cast<float>(mapping::freeTapMotionRateOfCurve(curves[k]) / sampleRate);
+                    cache[k]->freeTapMotionIncrement = static_cast<float>(increments[k]);
                     cache[k]->freeTapMotionSpeed = fractions[k][2];
                     cache[k]->freeTapMotionValid = true;
                 }
@@ -496,41 +530,51 @@ void ChannelValueBuilder::buildSideValues(const std::array<SideCache*, sides>& c
     updateCurves<sides>(cache, fractions);
     updateTapMotion<sides>(cache, in, quads, fractions, out);
 
+    // The feedback terms of both sides as lanes (side k in lane k), each lane
+    // as the scalar formula rounds it (callgrind, release build,
+    // "sides-automated": 1249.5M instructions in processBlock with each
+    // side's terms and tap motion step worked out on their own, 1246.6M so).
     // Each power here is finite and not negative, so its product with a
     // switch at zero is that zero, sign and all: the power is left out (the
     // taming onset's curve is worked out only while taming is on).
-    std::array<float, sides> tameDrive;
-    tameDrive.fill(tau);
+    using V = SideLanes<sides>;
+    const V f = acrossSides<sides>(fractions, 3);
+    V tameDrive = bySide<sides>(tau);
     if (tau != 0.0f)
     {
-        std::array<float, sides> onset;
+        const V onset = fastmath::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
         bool stale = false;
         for (size_t k = 0; k < sides; ++k)
-        {
-            onset[k] = std::clamp(2.0f * (fractions[k][3] - 0.43f), 0.0f, 1.0f);
-            stale |= ! cache[k]->onsetCurveValid || onset[k] != cache[k]->onset;
-        }
+            stale |= ! cache[k]->onsetCurveValid || sideValue(onset, k) != cache[k]->onset;
         if (stale)
         {
-            const fastmath::Float4 onsets = sides == 1 ? fastmath::broadcast(onset[0]) : fastmath::Float4 { onset[0], onset[sides - 1], 0.0f, 0.0f };
-            const fastmath::Float4 curves = fastmath::powOfPositive(onsets, fastmath::broadcast(1.18f));
+            const fastmath::Float4 curves = fastmath::powOfPositive(asLanes(onset), fastmath::broadcast(1.18f));
             for (size_t k = 0; k < sides; ++k)
             {
                 cache[k]->onsetCurve = curves[k];
-                cache[k]->onset = onset[k];
+                cache[k]->onset = sideValue(onset, k);
                 cache[k]->onsetCurveValid = true;
             }
         }
+        std::array<float, sides> onsetCurves;
         for (size_t k = 0; k < sides; ++k)
-            tameDrive[k] = cache[k]->onsetCurve * tau;
+            onsetCurves[k] = cache[k]->onsetCurve;
+        tameDrive = bySide<sides>(onsetCurves) * tau;
     }
+    std::array<fastmath::Float4, sides> curves;
+    for (size_t k = 0; k < sides; ++k)
+        curves[k] = cache[k]->curves;
+    const V compensation = comp == 0.0f ? bySide<sides>(comp) : (0.74f * acrossSides<sides>(curves, 3) + 0.18f * cross) * comp;
+    // The same for the cross amount: its product with a cross switch at zero
+    // is that zero, which the clamp passes.
+    const V crossAmount = cross == 0.0f ? bySide<sides>(cross)
+                                        : fastmath::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
+    const V feedbackGain = acrossSides<sides>(curves, 2) * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
 
     for (size_t k = 0; k < sides; ++k)
     {
         auto& c = *cache[k];
         auto& v = *out[k];
-        const float f = fractions[k][3];
-        const fastmath::Float4 curves = c.curves;
         if (in.syncOn)
         {
             const float delay = quads[k][0];
@@ -544,18 +588,14 @@ void ChannelValueBuilder::buildSideValues(const std::array<SideCache*, sides>& c
             v.delayMs = c.syncedDelayMs;
         }
         else
-            v.delayMs = mapping::delayTimeMsOfCurve(curves[0]);
-        v.depthMs = mapping::modulationDepthMsOfCurve(curves[1], fractions[k][0]);
+            v.delayMs = mapping::delayTimeMsOfCurve(curves[k][0]);
+        v.depthMs = mapping::modulationDepthMsOfCurve(curves[k][1], fractions[k][0]);
         v.speedAmount = fractions[k][2];
-        v.feedbackAmount = f;
-
-        const float compensation = comp == 0.0f ? comp : (0.74f * curves[3] + 0.18f * cross) * comp;
-        v.tameDrive = tameDrive[k];
-        // The same for the cross amount: its product with a cross switch at zero
-        // is that zero, which the clamp passes.
-        v.crossAmount = cross == 0.0f ? cross : std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
+        v.feedbackAmount = fractions[k][3];
+        v.tameDrive = sideValue(tameDrive, k);
+        v.crossAmount = sideValue(crossAmount, k);
         v.crossWild = crossWild;
-        v.feedbackGain = curves[2] * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive[k] + compensation);
+        v.feedbackGain = sideValue(feedbackGain, k);
     }
 }
 
