@@ -398,7 +398,7 @@ JORV_BEGIN_WIDE_VECTOR_HELPERS
 // Both sides' curves as one eight-lane power, built for AVX2 without fused
 // multiply-add: each lane rounds as in the four-lane power, so the same bits.
 // Against two four-lane powers (callgrind, release build, "sides-automated"):
-// 1257.5M instructions in processBlock, 1249.5M so.
+// 1253.8M instructions in processBlock, 1246.6M so.
 [[gnu::noinline]] JORV_WIDE_TARGET void curvesOfBothSidesWide(const std::array<fastmath::Float4, 2>& bases,
                                                                 std::array<fastmath::Float4, 2>& curves) noexcept
 {
