@@ -63,10 +63,14 @@ TEST(CustomTapSnapshotRace, SnapshotsTakenDuringEditsAreCompleteAndInRange)
     std::atomic<int> outOfOrder { 0 };
     std::atomic<long> snapshotsTaken { 0 };
 
+    // A reader's last pass starts after the writer is done, so each takes
+    // at least one snapshot however late a busy machine schedules it.
     auto reader = [&]
     {
-        while (! done.load())
+        bool last = false;
+        do
         {
+            last = done.load();
             const auto s = processor.getCustomTapSnapshot();
             if (! withinRules(s))
                 ++badSnapshots;
@@ -76,7 +80,7 @@ TEST(CustomTapSnapshotRace, SnapshotsTakenDuringEditsAreCompleteAndInRange)
             if (position != level && position != (level + 1) % cycle)
                 ++outOfOrder;
             ++snapshotsTaken;
-        }
+        } while (! last);
     };
     std::thread audio(reader);
     std::thread display(reader);
@@ -144,10 +148,14 @@ TEST(CustomTapSnapshotRace, AWholeMapIsNeverSeenHalfWritten)
     std::atomic<int> mixed { 0 };
     std::atomic<long> snapshotsTaken { 0 };
 
+    // A reader's last pass starts after the writer is done, so each takes
+    // at least one snapshot however late a busy machine schedules it.
     auto reader = [&]
     {
-        while (! done.load())
+        bool last = false;
+        do
         {
+            last = done.load();
             const auto s = model.readSnapshot();
             const auto step = s.taps[0].level;
             for (const auto& tap : s.taps)
@@ -156,7 +164,7 @@ TEST(CustomTapSnapshotRace, AWholeMapIsNeverSeenHalfWritten)
             if (s.jitter != step)
                 ++mixed;
             ++snapshotsTaken;
-        }
+        } while (! last);
     };
     std::vector<std::thread> readers;
     for (int i = 0; i < 2; ++i)

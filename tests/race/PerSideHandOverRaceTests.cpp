@@ -56,17 +56,20 @@ TEST(PerSideHandOverRace, GestureRecordReadersNeverRace)
     WidthLaneGestureRecord record;
     std::atomic<bool> done { false };
     std::atomic<int> consistent { 0 };
-    // Each reader reads at least once, also when it starts only after the
-    // writer is done (a busy machine may schedule it that late).
+    // Each reader's last read starts after the writer is done, also when a
+    // busy machine schedules the reader only before the first publish and
+    // after the last one: that read finds the last record whole.
     auto reader = [&]
     {
+        bool last = false;
         do
         {
+            last = done.load();
             const auto copy = record.read();
             // The writer always publishes lanes one apart from the width.
             if (copy.laneLeft == copy.width + 1.0f && copy.laneRight == copy.width + 2.0f)
                 consistent.fetch_add(1);
-        } while (! done.load());
+        } while (! last);
     };
     std::thread first(reader), second(reader);
     for (int i = 0; i < 20000; ++i)
