@@ -66,6 +66,14 @@ juce::Rectangle<int> centredOverlayBounds(const EditorFrame& frame, OverlaySize 
     return { c.getX() + (c.getWidth() - ow) / 2, c.getY() + (c.getHeight() - oh) / 2, ow, oh };
 }
 
+juce::Rectangle<int> presetLibraryOverlayBounds(const EditorFrame& frame) noexcept
+{
+    const auto centred = centredOverlayBounds(frame, presetLibraryOverlaySize);
+    if (centred.getY() >= frame.core.getY())
+        return centred;
+    return centred.withTop(std::min(frame.core.getY(), centred.getBottom()));
+}
+
 int soundToggleWidth(float textWidth) noexcept
 {
     const int measured = std::isfinite(textWidth) ? (int) std::ceil(std::max(0.0f, std::min(textWidth, 1000.0f))) : 0;

@@ -54,6 +54,11 @@ inline constexpr OverlaySize midiControlOverlaySize { 36, 840, 920, 420, 500 };
 inline constexpr OverlaySize presetLibraryOverlaySize { 32, 860, 1060, 540, 700 };
 juce::Rectangle<int> centredOverlayBounds(const EditorFrame& frame, OverlaySize size) noexcept;
 
+// The preset library: centred like the other overlays, but it never reaches
+// above the core area, so the header (and the menu that opened it) stays
+// in reach; where it would, its top edge moves down and its bottom stays.
+juce::Rectangle<int> presetLibraryOverlayBounds(const EditorFrame& frame) noexcept;
+
 // Width of one sound toggle for the width its text measures: the text clamped
 // to 10..34 px plus 24 px of plate.
 int soundToggleWidth(float textWidth) noexcept;

@@ -260,7 +260,7 @@ void JorvQNTAudioProcessorEditor::layOutOverlays(const EditorFrame& frame)
     const std::array<std::pair<juce::Component*, juce::Rectangle<int>>, 3> overlays { {
         { themeColoursPanel.get(), centredOverlayBounds(frame, jorv::qnt::ui::themeColoursOverlaySize) },
         { midiControlPanel.get(), centredOverlayBounds(frame, jorv::qnt::ui::midiControlOverlaySize) },
-        { presetLibraryPanel.get(), centredOverlayBounds(frame, jorv::qnt::ui::presetLibraryOverlaySize) },
+        { presetLibraryPanel.get(), jorv::qnt::ui::presetLibraryOverlayBounds(frame) },
     } };
     for (const auto& [overlay, bounds] : overlays)
     {

@@ -29,6 +29,7 @@ public:
     class DragReadoutLabel;
 
     // Pages and overlays (editor/panels/).
+    class OverlayStandIn;
     class LfoPanel;
     class EnvPanel;
     class MorphPanel;

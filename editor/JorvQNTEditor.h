@@ -284,6 +284,7 @@ public:
     void openMidiControlOverlay();
     void openThemeColoursOverlay();
     void openPresetLibraryOverlay();
+    bool closeOverlayStandIn(OverlayStandIn* overlay);
 
     // Initial size from the primary display's user area (JorvQNTEditor.cpp).
     static juce::Point<int> initialSizeForUserArea(std::optional<juce::Rectangle<double>> userArea);

@@ -52,6 +52,11 @@ bool JorvQNTAudioProcessorEditor::handleEditorShortcutKey(const juce::KeyPress& 
     if (isTypingText(origin))
         return false;
 
+    // Escape leaves an open overlay stand-in wherever the focus went since it opened.
+    if (OverlayStandIn::isPlainEscape(key)
+        && (closeOverlayStandIn(presetLibraryPanel.get()) || closeOverlayStandIn(midiControlPanel.get())))
+        return true;
+
     const auto mods = key.getModifiers();
     const int code = key.getKeyCode();
     const bool ctrlOrCommand = mods.isCtrlDown() || mods.isCommandDown();

@@ -75,28 +75,35 @@ void JorvQNTAudioProcessorEditor::handlePresetMenuResult(int id)
     {
         case helpItemId: showHelpPopup(false); break;
         case colourItemId: openThemeColoursOverlay(); break;
-        case midiItemId: openMidiControlOverlay(); break;
-        case libraryItemId: openPresetLibraryOverlay(); break;
+        case midiItemId:
+            if (! closeOverlayStandIn(midiControlPanel.get()))
+                openMidiControlOverlay();
+            break;
+        case libraryItemId:
+            if (! closeOverlayStandIn(presetLibraryPanel.get()))
+                openPresetLibraryOverlay();
+            break;
         default: break;
     }
+}
+
+// Choosing the item of an overlay that is open closes it, as its CLOSE does.
+bool JorvQNTAudioProcessorEditor::closeOverlayStandIn(OverlayStandIn* overlay)
+{
+    if (overlay == nullptr || ! overlay->isVisible())
+        return false;
+    if (overlay->onClose)
+        overlay->onClose();
+    return true;
 }
 
 void JorvQNTAudioProcessorEditor::clearTransientStateForOverlay()
 {
     juce::PopupMenu::dismissAllActiveMenus();
     closeAssignmentPopup();
-    readoutMessage = {};
-    hoverReadoutButton = nullptr;
-    readoutMessageSticky = false;
-    resetPlayDropPreviews();
-    if (coreHighlightMask != 0)
-    {
-        coreHighlightMask = 0;
-        repaint();
-    }
     dragReadoutSlider = nullptr;
     dragReadoutSticky = false;
-    coreReadoutLabel.setVisible(false);
+    releaseReadoutMessage();
 }
 
 void JorvQNTAudioProcessorEditor::closeThemeColoursOverlay()

@@ -24,6 +24,7 @@ void JorvQNTEditorTypes::MidiControlPanel::paint(juce::Graphics& g)
 
 void JorvQNTEditorTypes::MidiControlPanel::resized()
 {
+    OverlayStandIn::resized();
     descriptionLabel.setBounds(getLocalBounds().removeFromBottom(24).reduced(8, 0));
 }
 

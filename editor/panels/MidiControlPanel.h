@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/panels/OverlayStandIn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +22,7 @@ public:
     int destination = -1; // the chorus destination it assigns
 };
 
-class JorvQNTEditorTypes::MidiControlPanel : public juce::Component
+class JorvQNTEditorTypes::MidiControlPanel : public JorvQNTEditorTypes::OverlayStandIn
 {
 public:
     explicit MidiControlPanel(JorvQNTAudioProcessor& processor);
@@ -39,7 +40,6 @@ public:
     JorvQNTAudioProcessor& audioProcessor;
     juce::Label descriptionLabel;
     std::function<void()> onHistoryChanged;
-    std::function<void()> onClose;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MidiControlPanel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/panels/OverlayStandIn.h"
 #include "editor/style/UtilityButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,7 +42,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HelpPopupOverlay)
 };
 
-class JorvQNTEditorTypes::PresetLibraryPanel : public juce::Component
+class JorvQNTEditorTypes::PresetLibraryPanel : public JorvQNTEditorTypes::OverlayStandIn
 {
 public:
     PresetLibraryPanel();
@@ -67,7 +68,6 @@ public:
     std::function<void()> onImportPresets;
     std::function<void()> onRescanPresets;
     std::function<void(juce::Component&)> onShowGlideMenu;
-    std::function<void()> onClose;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetLibraryPanel)

@@ -111,7 +111,8 @@ const Placement placements[] = {
     // Overlays, centred in the content area, and the help overlay over everything.
     { 1100, 720, true, OWNED(themeColoursPanel), { 315, 90, 470, 540 } },
     { 1100, 720, true, OWNED(midiControlPanel), { 90, 110, 920, 500 } },
-    { 1100, 720, true, OWNED(presetLibraryPanel), { 44, 38, 1012, 644 } },
+    // Centred it would be (44, 38, 1012, 644); its top stops at the core area.
+    { 1100, 720, true, OWNED(presetLibraryPanel), { 44, 70, 1012, 612 } },
     { 1320, 920, false, OWNED(themeColoursPanel), { 425, 190, 470, 540 } },
     { 1320, 920, false, OWNED(midiControlPanel), { 200, 210, 920, 500 } },
     { 1320, 920, false, OWNED(presetLibraryPanel), { 130, 110, 1060, 700 } },
@@ -321,6 +322,8 @@ TEST(EditorLayoutRule, OverlaysOverhangANarrowContentArea)
     EXPECT_EQ(centredOverlayBounds(frame, themeColoursOverlaySize), R(165, 40, 470, 520));
     EXPECT_EQ(centredOverlayBounds(frame, midiControlOverlaySize), R(-20, 50, 840, 500));
     EXPECT_EQ(centredOverlayBounds(frame, presetLibraryOverlaySize), R(-30, 30, 860, 540));
+    // The library's top stops at the core area (y 70); its bottom stays at 570.
+    EXPECT_EQ(presetLibraryOverlayBounds(frame), R(-30, 70, 860, 500));
 }
 
 #undef CHILD
