@@ -44,7 +44,11 @@ void JorvQNTAudioProcessorEditor::releaseReadoutMessage()
     readoutMessageSticky = false;
     resetPlayDropPreviews();
     if (dragReadoutSlider == nullptr)
+    {
         coreReadoutLabel.setVisible(false);
+        coreReadoutLabel.setText({}, juce::dontSendNotification);
+        updateCoreReadoutBounds();
+    }
     if (coreHighlightMask != 0)
     {
         coreHighlightMask = 0;

@@ -108,9 +108,13 @@ void JorvQNTAudioProcessorEditor::updateActiveModeVisibility()
              &speedCaption, &mixCaption, &feedbackCaption, &widthCaption, &spreadCaption, &skewCaption,
              &lowpassCaption, &highpassCaption, &inputFilterCaption, &inputCaption, &outputCaption, &lowpassValueLabel,
              &highpassValueLabel, &inputFilterModeLabel, &spreadScopeLabel, &skewScopeLabel, &twelveTapButton,
-             &feedbackTameButton, &wetSourceButton, &crossFeedbackButton, &driftButton, &gainCompensationButton,
-             &coreReadoutLabel })
+             &feedbackTameButton, &wetSourceButton, &crossFeedbackButton, &driftButton, &gainCompensationButton })
         control->setVisible(true);
+
+    // The readout line shows only while a message or a knob's drag readout
+    // owns it: a line shown by the layout alone would keep a released text
+    // on screen with nothing left to fade or hide it.
+    coreReadoutLabel.setVisible(readoutMessage.isNotEmpty() || dragReadoutSlider != nullptr);
 }
 
 //==============================================================================

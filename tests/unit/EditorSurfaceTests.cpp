@@ -86,8 +86,9 @@ TEST_F(EditorTest, ThePlaySurfaceHidesTheTabsAndPages)
     for (auto& tab : e.pageTabButtons)
         EXPECT_FALSE(tab.isVisible());
     for (auto* control : std::initializer_list<juce::Component*> { &e.delayPad, &e.widthPad, &e.mixSlider, &e.inputMeter,
-                                                                   &e.coreReadoutLabel, &e.twelveTapButton })
+                                                                   &e.twelveTapButton })
         EXPECT_TRUE(control->isVisible()) << control->getName();
+    EXPECT_FALSE(e.coreReadoutLabel.isVisible()) << "no message and no knob readout to show";
 }
 
 TEST_F(EditorTest, EnteringTheDeepSurfaceClearsTheReadoutButEnteringPlayDoesNot)

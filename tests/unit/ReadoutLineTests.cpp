@@ -5,6 +5,8 @@
 #include "support/EditorFixture.h"
 #include "support/SyntheticMouse.h"
 
+#include <functional>
+
 #include "editor/style/Fonts.h"
 
 using namespace jorv::qnt::test;
@@ -192,4 +194,38 @@ TEST_F(EditorTest, InTheMidiPageAButtonsHoverGoesToThePagesDescription)
     learn.mouseExit(eventOn(learn, { 4, 4 }, {}));
     EXPECT_EQ(e.midiControlPanel->descriptionLabel.getText(), "LANE 1");
     e.midiControlPanel->removeChildComponent(&learn);
+}
+
+// A released readout leaves the line for good: entering the deep surface from a
+// button's hover readout, or opening the colours panel over one, hides the line
+// and no later layout or tick brings the old text back.
+TEST_F(EditorTest, AReleasedReadoutStaysHiddenThroughLaterLayoutsAndTicks)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Editor&)> release;
+    };
+    const Case cases[] {
+        { "ADV clicked under its own hover readout", [](Editor& e) { e.setUiMode(Editor::deepUiMode, true); } },
+        { "the colours panel opened", [](Editor& e) { e.openThemeColoursOverlay(); } },
+    };
+    for (const auto& c : cases)
+    {
+        auto& e = openEditor();
+        e.setUiMode(Editor::playUiMode, false);
+        e.deepModeButton.hoverText = "advanced editor panels";
+        e.deepModeButton.mouseEnter(eventOn(e.deepModeButton, { 4, 4 }, {}));
+        ASSERT_TRUE(e.coreReadoutLabel.isVisible()) << c.name;
+
+        c.release(e);
+        EXPECT_FALSE(e.coreReadoutLabel.isVisible()) << c.name;
+        e.resized();
+        e.updateActiveModeVisibility();
+        for (int i = 1; i <= 40; ++i)
+            tickAt(nowMs + 33);
+        EXPECT_FALSE(e.coreReadoutLabel.isVisible()) << c.name << ": shown again by a layout or a tick";
+        EXPECT_TRUE(e.coreReadoutLabel.getText().isEmpty()) << c.name;
+        closeEditor();
+    }
 }
