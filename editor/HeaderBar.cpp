@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/CachedPaletteColours.h"
 #include "editor/style/Fonts.h"
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/JorvQNTProcessor.h"
@@ -50,7 +51,7 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
     titleLabel.setText("jorvQNT", juce::dontSendNotification);
     titleLabel.setJustificationType(juce::Justification::centredLeft);
     titleLabel.setFont(uiFont(30.0f, true));
-    titleLabel.setColour(juce::Label::textColourId, cream);
+    setPaletteColour(titleLabel, juce::Label::textColourId, ColourSlot::text, true);
     updateTitleColourFromModifiers(realtimeModifiers());
     titleLabel.addMouseListener(this, false);
     updateTitleMotionHint();
@@ -58,7 +59,7 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
     versionLabel.setText("v1.0.0", juce::dontSendNotification);
     versionLabel.setJustificationType(juce::Justification::centred);
     versionLabel.setFont(uiFont(11.0f, true));
-    versionLabel.setColour(juce::Label::textColourId, muted);
+    setPaletteColour(versionLabel, juce::Label::textColourId, ColourSlot::mutedText, true);
     versionLabel.setTooltip("jorvQNT version 1.0.0");
 
     // The preset bar.
@@ -110,11 +111,11 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
     // room) and SYNC.
     const bool standalone = audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     bpmLabel.setJustificationType(juce::Justification::centred);
-    bpmLabel.setColour(juce::Label::textColourId, cream);
-    bpmLabel.setColour(juce::TextEditor::textColourId, cream);
-    bpmLabel.setColour(juce::Label::backgroundColourId, cream.withAlpha((juce::uint8) 0));
-    bpmLabel.setColour(juce::Label::outlineColourId, cream.withAlpha((juce::uint8) 0));
-    bpmLabel.setColour(juce::TextEditor::backgroundColourId, surface);
+    setPaletteColour(bpmLabel, juce::Label::textColourId, ColourSlot::text, true);
+    setPaletteColour(bpmLabel, juce::TextEditor::textColourId, ColourSlot::text, true);
+    setPaletteColour(bpmLabel, juce::Label::backgroundColourId, ColourSlot::text, true, 0);
+    setPaletteColour(bpmLabel, juce::Label::outlineColourId, ColourSlot::text, true, 0);
+    setPaletteColour(bpmLabel, juce::TextEditor::backgroundColourId, ColourSlot::surface, true);
     bpmLabel.setFont(uiFont(11.0f, true));
     bpmLabel.setEditable(false, standalone, false);
     bpmLabel.setTooltip(standalone ? "Standalone sync tempo; double-click to edit" : "Host tempo used by sync");

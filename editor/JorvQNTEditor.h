@@ -223,6 +223,7 @@ public:
 
     // Theme application (ThemeApplication.cpp).
     void applyThemePalette();
+    void applyCoreControlColours();
     static void remapCachedPaletteColours(juce::Component& component, const jorv::qnt::ui::ThemePalette& oldRaw,
                                           const jorv::qnt::ui::ThemePalette& oldDisplay,
                                           const jorv::qnt::ui::ThemePalette& newRaw,

@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/CachedPaletteColours.h"
 #include "editor/GainTexts.h"
 #include "editor/style/Fonts.h"
 #include "editor/style/KnobSetup.h"
@@ -51,7 +52,6 @@ void JorvQNTAudioProcessorEditor::configureCoreKnob(juce::Slider& knob, juce::La
     caption.setName(text);
     caption.setJustificationType(juce::Justification::centred);
     caption.setFont(jorv::qnt::ui::uiFont(11.2f, true));
-    caption.setColour(juce::Label::textColourId, jorv::qnt::ui::cream);
     caption.setEditable(false, true, false);
     caption.addMouseListener(this, false);
     caption.setVisible(true);
@@ -73,6 +73,7 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     const auto& defaults = coreKnobDefaults();
     for (size_t i = 0; i < knobs.size(); ++i)
         configureCoreKnob(*knobs[i].first, *knobs[i].second, defaults[i].caption, defaults[i].value);
+    applyCoreControlColours();
 
     mixSlider.allowHorizontalDrag = true;
     mixSlider.setSliderStyle(juce::Slider::LinearHorizontal);
@@ -80,8 +81,8 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     mixSlider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
     widthSlider.allowHorizontalDrag = true;
     widthSlider.setSliderStyle(juce::Slider::LinearHorizontal);
-    widthSlider.setColour(juce::Slider::trackColourId, jorv::qnt::ui::green.withAlpha((juce::uint8) 0xc2));
-    widthSlider.setColour(juce::Slider::backgroundColourId, jorv::qnt::ui::cream.withAlpha((juce::uint8) 0x12));
+    jorv::qnt::ui::setPaletteColour(widthSlider, juce::Slider::trackColourId, jorv::qnt::ui::ColourSlot::linkedBlob, false, 0xc2);
+    jorv::qnt::ui::setPaletteColour(widthSlider, juce::Slider::backgroundColourId, jorv::qnt::ui::ColourSlot::text, true, 0x12);
 
     // The INPUT FILTER caption opens its typed entry through the editor's own
     // double-click handling, for the half that was clicked.
@@ -143,7 +144,7 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     {
         label->setJustificationType(juce::Justification::centred);
         label->setFont(jorv::qnt::ui::uiFont(11.0f, true));
-        label->setColour(juce::Label::textColourId, jorv::qnt::ui::cream);
+        jorv::qnt::ui::setPaletteColour(*label, juce::Label::textColourId, jorv::qnt::ui::ColourSlot::text, true);
         label->addMouseListener(this, false);
         label->setVisible(true);
     }

@@ -3,6 +3,7 @@
 #include "editor/CachedPaletteColours.h"
 #include "editor/style/DisplayPalette.h"
 #include "editor/style/FaceCodes.h"
+#include "editor/style/KnobSetup.h"
 #include "editor/style/ThemePalette.h"
 
 // A theme change brought to the open editor without rebuilding it: cached
@@ -39,6 +40,31 @@ void JorvQNTAudioProcessorEditor::remapCachedPaletteColours(juce::Component& com
     remapComponentTree(component, { oldRaw, oldDisplay, newRaw, newDisplay });
 }
 
+// The thirteen captions and their knobs, from the theme in force: at
+// construction and at every theme change, so both give the same colours.
+// Colours taken from a palette slot go through setPaletteColour, so each
+// follows its own slot at the next theme change even where two slots share
+// one RGB; the accents are blends of slots and are worked out again.
+void JorvQNTAudioProcessorEditor::applyCoreControlColours()
+{
+    using namespace jorv::qnt::ui;
+    constexpr bool display = true;
+    const auto knobs = captionedKnobs();
+    const auto& defaults = coreKnobDefaults();
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        setCaptionColours(*knobs[i].second, 0xe6);
+
+        // The accent follows the knob's own name, whatever its caption shows now.
+        auto& knob = *knobs[i].first;
+        const auto accent = coreAccentForLabel(defaults[i].caption);
+        knob.setColour(juce::Slider::rotarySliderFillColourId, accent);
+        setPaletteColour(knob, juce::Slider::rotarySliderOutlineColourId, ColourSlot::text, display, 0x1f);
+        knob.setColour(juce::Slider::thumbColourId, cream.interpolatedWith(accent, 0.12f));
+        setPaletteColour(knob, juce::Slider::textBoxTextColourId, ColourSlot::text, display);
+    }
+}
+
 void JorvQNTAudioProcessorEditor::applyThemePalette()
 {
     using namespace jorv::qnt::ui;
@@ -52,35 +78,20 @@ void JorvQNTAudioProcessorEditor::applyThemePalette()
     lastAppliedPalette = change.newRaw;
     lastAppliedDisplayPalette = change.newDisplay;
 
-    titleLabel.setColour(juce::Label::textColourId, cream);
+    constexpr bool display = true;
+    setPaletteColour(titleLabel, juce::Label::textColourId, ColourSlot::text, display);
     updateTitleColourFromModifiers(realtimeModifiers());
-    versionLabel.setColour(juce::Label::textColourId, muted);
+    setPaletteColour(versionLabel, juce::Label::textColourId, ColourSlot::mutedText, display);
     presetBoxButton.accentColour = green;
     presetBoxButton.repaint();
 
-    bpmLabel.setColour(juce::Label::textColourId, cream.withAlpha((juce::uint8) 0xdb));
-    bpmLabel.setColour(juce::Label::backgroundColourId, cream.withAlpha((juce::uint8) 0x0b));
-    bpmLabel.setColour(juce::Label::outlineColourId, cream.withAlpha((juce::uint8) 0x1a));
-    bpmLabel.setColour(juce::Label::textWhenEditingColourId, cream);
-    bpmLabel.setColour(juce::Label::backgroundWhenEditingColourId, surface);
-    inputFilterModeLabel.setColour(juce::Label::textColourId, cream);
-
-    for (const auto& [knob, caption] : captionedKnobs())
-    {
-        caption->setColour(juce::Label::textColourId, muted.withAlpha((juce::uint8) 0xe6));
-        caption->setColour(juce::Label::textWhenEditingColourId, cream);
-        caption->setColour(juce::Label::backgroundWhenEditingColourId, surface.withAlpha((juce::uint8) 0xf0));
-        caption->setColour(juce::Label::outlineWhenEditingColourId, green.withAlpha((juce::uint8) 0xb8));
-        caption->setColour(juce::TextEditor::textColourId, cream);
-        caption->setColour(juce::TextEditor::backgroundColourId, surface.withAlpha((juce::uint8) 0xf0));
-        caption->setColour(juce::TextEditor::outlineColourId, green.withAlpha((juce::uint8) 0xb8));
-
-        const auto accent = coreAccentForLabel(caption->getText());
-        knob->setColour(juce::Slider::rotarySliderFillColourId, accent);
-        knob->setColour(juce::Slider::rotarySliderOutlineColourId, cream.withAlpha((juce::uint8) 0x1f));
-        knob->setColour(juce::Slider::thumbColourId, cream.interpolatedWith(accent, 0.12f));
-        knob->setColour(juce::Slider::textBoxTextColourId, cream);
-    }
+    setPaletteColour(bpmLabel, juce::Label::textColourId, ColourSlot::text, display, 0xdb);
+    setPaletteColour(bpmLabel, juce::Label::backgroundColourId, ColourSlot::text, display, 0x0b);
+    setPaletteColour(bpmLabel, juce::Label::outlineColourId, ColourSlot::text, display, 0x1a);
+    setPaletteColour(bpmLabel, juce::Label::textWhenEditingColourId, ColourSlot::text, display);
+    setPaletteColour(bpmLabel, juce::Label::backgroundWhenEditingColourId, ColourSlot::surface, display);
+    setPaletteColour(inputFilterModeLabel, juce::Label::textColourId, ColourSlot::text, display);
+    applyCoreControlColours();
 
     playModeButton.accentColour = yellow;
     playModeButton.repaint();

@@ -1,5 +1,6 @@
 #include "editor/style/KnobSetup.h"
 
+#include "editor/CachedPaletteColours.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
 #include "editor/style/Fonts.h"
@@ -58,6 +59,21 @@ juce::String rotaryFaceNameForSlider(const juce::Slider& slider)
     return slider.getProperties()[rotaryFaceNameProperty].toString().trim();
 }
 
+void setCaptionColours(juce::Label& label, juce::uint8 textAlpha)
+{
+    // Each colour keeps the slot it came from, so a theme change carries it
+    // over to that slot's new colour.
+    constexpr bool display = true, raw = false;
+    setPaletteColour(label, juce::Label::textColourId, ColourSlot::mutedText, display, textAlpha);
+    setPaletteColour(label, juce::Label::textWhenEditingColourId, ColourSlot::text, display);
+    setPaletteColour(label, juce::Label::backgroundWhenEditingColourId, ColourSlot::surface, display, 0xF0);
+    setPaletteColour(label, juce::Label::outlineWhenEditingColourId, ColourSlot::linkedBlob, raw, 0xB8);
+    // The label's text editor looks its colours up through its parent, the label.
+    setPaletteColour(label, juce::TextEditor::textColourId, ColourSlot::text, display);
+    setPaletteColour(label, juce::TextEditor::backgroundColourId, ColourSlot::surface, display, 0xF0);
+    setPaletteColour(label, juce::TextEditor::outlineColourId, ColourSlot::linkedBlob, raw, 0xB8);
+}
+
 void configureAdvancedRotaryLabel(juce::Label& label, const juce::String& caption)
 {
     const auto text = caption.trim().toUpperCase();
@@ -66,16 +82,9 @@ void configureAdvancedRotaryLabel(juce::Label& label, const juce::String& captio
     label.setJustificationType(juce::Justification::centred);
     label.setFont(uiFont(captionFontSize, true));
 
-    label.setColour(juce::Label::textColourId, muted.withAlpha(static_cast<juce::uint8>(0xE0)));
+    setCaptionColours(label, 0xE0);
     label.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     label.setColour(juce::Label::outlineColourId, juce::Colours::transparentBlack);
-    label.setColour(juce::Label::textWhenEditingColourId, cream);
-    label.setColour(juce::Label::backgroundWhenEditingColourId, surface.withAlpha(static_cast<juce::uint8>(0xF0)));
-    label.setColour(juce::Label::outlineWhenEditingColourId, green.withAlpha(static_cast<juce::uint8>(0xB8)));
-    // The label's text editor looks its colours up through its parent, the label.
-    label.setColour(juce::TextEditor::textColourId, cream);
-    label.setColour(juce::TextEditor::backgroundColourId, surface.withAlpha(static_cast<juce::uint8>(0xF0)));
-    label.setColour(juce::TextEditor::outlineColourId, green.withAlpha(static_cast<juce::uint8>(0xB8)));
 
     label.setEditable(false, true, false);
     label.setTooltip(text + "; double-click for exact value");

@@ -19,6 +19,10 @@ void configureRotaryFace(juce::Slider& slider, const juce::String& caption, doub
 // The knob's stored face code, trimmed; empty when it has none.
 juce::String rotaryFaceNameForSlider(const juce::Slider& slider);
 
+// The colours of a knob's caption that doubles as a typed-entry field: muted
+// text at `textAlpha`, and the editing colours of the label and its editor.
+void setCaptionColours(juce::Label& label, juce::uint8 textAlpha);
+
 // Styles the caption label of a deep-page knob; it doubles as a typed-entry field.
 void configureAdvancedRotaryLabel(juce::Label& label, const juce::String& caption);
 

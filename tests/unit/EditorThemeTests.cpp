@@ -167,3 +167,62 @@ TEST_F(EditorTest, VisualAccessReachesEveryUtilityButtonAndLeavesThePalettes)
     EXPECT_EQ(ui::currentDisplayPalette(), display);
     EXPECT_TRUE(preferencesText().contains("\"visualAccessibilityMode\": true"));
 }
+
+// The thirteen core captions and knobs open in the colours a theme action
+// gives them: captions muted text at alpha e6 (DEF's display palette is DEF
+// itself, so 0xe69a9f97), each knob's fill its accent (DELAY and MIX the
+// linked blob 0xff80d6a6, FEEDBACK the warning colour 0xffeb6f5c), its outline
+// text at alpha 1f; choosing DEF again changes none of it.
+TEST_F(EditorTest, CoreCaptionsAndKnobsOpenInTheColoursOfTheThemeInForce)
+{
+    auto& e = openEditor();
+    struct Case
+    {
+        juce::Label* caption;
+        juce::Slider* knob;
+        juce::uint32 fill;
+    };
+    const Case cases[] {
+        { &e.delayCaption, &e.delaySlider, 0xff80d6a6 },
+        { &e.mixCaption, &e.mixSlider, 0xff80d6a6 },
+        { &e.feedbackCaption, &e.feedbackSlider, 0xffeb6f5c },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.caption->findColour(juce::Label::textColourId).getARGB(), 0xe69a9f97u) << c.caption->getName();
+        EXPECT_EQ(c.knob->findColour(juce::Slider::rotarySliderFillColourId).getARGB(), c.fill) << c.caption->getName();
+        EXPECT_EQ(c.knob->findColour(juce::Slider::rotarySliderOutlineColourId).getARGB(), 0x1ff2ecdcu)
+            << c.caption->getName();
+    }
+
+    const auto coreColours = [&e] {
+        std::vector<juce::uint32> colours;
+        for (const auto& [knob, caption] : e.captionedKnobs())
+            for (auto* c : std::initializer_list<juce::Component*> { knob, caption })
+                for (const int id : ui::cachedPaletteColourIds)
+                    colours.push_back(c->isColourSpecified(id) ? c->findColour(id).getARGB() : 0u);
+        return colours;
+    };
+    const auto opened = coreColours();
+    e.themeColoursPanel->onPaletteChosen(ui::defaultThemePalette);
+    EXPECT_EQ(coreColours(), opened);
+}
+
+// Colours the editor takes from one slot follow that slot, also where another
+// slot had the same RGB: with the left and linked blobs both 0xff63b8ee, a new
+// linked blob 0xff00ff7e reaches the WIDTH track (linked blob at c2) and the
+// captions' editing outline (at b8), while the left blob stays.
+TEST_F(EditorTest, CachedColoursFollowTheirOwnSlotWhereTwoSlotsShareAnRgb)
+{
+    auto shared = ui::defaultThemePalette;
+    ui::colourForSlot(shared, ColourSlot::linkedBlob) = juce::Colour(0xff63b8ee);
+    ui::setCurrentPalette(shared);
+    writePreferences("{ \"themeColours\": { \"linkedBlob\": \"#63B8EE\" } }");
+    auto& e = openEditor();
+    ASSERT_EQ(slotOf(ui::currentPalette(), ColourSlot::linkedBlob), slotOf(ui::currentPalette(), ColourSlot::leftBlob));
+
+    e.themeColoursPanel->onSlotColourChanged(ColourSlot::linkedBlob, juce::Colour(0xff00ff7e));
+    EXPECT_EQ(e.widthSlider.findColour(juce::Slider::trackColourId).getARGB(), 0xc200ff7eu);
+    EXPECT_EQ(e.widthCaption.findColour(juce::Label::outlineWhenEditingColourId).getARGB(), 0xb800ff7eu);
+    EXPECT_EQ(slotOf(ui::currentPalette(), ColourSlot::leftBlob).getARGB(), 0xff63b8eeu);
+}
