@@ -6,10 +6,9 @@ CreaturePlayPanel::CreaturePlayPanel(JorvQNTAudioProcessor& processor) : audioPr
 {
     setName("PLAY");
     refreshFromProcessor();
-    startTimer(16);
 }
 
-CreaturePlayPanel::~CreaturePlayPanel() { stopTimer(); }
+CreaturePlayPanel::~CreaturePlayPanel() = default;
 
 void CreaturePlayPanel::paint(juce::Graphics& g) { paintPlate(g, *this); }
 
@@ -22,10 +21,4 @@ void CreaturePlayPanel::refreshFromProcessor()
     modulation = audioProcessor.readModulationDisplayBlock();
     mainSide = audioProcessor.getMainSideControlSnapshot();
     tapDisplay = audioProcessor.getTapDisplaySnapshot();
-}
-
-void CreaturePlayPanel::timerCallback()
-{
-    if (isShowing())
-        refreshFromProcessor();
 }

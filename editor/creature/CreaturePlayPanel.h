@@ -8,10 +8,12 @@
 #include <array>
 #include <functional>
 
-// The play surface. Until the creature is drawn it keeps what it would draw
-// from (the twelve core values and the processor's snapshots), refreshed by
-// its own 16 ms timer, and paints a plain plate. Message thread only.
-class CreaturePlayPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner, private juce::Timer
+// The play surface. Until the creature is drawn it paints a plain plate and
+// keeps what it will draw from (the twelve core values and the processor's
+// snapshots) as they were when it was built: its 16 ms animation timer comes
+// with the drawing, since a timer that refreshes values nothing draws only
+// costs the idle window. Message thread only.
+class CreaturePlayPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
     // A marker the creature asks the editor to draw on a core control.
@@ -47,8 +49,6 @@ public:
     JorvQNTAudioProcessor::TapDisplaySnapshot tapDisplay {};
 
 private:
-    void timerCallback() override;
-
     JorvQNTAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CreaturePlayPanel)

@@ -8,6 +8,7 @@
 #include "plugin/core/ParameterIds.h"
 #include "support/EditorFixture.h"
 #include "support/StateTestSupport.h"
+#include "support/WindowServerQueries.h"
 
 #include <functional>
 #include <optional>
@@ -253,4 +254,23 @@ TEST_F(EditorRepaintTest, TheTapPageIsRepaintedWhenItsSelectedTapMovesOffTheTaps
     tick();
     EXPECT_NE(e.tapPanel->plateCaption(), before);
     EXPECT_TRUE(recorder->covers(e.tapPanel->getBounds()));
+}
+
+// An idle tick asks the window server nothing: which controls show is the
+// editor's own view state, not a round trip per knob to learn whether the
+// window is minimised. Opening the window asks, so the count starts after.
+TEST_F(EditorRepaintTest, AnIdleTickAsksTheWindowServerNothing)
+{
+    const std::pair<int, int> surfaces[] { { Editor::playUiMode, -1 }, { Editor::deepUiMode, 0 }, { Editor::deepUiMode, 1 } };
+    for (const auto& [uiMode, page] : surfaces)
+    {
+        auto& e = openInWindow(uiMode, page);
+        ASSERT_TRUE(e.isShowing());
+        ScopedWindowPropertyReadCounter reads;
+        for (int i = 0; i < 30; ++i)
+            tick();
+        EXPECT_EQ(reads.count(), 0) << "surface " << uiMode << ", page " << page;
+        EXPECT_TRUE(recorder->nothing());
+        closeEditor();
+    }
 }
