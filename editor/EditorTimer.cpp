@@ -131,7 +131,7 @@ void JorvQNTAudioProcessorEditor::refreshVisiblePage(int phase)
                 return;
             if (phase == 0)
                 page->refreshDynamicTooltips(audioProcessor.getCurrentBpm());
-            page->repaintWhenCaptionChanges(*page);
+            page->repaintWhatChanged();
             return;
         }
         case envMode:
@@ -139,25 +139,25 @@ void JorvQNTAudioProcessorEditor::refreshVisiblePage(int phase)
                 return;
             if (phase == 0)
                 envPanel->refreshDynamicTooltips();
-            envPanel->repaintWhenCaptionChanges(*envPanel);
+            envPanel->repaintWhatChanged();
             return;
         case xyMode:
             if (morphPanel != nullptr)
-                morphPanel->repaintWhenCaptionChanges(*morphPanel);
+                morphPanel->repaintWhatChanged();
             return;
         case kTrackMode:
             if (kTrackPanel == nullptr)
                 return;
             if (phase == 0)
                 kTrackPanel->refreshDynamicReadout();
-            kTrackPanel->repaintWhenCaptionChanges(*kTrackPanel);
+            kTrackPanel->repaintWhatChanged();
             return;
         case randomMode:
             if (randomPanel == nullptr)
                 return;
             randomPanel->updateRandomiseReadout();
             randomPanel->updatePrecludeButtons();
-            randomPanel->repaintWhenCaptionChanges(*randomPanel);
+            randomPanel->repaintWhatChanged();
             return;
         default:
             return;

@@ -16,13 +16,13 @@ void JorvQNTEditorTypes::LaneRailControl::paint(juce::Graphics& g)
 void JorvQNTEditorTypes::LevelMeter::setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading)
 {
     snapshot = reading;
-    repaintWhenCaptionChanges(*this);
+    repaintWhatChanged();
 }
 
 void JorvQNTEditorTypes::LevelMeter::setGainRecord(GainRecord record)
 {
     gain = std::move(record);
-    repaintWhenCaptionChanges(*this);
+    repaintWhatChanged();
 }
 
 void JorvQNTEditorTypes::LevelMeter::paint(juce::Graphics& g) { paintPlate(g, *this); }

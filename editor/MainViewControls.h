@@ -253,8 +253,8 @@ public:
     // The gain record's caption once the editor has pushed it, else the name.
     juce::String plateCaption() const override;
 
-    // Both store; each repaints only when what paint draws changed (today the
-    // plate's caption: the reading is kept for the meter's own drawing).
+    // Both store, then repaint what changed (FollowedView.h): today only the
+    // plate's caption, the reading is kept for the meter's own drawing.
     void setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading);
     void setGainRecord(GainRecord record);
     // The fader value at a height: the top of the bar area is the maximum,

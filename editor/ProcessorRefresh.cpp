@@ -383,7 +383,7 @@ void JorvQNTAudioProcessorEditor::refreshTapPageFromProcessor()
     tapPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
     tapPanel->holdsSnapshot = true;
     tapPanel->updateControlsFromSnapshot(tapPanel->heldSnapshot);
-    tapPanel->repaintWhenCaptionChanges(*tapPanel);
+    tapPanel->repaintWhatChanged();
 }
 
 void JorvQNTAudioProcessorEditor::refreshTapOverviewFromProcessor()
@@ -394,5 +394,5 @@ void JorvQNTAudioProcessorEditor::refreshTapOverviewFromProcessor()
                                                                          rawSwitchOn(audioProcessor, "twelveTap"));
     tapOverviewPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
     tapOverviewPanel->holdsSnapshot = true;
-    tapOverviewPanel->repaintWhenCaptionChanges(*tapOverviewPanel);
+    tapOverviewPanel->repaintWhatChanged();
 }

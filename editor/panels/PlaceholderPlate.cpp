@@ -42,13 +42,14 @@ bool PlaceholderPlateOwner::captionHeldFor(const juce::String& caption, int pain
     return timesHeld >= paints;
 }
 
-void PlaceholderPlateOwner::repaintWhenCaptionChanges(juce::Component& self)
+void PlaceholderPlateOwner::repaintWhatChanged()
 {
     auto caption = plateCaption();
     if (caption == polledCaption)
         return;
     polledCaption = std::move(caption);
-    self.repaint();
+    if (auto* self = dynamic_cast<juce::Component*>(this))
+        self->repaint();
 }
 
 void PlaceholderPlateOwner::paintPlate(juce::Graphics& g, const juce::Component& self) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/panels/FollowedView.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The plain plate a page or control draws until its own drawing exists: the
@@ -30,10 +32,10 @@ PlaceholderPlateColours currentPlaceholderPlateColours();
 // component's size, its caption and the theme. The parent may paint the plate
 // into what it keeps behind its children; for that paint of the parent and its
 // children it sets `plateDrawnByParent`, and the component leaves the plate out.
-class PlaceholderPlateOwner
+class PlaceholderPlateOwner : public FollowedView
 {
 public:
-    virtual ~PlaceholderPlateOwner() = default;
+    ~PlaceholderPlateOwner() override = default;
 
     // The caption the plate shows now.
     virtual juce::String plateCaption() const = 0;
@@ -43,10 +45,9 @@ public:
     // then stays with the component instead of renewing the parent's picture).
     bool captionHeldFor(const juce::String& caption, int paints);
 
-    // Repaints `self` when its caption differs from the one it had when this
-    // was last called: for owners the editor polls, whose look changes with
-    // nothing but the caption.
-    void repaintWhenCaptionChanges(juce::Component& self);
+    // A plate draws nothing but its caption: the owner repaints when the
+    // caption differs from the one it had at the last call.
+    void repaintWhatChanged() override;
 
     bool plateDrawnByParent = false;
 
