@@ -132,10 +132,10 @@ void JorvQNTAudioProcessorEditor::refreshMotionIndicators(bool clearArmed)
     const std::array<juce::Slider*, 12> knobs { &delaySlider,   &depthSlider,    &speedSlider,       &mixSlider,
                                                 &feedbackSlider, &widthSlider,    &lowpassSlider,     &highpassSlider,
                                                 &inputFilterSlider, &inputSlider, &inputHighpassSlider, &outputGainSlider };
-    // Visibility comes from the editor's own view state (the knob's flag, set
-    // by the surface): whether the window is on screen is a question to the
-    // window server, and twelve of them a tick made most of the idle
-    // window's work. A mark written while the window is hidden costs nothing.
+    // Each knob's own visible flag, not whether it is on screen: that is a
+    // round trip to the window server per knob, and those made most of the
+    // idle window's work. A mark written while the window is hidden costs
+    // nothing.
     for (size_t i = 0; i < knobs.size(); ++i)
         if (knobs[i]->isVisible())
             applySegmentedMotionIndicatorProperties(*knobs[i], jorv::qnt::coreParameterIds[i], {}, {}, clearArmed);
