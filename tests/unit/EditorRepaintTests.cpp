@@ -7,6 +7,7 @@
 #include "editor/style/ComponentProperties.h"
 #include "plugin/core/ParameterIds.h"
 #include "support/EditorFixture.h"
+#include "support/MessagePump.h"
 #include "support/StateTestSupport.h"
 #include "support/WindowServerQueries.h"
 
@@ -273,4 +274,17 @@ TEST_F(EditorRepaintTest, AnIdleTickAsksTheWindowServerNothing)
         EXPECT_TRUE(recorder->nothing());
         closeEditor();
     }
+}
+
+// Between ticks nothing of the idle editor asks either: no component's own
+// timer polls whether it is showing. The window's own first events (mapping,
+// its state properties) are let through before the count starts.
+TEST_F(EditorRepaintTest, BetweenTicksTheIdleEditorAsksTheWindowServerNothing)
+{
+    auto& e = openInWindow(Editor::playUiMode);
+    ASSERT_TRUE(e.creaturePanel->isVisible());
+    pumpMessagesFor(300);
+    ScopedWindowPropertyReadCounter reads;
+    pumpMessagesFor(300);
+    EXPECT_EQ(reads.count(), 0);
 }
