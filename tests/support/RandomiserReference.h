@@ -1,0 +1,713 @@
+#pragma once
+
+#include "support/RecipeReference.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+
+// The patch randomiser's normal sequence without chaos, written again from its
+// written rules alone (no plug-in code), for the tests to compare the plug-in
+// with: the call's frame and seeded decisions, the core controls, switches and
+// per-side draws, the LFOs, the envelope follower and the custom tap map. Only
+// juce::Random is shared, because the rules name it as their generator, and
+// the recipe step uses the recipe reference beside this file.
+namespace jorv::qnt::test::randomiser_reference
+{
+struct Settings
+{
+    int profile = 1;
+    float amount = 0.74f;
+    int seed = 271;
+    float order = 0.0f;
+    bool split = false;
+    std::array<bool, 23> locks {};
+};
+
+// What the call leaves: every parameter it wrote (plain values), the tap map
+// and the seed's successor.
+struct Outcome
+{
+    std::map<std::string, float> values;
+    bool mapActive = false;
+    recipe_reference::Map map;
+    bool mapFromRecipe = false;
+    int recipe = -1;
+};
+
+inline float clamp01(float x) { return std::min(1.0f, std::max(0.0f, x)); }
+
+inline std::uint32_t mixBits(std::uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+class Run
+{
+public:
+    Run(const Settings& s, std::map<std::string, float> startValues) : set(s), values(std::move(startValues))
+    {
+        static const float pulls[8] { 0.45f, 0.78f, 0.94f, 1.0f, 0.78f, 1.0f, 0.78f, 0.78f };
+        static const float ranges[8] { 0.56f, 1.0f, 1.22f, 1.0f, 0.92f, 1.0f, 0.92f, 0.92f };
+        static const float likelihoods[8] { 0.58f, 1.0f, 1.23f, 1.0f, 0.90f, 1.0f, 0.90f, 0.90f };
+        P = std::min(1.0f, pulls[s.profile] * s.amount);
+        S = ranges[s.profile];
+        L = likelihoods[s.profile];
+        E = clamp01(s.amount);
+        orderOn = s.order > 0.0001f;
+        unsafe = s.profile == 3;
+        tempo = s.profile == 4 || s.profile == 6 || s.profile == 7;
+        key = ((std::uint32_t) s.profile * 40503u) ^ (std::uint32_t) s.seed;
+        random = juce::Random((juce::int64) (key ^ 0x51F15EEDu));
+
+        // Bases of A, B, C, D for Light, Balanced, Wild and the tempo profiles.
+        auto base = [&](float light, float balanced, float wild, float tempoBase) {
+            return s.profile == 0 ? light : s.profile == 1 ? balanced : s.profile == 2 ? wild : tempoBase;
+        };
+        auto chance = [&](float b, std::uint32_t c) {
+            if (unsafe)
+                return true;
+            const float hash = (float) (mixBits(key ^ c) & 0xFFFFFFu) / 16777216.0f;
+            return clamp01(clamp01(b * E)) > hash;
+        };
+        A = s.split || chance(base(0.08f, 0.30f, 0.66f, 0.46f), 0xB7A51D3Du);
+        B = s.split || chance(base(0.10f, 0.36f, 0.72f, 0.54f), 0x6C2F1745u);
+        C = A || B || chance(base(0.10f, 0.26f, 0.52f, 0.42f), 0x93E6AC29u);
+        D = chance(base(0.0f, 0.10f, 0.38f, 0.22f), 0x4F1BBCD7u);
+    }
+
+    bool sideDecision() const { return A; }
+
+    Outcome run()
+    {
+        features();
+        core();
+        if (! locked(22))
+            switches();
+        perSideDraws();
+        lfos();
+        envelope();
+        if (! locked(14))
+            tapMap();
+        Outcome out;
+        out.values = values;
+        out.values["rndSeed"] = (float) (set.seed % 9999 + 1);
+        out.mapActive = mapActive;
+        out.map = map;
+        out.mapFromRecipe = fromRecipe;
+        out.recipe = recipe;
+        return out;
+    }
+
+private:
+    bool locked(int n) const { return set.locks[(size_t) n]; }
+    float u() { return random.nextFloat(); }
+    int nextInt(int k) { return random.nextInt(k); }
+
+    float rangeWith(float c, float w, float draw, float lo = 0.0f, float hi = 127.0f)
+    {
+        const float a = std::min(hi, std::max(lo, c - w * S)), b = std::min(hi, std::max(lo, c + w * S));
+        return a + (b - a) * draw;
+    }
+    float range(float c, float w, float lo = 0.0f, float hi = 127.0f) { return rangeWith(c, w, u(), lo, hi); }
+
+    float zoneWith(float first)
+    {
+        const float second = u();
+        if (first < 0.22f)
+            return 35.56f * second;
+        if (first < 0.44f)
+            return 91.44f + 35.56f * second;
+        return 127.0f * second;
+    }
+    float zone() { return zoneWith(u()); }
+
+    float bipolar(float s)
+    {
+        const float u1 = u(), u2 = u();
+        if (u1 < 0.18f)
+            return -0.2f * s + 0.4f * s * u2;
+        if (u1 < 0.42f)
+        {
+            const float magnitude = 0.68f * s + 0.32f * s * u();
+            return u2 < 0.5f ? magnitude : -magnitude;
+        }
+        return -s + 2.0f * s * u2;
+    }
+
+    void write(const std::string& id, float v) { values[id] = v; }
+    void pulled(const std::string& id, float target, int lock)
+    {
+        if (lock >= 0 && locked(lock))
+            return;
+        const auto it = values.find(id);
+        const float now = it != values.end() && std::isfinite(it->second) ? it->second : target;
+        values[id] = now + (target - now) * P;
+    }
+    void gated(const std::string& id, bool target)
+    {
+        if (P < 0.999f && u() > P)
+            return;
+        values[id] = target ? 1.0f : 0.0f;
+    }
+
+    void features()
+    {
+        float syncChance = clamp01(0.26f * L);
+        if (orderOn)
+            syncChance += (1.0f - syncChance) * std::min(1.0f, 0.28f * set.order);
+        syncPick = u() < (unsafe ? 0.34f : syncChance);
+        twelvePick = u() < (unsafe ? 0.78f : clamp01(0.57f * L));
+        crossPick = u() < (unsafe ? (twelvePick ? 0.66f : 0.48f) : clamp01((twelvePick ? 0.34f : 0.22f) * L));
+        driftPick = u() < (unsafe ? 0.74f : clamp01(0.48f * L));
+        deepPick = u() < (unsafe ? 0.62f : clamp01(0.42f * L));
+        wetPick = u() < (unsafe ? 0.58f : clamp01(0.36f * L));
+
+        ceiling = crossPick ? range(47, 9) : range(64, 12);
+        if (unsafe)
+            feedback = zone();
+        else
+            feedback = ceiling * std::pow(u(), 1.58f);
+        depth = unsafe ? zone() : (deepPick ? range(71, 21) : range(40, 22));
+        mix = unsafe ? zone() : (wetPick ? range(75, 13) : range(53, 19));
+
+        if (orderOn)
+        {
+            static const float rows[6][5] { { 34, 82, 22, 78, 16 }, { 58, 48, 42, 66, 28 }, { 76, 34, 18, 72, 36 },
+                                            { 42, 68, 64, 82, 12 }, { 88, 54, 28, 62, 44 }, { 50, 92, 36, 86, 20 } };
+            const auto& row = rows[nextInt(6)];
+            const float ua = u(), ub = u();
+            const float f = 0.28f + 0.58f * set.order;
+            depth += (row[1] - depth) * f;
+            mix += (row[3] - mix) * f;
+            feedback += (row[4] - feedback) * f;
+            delayArchetype = row[0] + 4.5f * (2.0f * ua - 1.0f);
+            speedArchetype = row[2] + 5.5f * (2.0f * ub - 1.0f);
+        }
+
+        if (! unsafe)
+        {
+            const bool busy = crossPick || twelvePick || depth > 70.0f || feedback > 44.0f || mix > 76.0f;
+            gainPick = u() < clamp01((busy ? 0.82f : 0.42f) * L);
+        }
+    }
+
+    void core()
+    {
+        if (! locked(22))
+            gated("syncMode", syncPick);
+
+        float delay = unsafe ? zone() : (syncPick ? range(58, 24) : range(52, 32));
+        if (orderOn)
+            delay += (delayArchetype - delay) * (0.18f + 0.44f * set.order);
+        pulled("delay", delay, 0);
+        pulled("depth", depth, 1);
+
+        float speed = unsafe ? zone() : (syncPick ? range(63, 29) : range(47, 39));
+        if (orderOn)
+            speed += (speedArchetype - speed) * (0.22f + 0.44f * set.order);
+        pulled("speed", speed, 2);
+        pulled("mix", mix, 3);
+        pulled("feedback", feedback, 4);
+
+        pulled("width", unsafe ? zone() : range(86.5f, 40.5f), 5);
+
+        const float lowpass = unsafe ? zone() : range(99.5f, 27.5f);
+        float highpass = 0.0f;
+        if (unsafe)
+            highpass = zone();
+        else if (u() < clamp01(0.2f * L))
+            highpass = range(50, 22);
+        else
+            highpass = 34.0f * std::pow(u(), 1.8f);
+        pulled("lowpass", lowpass, 6);
+        pulled("highpass", highpass, 7);
+
+        const float inputFilter = unsafe ? zone() : range(95.5f, 31.5f);
+        float inputHighpass = 0.0f;
+        if (unsafe)
+            inputHighpass = zone();
+        else if (u() < clamp01(0.24f * L))
+            inputHighpass = range(46, 28);
+        else
+            inputHighpass = 28.0f * std::pow(u(), 1.9f);
+        pulled("inputFilter", inputFilter, 8);
+        pulled("inputHighpass", inputHighpass, 10);
+
+        pulled("input", unsafe ? zone() : range(85, 13), 9);
+        pulled("outputGain", unsafe ? range(92, 20) : ((deepPick || wetPick) ? range(87, 9) : range(84, 6)), 11);
+    }
+
+    void switches()
+    {
+        gated("twelveTap", twelvePick);
+        gated("crossFeedback", crossPick);
+        gated("drift", driftPick);
+        gated("gainCompensation", gainPick);
+        write("feedbackSuperTame", 0.0f);
+        write("crossFeedbackWild", 0.0f);
+        write("driftWild", 0.0f);
+
+        float grit = 0.0f;
+        if (unsafe)
+            grit = zone();
+        else if (u() < clamp01(clamp01(0.3f * L)))
+        {
+            const float top = deepPick ? 54.0f : 36.0f;
+            grit = range((8.0f + top) / 2.0f, (top - 8.0f) / 2.0f);
+        }
+        pulled("outputGrit", grit, -1);
+    }
+
+    // The per-side targets are drawn whether or not they are written. A side
+    // starts from the shared value it follows, the control's new core value.
+    void perSideDraws()
+    {
+        const char* ids[4] { "delay", "depth", "speed", "feedback" };
+        const int locks[4] { 0, 1, 2, 4 };
+        for (int control = 0; control < 4; ++control)
+        {
+            float targets[2] {};
+            for (auto& target : targets)
+            {
+                if (unsafe)
+                    target = zone();
+                else if (control == 3)
+                    target = ceiling * std::pow(u(), 1.58f);
+                else
+                {
+                    const float centre[3] { syncPick ? 58.0f : 52.0f, deepPick ? 71.0f : 40.0f, syncPick ? 63.0f : 47.0f };
+                    const float half[3] { syncPick ? 24.0f : 32.0f, deepPick ? 21.0f : 22.0f, syncPick ? 29.0f : 39.0f };
+                    target = range(centre[control], half[control]);
+                }
+            }
+            if (P > 0.0001f && A && ! locked(locks[control]))
+            {
+                const float shared = values[ids[control]];
+                values[std::string(ids[control]) + " left"] = shared + (std::clamp(targets[0], 0.0f, 127.0f) - shared) * P;
+                values[std::string(ids[control]) + " right"] = shared + (std::clamp(targets[1], 0.0f, 127.0f) - shared) * P;
+            }
+        }
+    }
+
+    static std::string lfoId(int lfo, const char* column) { return "lfo" + std::to_string(lfo + 1) + column; }
+
+    int wildWave(float x)
+    {
+        return x < 0.24f ? 6 : x < 0.42f ? 3 : x < 0.58f ? 2 : x < 0.72f ? 5 : x < 0.84f ? 4 : x < 0.93f ? 0 : 1;
+    }
+    int wave()
+    {
+        if (tempo)
+        {
+            static const int tempoWaves[4] { 1, 0, 4, 5 };
+            return tempoWaves[nextInt(4)];
+        }
+        const float x = u();
+        if (unsafe)
+            return wildWave(x);
+        return x < 0.24f ? 1 : x < 0.45f ? 0 : x < 0.60f ? 4 : x < 0.73f ? 5 : x < 0.85f ? 2 : x < 0.94f ? 3 : 6;
+    }
+    // Light, Balanced and Wild spread one draw evenly over x3/4..x1.5,
+    // x1/2..x2 and x1/4..x8.
+    int multiplier()
+    {
+        switch (set.profile)
+        {
+            case 4: return nextInt(3);
+            case 6: return 1 + nextInt(4);
+            case 7: return 3 + nextInt(5);
+            case 3: return nextInt(12);
+            default: {
+                const int lo = set.profile == 0 ? 3 : set.profile == 2 ? 1 : 2;
+                const int hi = set.profile == 0 ? 5 : set.profile == 2 ? 8 : 6;
+                return std::min(hi, lo + (int) std::floor(u() * (float) (hi - lo + 1)));
+            }
+        }
+    }
+    float speedDraw(bool routing)
+    {
+        switch (set.profile)
+        {
+            case 7: return 24.0f + 54.0f * u();
+            case 6: return 10.0f + 34.0f * u();
+            case 4: return 1.0f + 17.0f * u();
+            case 3: return zone();
+            default: return routing ? range(54, 50) : 8.0f + 80.0f * u();
+        }
+    }
+    int evenRound(float x) { return (int) std::nearbyint(x); }
+
+    void lfos()
+    {
+        std::array<int, 6> ratioMultipliers {};
+        std::array<float, 6> ratioSpeeds {};
+        if (orderOn)
+        {
+            static const int mults[5][6] { { 4, 5, 6, 3, 7, 2 }, { 4, 6, 8, 2, 5, 7 }, { 3, 4, 5, 6, 7, 8 }, { 2, 4, 6, 8, 10, 5 }, { 5, 4, 7, 3, 8, 6 } };
+            static const float speeds[5][6] { { 12, 18, 24, 36, 48, 72 }, { 8, 16, 32, 64, 24, 48 }, { 10, 15, 25, 40, 65, 105 },
+                                              { 18, 27, 36, 54, 72, 108 }, { 6, 12, 24, 42, 84, 21 } };
+            const int k = nextInt(5);
+            for (int i = 0; i < 6; ++i)
+            {
+                ratioMultipliers[(size_t) i] = mults[k][i];
+                ratioSpeeds[(size_t) i] = speeds[k][i];
+            }
+            if (syncPick || tempo)
+                for (auto& s : ratioSpeeds)
+                    s = std::min(127.0f, std::max(0.0f, s * (0.82f + 0.34f * u())));
+        }
+        if (locked(12))
+            return;
+
+        std::array<int, 6> shuffle { 0, 1, 2, 3, 4, 5 };
+        for (int i = 0; i < 6; ++i)
+            std::swap(shuffle[(size_t) i], shuffle[(size_t) nextInt(6)]);
+
+        const float ladder = u();
+        int n = ladder < 0.14f ? 0 : ladder < 0.38f ? 1 : ladder < 0.64f ? 2 : ladder < 0.82f ? 3 : ladder < 0.93f ? 4 : ladder < 0.985f ? 5 : 6;
+        if (set.profile == 0)
+            n = std::min(n, 2);
+        else if (set.profile == 2)
+            n = std::max(n, 3);
+        else if (unsafe)
+            n = 6;
+        else if (tempo)
+            n = 2 + nextInt(3);
+        if (D)
+            n = 6;
+        for (int i = 0; i < n; ++i)
+            active[(size_t) shuffle[(size_t) i]] = true;
+
+        for (int lfo = 0; lfo < 6; ++lfo)
+        {
+            write(lfoId(lfo, "Page"), 0);
+            write(lfoId(lfo, "Dest"), 0);
+            write(lfoId(lfo, "Trig"), 0);
+            write(lfoId(lfo, "Wave"), (float) wave());
+            int mult = multiplier();
+            if (orderOn)
+                mult = std::clamp(evenRound((float) mult + ((float) ratioMultipliers[(size_t) lfo] - (float) mult) * (0.32f + 0.52f * set.order)), 0, 11);
+            write(lfoId(lfo, "Mult"), (float) mult);
+            if (! locked(15))
+            {
+                float speed = speedDraw(false);
+                if (orderOn)
+                    speed += (ratioSpeeds[(size_t) lfo] - speed) * (0.28f + 0.54f * set.order);
+                write(lfoId(lfo, "Speed"), speed);
+            }
+            const char* zeroed[5] { "Interlace", "Offset", "Slew", "Depth", "Phase" };
+            for (int c = 0; c < 5; ++c)
+                if (! locked(16 + c))
+                    write(lfoId(lfo, zeroed[c]), 0);
+        }
+
+        static const int perSide[16] { 20, 21, 22, 23, 24, 25, 18, 19, 20, 21, 24, 25, 26, 27, 0, 0 };
+        static const int spreadSkew[10] { 14, 15, 16, 17, 12, 13, 14, 15, 16, 17 };
+        static const int coreTargets[14] { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 10, 0, 4, 11 };
+        static const int lfoTargets[12] { 5, 5, 7, 8, 9, 6, 6, 7, 9, 5, 10, 10 };
+        const float sideChance = (C && ! unsafe) ? 0.64f : sideFamilyChance();
+        const float T = unsafe ? 36.0f : 21.0f;
+
+        for (int lfo = 0; lfo < 6; ++lfo)
+        {
+            if (! active[(size_t) lfo])
+                continue;
+            int candidate = 0;
+            if (u() < sideChance)
+                candidate = u() < (C ? 0.64f : 0.56f) ? perSide[nextInt(16)] : spreadSkew[nextInt(10)];
+            else
+                candidate = coreTargets[nextInt(14)];
+            float chorusDepth = tempo ? range(85, 23, -127, 127) : unsafe ? bipolar(127) : range(35, 23, -127, 127);
+
+            int page = 1, dest = candidate;
+            float routeDepth = chorusDepth;
+            bool routed = false, triedLfo = false;
+            if (n >= 2 && ! tempo)
+            {
+                if (u() < (unsafe ? 0.52f : clamp01(0.24f * L)))
+                {
+                    triedLfo = true;
+                    for (int attempt = 0; attempt < 8 && ! routed; ++attempt)
+                    {
+                        const int target = shuffle[(size_t) nextInt(n)];
+                        if (target != lfo)
+                        {
+                            routed = true;
+                            page = target + 2;
+                            dest = lfoTargets[nextInt(12)];
+                            routeDepth = unsafe ? bipolar(96) : range(21, 13, -127, 127);
+                        }
+                    }
+                }
+            }
+            if (! routed && ! triedLfo)
+            {
+                const float xyChance = unsafe ? 0.24f : clamp01((tempo ? 0.20f : 0.14f) * L);
+                if (u() < xyChance)
+                {
+                    dest = nextInt(6);
+                    page = 8;
+                    routeDepth = tempo ? range(67, 25, -127, 127) : unsafe ? bipolar(96) : range(20, 12, -127, 127);
+                }
+            }
+            write(lfoId(lfo, "Page"), (float) page);
+            write(lfoId(lfo, "Dest"), (float) dest);
+
+            if (! tempo)
+            {
+                const float x = u();
+                write(lfoId(lfo, "Trig"), x < 0.64f ? 0.0f : x < 0.78f ? 1.0f : x < 0.88f ? 2.0f : x < 0.96f ? 3.0f : 4.0f);
+            }
+            else
+                write(lfoId(lfo, "Trig"), 0);
+            write(lfoId(lfo, "Wave"), (float) wave());
+            int mult = multiplier();
+            if (orderOn)
+                mult = std::clamp(evenRound((float) mult + ((float) ratioMultipliers[(size_t) lfo] - (float) mult) * (0.34f + 0.54f * set.order)), 0, 11);
+            write(lfoId(lfo, "Mult"), (float) mult);
+            if (! locked(15))
+            {
+                float speed = speedDraw(true);
+                if (orderOn)
+                    speed += (ratioSpeeds[(size_t) lfo] - speed) * (0.30f + 0.56f * set.order);
+                write(lfoId(lfo, "Speed"), speed);
+            }
+            if (! locked(16))
+            {
+                float interlace = 0.0f;
+                if (! tempo && u() < (unsafe ? 0.72f : clamp01(0.32f * L)))
+                    interlace = unsafe ? zone() : range(42, 36);
+                write(lfoId(lfo, "Interlace"), interlace);
+            }
+            if (! locked(17))
+            {
+                float offset = 0.0f;
+                if (u() < (unsafe ? 0.58f : clamp01(0.28f * L)))
+                    offset = unsafe ? bipolar(96) : range(19, 19, -127, 127);
+                write(lfoId(lfo, "Offset"), offset);
+            }
+            if (! locked(18))
+                write(lfoId(lfo, "Slew"), u() < (unsafe ? 0.38f : clamp01(0.18f * L)) ? range(T, T) : 0.0f);
+            if (! locked(19))
+                write(lfoId(lfo, "Depth"), routeDepth);
+            if (! locked(20))
+                write(lfoId(lfo, "Phase"), u() < (unsafe ? 0.48f : clamp01(0.24f * L)) ? range(63.5f, 63.5f) : 0.0f);
+        }
+    }
+
+    float sideFamilyChance() const
+    {
+        static const float chances[8] { 0.10f, 0.26f, 0.52f, 0.68f, 0.42f, 0.0f, 0.42f, 0.42f };
+        return chances[set.profile];
+    }
+
+    void envelope()
+    {
+        if (locked(13))
+            return;
+        const float ladder = u();
+        int n = ladder < 0.20f ? 0 : ladder < 0.58f ? 1 : ladder < 0.82f ? 2 : ladder < 0.95f ? 3 : 4;
+        if (set.profile == 0)
+            n = std::min(n, 1);
+        else if (set.profile == 2)
+            n = std::max(n, 2);
+        else if (unsafe)
+            n = 4;
+        if (D)
+            n = 4;
+
+        write("envSource", u() < clamp01(0.36f * L) ? 1.0f : 0.0f);
+        write("envThreshold", unsafe ? zone() : range(40, 32));
+
+        float targets[3] {};
+        if (orderOn)
+        {
+            const float u1 = u(), u2 = u(), u3 = u();
+            targets[0] = syncPick ? 4.0f + 26.0f * u1 : 42.0f * u1;
+            targets[1] = twelvePick ? 6.0f + 40.0f * u2 : 24.0f * u2;
+            targets[2] = twelvePick ? 38.0f + 80.0f * u3 : 38.0f + 54.0f * u3;
+        }
+        const float centres[3][2] { { 27, 27 }, { 22, 22 }, { 64, 44 } };
+        const char* times[3] { "envAttack", "envHold", "envRelease" };
+        float timeValues[3] {};
+        for (int i = 0; i < 3; ++i)
+            timeValues[i] = unsafe ? zone() : range(centres[i][0], centres[i][1]);
+        for (int i = 0; i < 3; ++i)
+        {
+            if (orderOn)
+                timeValues[i] += (targets[i] - timeValues[i]) * (0.24f + 0.58f * set.order);
+            write(times[i], timeValues[i]);
+        }
+        write("envTrigger", 0);
+
+        bool trigger = false;
+        if (n > 0)
+            trigger = u() < clamp01(unsafe ? 0.72f : clamp01(0.24f * L));
+        for (int k = 0; k < 6; ++k)
+            write("envTriggerLfo" + std::to_string(k + 1), trigger && active[(size_t) k] ? 1.0f : 0.0f);
+
+        const char* dests[4] { "envDest", "envDest2", "envDest3", "envDest4" };
+        const char* amounts[4] { "envAmount", "envAmount2", "envAmount3", "envAmount4" };
+        for (int k = 0; k < 4; ++k)
+        {
+            write(dests[k], 0);
+            write(amounts[k], 0);
+        }
+
+        static const int perSide[16] { 20, 21, 22, 23, 24, 25, 18, 19, 20, 21, 24, 25, 26, 27, 0, 0 };
+        static const int spreadSkew[10] { 14, 15, 16, 17, 12, 13, 14, 15, 16, 17 };
+        static const int coreTargets[14] { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 10, 0, 4, 11 };
+        int given[4] {};
+        for (int slot = 0; slot < n; ++slot)
+        {
+            int code = -1;
+            for (;;)
+            {
+                const bool wide = C;
+                const float sideChance = wide && ! unsafe ? 0.58f : sideFamilyChance();
+                if (u() < sideChance)
+                {
+                    const int e = u() < (wide ? 0.62f : 0.54f) ? perSide[nextInt(16)] : spreadSkew[nextInt(10)];
+                    code = e == 0 ? 1 : e + 43;
+                }
+                else
+                {
+                    const float u2 = u();
+                    if (u2 < 0.58f)
+                        code = coreTargets[nextInt(14)] + 1;
+                    else
+                    {
+                        const int j = nextInt(6);
+                        if (u2 < 0.73f)
+                            code = 13 + j;
+                        else
+                        {
+                            static const int columns[4] { 0, 1, 2, 4 };
+                            code = 19 + 6 * j + columns[nextInt(4)];
+                        }
+                    }
+                }
+                if (std::find(given, given + slot, code) == given + slot)
+                    break;
+            }
+            given[slot] = code;
+            write(dests[slot], (float) code);
+
+            const float first = u();
+            float amount = 0.0f;
+            if (unsafe)
+            {
+                // The bipolar draw with this u as its first draw.
+                const float u2 = u();
+                if (first < 0.18f)
+                    amount = -25.4f + 50.8f * u2;
+                else if (first < 0.42f)
+                {
+                    const float magnitude = 86.36f + 40.64f * u();
+                    amount = u2 < 0.5f ? magnitude : -magnitude;
+                }
+                else
+                    amount = -127.0f + 254.0f * u2;
+            }
+            else
+            {
+                const float magnitude = range((18.0f + 74.0f) / 2.0f, (74.0f - 18.0f) / 2.0f);
+                amount = first < 0.5f ? magnitude : -magnitude;
+            }
+            amount *= 1.0f / (1.0f + (float) (n - 1) * (unsafe ? 0.16f : 0.28f));
+            write(amounts[slot], amount);
+        }
+    }
+
+    void tapMap()
+    {
+        float p = unsafe ? 0.82f : clamp01((twelvePick ? 0.74f : 0.56f) * L);
+        if (orderOn)
+            p = clamp01(p) + (1.0f - clamp01(p)) * std::min(1.0f, 0.22f * set.order);
+        if (u() >= clamp01(p))
+        {
+            mapActive = false;
+            return;
+        }
+        static const float recipeChances[8] { 0.24f, 0.22f, 0.26f, 0.20f, 0.24f, 0.18f, 0.26f, 0.28f };
+        float q = recipeChances[set.profile];
+        if (orderOn)
+            q += (1.0f - q) * std::min(1.0f, 0.72f * set.order);
+        mapActive = true;
+        if (u() < clamp01(q))
+        {
+            fromRecipe = true;
+            recipe = nextInt(48);
+            map = recipe_reference::generate(recipe, random, {}).map;
+            if (B)
+            {
+                float spreadOffset = 0.72f * (2.0f * u() - 1.0f);
+                float skewOffset = 0.62f * (2.0f * u() - 1.0f);
+                for (float* o : { &spreadOffset, &skewOffset })
+                    if (std::abs(*o) < 0.035f)
+                        *o = *o < 0.0f ? -0.035f : 0.035f;
+                map.scope = 2;
+                map.spreadLeftOffset = map.skewLeftOffset = 0.0f;
+                map.spreadRightOffset = std::clamp(spreadOffset, -1.0f, 1.0f);
+                map.skewRightOffset = std::clamp(skewOffset, -1.0f, 1.0f);
+            }
+            return;
+        }
+
+        // A free random map.
+        auto signedUnit = [&](float scale) { return scale * (2.0f * u() - 1.0f); };
+        if (B)
+        {
+            map.spreadLeftOffset = signedUnit(0.72f);
+            map.spreadRightOffset = signedUnit(0.72f);
+            map.skewLeftOffset = signedUnit(0.62f);
+            map.skewRightOffset = signedUnit(0.62f);
+            map.scope = 2;
+        }
+        else
+        {
+            map.spread = signedUnit(0.72f);
+            map.skew = signedUnit(0.62f);
+        }
+        map.alternatePolarity = 0.95f * u();
+        map.jitter = 0.82f * u();
+        for (auto& tap : map.taps)
+        {
+            const float base = std::exp(2.50325584f * u() - 1.71479833f);
+            tap.position = recipe_reference::positionRule(base + 0.08f * (2.0f * u() - 1.0f));
+            tap.level = recipe_reference::levelRule(0.88f * std::pow(u(), 1.55f) + 0.05f);
+            tap.phase = recipe_reference::phaseRule(u());
+            tap.shape = nextInt(3);
+            const float magnitude = 0.45f + 0.55f * u();
+            tap.polarity = u() < 0.5f ? magnitude : -magnitude;
+        }
+    }
+
+    Settings set;
+    std::map<std::string, float> values;
+    juce::Random random;
+    float P = 0, S = 1, L = 1, E = 0;
+    bool orderOn = false, unsafe = false, tempo = false;
+    std::uint32_t key = 0;
+    bool A = false, B = false, C = false, D = false;
+
+    bool syncPick = false, twelvePick = false, crossPick = false, driftPick = false, deepPick = false, wetPick = false, gainPick = false;
+    float ceiling = 0, feedback = 0, depth = 0, mix = 0, delayArchetype = 0, speedArchetype = 0;
+    std::array<bool, 6> active {};
+
+    bool mapActive = false, fromRecipe = false;
+    int recipe = -1;
+    recipe_reference::Map map;
+};
+} // namespace jorv::qnt::test::randomiser_reference

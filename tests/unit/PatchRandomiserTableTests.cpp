@@ -1,0 +1,135 @@
+#include "plugin/core/JorvQNTProcessor.h"
+#include "support/PatchRandomiserFixture.h"
+#include "support/RandomiserReference.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The patch randomiser against the reference in support/RandomiserReference.h,
+// written from the randomiser's rules alone: for a few settings (profiles,
+// amounts, seeds, order, split and locks), every parameter the call writes and
+// the tap map it leaves.
+namespace
+{
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+namespace randomiser_ref = jorv::qnt::test::randomiser_reference;
+
+struct RandomiserCase
+{
+    const char* name;
+    int profile;
+    float amount;
+    int seed;
+    float order;
+    bool split;
+    std::vector<int> locks;
+    bool locksEnabled = true;
+};
+
+// The parameters the normal sequence writes, besides the six LFOs' columns.
+const char* const randomisedIds[] {
+    "syncMode", "delay", "depth", "speed", "mix", "feedback", "width", "lowpass", "highpass", "inputFilter", "inputHighpass",
+    "input", "outputGain", "twelveTap", "crossFeedback", "drift", "gainCompensation", "feedbackSuperTame", "crossFeedbackWild",
+    "driftWild", "outputGrit", "envSource", "envThreshold", "envAttack", "envHold", "envRelease", "envTrigger", "envTriggerLfo1",
+    "envTriggerLfo2", "envTriggerLfo3", "envTriggerLfo4", "envTriggerLfo5", "envTriggerLfo6", "envDest", "envAmount", "envDest2",
+    "envAmount2", "envDest3", "envAmount3", "envDest4", "envAmount4", "rndSeed",
+};
+
+std::vector<std::string> randomisedParameterIds()
+{
+    std::vector<std::string> ids(std::begin(randomisedIds), std::end(randomisedIds));
+    for (int lfo = 1; lfo <= 6; ++lfo)
+        for (const char* column : { "Page", "Dest", "Trig", "Wave", "Mult", "Speed", "Interlace", "Offset", "Slew", "Depth", "Phase" })
+            ids.push_back("lfo" + std::to_string(lfo) + column);
+    return ids;
+}
+
+// The parameters keep their values on a grid of hundredths; a side value is
+// pulled from a shared value already on that grid and lands on it again.
+constexpr float parameterGrid = 0.0051f;
+constexpr float sideGrid = 0.0076f;
+
+TEST(PatchRandomiserTable, SettingsAgainstTheReference)
+{
+    const RandomiserCase cases[] {
+        { "Balanced, defaults", 1, 0.74f, 271, 0.0f, false, {} },
+        { "Unsafe, delay locked", 3, 0.5f, 42, 0.0f, false, { 0 } },
+        { "Wild, order, split", 2, 0.9f, 1234, 0.6f, true, {} },
+        { "Slow, order, LFOs locked", 4, 0.6f, 5000, 0.3f, false, { 12 } },
+        { "Light, envelope and LFO speed locked", 0, 0.3f, 77, 0.0f, false, { 13, 15 } },
+        { "Fast, split", 7, 1.0f, 9999, 0.0f, true, {} },
+        { "Medium, full amount", 6, 1.0f, 314, 0.0f, false, { 22 } },
+        { "Balanced, locks set but disabled", 1, 0.74f, 272, 0.0f, false, { 0, 5, 12, 13, 14, 22 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        JorvQNTAudioProcessor processor;
+        setUpRandomiser(processor, { c.profile, c.amount, c.seed, c.order, 0.0f });
+        processor.randomPreclusions.fill(false);
+        for (int lock : c.locks)
+            processor.randomPreclusions[(size_t) lock] = true;
+        processor.randomPreclusionsEnabled = c.locksEnabled;
+        processor.writeRandomPreclusionMaskToState();
+
+        randomiser_ref::Settings settings;
+        settings.profile = c.profile;
+        settings.amount = c.amount;
+        settings.seed = c.seed;
+        settings.order = c.order;
+        settings.split = c.split;
+        for (int lock : c.locks)
+            settings.locks[(size_t) lock] = c.locksEnabled;
+
+        const auto before = parameterValuesOf(processor);
+        const auto expected = randomiser_ref::Run(settings, { before.begin(), before.end() }).run();
+        ASSERT_TRUE(processor.randomisePatch(c.split));
+        const auto after = parameterValuesOf(processor);
+
+        for (const auto& id : randomisedParameterIds())
+        {
+            const float want = expected.values.count(id) != 0 ? expected.values.at(id) : before.at(id);
+            EXPECT_NEAR(after.at(id), want, parameterGrid) << id;
+        }
+
+        // Side values, where the call gave the control its own: otherwise linked.
+        const auto sides = processor.getMainSideControlSnapshot();
+        const char* sideControls[4] { "delay", "depth", "speed", "feedback" };
+        for (size_t control = 0; control < 4; ++control)
+        {
+            const std::string id = sideControls[control];
+            const bool own = expected.values.count(id + " left") != 0;
+            EXPECT_EQ(sides.leftActive[control], own) << id;
+            EXPECT_EQ(sides.rightActive[control], own) << id;
+            if (own)
+            {
+                EXPECT_NEAR(sides.leftEffectiveValues[control], expected.values.at(id + " left"), sideGrid) << id;
+                EXPECT_NEAR(sides.rightEffectiveValues[control], expected.values.at(id + " right"), sideGrid) << id;
+            }
+        }
+
+        const auto map = processor.getCustomTapSnapshot();
+        EXPECT_EQ(map.active, expected.mapActive);
+        if (expected.mapActive)
+        {
+            EXPECT_NEAR(map.spread, expected.map.spread, 1.0e-5f);
+            EXPECT_NEAR(map.skew, expected.map.skew, 1.0e-5f);
+            EXPECT_NEAR(map.spreadRightOffset, expected.map.spreadRightOffset, 1.0e-5f);
+            EXPECT_NEAR(map.skewRightOffset, expected.map.skewRightOffset, 1.0e-5f);
+            EXPECT_EQ(map.spreadScope, expected.map.scope);
+            EXPECT_NEAR(map.alternatePolarity, expected.map.alternatePolarity, 1.0e-5f);
+            EXPECT_NEAR(map.jitter, expected.map.jitter, 1.0e-5f);
+            for (size_t t : { 0u, 7u })
+            {
+                EXPECT_NEAR(map.taps[t].position, expected.map.taps[t].position, 1.0e-5f) << t;
+                EXPECT_NEAR(map.taps[t].level, expected.map.taps[t].level, 1.0e-5f) << t;
+                EXPECT_NEAR(map.taps[t].polarity, expected.map.taps[t].polarity, 1.0e-5f) << t;
+                EXPECT_EQ(map.taps[t].movementShape, expected.map.taps[t].shape) << t;
+            }
+        }
+    }
+}
+} // namespace
