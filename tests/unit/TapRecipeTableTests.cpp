@@ -208,13 +208,16 @@ TEST(TapRecipeTable, TheReferenceGivesTheTable)
     }
 }
 
-// All twelve taps of every recipe at seeds that take the cluster, the side split
-// and their absence on both sides.
+// All twelve taps of every recipe at many seeds, so that each chance of the
+// shared steps is met by draws on both sides of it, some of them close.
 TEST(TapRecipeTable, EveryTapOfEveryRecipeFollowsTheReference)
 {
-    for (juce::int64 seed : { 1, 77, 4242, 99991, 123456, 8675309 })
+    for (juce::int64 k = 1; k <= 200; ++k)
         for (int recipe = 0; recipe < numCustomTapRecipes; ++recipe)
         {
+            // Neighbouring small seeds start juce::Random with nearly equal first
+            // draws; spreading them over the 48-bit state gives every v.
+            const juce::int64 seed = (k * 0x5DEECE66DLL + 0xBLL) & 0xFFFFFFFFFFFFLL;
             SCOPED_TRACE(std::string(customTapRecipeName((CustomTapRecipe) recipe)) + " seed " + std::to_string(seed));
             juce::Random actualRandom(seed), expectedRandom(seed);
             const auto start = actualRandom;
