@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-// The patch randomiser's normal sequence without chaos, written again from its
+// The patch randomiser's normal sequence, written again from its
 // written rules alone (no plug-in code), for the tests to compare the plug-in
 // with: the call's frame and seeded decisions, the core controls, switches and
 // per-side draws, the LFOs, the envelope follower and the custom tap map. Only
@@ -25,6 +25,7 @@ struct Settings
     float amount = 0.74f;
     int seed = 271;
     float order = 0.0f;
+    float chaos = 0.0f;
     bool split = false;
     std::array<bool, 23> locks {};
 };
@@ -60,10 +61,12 @@ public:
         static const float pulls[8] { 0.45f, 0.78f, 0.94f, 1.0f, 0.78f, 1.0f, 0.78f, 0.78f };
         static const float ranges[8] { 0.56f, 1.0f, 1.22f, 1.0f, 0.92f, 1.0f, 0.92f, 0.92f };
         static const float likelihoods[8] { 0.58f, 1.0f, 1.23f, 1.0f, 0.90f, 1.0f, 0.90f, 0.90f };
+        c = s.chaos;
+        chaosOn = c > 0.0001f;
         P = std::min(1.0f, pulls[s.profile] * s.amount);
-        S = ranges[s.profile];
-        L = likelihoods[s.profile];
-        E = clamp01(s.amount);
+        S = ranges[s.profile] * (chaosOn ? 1.0f + 0.44f * c : 1.0f);
+        L = likelihoods[s.profile] * (chaosOn ? 1.0f + 0.48f * c : 1.0f);
+        E = clamp01(chaosOn ? s.amount + c * (0.18f + 0.34f * s.amount) : s.amount);
         orderOn = s.order > 0.0001f;
         unsafe = s.profile == 3;
         tempo = s.profile == 4 || s.profile == 6 || s.profile == 7;
@@ -74,16 +77,19 @@ public:
         auto base = [&](float light, float balanced, float wild, float tempoBase) {
             return s.profile == 0 ? light : s.profile == 1 ? balanced : s.profile == 2 ? wild : tempoBase;
         };
-        auto chance = [&](float b, std::uint32_t c) {
+        auto chance = [&](float b, float k, std::uint32_t constant) {
             if (unsafe)
                 return true;
-            const float hash = (float) (mixBits(key ^ c) & 0xFFFFFFu) / 16777216.0f;
-            return clamp01(clamp01(b * E)) > hash;
+            const float hash = (float) (mixBits(key ^ constant) & 0xFFFFFFu) / 16777216.0f;
+            float q = clamp01(b * E);
+            if (chaosOn)
+                q += (1.0f - q) * std::min(1.0f, k * c);
+            return clamp01(q) > hash;
         };
-        A = s.split || chance(base(0.08f, 0.30f, 0.66f, 0.46f), 0xB7A51D3Du);
-        B = s.split || chance(base(0.10f, 0.36f, 0.72f, 0.54f), 0x6C2F1745u);
-        C = A || B || chance(base(0.10f, 0.26f, 0.52f, 0.42f), 0x93E6AC29u);
-        D = chance(base(0.0f, 0.10f, 0.38f, 0.22f), 0x4F1BBCD7u);
+        A = s.split || chance(base(0.08f, 0.30f, 0.66f, 0.46f), 0.48f, 0xB7A51D3Du);
+        B = s.split || chance(base(0.10f, 0.36f, 0.72f, 0.54f), 0.54f, 0x6C2F1745u);
+        C = A || B || chance(base(0.10f, 0.26f, 0.52f, 0.42f), 0.52f, 0x93E6AC29u);
+        D = chance(base(0.0f, 0.10f, 0.38f, 0.22f), 0.36f, 0x4F1BBCD7u);
     }
 
     bool sideDecision() const { return A; }
@@ -95,6 +101,8 @@ public:
         if (! locked(22))
             switches();
         perSideDraws();
+        if (chaosOn && ! locked(21))
+            morph();
         lfos();
         envelope();
         if (! locked(14))
@@ -144,6 +152,27 @@ private:
         }
         return -s + 2.0f * s * u2;
     }
+
+    // Chaos only: now and then a pull toward either end of 0..127.
+    float excursion(float target, float k)
+    {
+        if (! chaosOn || ! (u() < std::min(1.0f, k * c)))
+            return target;
+        const float u2 = u(), u3 = u();
+        const float extreme = u2 < 0.5f ? 20.32f * u3 : 106.68f + 20.32f * u3;
+        return target + (extreme - target) * (0.28f + 0.52f * c);
+    }
+    float swing(float value, float k)
+    {
+        if (! chaosOn || ! (u() < std::min(1.0f, k * c)))
+            return value;
+        const float u2 = u(), u3 = u();
+        float w = 99.06f + (127.0f - 99.06f) * u3;
+        if (! (u2 < 0.5f))
+            w = -w;
+        return value + (w - value) * (0.30f + 0.54f * c);
+    }
+    float raised(float p, float k) const { return chaosOn ? clamp01(p + (1.0f - p) * std::min(1.0f, k * c)) : p; }
 
     void write(const std::string& id, float v) { values[id] = v; }
     void pulled(const std::string& id, float target, int lock)
@@ -195,6 +224,19 @@ private:
             speedArchetype = row[2] + 5.5f * (2.0f * ub - 1.0f);
         }
 
+        if (chaosOn)
+        {
+            if (u() < std::min(1.0f, (unsafe ? 0.38f : 0.22f) * c))
+            {
+                const float top = std::clamp(ceiling, 0.0f, 127.0f);
+                const float u2 = u(), u3 = u();
+                const float extreme = u2 < 0.5f ? 0.16f * top * u3 : 0.84f * top + 0.16f * top * u3;
+                feedback += (extreme - feedback) * (0.28f + 0.52f * c);
+            }
+            depth = excursion(depth, 0.16f);
+            mix = excursion(mix, 0.12f);
+        }
+
         if (! unsafe)
         {
             const bool busy = crossPick || twelvePick || depth > 70.0f || feedback > 44.0f || mix > 76.0f;
@@ -220,7 +262,8 @@ private:
         pulled("mix", mix, 3);
         pulled("feedback", feedback, 4);
 
-        pulled("width", unsafe ? zone() : range(86.5f, 40.5f), 5);
+        const float width = unsafe ? zone() : range(86.5f, 40.5f);
+        pulled("width", excursion(width, 0.12f), 5);
 
         const float lowpass = unsafe ? zone() : range(99.5f, 27.5f);
         float highpass = 0.0f;
@@ -260,11 +303,11 @@ private:
 
         float grit = 0.0f;
         if (unsafe)
-            grit = zone();
-        else if (u() < clamp01(clamp01(0.3f * L)))
+            grit = excursion(zone(), 0.24f);
+        else if (u() < raised(clamp01(0.3f * L), 0.34f))
         {
-            const float top = deepPick ? 54.0f : 36.0f;
-            grit = range((8.0f + top) / 2.0f, (top - 8.0f) / 2.0f);
+            const float top = deepPick ? 54.0f + 48.0f * c : 36.0f + 44.0f * c;
+            grit = excursion(range((8.0f + top) / 2.0f, (top - 8.0f) / 2.0f), 0.18f);
         }
         pulled("outputGrit", grit, -1);
     }
@@ -300,14 +343,27 @@ private:
         }
     }
 
+    void morph()
+    {
+        write("morphActive", 1);
+        const float rate = range(66, 46);
+        write("morphPerlinRate", excursion(rate, 0.20f));
+        const float depthValue = range(69.5f, 57.5f);
+        write("morphPerlinDepth", excursion(depthValue, 0.28f));
+        const float roughness = range(63, 55);
+        write("morphPerlinRoughness", excursion(roughness, 0.22f));
+    }
+
     static std::string lfoId(int lfo, const char* column) { return "lfo" + std::to_string(lfo + 1) + column; }
 
     int wildWave(float x)
     {
         return x < 0.24f ? 6 : x < 0.42f ? 3 : x < 0.58f ? 2 : x < 0.72f ? 5 : x < 0.84f ? 4 : x < 0.93f ? 0 : 1;
     }
-    int wave()
+    int wave(float chaosChance)
     {
+        if (chaosOn && u() < std::min(1.0f, chaosChance * c))
+            return wildWave(u());
         if (tempo)
         {
             static const int tempoWaves[4] { 1, 0, 4, 5 };
@@ -386,6 +442,8 @@ private:
             n = 2 + nextInt(3);
         if (D)
             n = 6;
+        else if (chaosOn && u() < std::min(1.0f, 0.54f * c))
+            n = std::min(6, n + 1);
         for (int i = 0; i < n; ++i)
             active[(size_t) shuffle[(size_t) i]] = true;
 
@@ -394,7 +452,7 @@ private:
             write(lfoId(lfo, "Page"), 0);
             write(lfoId(lfo, "Dest"), 0);
             write(lfoId(lfo, "Trig"), 0);
-            write(lfoId(lfo, "Wave"), (float) wave());
+            write(lfoId(lfo, "Wave"), (float) wave(0.18f));
             int mult = multiplier();
             if (orderOn)
                 mult = std::clamp(evenRound((float) mult + ((float) ratioMultipliers[(size_t) lfo] - (float) mult) * (0.32f + 0.52f * set.order)), 0, 11);
@@ -429,13 +487,14 @@ private:
             else
                 candidate = coreTargets[nextInt(14)];
             float chorusDepth = tempo ? range(85, 23, -127, 127) : unsafe ? bipolar(127) : range(35, 23, -127, 127);
+            chorusDepth = swing(chorusDepth, 0.18f);
 
             int page = 1, dest = candidate;
             float routeDepth = chorusDepth;
             bool routed = false, triedLfo = false;
             if (n >= 2 && ! tempo)
             {
-                if (u() < (unsafe ? 0.52f : clamp01(0.24f * L)))
+                if (u() < raised(unsafe ? 0.52f : clamp01(0.24f * L), 0.54f))
                 {
                     triedLfo = true;
                     for (int attempt = 0; attempt < 8 && ! routed; ++attempt)
@@ -453,7 +512,7 @@ private:
             }
             if (! routed && ! triedLfo)
             {
-                const float xyChance = unsafe ? 0.24f : clamp01((tempo ? 0.20f : 0.14f) * L);
+                const float xyChance = raised(unsafe ? 0.24f : clamp01((tempo ? 0.20f : 0.14f) * L), 0.46f);
                 if (u() < xyChance)
                 {
                     dest = nextInt(6);
@@ -471,7 +530,7 @@ private:
             }
             else
                 write(lfoId(lfo, "Trig"), 0);
-            write(lfoId(lfo, "Wave"), (float) wave());
+            write(lfoId(lfo, "Wave"), (float) wave(0.24f));
             int mult = multiplier();
             if (orderOn)
                 mult = std::clamp(evenRound((float) mult + ((float) ratioMultipliers[(size_t) lfo] - (float) mult) * (0.34f + 0.54f * set.order)), 0, 11);
@@ -486,8 +545,8 @@ private:
             if (! locked(16))
             {
                 float interlace = 0.0f;
-                if (! tempo && u() < (unsafe ? 0.72f : clamp01(0.32f * L)))
-                    interlace = unsafe ? zone() : range(42, 36);
+                if (! tempo && u() < raised(unsafe ? 0.72f : clamp01(0.32f * L), 0.42f))
+                    interlace = unsafe ? zone() : range(42.0f + 19.0f * c, 36.0f + 19.0f * c);
                 write(lfoId(lfo, "Interlace"), interlace);
             }
             if (! locked(17))
@@ -526,6 +585,8 @@ private:
             n = 4;
         if (D)
             n = 4;
+        else if (chaosOn && u() < clamp01(0.5f * c))
+            n = std::min(4, n + 1);
 
         write("envSource", u() < clamp01(0.36f * L) ? 1.0f : 0.0f);
         write("envThreshold", unsafe ? zone() : range(40, 32));
@@ -553,7 +614,7 @@ private:
 
         bool trigger = false;
         if (n > 0)
-            trigger = u() < clamp01(unsafe ? 0.72f : clamp01(0.24f * L));
+            trigger = u() < clamp01(raised(unsafe ? 0.72f : clamp01(0.24f * L), 0.42f));
         for (int k = 0; k < 6; ++k)
             write("envTriggerLfo" + std::to_string(k + 1), trigger && active[(size_t) k] ? 1.0f : 0.0f);
 
@@ -574,7 +635,7 @@ private:
             int code = -1;
             for (;;)
             {
-                const bool wide = C;
+                const bool wide = (! chaosOn || C) ? C : u() < clamp01(0.34f * c);
                 const float sideChance = wide && ! unsafe ? 0.58f : sideFamilyChance();
                 if (u() < sideChance)
                 {
@@ -622,10 +683,15 @@ private:
             }
             else
             {
-                const float magnitude = range((18.0f + 74.0f) / 2.0f, (74.0f - 18.0f) / 2.0f);
+                const float top = chaosOn ? 74.0f + 53.0f * c : 74.0f;
+                const float magnitude = range((18.0f + top) / 2.0f, (top - 18.0f) / 2.0f);
                 amount = first < 0.5f ? magnitude : -magnitude;
             }
-            amount *= 1.0f / (1.0f + (float) (n - 1) * (unsafe ? 0.16f : 0.28f));
+            const float g = chaosOn ? 1.0f - 0.42f * c : 1.0f;
+            amount *= 1.0f / (1.0f + (float) (n - 1) * (unsafe ? 0.16f : 0.28f) * g);
+            if (chaosOn)
+                amount *= 1.0f + 0.24f * c;
+            amount = swing(amount, 0.26f);
             write(amounts[slot], amount);
         }
     }
@@ -633,6 +699,8 @@ private:
     void tapMap()
     {
         float p = unsafe ? 0.82f : clamp01((twelvePick ? 0.74f : 0.56f) * L);
+        if (chaosOn)
+            p += (1.0f - p) * std::min(1.0f, 0.18f * c);
         if (orderOn)
             p = clamp01(p) + (1.0f - clamp01(p)) * std::min(1.0f, 0.22f * set.order);
         if (u() >= clamp01(p))
@@ -662,6 +730,7 @@ private:
                 map.spreadRightOffset = std::clamp(spreadOffset, -1.0f, 1.0f);
                 map.skewRightOffset = std::clamp(skewOffset, -1.0f, 1.0f);
             }
+            tapChaos();
             return;
         }
 
@@ -692,13 +761,44 @@ private:
             const float magnitude = 0.45f + 0.55f * u();
             tap.polarity = u() < 0.5f ? magnitude : -magnitude;
         }
+        tapChaos();
+    }
+
+    void tapChaos()
+    {
+        if (! chaosOn)
+            return;
+        const recipe_reference::Map s = map;
+        map.alternatePolarity = clamp01(s.alternatePolarity + c * (0.05f + u() * (0.37f + 0.36f * c)));
+        map.jitter = clamp01(s.jitter + c * (0.08f + u() * (0.48f + 0.34f * c)));
+        if (u() < clamp01(0.48f * c))
+        {
+            map.scope = 2;
+            map.spreadLeftOffset = std::clamp(s.spreadLeftOffset + (0.10f + 0.44f * c) * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+            map.spreadRightOffset = std::clamp(s.spreadRightOffset + (0.10f + 0.44f * c) * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+            map.skewLeftOffset = std::clamp(s.skewLeftOffset + (0.08f + 0.38f * c) * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+            map.skewRightOffset = std::clamp(s.skewRightOffset + (0.08f + 0.38f * c) * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+        }
+        for (size_t i = 0; i < 12; ++i)
+        {
+            const auto& before = s.taps[i];
+            auto& tap = map.taps[i];
+            if (u() < clamp01(0.40f * c))
+                tap.position = recipe_reference::positionRule(before.position + (0.035f + 0.12f * c) * (2.0f * u() - 1.0f));
+            if (u() < clamp01(0.64f * c))
+                tap.phase = recipe_reference::phaseRule(before.phase + (0.08f + 0.34f * c) * (2.0f * u() - 1.0f));
+            if (u() < clamp01(0.46f * c))
+                tap.polarity = -before.polarity;
+            if (u() < clamp01(0.34f * c))
+                tap.shape = nextInt(3);
+        }
     }
 
     Settings set;
     std::map<std::string, float> values;
     juce::Random random;
-    float P = 0, S = 1, L = 1, E = 0;
-    bool orderOn = false, unsafe = false, tempo = false;
+    float P = 0, S = 1, L = 1, E = 0, c = 0;
+    bool chaosOn = false, orderOn = false, unsafe = false, tempo = false;
     std::uint32_t key = 0;
     bool A = false, B = false, C = false, D = false;
 

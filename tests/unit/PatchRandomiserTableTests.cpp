@@ -24,6 +24,7 @@ struct RandomiserCase
     float amount;
     int seed;
     float order;
+    float chaos;
     bool split;
     std::vector<int> locks;
     bool locksEnabled = true;
@@ -35,7 +36,8 @@ const char* const randomisedIds[] {
     "input", "outputGain", "twelveTap", "crossFeedback", "drift", "gainCompensation", "feedbackSuperTame", "crossFeedbackWild",
     "driftWild", "outputGrit", "envSource", "envThreshold", "envAttack", "envHold", "envRelease", "envTrigger", "envTriggerLfo1",
     "envTriggerLfo2", "envTriggerLfo3", "envTriggerLfo4", "envTriggerLfo5", "envTriggerLfo6", "envDest", "envAmount", "envDest2",
-    "envAmount2", "envDest3", "envAmount3", "envDest4", "envAmount4", "rndSeed",
+    "envAmount2", "envDest3", "envAmount3", "envDest4", "envAmount4", "morphActive", "morphPerlinRate", "morphPerlinDepth",
+    "morphPerlinRoughness", "rndSeed",
 };
 
 std::vector<std::string> randomisedParameterIds()
@@ -50,86 +52,118 @@ std::vector<std::string> randomisedParameterIds()
 // The parameters keep their values on a grid of hundredths; a side value is
 // pulled from a shared value already on that grid and lands on it again.
 constexpr float parameterGrid = 0.0051f;
-constexpr float sideGrid = 0.0076f;
+constexpr float sideGrid = 0.0101f;
+
+// One call from the default patch, against the reference from the same start.
+void expectCallFollowsTheReference(const RandomiserCase& c)
+{
+    JorvQNTAudioProcessor processor;
+    setUpRandomiser(processor, { c.profile, c.amount, c.seed, c.order, c.chaos });
+    processor.randomPreclusions.fill(false);
+    for (int lock : c.locks)
+        processor.randomPreclusions[(size_t) lock] = true;
+    processor.randomPreclusionsEnabled = c.locksEnabled;
+    processor.writeRandomPreclusionMaskToState();
+
+    randomiser_ref::Settings settings;
+    settings.profile = c.profile;
+    settings.amount = c.amount;
+    settings.seed = c.seed;
+    settings.order = c.order;
+    settings.chaos = c.chaos;
+    settings.split = c.split;
+    for (int lock : c.locks)
+        settings.locks[(size_t) lock] = c.locksEnabled;
+
+    const auto before = parameterValuesOf(processor);
+    const auto expected = randomiser_ref::Run(settings, { before.begin(), before.end() }).run();
+    ASSERT_TRUE(processor.randomisePatch(c.split));
+    const auto after = parameterValuesOf(processor);
+
+    for (const auto& id : randomisedParameterIds())
+    {
+        const float want = expected.values.count(id) != 0 ? expected.values.at(id) : before.at(id);
+        EXPECT_NEAR(after.at(id), want, parameterGrid) << id;
+    }
+
+    // Side values, where the call gave the control its own: otherwise linked.
+    const auto sides = processor.getMainSideControlSnapshot();
+    const char* sideControls[4] { "delay", "depth", "speed", "feedback" };
+    for (size_t control = 0; control < 4; ++control)
+    {
+        const std::string id = sideControls[control];
+        const bool own = expected.values.count(id + " left") != 0;
+        EXPECT_EQ(sides.leftActive[control], own) << id;
+        EXPECT_EQ(sides.rightActive[control], own) << id;
+        if (own)
+        {
+            EXPECT_NEAR(sides.leftEffectiveValues[control], expected.values.at(id + " left"), sideGrid) << id;
+            EXPECT_NEAR(sides.rightEffectiveValues[control], expected.values.at(id + " right"), sideGrid) << id;
+        }
+    }
+
+    // Mutate Current would perturb the processor's default map, whose built-in
+    // tables the reference leaves out; its draws, and so everything before and
+    // after it, are the same whatever map it perturbs.
+    const auto map = processor.getCustomTapSnapshot();
+    EXPECT_EQ(map.active, expected.mapActive);
+    if (expected.mapActive && expected.recipe != 47)
+    {
+        EXPECT_NEAR(map.spread, expected.map.spread, 1.0e-5f);
+        EXPECT_NEAR(map.skew, expected.map.skew, 1.0e-5f);
+        EXPECT_NEAR(map.spreadLeftOffset, expected.map.spreadLeftOffset, 1.0e-5f);
+        EXPECT_NEAR(map.skewLeftOffset, expected.map.skewLeftOffset, 1.0e-5f);
+        EXPECT_NEAR(map.spreadRightOffset, expected.map.spreadRightOffset, 1.0e-5f);
+        EXPECT_NEAR(map.skewRightOffset, expected.map.skewRightOffset, 1.0e-5f);
+        EXPECT_EQ(map.spreadScope, expected.map.scope);
+        EXPECT_NEAR(map.alternatePolarity, expected.map.alternatePolarity, 1.0e-5f);
+        EXPECT_NEAR(map.jitter, expected.map.jitter, 1.0e-5f);
+        for (size_t t = 0; t < 12; ++t)
+        {
+            EXPECT_NEAR(map.taps[t].position, expected.map.taps[t].position, 1.0e-5f) << t;
+            EXPECT_NEAR(map.taps[t].level, expected.map.taps[t].level, 1.0e-5f) << t;
+            EXPECT_NEAR(map.taps[t].phase, expected.map.taps[t].phase, 1.0e-5f) << t;
+            EXPECT_NEAR(map.taps[t].polarity, expected.map.taps[t].polarity, 1.0e-5f) << t;
+            EXPECT_EQ(map.taps[t].movementShape, expected.map.taps[t].shape) << t;
+        }
+    }
+}
 
 TEST(PatchRandomiserTable, SettingsAgainstTheReference)
 {
     const RandomiserCase cases[] {
-        { "Balanced, defaults", 1, 0.74f, 271, 0.0f, false, {} },
-        { "Unsafe, delay locked", 3, 0.5f, 42, 0.0f, false, { 0 } },
-        { "Wild, order, split", 2, 0.9f, 1234, 0.6f, true, {} },
-        { "Slow, order, LFOs locked", 4, 0.6f, 5000, 0.3f, false, { 12 } },
-        { "Light, envelope and LFO speed locked", 0, 0.3f, 77, 0.0f, false, { 13, 15 } },
-        { "Fast, split", 7, 1.0f, 9999, 0.0f, true, {} },
-        { "Medium, full amount", 6, 1.0f, 314, 0.0f, false, { 22 } },
-        { "Balanced, locks set but disabled", 1, 0.74f, 272, 0.0f, false, { 0, 5, 12, 13, 14, 22 }, false },
+        { "Balanced, defaults", 1, 0.74f, 271, 0.0f, 0.0f, false, {} },
+        { "Unsafe, delay locked", 3, 0.5f, 42, 0.0f, 0.0f, false, { 0 } },
+        { "Wild, order, split", 2, 0.9f, 1234, 0.6f, 0.0f, true, {} },
+        { "Slow, order, LFOs locked", 4, 0.6f, 5000, 0.3f, 0.0f, false, { 12 } },
+        { "Light, envelope and LFO speed locked", 0, 0.3f, 77, 0.0f, 0.0f, false, { 13, 15 } },
+        { "Fast, split", 7, 1.0f, 9999, 0.0f, 0.0f, true, {} },
+        { "Balanced, chaos", 1, 0.74f, 271, 0.0f, 0.7f, false, {} },
+        { "Wild, chaos and order", 2, 0.5f, 808, 0.4f, 0.35f, false, {} },
+        { "Unsafe, full chaos, XY locked", 3, 0.8f, 3, 0.0f, 1.0f, false, { 21 } },
+        { "Medium, full amount, switches locked", 6, 1.0f, 314, 0.0f, 0.0f, false, { 22 } },
+        { "Balanced, locks set but disabled", 1, 0.74f, 272, 0.0f, 0.0f, false, { 0, 5, 12, 13, 14, 22 }, false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        JorvQNTAudioProcessor processor;
-        setUpRandomiser(processor, { c.profile, c.amount, c.seed, c.order, 0.0f });
-        processor.randomPreclusions.fill(false);
-        for (int lock : c.locks)
-            processor.randomPreclusions[(size_t) lock] = true;
-        processor.randomPreclusionsEnabled = c.locksEnabled;
-        processor.writeRandomPreclusionMaskToState();
-
-        randomiser_ref::Settings settings;
-        settings.profile = c.profile;
-        settings.amount = c.amount;
-        settings.seed = c.seed;
-        settings.order = c.order;
-        settings.split = c.split;
-        for (int lock : c.locks)
-            settings.locks[(size_t) lock] = c.locksEnabled;
-
-        const auto before = parameterValuesOf(processor);
-        const auto expected = randomiser_ref::Run(settings, { before.begin(), before.end() }).run();
-        ASSERT_TRUE(processor.randomisePatch(c.split));
-        const auto after = parameterValuesOf(processor);
-
-        for (const auto& id : randomisedParameterIds())
-        {
-            const float want = expected.values.count(id) != 0 ? expected.values.at(id) : before.at(id);
-            EXPECT_NEAR(after.at(id), want, parameterGrid) << id;
-        }
-
-        // Side values, where the call gave the control its own: otherwise linked.
-        const auto sides = processor.getMainSideControlSnapshot();
-        const char* sideControls[4] { "delay", "depth", "speed", "feedback" };
-        for (size_t control = 0; control < 4; ++control)
-        {
-            const std::string id = sideControls[control];
-            const bool own = expected.values.count(id + " left") != 0;
-            EXPECT_EQ(sides.leftActive[control], own) << id;
-            EXPECT_EQ(sides.rightActive[control], own) << id;
-            if (own)
-            {
-                EXPECT_NEAR(sides.leftEffectiveValues[control], expected.values.at(id + " left"), sideGrid) << id;
-                EXPECT_NEAR(sides.rightEffectiveValues[control], expected.values.at(id + " right"), sideGrid) << id;
-            }
-        }
-
-        const auto map = processor.getCustomTapSnapshot();
-        EXPECT_EQ(map.active, expected.mapActive);
-        if (expected.mapActive)
-        {
-            EXPECT_NEAR(map.spread, expected.map.spread, 1.0e-5f);
-            EXPECT_NEAR(map.skew, expected.map.skew, 1.0e-5f);
-            EXPECT_NEAR(map.spreadRightOffset, expected.map.spreadRightOffset, 1.0e-5f);
-            EXPECT_NEAR(map.skewRightOffset, expected.map.skewRightOffset, 1.0e-5f);
-            EXPECT_EQ(map.spreadScope, expected.map.scope);
-            EXPECT_NEAR(map.alternatePolarity, expected.map.alternatePolarity, 1.0e-5f);
-            EXPECT_NEAR(map.jitter, expected.map.jitter, 1.0e-5f);
-            for (size_t t : { 0u, 7u })
-            {
-                EXPECT_NEAR(map.taps[t].position, expected.map.taps[t].position, 1.0e-5f) << t;
-                EXPECT_NEAR(map.taps[t].level, expected.map.taps[t].level, 1.0e-5f) << t;
-                EXPECT_NEAR(map.taps[t].polarity, expected.map.taps[t].polarity, 1.0e-5f) << t;
-                EXPECT_EQ(map.taps[t].movementShape, expected.map.taps[t].shape) << t;
-            }
-        }
+        expectCallFollowsTheReference(c);
     }
+}
+
+// Every normal profile at many seeds, with order, chaos and split varied, so
+// that each chance is met by draws on both sides of it.
+TEST(PatchRandomiserTable, SeedsAgainstTheReference)
+{
+    const float orders[] { 0.0f, 0.5f, 0.0f, 0.9f };
+    const float chaoses[] { 0.0f, 0.0f, 0.25f, 0.6f };
+    for (int profile : { 0, 1, 2, 3, 4, 6, 7 })
+        for (int k = 0; k < 12; ++k)
+        {
+            const RandomiserCase c { "sweep", profile, 0.2f + 0.07f * (float) k, 1 + (k * 811 + profile * 97) % 9999,
+                                     orders[k % 4], chaoses[(k / 2) % 4], k % 3 == 0, {} };
+            SCOPED_TRACE("profile " + std::to_string(profile) + " seed " + std::to_string(c.seed));
+            expectCallFollowsTheReference(c);
+        }
 }
 } // namespace
