@@ -404,10 +404,32 @@ private:
     }
     int evenRound(float x) { return (int) std::nearbyint(x); }
 
+    // The profile's draws, pulled toward the ratio set while order is active;
+    // the routing pass pulls a little harder.
+    void writeMultiplierAndSpeed(int lfo, bool routing)
+    {
+        int mult = multiplier();
+        if (orderOn)
+        {
+            const float weight = routing ? 0.34f + 0.54f * set.order : 0.32f + 0.52f * set.order;
+            mult = std::clamp(evenRound((float) mult + ((float) ratioMultipliers[(size_t) lfo] - (float) mult) * weight), 0, 11);
+        }
+        write(lfoId(lfo, "Mult"), (float) mult);
+        if (locked(15))
+            return;
+        float speed = speedDraw(routing);
+        if (orderOn)
+            speed += (ratioSpeeds[(size_t) lfo] - speed) * (routing ? 0.30f + 0.56f * set.order : 0.28f + 0.54f * set.order);
+        write(lfoId(lfo, "Speed"), speed);
+    }
+
+    // Chorus destinations the LFO and envelope routes pick from.
+    static constexpr int perSideTargets[16] { 20, 21, 22, 23, 24, 25, 18, 19, 20, 21, 24, 25, 26, 27, 0, 0 };
+    static constexpr int spreadSkewTargets[10] { 14, 15, 16, 17, 12, 13, 14, 15, 16, 17 };
+    static constexpr int coreTargets[14] { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 10, 0, 4, 11 };
+
     void lfos()
     {
-        std::array<int, 6> ratioMultipliers {};
-        std::array<float, 6> ratioSpeeds {};
         if (orderOn)
         {
             static const int mults[5][6] { { 4, 5, 6, 3, 7, 2 }, { 4, 6, 8, 2, 5, 7 }, { 3, 4, 5, 6, 7, 8 }, { 2, 4, 6, 8, 10, 5 }, { 5, 4, 7, 3, 8, 6 } };
@@ -453,26 +475,13 @@ private:
             write(lfoId(lfo, "Dest"), 0);
             write(lfoId(lfo, "Trig"), 0);
             write(lfoId(lfo, "Wave"), (float) wave(0.18f));
-            int mult = multiplier();
-            if (orderOn)
-                mult = std::clamp(evenRound((float) mult + ((float) ratioMultipliers[(size_t) lfo] - (float) mult) * (0.32f + 0.52f * set.order)), 0, 11);
-            write(lfoId(lfo, "Mult"), (float) mult);
-            if (! locked(15))
-            {
-                float speed = speedDraw(false);
-                if (orderOn)
-                    speed += (ratioSpeeds[(size_t) lfo] - speed) * (0.28f + 0.54f * set.order);
-                write(lfoId(lfo, "Speed"), speed);
-            }
+            writeMultiplierAndSpeed(lfo, false);
             const char* zeroed[5] { "Interlace", "Offset", "Slew", "Depth", "Phase" };
-            for (int c = 0; c < 5; ++c)
-                if (! locked(16 + c))
-                    write(lfoId(lfo, zeroed[c]), 0);
+            for (int column = 0; column < 5; ++column)
+                if (! locked(16 + column))
+                    write(lfoId(lfo, zeroed[column]), 0);
         }
 
-        static const int perSide[16] { 20, 21, 22, 23, 24, 25, 18, 19, 20, 21, 24, 25, 26, 27, 0, 0 };
-        static const int spreadSkew[10] { 14, 15, 16, 17, 12, 13, 14, 15, 16, 17 };
-        static const int coreTargets[14] { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 10, 0, 4, 11 };
         static const int lfoTargets[12] { 5, 5, 7, 8, 9, 6, 6, 7, 9, 5, 10, 10 };
         const float sideChance = (C && ! unsafe) ? 0.64f : sideFamilyChance();
         const float T = unsafe ? 36.0f : 21.0f;
@@ -483,7 +492,7 @@ private:
                 continue;
             int candidate = 0;
             if (u() < sideChance)
-                candidate = u() < (C ? 0.64f : 0.56f) ? perSide[nextInt(16)] : spreadSkew[nextInt(10)];
+                candidate = u() < (C ? 0.64f : 0.56f) ? perSideTargets[nextInt(16)] : spreadSkewTargets[nextInt(10)];
             else
                 candidate = coreTargets[nextInt(14)];
             float chorusDepth = tempo ? range(85, 23, -127, 127) : unsafe ? bipolar(127) : range(35, 23, -127, 127);
@@ -531,17 +540,7 @@ private:
             else
                 write(lfoId(lfo, "Trig"), 0);
             write(lfoId(lfo, "Wave"), (float) wave(0.24f));
-            int mult = multiplier();
-            if (orderOn)
-                mult = std::clamp(evenRound((float) mult + ((float) ratioMultipliers[(size_t) lfo] - (float) mult) * (0.34f + 0.54f * set.order)), 0, 11);
-            write(lfoId(lfo, "Mult"), (float) mult);
-            if (! locked(15))
-            {
-                float speed = speedDraw(true);
-                if (orderOn)
-                    speed += (ratioSpeeds[(size_t) lfo] - speed) * (0.30f + 0.56f * set.order);
-                write(lfoId(lfo, "Speed"), speed);
-            }
+            writeMultiplierAndSpeed(lfo, true);
             if (! locked(16))
             {
                 float interlace = 0.0f;
@@ -626,9 +625,6 @@ private:
             write(amounts[k], 0);
         }
 
-        static const int perSide[16] { 20, 21, 22, 23, 24, 25, 18, 19, 20, 21, 24, 25, 26, 27, 0, 0 };
-        static const int spreadSkew[10] { 14, 15, 16, 17, 12, 13, 14, 15, 16, 17 };
-        static const int coreTargets[14] { 1, 1, 2, 2, 3, 4, 5, 6, 7, 8, 10, 0, 4, 11 };
         int given[4] {};
         for (int slot = 0; slot < n; ++slot)
         {
@@ -639,7 +635,7 @@ private:
                 const float sideChance = wide && ! unsafe ? 0.58f : sideFamilyChance();
                 if (u() < sideChance)
                 {
-                    const int e = u() < (wide ? 0.62f : 0.54f) ? perSide[nextInt(16)] : spreadSkew[nextInt(10)];
+                    const int e = u() < (wide ? 0.62f : 0.54f) ? perSideTargets[nextInt(16)] : spreadSkewTargets[nextInt(10)];
                     code = e == 0 ? 1 : e + 43;
                 }
                 else
@@ -735,6 +731,7 @@ private:
         }
 
         // A free random map.
+        map.active = true;
         auto signedUnit = [&](float scale) { return scale * (2.0f * u() - 1.0f); };
         if (B)
         {
@@ -805,6 +802,8 @@ private:
     bool syncPick = false, twelvePick = false, crossPick = false, driftPick = false, deepPick = false, wetPick = false, gainPick = false;
     float ceiling = 0, feedback = 0, depth = 0, mix = 0, delayArchetype = 0, speedArchetype = 0;
     std::array<bool, 6> active {};
+    std::array<int, 6> ratioMultipliers {};
+    std::array<float, 6> ratioSpeeds {};
 
     bool mapActive = false, fromRecipe = false;
     int recipe = -1;

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "support/PatchRandomiserFixture.h"
 #include "support/RandomiserReference.h"
+#include "support/ReferenceTapMapExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -108,25 +109,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     const auto map = processor.getCustomTapSnapshot();
     EXPECT_EQ(map.active, expected.mapActive);
     if (expected.mapActive && expected.recipe != 47)
-    {
-        EXPECT_NEAR(map.spread, expected.map.spread, 1.0e-5f);
-        EXPECT_NEAR(map.skew, expected.map.skew, 1.0e-5f);
-        EXPECT_NEAR(map.spreadLeftOffset, expected.map.spreadLeftOffset, 1.0e-5f);
-        EXPECT_NEAR(map.skewLeftOffset, expected.map.skewLeftOffset, 1.0e-5f);
-        EXPECT_NEAR(map.spreadRightOffset, expected.map.spreadRightOffset, 1.0e-5f);
-        EXPECT_NEAR(map.skewRightOffset, expected.map.skewRightOffset, 1.0e-5f);
-        EXPECT_EQ(map.spreadScope, expected.map.scope);
-        EXPECT_NEAR(map.alternatePolarity, expected.map.alternatePolarity, 1.0e-5f);
-        EXPECT_NEAR(map.jitter, expected.map.jitter, 1.0e-5f);
-        for (size_t t = 0; t < 12; ++t)
-        {
-            EXPECT_NEAR(map.taps[t].position, expected.map.taps[t].position, 1.0e-5f) << t;
-            EXPECT_NEAR(map.taps[t].level, expected.map.taps[t].level, 1.0e-5f) << t;
-            EXPECT_NEAR(map.taps[t].phase, expected.map.taps[t].phase, 1.0e-5f) << t;
-            EXPECT_NEAR(map.taps[t].polarity, expected.map.taps[t].polarity, 1.0e-5f) << t;
-            EXPECT_EQ(map.taps[t].movementShape, expected.map.taps[t].shape) << t;
-        }
-    }
+        expectTapMapFollowsReference(map, expected.map, 1.0e-5f);
 }
 
 TEST(PatchRandomiserTable, SettingsAgainstTheReference)

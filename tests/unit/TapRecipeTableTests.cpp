@@ -1,6 +1,7 @@
 #include "plugin/taps/TapRecipeGenerator.h"
 #include "support/RandomDraws.h"
 #include "support/RecipeReference.h"
+#include "support/ReferenceTapMapExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -226,27 +227,7 @@ TEST(TapRecipeTable, EveryTapOfEveryRecipeFollowsTheReference)
 
             EXPECT_EQ(jorv::qnt::test::drawsBetween(start, actualRandom), expected.draws);
             EXPECT_EQ(actual.description.toStdString(), expected.description);
-            const auto got = asReferenceMap(actual.map);
-            const auto& want = expected.map;
-            EXPECT_NEAR(got.spread, want.spread, recipeTolerance);
-            EXPECT_NEAR(got.skew, want.skew, recipeTolerance);
-            EXPECT_NEAR(got.spreadLeftOffset, want.spreadLeftOffset, recipeTolerance);
-            EXPECT_NEAR(got.spreadRightOffset, want.spreadRightOffset, recipeTolerance);
-            EXPECT_NEAR(got.skewLeftOffset, want.skewLeftOffset, recipeTolerance);
-            EXPECT_NEAR(got.skewRightOffset, want.skewRightOffset, recipeTolerance);
-            EXPECT_EQ(got.scope, want.scope);
-            EXPECT_NEAR(got.alternatePolarity, want.alternatePolarity, recipeTolerance);
-            EXPECT_NEAR(got.jitter, want.jitter, recipeTolerance);
-            for (size_t t = 0; t < 12; ++t)
-            {
-                SCOPED_TRACE("tap " + std::to_string(t));
-                EXPECT_NEAR(got.taps[t].position, want.taps[t].position, recipeTolerance);
-                EXPECT_NEAR(got.taps[t].level, want.taps[t].level, recipeTolerance);
-                EXPECT_NEAR(got.taps[t].phase, want.taps[t].phase, recipeTolerance);
-                EXPECT_NEAR(got.taps[t].polarity, want.taps[t].polarity, recipeTolerance);
-                EXPECT_EQ(got.taps[t].shape, want.taps[t].shape);
-                EXPECT_EQ(got.taps[t].muted, want.taps[t].muted);
-            }
+            jorv::qnt::test::expectTapMapFollowsReference(actual.map, expected.map, recipeTolerance);
         }
 }
 } // namespace
