@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-// The patch randomiser's normal sequence, written again from its
+// The patch randomiser's normal and Mutate sequences, written again from its
 // written rules alone (no plug-in code), for the tests to compare the plug-in
 // with: the call's frame and seeded decisions, the core controls, switches and
 // per-side draws, the LFOs, the envelope follower and the custom tap map. Only
@@ -28,6 +28,12 @@ struct Settings
     float chaos = 0.0f;
     bool split = false;
     std::array<bool, 23> locks {};
+};
+
+// A parameter's plain range and the grid its values keep to (0: none).
+struct Range
+{
+    float lo = 0.0f, hi = 0.0f, step = 0.0f;
 };
 
 // What the call leaves: every parameter it wrote (plain values), the tap map
@@ -86,6 +92,18 @@ public:
                 q += (1.0f - q) * std::min(1.0f, k * c);
             return clamp01(q) > hash;
         };
+        mutate = s.profile == 5;
+        if (mutate)
+        {
+            // From the default patch no side override is active.
+            A = C = s.split;
+            B = s.split;
+            m = clamp01(chaosOn ? s.amount * (1.0f + 0.36f * c) : s.amount);
+            smallJitter = m * (1.0f + 7.0f * m);
+            wideJitter = m * ((chaosOn ? 18.0f : 12.0f) * m + 2.0f);
+            stepChance = m * (0.1f + (chaosOn ? 0.42f : 0.3f) * m);
+            return;
+        }
         A = s.split || chance(base(0.08f, 0.30f, 0.66f, 0.46f), 0.48f, 0xB7A51D3Du);
         B = s.split || chance(base(0.10f, 0.36f, 0.72f, 0.54f), 0.54f, 0x6C2F1745u);
         C = A || B || chance(base(0.10f, 0.26f, 0.52f, 0.42f), 0.52f, 0x93E6AC29u);
@@ -94,7 +112,33 @@ public:
 
     bool sideDecision() const { return A; }
 
+    // The parameters' plain ranges, which limit every write (the Mutate
+    // sequence reads values back), and the map in force at the start.
+    void startFrom(std::map<std::string, Range> parameterRanges, const recipe_reference::Map& startMap)
+    {
+        limits = std::move(parameterRanges);
+        map = startMap;
+        mapActive = startMap.active;
+    }
+
     Outcome run()
+    {
+        if (mutate)
+            mutateSequence();
+        else
+            normalSequence();
+        Outcome out;
+        out.values = values;
+        out.values["rndSeed"] = (float) (set.seed % 9999 + 1);
+        out.mapActive = mapActive;
+        out.map = map;
+        out.mapFromRecipe = fromRecipe;
+        out.recipe = recipe;
+        return out;
+    }
+
+private:
+    void normalSequence()
     {
         features();
         core();
@@ -107,17 +151,198 @@ public:
         envelope();
         if (! locked(14))
             tapMap();
-        Outcome out;
-        out.values = values;
-        out.values["rndSeed"] = (float) (set.seed % 9999 + 1);
-        out.mapActive = mapActive;
-        out.map = map;
-        out.mapFromRecipe = fromRecipe;
-        out.recipe = recipe;
-        return out;
     }
 
-private:
+    float current(const std::string& id, float fallback) const
+    {
+        const auto it = values.find(id);
+        return it != values.end() && std::isfinite(it->second) ? it->second : fallback;
+    }
+
+    // Writes through the parameter, which keeps the value inside its range.
+    void limited(const std::string& id, float v)
+    {
+        const auto it = limits.find(id);
+        if (it == limits.end())
+        {
+            values[id] = v;
+            return;
+        }
+        const auto& r = it->second;
+        float limitedValue = std::clamp(v, r.lo, r.hi);
+        if (r.step > 0.0f)
+            limitedValue = std::clamp(r.lo + std::round((limitedValue - r.lo) / r.step) * r.step, r.lo, r.hi);
+        values[id] = limitedValue;
+    }
+
+    void jitterValue(const std::string& id, float fallback, float width) { limited(id, current(id, fallback) + width * (2.0f * u() - 1.0f)); }
+
+    void mutateStep(const std::string& id, float fallback, float weight)
+    {
+        if (! (u() < clamp01(weight * stepChance)))
+            return;
+        const auto it = limits.find(id);
+        if (it == limits.end())
+            return;
+        const float lo = std::nearbyint(it->second.lo), hi = std::nearbyint(it->second.hi);
+        if (hi <= lo)
+            return;
+        float value = std::clamp(std::nearbyint(current(id, fallback)), lo, hi);
+        value += u() < 0.5f ? 1.0f : -1.0f;
+        limited(id, std::clamp(value, lo, hi));
+    }
+
+    void mutateSequence()
+    {
+        const char* coreIds[12] { "delay", "depth", "speed", "mix", "feedback", "width", "lowpass", "highpass", "inputFilter", "input",
+                                  "inputHighpass", "outputGain" };
+        for (int i = 0; i < 12; ++i)
+            if (! locked(i))
+                jitterValue(coreIds[i], 63.5f, smallJitter);
+
+        if (! locked(22))
+        {
+            jitterValue("outputGrit", 0.0f, smallJitter);
+            mutateStep("syncMode", 0, 0.35f);
+            mutateStep("twelveTap", 0, 0.35f);
+            mutateStep("crossFeedback", 0, 0.35f);
+            write("crossFeedbackWild", 0);
+            mutateStep("drift", 0, 0.35f);
+            write("driftWild", 0);
+            write("feedbackSuperTame", 0);
+            mutateStep("gainCompensation", 1, 0.35f);
+        }
+
+        if (! locked(21))
+            for (const auto& [id, fallback] : { std::pair<const char*, float> { "morphX", 63.5f }, { "morphY", 63.5f }, { "morphDepth", 127.0f },
+                                                 { "morphPerlinRate", 63.5f }, { "morphPerlinDepth", 0.0f }, { "morphPerlinRoughness", 0.0f } })
+                jitterValue(id, fallback, smallJitter);
+
+        if (! locked(12))
+            for (int lfo = 0; lfo < 6; ++lfo)
+            {
+                mutateStep(lfoId(lfo, "Page"), 0, 0.55f);
+                mutateStep(lfoId(lfo, "Dest"), 0, 0.55f);
+                mutateStep(lfoId(lfo, "Trig"), 0, 0.45f);
+                mutateStep(lfoId(lfo, "Wave"), 0, 0.45f);
+                mutateStep(lfoId(lfo, "Mult"), 4, 0.55f);
+                const char* columns[6] { "Speed", "Interlace", "Offset", "Slew", "Depth", "Phase" };
+                for (int column = 0; column < 6; ++column)
+                    if (! locked(15 + column) && m > 0.0001f)
+                        jitterValue(lfoId(lfo, columns[column]), 0.0f, (column == 2 || column == 4) ? wideJitter : smallJitter);
+            }
+
+        if (! locked(13))
+        {
+            mutateStep("envSource", 0, 0.35f);
+            for (int k = 1; k <= 6; ++k)
+                mutateStep("envTriggerLfo" + std::to_string(k), 0, chaosOn ? 0.55f : 0.35f);
+            if (m > 0.0001f)
+            {
+                for (const char* id : { "envAmount", "envAmount2", "envAmount3", "envAmount4" })
+                    jitterValue(id, 0.0f, wideJitter * (chaosOn ? 1.55f : 1.0f));
+                jitterValue("envThreshold", 20.0f, smallJitter);
+                jitterValue("envAttack", 18.0f, smallJitter);
+                jitterValue("envHold", 0.0f, smallJitter);
+                jitterValue("envRelease", 54.0f, smallJitter);
+            }
+            for (const char* id : { "envDest", "envDest2", "envDest3", "envDest4" })
+                mutateStep(id, 0, 0.55f);
+        }
+
+        if (! locked(14) && map.active)
+            tapJitter();
+
+        const char* sideIds[4] { "delay", "depth", "speed", "feedback" };
+        const int sideLocks[4] { 0, 1, 2, 4 };
+        for (int control = 0; control < 4; ++control)
+        {
+            if (locked(sideLocks[control]) || ! set.split)
+                continue;
+            // Both sides follow the shared value until the first side write.
+            const float shared = values[sideIds[control]];
+            const float u1 = u(), u2 = u();
+            if (P > 0.0001f && A)
+            {
+                const float left = std::clamp(shared + smallJitter * (2.0f * u1 - 1.0f), 0.0f, 127.0f);
+                const float right = std::clamp(shared + smallJitter * (2.0f * u2 - 1.0f), 0.0f, 127.0f);
+                values[std::string(sideIds[control]) + " left"] = shared + (left - shared) * P;
+                values[std::string(sideIds[control]) + " right"] = shared + (right - shared) * P;
+            }
+        }
+
+        if (! locked(14))
+        {
+            const float q = orderOn ? (0.18f + 0.82f * std::min(1.0f, 0.68f * set.order)) * m : 0.18f * m;
+            if (u() < clamp01(q))
+            {
+                fromRecipe = true;
+                mapActive = true;
+                recipe = nextInt(48);
+                map = recipe_reference::generate(recipe, random, map).map;
+                if (B)
+                    splitStep();
+            }
+            if (map.active)
+                tapChaos();
+        }
+
+        if (chaosOn && ! locked(21))
+        {
+            jitterValue("morphPerlinRate", 63.5f, 3.5f * smallJitter);
+            jitterValue("morphPerlinDepth", 0.0f, 1.4f * wideJitter);
+            jitterValue("morphPerlinRoughness", 0.0f, wideJitter);
+        }
+    }
+
+    void tapJitter()
+    {
+        const recipe_reference::Map s = map;
+        const float k = 0.05f * m, k2 = 0.08f * m;
+        if (s.scope != 0)
+        {
+            map.spreadLeftOffset = std::clamp(s.spreadLeftOffset + k * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+            map.spreadRightOffset = std::clamp(s.spreadRightOffset + k * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+            map.skewLeftOffset = std::clamp(s.skewLeftOffset + k * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+            map.skewRightOffset = std::clamp(s.skewRightOffset + k * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+        }
+        else
+        {
+            map.spread = std::clamp(s.spread + k * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+            map.skew = std::clamp(s.skew + k * (2.0f * u() - 1.0f), -1.0f, 1.0f);
+        }
+        map.alternatePolarity = clamp01(s.alternatePolarity + k2 * (2.0f * u() - 1.0f));
+        map.jitter = clamp01(s.jitter + k2 * (2.0f * u() - 1.0f));
+        const float flip = clamp01(0.3f * stepChance), mute = clamp01(0.2f * stepChance);
+        for (size_t i = 0; i < 12; ++i)
+        {
+            const auto& before = s.taps[i];
+            auto& tap = map.taps[i];
+            tap.position = recipe_reference::positionRule(before.position + k * (2.0f * u() - 1.0f));
+            tap.level = recipe_reference::levelRule(before.level + k2 * (2.0f * u() - 1.0f));
+            tap.phase = recipe_reference::phaseRule(before.phase + k * (2.0f * u() - 1.0f));
+            if (u() < flip)
+                tap.polarity = -before.polarity;
+            if (u() < flip)
+                tap.shape = std::clamp(before.shape + (u() < 0.5f ? 1 : -1), 0, 2);
+            if (u() < mute)
+                tap.muted = ! before.muted;
+        }
+    }
+
+    void splitStep()
+    {
+        float spreadOffset = 0.72f * (2.0f * u() - 1.0f);
+        float skewOffset = 0.62f * (2.0f * u() - 1.0f);
+        for (float* o : { &spreadOffset, &skewOffset })
+            if (std::abs(*o) < 0.035f)
+                *o = *o < 0.0f ? -0.035f : 0.035f;
+        map.scope = 2;
+        map.spreadLeftOffset = map.skewLeftOffset = 0.0f;
+        map.spreadRightOffset = std::clamp(spreadOffset, -1.0f, 1.0f);
+        map.skewRightOffset = std::clamp(skewOffset, -1.0f, 1.0f);
+    }
+
     bool locked(int n) const { return set.locks[(size_t) n]; }
     float u() { return random.nextFloat(); }
     int nextInt(int k) { return random.nextInt(k); }
@@ -713,24 +938,15 @@ private:
         {
             fromRecipe = true;
             recipe = nextInt(48);
-            map = recipe_reference::generate(recipe, random, {}).map;
+            map = recipe_reference::generate(recipe, random, map).map;
             if (B)
-            {
-                float spreadOffset = 0.72f * (2.0f * u() - 1.0f);
-                float skewOffset = 0.62f * (2.0f * u() - 1.0f);
-                for (float* o : { &spreadOffset, &skewOffset })
-                    if (std::abs(*o) < 0.035f)
-                        *o = *o < 0.0f ? -0.035f : 0.035f;
-                map.scope = 2;
-                map.spreadLeftOffset = map.skewLeftOffset = 0.0f;
-                map.spreadRightOffset = std::clamp(spreadOffset, -1.0f, 1.0f);
-                map.skewRightOffset = std::clamp(skewOffset, -1.0f, 1.0f);
-            }
+                splitStep();
             tapChaos();
             return;
         }
 
-        // A free random map.
+        // A free random map, from nothing of the map before.
+        map = {};
         map.active = true;
         auto signedUnit = [&](float scale) { return scale * (2.0f * u() - 1.0f); };
         if (B)
@@ -795,6 +1011,9 @@ private:
     std::map<std::string, float> values;
     juce::Random random;
     float P = 0, S = 1, L = 1, E = 0, c = 0;
+    bool mutate = false;
+    float m = 0, smallJitter = 0, wideJitter = 0, stepChance = 0;
+    std::map<std::string, Range> limits;
     bool chaosOn = false, orderOn = false, unsafe = false, tempo = false;
     std::uint32_t key = 0;
     bool A = false, B = false, C = false, D = false;

@@ -9,6 +9,25 @@
 
 namespace jorv::qnt::test
 {
+// A plug-in map as the references describe one (both scopes as one).
+inline recipe_reference::Map referenceMapOf(const CustomTapSnapshot& s)
+{
+    recipe_reference::Map m;
+    m.active = s.active;
+    m.spread = s.spread;
+    m.skew = s.skew;
+    m.spreadLeftOffset = s.spreadLeftOffset;
+    m.spreadRightOffset = s.spreadRightOffset;
+    m.skewLeftOffset = s.skewLeftOffset;
+    m.skewRightOffset = s.skewRightOffset;
+    m.scope = s.spreadScope;
+    m.alternatePolarity = s.alternatePolarity;
+    m.jitter = s.jitter;
+    for (size_t t = 0; t < m.taps.size(); ++t)
+        m.taps[t] = { s.taps[t].position, s.taps[t].level, s.taps[t].phase, s.taps[t].polarity, s.taps[t].movementShape, s.taps[t].muted };
+    return m;
+}
+
 // A map the plug-in made against the one a reference worked out: every global,
 // both scopes and all twelve taps.
 inline void expectTapMapFollowsReference(const CustomTapSnapshot& actual, const recipe_reference::Map& expected, float tolerance)

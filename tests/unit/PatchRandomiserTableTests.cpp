@@ -29,6 +29,7 @@ struct RandomiserCase
     bool split;
     std::vector<int> locks;
     bool locksEnabled = true;
+    bool activeMap = false; // start from a free random map instead of the default one
 };
 
 // The parameters the normal sequence writes, besides the six LFOs' columns.
@@ -37,8 +38,8 @@ const char* const randomisedIds[] {
     "input", "outputGain", "twelveTap", "crossFeedback", "drift", "gainCompensation", "feedbackSuperTame", "crossFeedbackWild",
     "driftWild", "outputGrit", "envSource", "envThreshold", "envAttack", "envHold", "envRelease", "envTrigger", "envTriggerLfo1",
     "envTriggerLfo2", "envTriggerLfo3", "envTriggerLfo4", "envTriggerLfo5", "envTriggerLfo6", "envDest", "envAmount", "envDest2",
-    "envAmount2", "envDest3", "envAmount3", "envDest4", "envAmount4", "morphActive", "morphPerlinRate", "morphPerlinDepth",
-    "morphPerlinRoughness", "rndSeed",
+    "envAmount2", "envDest3", "envAmount3", "envDest4", "envAmount4", "morphActive", "morphX", "morphY", "morphDepth", "morphPerlinRate",
+    "morphPerlinDepth", "morphPerlinRoughness", "rndSeed",
 };
 
 std::vector<std::string> randomisedParameterIds()
@@ -59,6 +60,11 @@ constexpr float sideGrid = 0.0101f;
 void expectCallFollowsTheReference(const RandomiserCase& c)
 {
     JorvQNTAudioProcessor processor;
+    if (c.activeMap)
+    {
+        juce::Random mapRandom(99);
+        processor.randomiseCustomTapMap(false, &mapRandom, false);
+    }
     setUpRandomiser(processor, { c.profile, c.amount, c.seed, c.order, c.chaos });
     processor.randomPreclusions.fill(false);
     for (int lock : c.locks)
@@ -77,7 +83,17 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
         settings.locks[(size_t) lock] = c.locksEnabled;
 
     const auto before = parameterValuesOf(processor);
-    const auto expected = randomiser_ref::Run(settings, { before.begin(), before.end() }).run();
+    std::map<std::string, randomiser_ref::Range> ranges;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+        {
+            const auto& range = ranged->getNormalisableRange();
+            ranges[ranged->getParameterID().toStdString()] = { range.start, range.end, range.interval };
+        }
+    const auto startMap = referenceMapOf(processor.getCustomTapSnapshot());
+    randomiser_ref::Run run(settings, { before.begin(), before.end() });
+    run.startFrom(ranges, startMap);
+    const auto expected = run.run();
     ASSERT_TRUE(processor.randomisePatch(c.split));
     const auto after = parameterValuesOf(processor);
 
@@ -103,12 +119,12 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
         }
     }
 
-    // Mutate Current would perturb the processor's default map, whose built-in
-    // tables the reference leaves out; its draws, and so everything before and
-    // after it, are the same whatever map it perturbs.
+    // Mutate Current on the default map perturbs the built-in tables, which the
+    // reference leaves out; its draws, and so everything before and after it,
+    // are the same whatever map it perturbs.
     const auto map = processor.getCustomTapSnapshot();
     EXPECT_EQ(map.active, expected.mapActive);
-    if (expected.mapActive && expected.recipe != 47)
+    if (expected.mapActive && (expected.recipe != 47 || startMap.active))
         expectTapMapFollowsReference(map, expected.map, 1.0e-5f);
 }
 
@@ -126,6 +142,10 @@ TEST(PatchRandomiserTable, SettingsAgainstTheReference)
         { "Unsafe, full chaos, XY locked", 3, 0.8f, 3, 0.0f, 1.0f, false, { 21 } },
         { "Medium, full amount, switches locked", 6, 1.0f, 314, 0.0f, 0.0f, false, { 22 } },
         { "Balanced, locks set but disabled", 1, 0.74f, 272, 0.0f, 0.0f, false, { 0, 5, 12, 13, 14, 22 }, false },
+        { "Balanced from an active map", 1, 0.74f, 500, 0.0f, 0.0f, false, {}, true, true },
+        { "Mutate", 5, 0.6f, 17, 0.0f, 0.0f, false, {} },
+        { "Mutate an active map, chaos, order, split", 5, 0.8f, 2024, 0.5f, 0.5f, true, {}, true, true },
+        { "Mutate, LFOs, XY and delay locked", 5, 1.0f, 64, 0.0f, 0.3f, false, { 0, 12, 21 }, true, true },
     };
     for (const auto& c : cases)
     {
@@ -134,17 +154,17 @@ TEST(PatchRandomiserTable, SettingsAgainstTheReference)
     }
 }
 
-// Every normal profile at many seeds, with order, chaos and split varied, so
+// Every profile at many seeds, with order, chaos, split and the starting map varied, so
 // that each chance is met by draws on both sides of it.
 TEST(PatchRandomiserTable, SeedsAgainstTheReference)
 {
     const float orders[] { 0.0f, 0.5f, 0.0f, 0.9f };
     const float chaoses[] { 0.0f, 0.0f, 0.25f, 0.6f };
-    for (int profile : { 0, 1, 2, 3, 4, 6, 7 })
+    for (int profile = 0; profile < 8; ++profile)
         for (int k = 0; k < 12; ++k)
         {
             const RandomiserCase c { "sweep", profile, 0.2f + 0.07f * (float) k, 1 + (k * 811 + profile * 97) % 9999,
-                                     orders[k % 4], chaoses[(k / 2) % 4], k % 3 == 0, {} };
+                                     orders[k % 4], chaoses[(k / 2) % 4], k % 3 == 0, {}, true, k % 2 == 1 };
             SCOPED_TRACE("profile " + std::to_string(profile) + " seed " + std::to_string(c.seed));
             expectCallFollowsTheReference(c);
         }

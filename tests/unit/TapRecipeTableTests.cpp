@@ -163,25 +163,6 @@ void expectRecipeRow(const RecipeRow& row, const recipe_ref::Map& map, int draws
     EXPECT_EQ(description, std::string(customTapRecipeName(row.recipe)) + " tap generation" + row.variations);
 }
 
-recipe_ref::Map asReferenceMap(const CustomTapSnapshot& s)
-{
-    EXPECT_EQ(s.spreadScope, s.skewScope);
-    recipe_ref::Map m;
-    m.active = s.active;
-    m.spread = s.spread;
-    m.skew = s.skew;
-    m.spreadLeftOffset = s.spreadLeftOffset;
-    m.spreadRightOffset = s.spreadRightOffset;
-    m.skewLeftOffset = s.skewLeftOffset;
-    m.skewRightOffset = s.skewRightOffset;
-    m.scope = s.spreadScope;
-    m.alternatePolarity = s.alternatePolarity;
-    m.jitter = s.jitter;
-    for (size_t t = 0; t < 12; ++t)
-        m.taps[t] = { s.taps[t].position, s.taps[t].level, s.taps[t].phase, s.taps[t].polarity, s.taps[t].movementShape, s.taps[t].muted };
-    return m;
-}
-
 TEST(TapRecipeTable, EveryRecipeFromOneSeed)
 {
     ASSERT_EQ(std::size(recipeRowsFromSeed2718), (size_t) numCustomTapRecipes);
@@ -192,7 +173,8 @@ TEST(TapRecipeTable, EveryRecipeFromOneSeed)
         const auto start = random;
         const auto result = generateTapRecipeMap(row.recipe, random, recipeTableSnapshotOf(recipeTableCurrentMap()));
         EXPECT_TRUE(result.map.active);
-        expectRecipeRow(row, asReferenceMap(result.map), jorv::qnt::test::drawsBetween(start, random), result.description.toStdString());
+        EXPECT_EQ(result.map.spreadScope, result.map.skewScope);
+        expectRecipeRow(row, jorv::qnt::test::referenceMapOf(result.map), jorv::qnt::test::drawsBetween(start, random), result.description.toStdString());
     }
 }
 
