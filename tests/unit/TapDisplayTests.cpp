@@ -3,12 +3,15 @@
 #include "plugin/taps/CustomTapRules.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 #include "support/EngineTestSupport.h"
+#include "support/TapDisplayReference.h"
 #include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -231,6 +234,59 @@ TEST(TapDisplay, AValidBlockGivesTheValuesAsHeard)
     EXPECT_EQ(s.modulationPhaseRight, 0.9f);
     EXPECT_EQ(s.driftPhase, 0.3f);
     expectRowsInRange(s);
+}
+
+// Every slot's delay now, its sweep over one cycle and its 180 ms trail, against
+// the motion worked out again from its rules: the map on with spread, skew and
+// jitter, the sides apart (left delay overridden), drift and drift-wild on, the
+// three shapes, and phases that make the trail wrap.
+TEST(TapDisplay, DelaySweepAndTrailOfEverySlot)
+{
+    namespace ref = jorv::qnt::test::tap_display_reference;
+
+    auto in = restingInputs();
+    in.delay = 64.0f;
+    in.depth = 80.0f;
+    in.speed = 70.0f;
+    in.drift = 0.3f;
+    in.driftWild = 0.25f;
+    in.mainSide.sharedValues = { 64.0f, 80.0f, 70.0f, 22.0f, 88.0f };
+    in.mainSide.leftActive[0] = true;
+    in.mainSide.leftValues[0] = in.mainSide.leftEffectiveValues[0] = 40.0f;
+    in.phases = { 0.05f, 0.81f, 0.6f };
+
+    auto& map = in.map;
+    map.active = true;
+    map.spread = 0.2f;
+    map.skew = -0.1f;
+    map.spreadLeftOffset = 0.1f;
+    map.skewRightOffset = 0.05f;
+    map.jitter = 0.7f;
+    std::array<ref::Tap, 12> taps {};
+    for (int t = 0; t < 12; ++t)
+    {
+        taps[(size_t) t] = { 0.4f + 0.15f * (float) t, 0.09f * (float) t, t % 3 };
+        map.taps[(size_t) t].position = taps[(size_t) t].position;
+        map.taps[(size_t) t].phase = taps[(size_t) t].phase;
+        map.taps[(size_t) t].movementShape = taps[(size_t) t].shape;
+    }
+    updateCustomTapEffectiveValues(map);
+
+    const ref::Patch patch { 0.7f, 0.3f, 0.25f, 0.6f };
+    const ref::Side sides[2] { { 40.0f, 80.0f, 70.0f, 0.3f, -0.1f, 0.05f }, { 64.0f, 80.0f, 70.0f, 0.2f, -0.05f, 0.81f } };
+
+    const auto s = buildTapDisplaySnapshot(in);
+    for (int t = 0; t < 12; ++t)
+    {
+        SCOPED_TRACE("slot " + std::to_string(t));
+        const auto want = ref::row(t % 6, t / 6, taps[(size_t) t], sides[t / 6], patch);
+        const auto& got = s.taps[(size_t) t];
+        EXPECT_NEAR(got.delayMs, want.delayMs, 2.0e-4f);
+        EXPECT_NEAR(got.minDelayMs, want.minDelayMs, 2.0e-4f);
+        EXPECT_NEAR(got.maxDelayMs, want.maxDelayMs, 2.0e-4f);
+        for (size_t k = 0; k < 7; ++k)
+            EXPECT_NEAR(got.trailDelayMs[k], want.trail[k], 2.0e-4f) << "trail " << k;
+    }
 }
 
 // Extreme and non-finite inputs: every row stays inside the display's ranges.

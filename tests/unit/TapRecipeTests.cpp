@@ -102,24 +102,40 @@ TEST(TapRecipePositions, RawValuesOfTheRulesFromTheirInputs)
     expectSide(tapeRecipePositions(SixHead).left, { 0.48f, 0.72f, 0.96f, 1.2f, 1.44f, 1.68f });
 }
 
-TEST(TapRecipePositions, FixedLayoutsAreOnlySorted)
+// The fixed rhythm, head and Blue Noise layouts are written ascending within
+// their main and extra taps, with gaps wider than the minimum and inside the
+// position range, so they come out exactly as written: a changed table value,
+// a clamp or a raised gap shows here.
+TEST(TapRecipePositions, FixedLayoutsComeOutAsWritten)
 {
-    for (auto recipe : { Tresillo, Clave, BellPattern, ThreeHead, SixHead, CassetteWear, SpliceCluster, AzimuthDrift,
-                         CapstanSlip, ReelFlange, DubHeadStack, BlueNoise })
+    struct Case
     {
-        SCOPED_TRACE(customTapRecipeName(recipe));
+        CustomTapRecipe recipe;
+        SidePositions left, right;
+    };
+    const Case cases[] {
+        { Tresillo, { 0.42f, 1.0804255f, 1.6696013f, 0.6603656f, 1.280533f, 1.86f }, { 0.46f, 0.85718274f, 1.4995067f, 1.0679755f, 1.7188315f, 1.94f } },
+        { Clave, { 0.36f, 0.7111222f, 1.0525764f, 1.5025612f, 1.726083f, 1.9488575f }, { 0.38f, 0.8318948f, 1.1797167f, 1.4133883f, 1.7658014f, 2.12f } },
+        { BellPattern, { 0.4f, 0.7805765f, 1.0027065f, 1.2158704f, 1.5246902f, 1.7252445f }, { 0.5101842f, 0.8230468f, 1.0445023f, 1.3876374f, 1.6218072f, 1.9793693f } },
+        { ThreeHead, { 0.68f, 1.0f, 1.32f, 0.74f, 1.06f, 1.4f }, { 0.72f, 1.04f, 1.38f, 0.8f, 1.12f, 1.48f } },
+        { SixHead, { 0.48f, 0.72f, 0.96f, 1.2f, 1.44f, 1.68f }, { 0.52f, 0.78f, 1.04f, 1.3f, 1.56f, 1.82f } },
+        { CassetteWear, { 0.6f, 0.96f, 1.34f, 0.67f, 1.07f, 1.51f }, { 0.64f, 1.02f, 1.43f, 0.72f, 1.15f, 1.62f } },
+        { SpliceCluster, { 0.78f, 0.98f, 1.18f, 0.94f, 1.03f, 1.12f }, { 0.82f, 1.01f, 1.24f, 0.91f, 1.08f, 1.17f } },
+        { AzimuthDrift, { 0.56f, 0.88f, 1.2f, 0.71f, 1.05f, 1.44f }, { 0.62f, 0.94f, 1.32f, 0.8f, 1.17f, 1.58f } },
+        { CapstanSlip, { 0.52f, 0.93f, 1.36f, 0.69f, 1.16f, 1.86f }, { 0.57f, 1.01f, 1.49f, 0.76f, 1.28f, 2.02f } },
+        { ReelFlange, { 0.44f, 0.86f, 1.22f, 0.51f, 1.48f, 2.1f }, { 0.49f, 0.92f, 1.34f, 0.58f, 1.62f, 2.24f } },
+        { DubHeadStack, { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }, { 0.56f, 0.84f, 1.12f, 1.4f, 1.68f, 2.24f } },
+        { BlueNoise, { 0.31f, 0.73f, 1.11f, 1.58f, 1.91f, 2.23f }, { 0.45f, 0.92f, 1.36f, 1.77f, 2.09f, 2.31f } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(customTapRecipeName(c.recipe));
         juce::Random random(1);
         RecipeDraws draws(random);
-        const auto positions = customTapRecipePositions(recipe, draws);
+        const auto positions = customTapRecipePositions(c.recipe, draws);
         EXPECT_EQ(random.getSeed(), juce::Random(1).getSeed()) << "no draws of its own";
-
-        for (const auto* side : { &positions.left, &positions.right })
-        {
-            EXPECT_TRUE(std::is_sorted(side->begin(), side->begin() + 3));
-            EXPECT_TRUE(std::is_sorted(side->begin() + 3, side->end()));
-            for (float v : *side)
-                EXPECT_TRUE(v > 0.05f && v < 2.35f);
-        }
+        expectSide(positions.left, c.left, 0.0f);
+        expectSide(positions.right, c.right, 0.0f);
     }
 }
 
