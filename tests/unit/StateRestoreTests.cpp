@@ -303,50 +303,117 @@ TEST(StateRestore, StandaloneAlwaysRestoresMidiControlModeZero)
     EXPECT_EQ((int) processor->getValueTreeState().state.getProperty("midiControlMode"), 0);
 }
 
+// A value as the saved text holds it: the same text, or the same number.
+void expectStored(const juce::ValueTree& node, const juce::Identifier& property, const juce::var& expected)
+{
+    ASSERT_TRUE(node.hasProperty(property)) << property.toString();
+    const auto& stored = node.getProperty(property);
+    if (expected.isString())
+        EXPECT_EQ(stored.toString(), expected.toString()) << property.toString();
+    else
+        EXPECT_DOUBLE_EQ((double) stored, (double) expected) << property.toString();
+}
+
+juce::ValueTree customTapNode(const juce::ValueTree& map, int index)
+{
+    for (const auto& tap : map)
+        if (tap.hasType(ids::customTapType) && (int) tap.getProperty("index", -1) == index)
+            return tap;
+    return {};
+}
+
+// Every root property and model away from its default, under each tap model
+// (six taps, twelve, the custom map): saved, restored into a fresh instance
+// and saved again, the bytes are the same and hold every value that was set.
 TEST(StateRestore, RoundTripOfEveryRootPropertyAndModel)
 {
-    JorvQNTAudioProcessor source;
-    for (auto* raw : source.getParameters())
-        if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
-            p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.1f : 0.9f);
-    auto root = source.getValueTreeState().state;
-    root.setProperty("midiControlMode", 2, nullptr);
-    root.setProperty("motionRecordQuantize", 3, nullptr);
-    root.setProperty("midiPresetNoteLoadingEnabled", true, nullptr);
-    root.setProperty("midiPresetNoteChannel", 9, nullptr);
-    root.setProperty("midiProgramChangeEnabled", false, nullptr);
-    root.setProperty("stereoMirrorVisualSwapped", true, nullptr);
-    root.setProperty("midiControlLane3Target", 11, nullptr);
-    root.setProperty("blobLeftX", "mix", nullptr);
-    root.setProperty("delayLeftVirtualValue", 140.0, nullptr);
-    root.setProperty("randomPrecludeMask", 0x400003, nullptr);
-    source.setManualTempoBpm(77.0);
-    source.setDryAuditionEnabled(true);
-    source.setCustomTapSpread(40.0f);
-    source.setCustomTapLevel(3, 0.25f);
-    Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
-    source.changeProgramName(3, "Three");
-    // The side store follows its parameters once a state is loaded (its own
-    // model keeps them in step as they change).
-    restore(source, hostStateOf(source));
-    Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
-    const auto first = hostStateOf(source);
-
-    JorvQNTAudioProcessor restored;
-    restore(restored, first);
-    const auto second = hostStateOf(restored);
-    if (second != first)
+    struct TapModel
     {
-        auto a = rawTreeOf(first), b = rawTreeOf(second);
-        jorv::qnt::statetree::removeChildrenOfType(a, ids::hostProgramSlotsType);
-        jorv::qnt::statetree::removeChildrenOfType(b, ids::hostProgramSlotsType);
-        ADD_FAILURE() << a.toXmlString().substring(0, 3000) << "\n-----\n" << b.toXmlString().substring(0, 3000);
+        const char* name;
+        float twelveTap;
+        bool customMapActive;
+    };
+    const TapModel models[] { { "classic", 0.0f, false }, { "dense", 1.0f, false }, { "custom", 0.0f, true } };
+
+    // Written straight into the live tree, as the editor's panels do.
+    const std::pair<const char*, juce::var> rootWrites[] {
+        { "midiControlMode", 2 },          { "motionRecordQuantize", 3 },     { "midiPresetNoteLoadingEnabled", true },
+        { "midiPresetNoteChannel", 9 },    { "midiProgramChangeEnabled", false }, { "stereoMirrorVisualSwapped", true },
+        { "midiControlLane3Target", 11 },  { "blobLeftX", "mix" },            { "delayLeftVirtualValue", 140.0 },
+        { "randomPrecludeMask", 0x400003 },
+    };
+
+    for (const auto& model : models)
+    {
+        SCOPED_TRACE(model.name);
+        JorvQNTAudioProcessor source;
+        for (auto* raw : source.getParameters())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
+                p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.1f : 0.9f);
+        setPlainParameter(source, "twelveTap", model.twelveTap);
+        auto root = source.getValueTreeState().state;
+        for (const auto& [name, value] : rootWrites)
+            root.setProperty(name, value, nullptr);
+        source.setManualTempoBpm(77.0);
+        source.setDryAuditionEnabled(true);
+        source.setCustomTapSpread(0.25f);
+        source.setCustomTapSkew(-0.5f);
+        source.setCustomTapLevel(3, 0.25f);
+        source.setCustomTapPosition(2, 1.5f);
+        source.setCustomTapMuted(7, true);
+        source.setCustomTapMapActive(model.customMapActive);
+        source.changeProgramName(3, "Three");
+        // The side store follows its parameters once a state is loaded (its own
+        // model keeps them in step as they change).
+        restore(source, hostStateOf(source));
+        Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
+        const auto first = hostStateOf(source);
+
+        JorvQNTAudioProcessor restored;
+        restore(restored, first);
+        const auto second = hostStateOf(restored);
+        if (second != first)
+        {
+            auto a = rawTreeOf(first), b = rawTreeOf(second);
+            jorv::qnt::statetree::removeChildrenOfType(a, ids::hostProgramSlotsType);
+            jorv::qnt::statetree::removeChildrenOfType(b, ids::hostProgramSlotsType);
+            ADD_FAILURE() << a.toXmlString().substring(0, 3000) << "\n-----\n" << b.toXmlString().substring(0, 3000);
+        }
+        for (auto* raw : source.getParameters())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
+                EXPECT_EQ(plainValue(restored, p->getParameterID().toRawUTF8()), plainValue(source, p->getParameterID().toRawUTF8()))
+                    << p->getParameterID();
+
+        // What the second save holds.
+        const auto tree = rawTreeOf(second);
+        for (const auto& [name, value] : rootWrites)
+            expectStored(tree, name, value);
+        expectStored(tree, "manualTempoBpm", 77.0);
+        expectStored(tree, "dryAuditionEnabled", true);
+        expectStored(tree, "hostProgramIndex", 0);
+        expectStored(jorv::qnt::statetree::findParameterStateNode(tree, "twelveTap"), "value", model.twelveTap);
+
+        const auto map = tree.getChildWithName(ids::customTapStateType);
+        ASSERT_TRUE(map.isValid());
+        expectStored(map, "active", model.customMapActive);
+        expectStored(map, "spread", 0.25);
+        expectStored(map, "skew", -0.5);
+        expectStored(customTapNode(map, 3), "level", 0.25);
+        expectStored(customTapNode(map, 2), "position", 1.5);
+        expectStored(customTapNode(map, 7), "muted", true);
+
+        const auto motion = tree.getChildWithName(ids::motionStateType);
+        ASSERT_EQ(motion.getNumChildren(), 1);
+        expectStored(motion.getChild(0), "parameterId", "depth");
+        expectStored(motion.getChild(0), "loopSeconds", 3.0);
+        expectStored(motion.getChild(0), "points", "0.100000:12.000000,0.600000:80.000000");
+
+        const auto slots = tree.getChildWithName(ids::hostProgramSlotsType);
+        bool named = false;
+        for (const auto& slot : slots)
+            named = named || ((int) slot.getProperty("index", -1) == 3 && slot.getProperty("name").toString() == "Three");
+        EXPECT_TRUE(named) << "program 3 keeps its name";
+        EXPECT_EQ(restored.getProgramName(3), "Three");
     }
-    const auto tree = rawTreeOf(first);
-    EXPECT_DOUBLE_EQ((double) tree.getProperty("manualTempoBpm"), 77.0);
-    EXPECT_TRUE((bool) tree.getProperty("dryAuditionEnabled"));
-    EXPECT_EQ(tree.getChildWithName(ids::motionStateType).getNumChildren(), 1);
-    EXPECT_TRUE(tree.getChildWithName(ids::customTapStateType).isValid());
-    EXPECT_EQ(restored.getProgramName(3), "Three");
 }
 } // namespace
