@@ -449,6 +449,46 @@ TEST(HostProgramSlotTable, EveryProgramWithFullMotionSavesAndLoadsBackEqual)
     EXPECT_TRUE(chunkOf(restored) == chunkOf(source));
 }
 
+// The 16 MiB limit holds the project's own patch, measured as the chunk's
+// bytes outside the slots' block texts, and each block on its own.
+TEST(HostProgramSlotTable, TheLimitHoldsThePatchBesideTheBlocks)
+{
+    constexpr size_t limit = 16 * 1024 * 1024;
+    JorvQNTAudioProcessor source;
+    const auto good = chunkOf(source, false, false).toBase64Encoding();
+    const auto withSlot = "<Parameters><HostProgramSlots><HostProgramSlot index=\"4\" state=\"" + good + "\"/></HostProgramSlots></Parameters>";
+    auto padded = [](const juce::String& text, size_t total)
+    {
+        auto block = chunkOfText(text);
+        block.setSize(total, true);
+        return block;
+    };
+    const auto blockText = (size_t) good.getNumBytesAsUTF8();
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+        bool restored;
+    };
+    const Case cases[] {
+        { "a patch of exactly 16 MiB", padded("<Parameters/>", limit), true },
+        { "a patch one byte over", padded("<Parameters/>", limit + 1), false },
+        { "16 MiB beside a slot block", padded(withSlot, limit + blockText), true },
+        { "one byte more beside it", padded(withSlot, limit + blockText + 1), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        JorvQNTAudioProcessor processor;
+        setPlainParameter(processor, "delay", 10.0f);
+        processor.changeProgramName(9, "Kept");
+        processor.setStateInformation(c.chunk.getData(), (int) c.chunk.getSize());
+        EXPECT_EQ(plainValue(processor, "delay"), c.restored ? 54.0f : 10.0f);
+        EXPECT_EQ(processor.getProgramName(9), c.restored ? "Preset 010" : "Kept");
+    }
+}
+
 TEST(HostProgramSlotTable, SlotBlocksAreStoredNormalised)
 {
     JorvQNTAudioProcessor source;
