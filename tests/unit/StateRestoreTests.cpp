@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -225,6 +226,95 @@ TEST(StateRestore, MotionLanesAreReadWithTheirLimits)
     // The lanes go out again with the next save.
     const auto saved = rawTreeOf(hostStateOf(processor)).getChildWithName(ids::motionStateType);
     EXPECT_EQ(saved.getNumChildren(), 32);
+}
+
+// The beat fields of a lane: read only when it was recorded against the beat,
+// each a number or 0 when it is none, then held to its range.
+TEST(StateRestore, SyncRecordedLanesReadTheirBeatsWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var syncRecorded, loopBeats, syncOffsetBeats;
+        float expectedLoopBeats, expectedOffsetBeats;
+    };
+    const Case cases[] {
+        { "within range", true, 8.0, 3.5, 8.0f, 3.5f },
+        { "above range", true, 2000.0, 2000.0, 1024.0f, 1024.0f },
+        { "below range", true, 0.0, -5.0, 0.001f, 0.0f },
+        { "not numbers", true, "abc", "x", 0.001f, 0.0f },
+        { "absent", true, juce::var(), juce::var(), 0.001f, 0.0f },
+        { "not sync-recorded", false, 8.0, 3.5, 0.0f, 0.0f },
+        { "sync flag absent", juce::var(), 8.0, 3.5, 0.0f, 0.0f },
+    };
+    juce::ValueTree motion(ids::motionStateType);
+    for (const auto& c : cases)
+    {
+        auto lane = motionLane("depth", "0.5:10", 2.0);
+        for (const auto& [name, value] : { std::pair<const char*, juce::var> { "syncRecorded", c.syncRecorded },
+                                           { "loopBeats", c.loopBeats }, { "syncOffsetBeats", c.syncOffsetBeats } })
+            if (! value.isVoid())
+                lane.setProperty(name, value, nullptr);
+        motion.appendChild(lane, nullptr);
+    }
+
+    JorvQNTAudioProcessor source;
+    JorvQNTAudioProcessor processor;
+    restore(processor, chunkWith(source, {}, motion));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const auto& lane = Access::motionEditLanes(processor)[i];
+        EXPECT_FLOAT_EQ(lane.loopBeats, cases[i].expectedLoopBeats);
+        EXPECT_FLOAT_EQ(lane.syncOffsetBeats, cases[i].expectedOffsetBeats);
+        ASSERT_EQ(lane.points.size(), 1u);
+        EXPECT_FLOAT_EQ(lane.points[0].beats, 0.5f * cases[i].expectedLoopBeats);
+    }
+}
+
+// A host restore of a state without the preset-local settings gives each its
+// default, whatever the processor held, except the manual tempo, which stays:
+// through a chunk (whose loading fills some in first) and as a tree as it is.
+TEST(StateRestore, AbsentPresetLocalSettingsTakeTheirDefaults)
+{
+    JorvQNTAudioProcessor source;
+    auto tree = rawTreeOf(chunkOf(source));
+    for (const char* name : { "manualTempoBpm", "dryAuditionEnabled", "motionRecordQuantize", "midiControlMode", "midiProgramChangeEnabled",
+                              "midiPresetNoteLoadingEnabled", "midiPresetNoteChannel", "stereoMirrorVisualSwapped", "randomPrecludeMask",
+                              "randomPreclusionsEnabled" })
+        tree.removeProperty(name, nullptr);
+
+    const std::pair<const char*, std::function<void(JorvQNTAudioProcessor&)>> ways[] {
+        { "host chunk", [&tree](JorvQNTAudioProcessor& p) { restore(p, chunkOfTree(tree)); } },
+        { "tree", [&tree](JorvQNTAudioProcessor& p) { ASSERT_TRUE(p.restoreStateTree(tree.createCopy(), false)); } },
+    };
+    for (const auto& [name, restoreNow] : ways)
+    {
+        SCOPED_TRACE(name);
+        JorvQNTAudioProcessor processor;
+        processor.setManualTempoBpm(90.0);
+        processor.setDryAuditionEnabled(true);
+        Access::motionRecordQuantize(processor) = 3;
+        Access::midiControlMode(processor).store(4);
+        Access::midiProgramChangeEnabled(processor) = false;
+        Access::midiPresetNoteLoadingEnabled(processor).store(true);
+        Access::midiPresetNoteChannel(processor).store(5);
+        Access::stereoMirrorVisualSwapped(processor) = true;
+        Access::randomLocks(processor)[2] = true;
+        Access::randomLocksEnabled(processor) = true;
+
+        restoreNow(processor);
+        EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
+        EXPECT_FALSE(processor.isDryAuditionEnabled());
+        EXPECT_EQ(Access::motionRecordQuantize(processor), 1);
+        EXPECT_EQ(Access::midiControlMode(processor).load(), 0);
+        EXPECT_TRUE(Access::midiProgramChangeEnabled(processor));
+        EXPECT_FALSE(Access::midiPresetNoteLoadingEnabled(processor).load());
+        EXPECT_EQ(Access::midiPresetNoteChannel(processor).load(), 0);
+        EXPECT_FALSE(Access::stereoMirrorVisualSwapped(processor));
+        EXPECT_FALSE(Access::randomLocks(processor)[2]);
+        EXPECT_FALSE(Access::randomLocksEnabled(processor));
+    }
 }
 
 TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
