@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -333,8 +334,10 @@ TEST(StateBlockText, DecodesOnlyWhatTheDeclaredSizeEncodes)
         juce::MemoryBlock block("xyz", 3);
         const bool decoded = jorv::qnt::decodeStateBlockText(c.text, block);
         ASSERT_EQ(decoded, c.expected.has_value());
+        // Compared by hand: the framework compares two empty blocks through a null pointer.
         if (c.expected)
-            EXPECT_EQ(block, juce::MemoryBlock(c.expected->data(), c.expected->size()));
+            EXPECT_TRUE(block.getSize() == c.expected->size()
+                        && (block.isEmpty() || std::memcmp(block.getData(), c.expected->data(), block.getSize()) == 0));
         else
             EXPECT_EQ(block, juce::MemoryBlock("xyz", 3)) << "a refused text leaves the block as it was";
     }
