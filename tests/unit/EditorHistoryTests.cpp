@@ -474,6 +474,20 @@ TEST_F(EditorHistory, AHostRestoreStartsTheHistoryAgainFromTheRestoredPatch)
     }
 }
 
+// The editor's own actions that restore a whole state (INIT) are steps of the
+// history: undo goes back to the patch before them.
+TEST_F(EditorHistory, AnActionsOwnWholeStateRestoreIsUndone)
+{
+    processor.resetEditorHistory();
+    action("Edit delay", [this] { set("delay", 10.0f); });
+    const auto& initial = processor.getInitialStateBlock();
+    action("Init preset", [this, &initial] { ASSERT_TRUE(processor.restoreHostState(initial.getData(), (int) initial.getSize())); });
+    ASSERT_EQ(plainValue(processor, "delay"), 54.0f);
+    EXPECT_FALSE(noteAndSettle()) << "the restore's change messages make no entry";
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_EQ(plainValue(processor, "delay"), 10.0f);
+}
+
 TEST_F(EditorHistory, UndoFirstRecordsAPendingChange)
 {
     processor.resetEditorHistory();
