@@ -431,7 +431,7 @@ void JorvQNTAudioProcessorEditor::initSoundState()
     cancelPresetSlide(true);
     audioProcessor.prepareEditorHistoryAction();
     const auto& initial = audioProcessor.getInitialStateBlock();
-    audioProcessor.setStateInformation(initial.getData(), (int) initial.getSize());
+    audioProcessor.restoreHostState(initial.getData(), (int) initial.getSize());
     presetFile = editedFromFile = juce::File();
     presetLabel = "INIT";
     audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);

@@ -141,6 +141,9 @@ public:
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings);
     bool restoreStateTree(juce::ValueTree tree, bool preserveMotion);
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const;
+    // The same from a chunk already parsed, past the size check: the root
+    // check, the tree, its migration and normalisation.
+    bool makeStateTreeFromXml(const juce::XmlElement& xml, juce::ValueTree& result) const;
     // What a restore makes of a parsed tree, and what the writer makes of its
     // copy before saving, so that a saved patch restores as it was saved.
     void bringToLoadedForm(juce::ValueTree& tree) const;
@@ -330,6 +333,10 @@ public:
     int getEditorHistoryRestoreCount() const noexcept { return editorHistoryRestoreCount; }
     bool wasLastEditorHistoryRestoreParameterOnly() const noexcept { return lastEditorHistoryRestoreWasParameter; }
     bool isRestoringEditorHistory() const noexcept { return restoringEditorHistory; }
+    // The host's whole-state restore (setStateInformation) without starting
+    // the edit history again: for restores that are steps of the history
+    // itself or of an editor action it records.
+    bool restoreHostState(const void* data, int sizeInBytes);
 
     //==========================================================================
     // Motion targets (modulation/MotionTargets.cpp) and the recorder's entry
@@ -1115,6 +1122,10 @@ private:
     double lastEditorHistoryChangeMs = 0.0;
     juce::String pendingEditorHistoryActionName;
     double editorHistoryNowMs();
+    // Raised by a host restore on whatever thread it comes; the history
+    // starts again from the live patch when the message thread next uses it.
+    std::atomic<bool> editorHistoryResetRequest { false };
+    void takeEditorHistoryResetRequest();
     void stepEditorHistory(int target, bool forward);
     friend struct JorvQNTEditorHistoryTestAccess;
 

@@ -98,8 +98,15 @@ JorvQNTAudioProcessor::EditorHistoryEntry JorvQNTAudioProcessor::makeEditorHisto
     return entry;
 }
 
+void JorvQNTAudioProcessor::takeEditorHistoryResetRequest()
+{
+    if (! restoringEditorHistory && editorHistoryResetRequest.exchange(false))
+        resetEditorHistory();
+}
+
 void JorvQNTAudioProcessor::noteEditorHistoryStateChanged(const juce::String& actionName)
 {
+    takeEditorHistoryResetRequest();
     if (restoringEditorHistory)
         return;
     editorHistoryChangePending = true;
@@ -110,6 +117,7 @@ void JorvQNTAudioProcessor::noteEditorHistoryStateChanged(const juce::String& ac
 
 bool JorvQNTAudioProcessor::flushPendingEditorHistory(bool force)
 {
+    takeEditorHistoryResetRequest();
     if (restoringEditorHistory || ! editorHistoryChangePending || (! force && editorHistoryActionOpen))
         return false;
     if (! force && editorHistoryNowMs() - lastEditorHistoryChangeMs < editorHistoryQuietMs)
@@ -210,7 +218,7 @@ void JorvQNTAudioProcessor::restoreEditorHistorySnapshot(const EditorHistoryEntr
     if (makeStateTreeFromBinary(entry.state.getData(), size, tree))
         restoreStateTree(tree, false);
     else
-        setStateInformation(entry.state.getData(), size);
+        restoreHostState(entry.state.getData(), size);
 
     // The audio thread jumps to the restored values instead of gliding.
     requestSmoothedValuesSnap();
@@ -322,10 +330,14 @@ void JorvQNTAudioProcessor::resetEditorHistory()
 
 bool JorvQNTAudioProcessor::canUndoEditorHistory() const noexcept
 {
+    if (editorHistoryResetRequest.load())
+        return false;
     return editorHistoryChangePending || (editorHistoryIndex > 0 && editorHistoryIndex < (int) editorHistory.size());
 }
 
 bool JorvQNTAudioProcessor::canRedoEditorHistory() const noexcept
 {
+    if (editorHistoryResetRequest.load())
+        return false;
     return ! editorHistoryChangePending && editorHistoryIndex >= 0 && editorHistoryIndex + 1 < (int) editorHistory.size();
 }

@@ -6,9 +6,11 @@
 // where the last window left off. An action the closed editor left open (its
 // window went away between prepare and commit) would otherwise hold back
 // every later flush, so it is closed. Only an empty history gets the
-// "Initial state" entry.
+// "Initial state" entry; a host restore since the last window started it
+// again from the restored patch.
 void JorvQNTAudioProcessor::openEditorHistoryForEditor()
 {
+    takeEditorHistoryResetRequest();
     undoManager.clearUndoHistory();
     editorHistoryActionOpen = false;
     if (! editorHistory.empty())

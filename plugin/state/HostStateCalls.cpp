@@ -5,31 +5,23 @@
 #include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
 
+#include <algorithm>
+
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
 using namespace jorv::qnt::statetree;
 
 namespace
 {
-// A slot's block in a host chunk is refused above this size, decoded.
-constexpr size_t maxProgramStateBytes = 16 * 1024 * 1024;
-
-// The framework's base64 text of a block starts with the block's size and a
-// dot, and its decoder sizes the block from that number before it reads a
-// character: a negative size would become an allocation it cannot make and a
-// write through a null pointer, a huge one gigabytes of zeroes. The size is
-// checked first, so a block above the limit is refused without being made.
-bool decodeProgramState(const juce::String& encoded, juce::MemoryBlock& decoded)
+// The bytes of a host chunk outside its program slots' blocks: the size of
+// the project's own patch, which is held to one state's limit as each block is.
+size_t bytesBesideSlotBlocks(const juce::ValueTree& raw, int chunkBytes)
 {
-    const int dot = encoded.indexOfChar('.');
-    if (dot < 0)
-        return false;
-    // Digits only, and few enough that reading them cannot overflow.
-    const auto size = encoded.substring(0, dot);
-    if (size.isEmpty() || size.length() > 9 || ! size.containsOnly("0123456789")
-        || size.getIntValue() > (int) maxProgramStateBytes)
-        return false;
-    return decoded.fromBase64Encoding(encoded) && decoded.getSize() <= maxProgramStateBytes;
+    size_t slotText = 0;
+    for (const auto& child : raw.getChildWithName(ids::hostProgramSlotsType))
+        if (child.hasType(ids::hostProgramSlotType))
+            slotText += child.getProperty(ids::hostProgramSlotStateProperty).toString().getNumBytesAsUTF8();
+    return (size_t) chunkBytes - std::min(slotText, (size_t) chunkBytes);
 }
 
 // The slot table of a host chunk, read into a fresh array: slots it does not
@@ -50,11 +42,11 @@ void readHostProgramSlots(const JorvQNTAudioProcessor& processor, const juce::Va
         const auto encoded = child.getProperty(ids::hostProgramSlotStateProperty).toString();
         if (encoded.isEmpty())
             continue;
-        juce::MemoryBlock decoded;
-        if (! decodeProgramState(encoded, decoded))
-            continue;
-        if (! processor.normaliseStateBlockForStorage(decoded, slot.state))
-            slot.state = std::move(decoded);
+        // A block that is no state is dropped: kept, it would be written
+        // into every later project as it came.
+        juce::MemoryBlock decoded, normalised;
+        if (decodeStateBlockText(encoded, decoded) && processor.normaliseStateBlockForStorage(decoded, normalised))
+            slot.state = std::move(normalised);
     }
 }
 } // namespace
@@ -121,6 +113,15 @@ void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // The edit history's entries lead to patches around the one the host
+    // replaced: it starts again from the restored patch at its next use on
+    // the message thread, whether or not an editor is open.
+    if (restoreHostState(data, sizeInBytes))
+        editorHistoryResetRequest.store(true);
+}
+
+bool JorvQNTAudioProcessor::restoreHostState(const void* data, int sizeInBytes)
+{
     // A restore replaces the live tree and rewires its listeners: from a host
     // thread that must not overlap the message thread's own tree traffic.
     const jorv::qnt::ScopedMessageThreadTurn messageThreadTurn;
@@ -130,15 +131,18 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
     // it against the live tree, which such a switch replaces.
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
 
+    // Parsed once, and measured without the slots' blocks: a project holds up
+    // to 128 of them beside its patch, each a state of its own.
+    auto xml = data != nullptr && sizeInBytes > 0 ? parseStateXmlFromBinary(data, sizeInBytes) : nullptr;
+    if (xml == nullptr)
+        return false;
+    const auto raw = juce::ValueTree::fromXml(*xml);
     juce::ValueTree tree;
-    if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
-        return;
+    if (bytesBesideSlotBlocks(raw, sizeInBytes) > (size_t) maxStateBytes || ! makeStateTreeFromXml(*xml, tree))
+        return false;
+    xml.reset();
 
     // The migrated tree no longer holds the program slots: they come from the raw chunk.
-    juce::ValueTree raw;
-    if (auto xml = parseStateXmlFromBinary(data, sizeInBytes))
-        raw = juce::ValueTree::fromXml(*xml);
-
     if (raw.isValid())
     {
         auto fresh = std::make_unique<std::array<HostProgramSlot, numHostPrograms>>();
@@ -151,5 +155,5 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
     }
 
     cancelHostProgramSlide();
-    restoreStateTree(tree, false);
+    return restoreStateTree(tree, false);
 }

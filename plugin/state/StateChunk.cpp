@@ -85,12 +85,35 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
 
 namespace jorv::qnt
 {
+namespace
+{
+// About the bytes of the element's one-line text (escapes aside).
+size_t estimatedXmlBytes(const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return element.getText().getNumBytesAsUTF8();
+    size_t bytes = 2 * element.getTagName().getNumBytesAsUTF8() + 5;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        bytes += element.getAttributeName(i).getNumBytesAsUTF8() + element.getAttributeValue(i).getNumBytesAsUTF8() + 4;
+    for (const auto* child : element.getChildIterator())
+        bytes += estimatedXmlBytes(*child);
+    return bytes;
+}
+} // namespace
+
 void writeStateChunk(juce::ValueTree& tree, juce::MemoryBlock& block)
 {
     block.reset();
     writeNumbersAsLocaleFreeText(tree);
     if (auto xml = tree.createXml())
+    {
+        // The framework's stream grows its block a megabyte at a time: a
+        // project with many full program slots is hundreds of megabytes, and
+        // each step would copy all that came before. Sized up front, the
+        // block is only trimmed at the end.
+        block.ensureSize(estimatedXmlBytes(*xml) + 128);
         juce::AudioProcessor::copyXmlToBinary(*xml, block);
+    }
 }
 } // namespace jorv::qnt
 

@@ -41,6 +41,12 @@ std::unique_ptr<juce::XmlElement> parseText(const char* begin, size_t length)
 
     return juce::parseXML(juce::String(juce::CharPointer_UTF8(text.get())));
 }
+// The framework's base64 alphabet; its decoder reads any other character
+// between '+' and 'z' as a zero and skips the rest.
+bool isBase64Character(char c) noexcept
+{
+    return c == '.' || c == '+' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 } // namespace
 
 int xmlElementNestingDepth(const char* text, size_t length, int limit)
@@ -132,5 +138,37 @@ std::unique_ptr<juce::XmlElement> parseStateXmlFromBinary(const void* data, int 
     if (start == textEnd || *start != '<')
         return nullptr;
     return parseText(start, (size_t) (textEnd - start));
+}
+
+// The framework's base64 text of a block is the block's size, a dot and six
+// bits of the block to a character, and its decoder sizes the block from that
+// number before it reads a character: ten characters could make 16 MiB of
+// zeroes, a negative size a write through a null pointer. So the declared
+// size must be what the text after the dot encodes, character for character,
+// and within one state's limit: the block made is then three quarters of the
+// text that holds it.
+bool decodeStateBlockText(const juce::String& encoded, juce::MemoryBlock& decoded)
+{
+    const char* const text = encoded.toRawUTF8();
+    const auto textBytes = encoded.getNumBytesAsUTF8();
+    const auto* dot = static_cast<const char*>(std::memchr(text, '.', textBytes));
+    if (dot == nullptr || dot == text || dot - text > 9)
+        return false;
+
+    size_t declared = 0;
+    for (const char* digit = text; digit < dot; ++digit)
+    {
+        if (*digit < '0' || *digit > '9')
+            return false;
+        declared = declared * 10 + (size_t) (*digit - '0');
+    }
+    if (declared > (size_t) maxStateBytes)
+        return false;
+
+    const char* const body = dot + 1;
+    const auto bodyBytes = (size_t) (text + textBytes - body);
+    if (bodyBytes != (declared * 8 + 5) / 6 || ! std::all_of(body, body + bodyBytes, isBase64Character))
+        return false;
+    return decoded.fromBase64Encoding(encoded) && decoded.getSize() == declared;
 }
 } // namespace jorv::qnt

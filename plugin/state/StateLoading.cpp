@@ -11,7 +11,6 @@ using namespace jorv::qnt::statetree;
 
 namespace
 {
-constexpr int maxStateChunkBytes = 16 * 1024 * 1024;
 constexpr int outputGainDefault = 85;
 
 struct InputFilterWindow
@@ -119,14 +118,19 @@ int coreParameterCountForDestinationMigration(const juce::ValueTree& root)
 
 bool JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const
 {
-    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxStateChunkBytes)
+    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxStateBytes)
         return false;
 
     const auto xml = parseStateXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase(valueTreeState.state.getType().toString()))
+    return xml != nullptr && makeStateTreeFromXml(*xml, result);
+}
+
+bool JorvQNTAudioProcessor::makeStateTreeFromXml(const juce::XmlElement& xml, juce::ValueTree& result) const
+{
+    if (! xml.getTagName().equalsIgnoreCase(valueTreeState.state.getType().toString()))
         return false;
 
-    result = juce::ValueTree::fromXml(*xml);
+    result = juce::ValueTree::fromXml(xml);
     if (! result.isValid())
         return false;
 

@@ -1,10 +1,15 @@
 // The editor records, undoes and redoes steps on the message thread while the
 // audio thread runs blocks: whole-state restores, single-parameter gestures
 // and the snap request they leave must not race with the block, and the
-// blocks that follow them allocate nothing.
+// blocks that follow them allocate nothing. A host restoring from its own
+// thread meanwhile leaves the history to the message thread.
 #include "support/GuardedAudioThread.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace jorv::qnt::test;
 
@@ -47,4 +52,44 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
     juce::MemoryBlock undone;
     processor.copyCurrentStateToBlock(undone, false, true);
     EXPECT_EQ(undone, initial);
+}
+
+// The host restores its project from a thread of its own while the editor
+// records, undoes and redoes on the message thread: the restore leaves its
+// request for the history without touching it, and once the host is done,
+// undoing everything ends at the restored patch.
+TEST(EditorHistoryRace, HostRestoresWhileTheEditorRecords)
+{
+    JorvQNTAudioProcessor processor;
+    processor.setParameterPlainValue("delay", 80.0f, false);
+    juce::MemoryBlock project;
+    processor.getStateInformation(project);
+    processor.resetEditorHistory();
+
+    std::atomic<bool> hostFinished { false };
+    std::thread host([&]
+    {
+        for (int i = 0; i < 12; ++i)
+            processor.setStateInformation(project.getData(), (int) project.getSize());
+        hostFinished.store(true);
+    });
+
+    for (int round = 0; ! hostFinished.load() || round < 6; ++round)
+    {
+        processor.prepareEditorHistoryAction();
+        processor.setParameterPlainValue("delay", 10.0f + (float) (round % 7), false);
+        processor.commitEditorHistoryAction("Edit delay");
+        processor.noteEditorHistoryStateChanged({});
+        (void) processor.canUndoEditorHistory();
+        (void) processor.canRedoEditorHistory();
+        if (round % 3 == 2)
+            processor.undoEditorHistory();
+        dispatchPendingMessages(); // the host's restores take the message thread's turn
+    }
+    host.join();
+
+    while (processor.undoEditorHistory())
+    {
+    }
+    EXPECT_FLOAT_EQ(processor.getValueTreeState().getRawParameterValue("delay")->load(), 80.0f);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -419,6 +420,72 @@ TEST_F(EditorHistory, RestoresCreateNoEntries)
     delay->removeListener(&noter);
     EXPECT_FALSE(History::changePending(processor));
     EXPECT_TRUE(History::pendingName(processor).isEmpty());
+}
+
+// The host restores a project (delay 80) after an edit (delay 10) that the
+// history holds, whether or not an editor is open: the restored patch is where
+// the history starts again, so neither undo nor redo can leave it, and the
+// next edit is undone back to it.
+TEST_F(EditorHistory, AHostRestoreStartsTheHistoryAgainFromTheRestoredPatch)
+{
+    Processor saved;
+    saved.setParameterPlainValue("delay", 80.0f, false);
+    const auto project = hostStateOf(saved);
+
+    struct Way
+    {
+        const char* name;
+        std::function<void(Processor&)> restore;
+        std::function<void()> afterwards; // what reaches the history before UNDO
+    };
+    const auto onThisThread = [&project](Processor& p) { p.setStateInformation(project.getData(), (int) project.getSize()); };
+    const Way ways[] {
+        { "nothing else", onThisThread, [] {} },
+        { "the restore's change messages", onThisThread, [this] { EXPECT_FALSE(noteAndSettle()); } },
+        { "the editor opens again", onThisThread, [this] { processor.openEditorHistoryForEditor(); } },
+        { "from a host thread", [&onThisThread](Processor& p) { std::thread([&] { onThisThread(p); }).join(); }, [] {} },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        processor.resetEditorHistory();
+        action("Edit delay", [this] { set("delay", 54.0f); set("delay", 10.0f); });
+        action("Edit mix", [this] { set("mix", 20.0f); });
+        ASSERT_TRUE(processor.undoEditorHistory()); // a redo branch as well
+        ASSERT_EQ(plainValue(processor, "delay"), 10.0f);
+
+        way.restore(processor);
+        ASSERT_EQ(plainValue(processor, "delay"), 80.0f);
+        EXPECT_FALSE(processor.canUndoEditorHistory());
+        EXPECT_FALSE(processor.canRedoEditorHistory());
+        way.afterwards();
+
+        processor.undoEditorHistory();
+        EXPECT_EQ(plainValue(processor, "delay"), 80.0f) << "undo";
+        processor.redoEditorHistory();
+        EXPECT_EQ(plainValue(processor, "delay"), 80.0f) << "redo";
+        EXPECT_EQ(plainValue(processor, "mix"), plainValue(saved, "mix"));
+
+        action("Edit delay", [this] { set("delay", 30.0f); });
+        EXPECT_TRUE(processor.undoEditorHistory());
+        EXPECT_EQ(plainValue(processor, "delay"), 80.0f) << "the next edit is undone back to the restored patch";
+        EXPECT_FALSE(processor.undoEditorHistory());
+    }
+}
+
+// The editor's own actions that restore a whole state (INIT) are steps of the
+// history: undo goes back to the patch before them.
+TEST_F(EditorHistory, AnActionsOwnWholeStateRestoreIsUndone)
+{
+    processor.resetEditorHistory();
+    action("Edit delay", [this] { set("delay", 10.0f); });
+    const auto& initial = processor.getInitialStateBlock();
+    action("Init preset", [this, &initial] { ASSERT_TRUE(processor.restoreHostState(initial.getData(), (int) initial.getSize())); });
+    ASSERT_EQ(plainValue(processor, "delay"), 54.0f);
+    EXPECT_FALSE(noteAndSettle()) << "the restore's change messages make no entry";
+    EXPECT_TRUE(processor.undoEditorHistory());
+    EXPECT_EQ(plainValue(processor, "delay"), 10.0f);
 }
 
 TEST_F(EditorHistory, UndoFirstRecordsAPendingChange)

@@ -215,6 +215,33 @@ juce::ValueTree slotTable(std::initializer_list<juce::ValueTree> children)
     return slots;
 }
 
+// Slot texts that are not a state's block, each from a good block's text:
+// declared sizes the text does not hold, cut or foreign characters, and
+// well-formed blocks that are no state.
+std::vector<std::pair<const char*, juce::String>> hostileSlotTexts(const juce::String& good)
+{
+    const auto dot = good.indexOfChar('.');
+    const auto declared = good.substring(0, dot).getLargeIntValue();
+    const auto body = good.substring(dot + 1);
+    juce::String foreign = body;
+    foreign = foreign.substring(0, 5) + "-" + foreign.substring(6);
+    const auto other = chunkOfText("<Other/>");
+    return {
+        { "16 MiB declared, one character", "16777216.A" },
+        { "16 MiB declared, four characters", "16777216.AAAA" },
+        { "one byte more than the text holds", juce::String(declared + 1) + "." + body },
+        { "one byte less than the text holds", juce::String(declared - 1) + "." + body },
+        { "the text cut short", good.dropLastCharacters(1) },
+        { "a character outside the alphabet", juce::String(declared) + "." + foreign },
+        { "a space inside", juce::String(declared) + "." + body.substring(0, 7) + " " + body.substring(8) },
+        { "no size", "." + body },
+        { "a size with a sign", "+" + juce::String(declared) + "." + body },
+        { "three bytes that are no chunk", "3.abcd" },
+        { "a chunk of another root", other.toBase64Encoding() },
+        { "an empty block", "0." },
+    };
+}
+
 std::vector<SlotTableCase> slotTableCases()
 {
     const juce::var none;
@@ -275,15 +302,31 @@ std::vector<SlotTableCase> slotTableCases()
                   EXPECT_FALSE(slotHoldsBlock(p, i)) << i;
               EXPECT_EQ(p.getProgramName(11), "Vast");
           } },
-        { "exactly 16 MiB is accepted and kept as decoded",
-          [](juce::ValueTree& root, const juce::String&) { root.appendChild(slotTable({ slotChild(13, juce::var(), "16777216.AAAA") }), nullptr); },
-          [](JorvQNTAudioProcessor& p) { EXPECT_EQ(Access::hostProgramSlots(p)[13].state.getSize(), (size_t) 16777216); } },
-        { "a later child with the same index keeps the earlier block when its own is refused",
-          [none](juce::ValueTree& root, const juce::String& good) {
-              root.appendChild(slotTable({ slotChild(14, "First", good), slotChild(14, "Second", "bad") }), nullptr);
+        { "texts that do not decode to a state leave their slots empty and named",
+          [](juce::ValueTree& root, const juce::String& good) {
+              const auto texts = hostileSlotTexts(good);
+              juce::ValueTree slots = slotTable({});
+              for (int i = 0; i < (int) texts.size(); ++i)
+                  slots.appendChild(slotChild(20 + i, "Hostile " + juce::String(i), texts[(size_t) i].second), nullptr);
+              root.appendChild(slots, nullptr);
           },
           [](JorvQNTAudioProcessor& p) {
-              EXPECT_EQ(p.getProgramName(14), "Second");
+              const auto texts = hostileSlotTexts("1.AA");
+              for (int i = 0; i < (int) texts.size(); ++i)
+              {
+                  EXPECT_FALSE(slotHoldsBlock(p, 20 + i)) << texts[(size_t) i].first;
+                  EXPECT_EQ(p.getProgramName(20 + i), "Hostile " + juce::String(i)) << texts[(size_t) i].first;
+              }
+              // Kept, each block declared at 16 MiB would add 22 MB of text to every later project.
+              EXPECT_LT(hostStateOf(p).getSize(), (size_t) 1024 * 1024);
+          } },
+        { "a later child with the same index keeps the earlier block when its own is refused",
+          [none](juce::ValueTree& root, const juce::String& good) {
+              root.appendChild(slotTable({ slotChild(14, "First", good), slotChild(14, "Second", "bad"), slotChild(14, "Third", "3.abcd") }),
+                               nullptr);
+          },
+          [](JorvQNTAudioProcessor& p) {
+              EXPECT_EQ(p.getProgramName(14), "Third");
               EXPECT_TRUE(slotHoldsBlock(p, 14));
           } },
         { "thousands of slot children and other elements",
@@ -332,6 +375,117 @@ TEST(HostProgramSlotTable, HostChunkSlotsAreReadIntoFreshSlots)
         }
         EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 12.0f) << "the patch is restored";
         c.check(processor);
+    }
+}
+
+// A patch whose motion fills all 32 lanes with 2048 points each, the most a
+// state holds: every lane loops over two seconds, its points at exact binary
+// fractions of the loop, so their text reads back as written.
+juce::MemoryBlock patchWithFullMotion(JorvQNTAudioProcessor& source)
+{
+    const char* const coreIds[] { "delay", "depth", "speed", "mix", "feedback", "width", "lowpass", "highpass",
+                              "inputFilter", "input", "inputHighpass", "outputGain" };
+    std::vector<juce::String> parameterIds(std::begin(coreIds), std::end(coreIds));
+    for (int lfo = 1; parameterIds.size() < 32; ++lfo)
+        for (const char* column : { "Speed", "Interlace", "Offset", "Slew", "Depth" })
+            if (parameterIds.size() < 32)
+                parameterIds.push_back("lfo" + juce::String(lfo) + column);
+
+    juce::ValueTree motion(ids::motionStateType);
+    motion.setProperty("version", 2, nullptr);
+    motion.setProperty("muted", false, nullptr);
+    for (int lane = 0; lane < 32; ++lane)
+    {
+        juce::String points;
+        for (int i = 0; i < 2048; ++i)
+            points << (i > 0 ? "," : "") << "0." << juce::String((i * 1000000LL) / 2048).paddedLeft('0', 6) << ":"
+                   << juce::String((lane * 7 + i) % 128) << ".000000";
+        juce::ValueTree child(ids::motionLaneType);
+        child.setProperty("index", lane, nullptr);
+        child.setProperty("parameterId", parameterIds[(size_t) lane], nullptr);
+        child.setProperty("loopSeconds", 2.0, nullptr);
+        child.setProperty("points", points, nullptr);
+        motion.appendChild(child, nullptr);
+    }
+    auto tree = rawTreeOf(chunkOf(source, false, false));
+    jorv::qnt::statetree::removeChildrenOfType(tree, ids::motionStateType);
+    tree.appendChild(motion, nullptr);
+    return chunkOfTree(tree);
+}
+
+TEST(HostProgramSlotTable, EveryProgramWithFullMotionSavesAndLoadsBackEqual)
+{
+    JorvQNTAudioProcessor source;
+    const auto patch = patchWithFullMotion(source);
+    source.setStateInformation(patch.getData(), (int) patch.getSize());
+    ASSERT_EQ(Access::motionActiveLaneCount(source), 32);
+    juce::MemoryBlock stored;
+    ASSERT_TRUE(source.normaliseStateBlockForStorage(patch, stored));
+    for (int i = 0; i < 128; ++i)
+    {
+        Access::hostProgramSlots(source)[(size_t) i].state = stored;
+        source.changeProgramName(i, "Full " + juce::String(i));
+    }
+
+    const auto project = hostStateOf(source);
+    // Each state is far below the limit; the project holds them all.
+    EXPECT_LT(stored.getSize(), (size_t) 4 * 1024 * 1024);
+    EXPECT_GT(project.getSize(), (size_t) 64 * 1024 * 1024);
+
+    JorvQNTAudioProcessor restored;
+    restored.setStateInformation(project.getData(), (int) project.getSize());
+    EXPECT_EQ(Access::motionActiveLaneCount(restored), 32);
+    for (int i : { 0, 1, 64, 127 })
+    {
+        EXPECT_EQ(restored.getProgramName(i), "Full " + juce::String(i));
+        const auto motion = slotTree(restored, i).getChildWithName(ids::motionStateType);
+        ASSERT_EQ(motion.getNumChildren(), 32) << i;
+        for (const auto& lane : motion)
+            EXPECT_EQ(juce::StringArray::fromTokens(lane.getProperty("points").toString(), ",", "").size(), 2048) << i;
+    }
+    // Loaded back equal: every program's block and the patch itself.
+    for (int i = 0; i < 128; ++i)
+        EXPECT_TRUE(Access::hostProgramSlots(restored)[(size_t) i].state == Access::hostProgramSlots(source)[(size_t) i].state) << i;
+    EXPECT_TRUE(chunkOf(restored) == chunkOf(source));
+}
+
+// The 16 MiB limit holds the project's own patch, measured as the chunk's
+// bytes outside the slots' block texts, and each block on its own.
+TEST(HostProgramSlotTable, TheLimitHoldsThePatchBesideTheBlocks)
+{
+    constexpr size_t limit = 16 * 1024 * 1024;
+    JorvQNTAudioProcessor source;
+    const auto good = chunkOf(source, false, false).toBase64Encoding();
+    const auto withSlot = "<Parameters><HostProgramSlots><HostProgramSlot index=\"4\" state=\"" + good + "\"/></HostProgramSlots></Parameters>";
+    auto padded = [](const juce::String& text, size_t total)
+    {
+        auto block = chunkOfText(text);
+        block.setSize(total, true);
+        return block;
+    };
+    const auto blockText = (size_t) good.getNumBytesAsUTF8();
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+        bool restored;
+    };
+    const Case cases[] {
+        { "a patch of exactly 16 MiB", padded("<Parameters/>", limit), true },
+        { "a patch one byte over", padded("<Parameters/>", limit + 1), false },
+        { "16 MiB beside a slot block", padded(withSlot, limit + blockText), true },
+        { "one byte more beside it", padded(withSlot, limit + blockText + 1), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        JorvQNTAudioProcessor processor;
+        setPlainParameter(processor, "delay", 10.0f);
+        processor.changeProgramName(9, "Kept");
+        processor.setStateInformation(c.chunk.getData(), (int) c.chunk.getSize());
+        EXPECT_EQ(plainValue(processor, "delay"), c.restored ? 54.0f : 10.0f);
+        EXPECT_EQ(processor.getProgramName(9), c.restored ? "Preset 010" : "Kept");
     }
 }
 

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -288,6 +290,57 @@ TEST(StateChunkReader, EdgeCases)
         }
     }
     EXPECT_EQ(jorv::qnt::parseStateXmlFromBinary(nullptr, 100), nullptr);
+}
+
+// A slot block's text in the framework's base64 form: its alphabet is
+// ".A-Za-z0-9+" (values 0 to 63), six bits to a character from the lowest
+// bit of the first byte up. The expected bytes are worked out by hand.
+TEST(StateBlockText, DecodesOnlyWhatTheDeclaredSizeEncodes)
+{
+    const auto atLimit = juce::String::repeatedString(".", (16 * 1024 * 1024 * 8 + 5) / 6);
+    const auto pastLimit = juce::String::repeatedString(".", ((16 * 1024 * 1024 + 1) * 8 + 5) / 6);
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        std::optional<std::vector<juce::uint8>> expected; // none: refused
+    };
+    const std::vector<Case> cases {
+        { "one byte, low bits", "1.A.", std::vector<juce::uint8> { 0x01 } },
+        { "one byte, high bits", "1..C", std::vector<juce::uint8> { 0xc0 } },
+        { "one byte, all low six", "1.+.", std::vector<juce::uint8> { 0x3f } },
+        { "three bytes", "3.AHv.", std::vector<juce::uint8> { 0x01, 0x02, 0x03 } },
+        { "nothing", "0.", std::vector<juce::uint8> {} },
+        { "exactly 16 MiB", "16777216." + atLimit, std::vector<juce::uint8>(16 * 1024 * 1024, 0) },
+        { "one byte past 16 MiB", "16777217." + pastLimit, std::nullopt },
+        { "16 MiB declared, one character", "16777216.A", std::nullopt },
+        { "a character short", "3.AHv", std::nullopt },
+        { "a character over", "3.AHv..", std::nullopt },
+        { "a byte more declared", "4.AHv.", std::nullopt },
+        { "a byte less declared", "2.AHv.", std::nullopt },
+        { "a character the decoder would read as zero", "3.AH-.", std::nullopt },
+        { "a space", "3.AH .", std::nullopt },
+        { "a character beyond ASCII", juce::String::fromUTF8("3.AH\xc3\xa9"), std::nullopt },
+        { "no size", ".AHv.", std::nullopt },
+        { "a negative size", "-1.AA", std::nullopt },
+        { "a size with a sign", "+3.AHv.", std::nullopt },
+        { "a size past any limit", "99999999999.AA", std::nullopt },
+        { "no dot", "3AHv.", std::nullopt },
+        { "empty", "", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::MemoryBlock block("xyz", 3);
+        const bool decoded = jorv::qnt::decodeStateBlockText(c.text, block);
+        ASSERT_EQ(decoded, c.expected.has_value());
+        // Compared by hand: the framework compares two empty blocks through a null pointer.
+        if (c.expected)
+            EXPECT_TRUE(block.getSize() == c.expected->size()
+                        && (block.isEmpty() || std::memcmp(block.getData(), c.expected->data(), block.getSize()) == 0));
+        else
+            EXPECT_EQ(block, juce::MemoryBlock("xyz", 3)) << "a refused text leaves the block as it was";
+    }
 }
 
 TEST(StateChunkReader, NestingDepthCountsOnlyElements)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -227,6 +228,95 @@ TEST(StateRestore, MotionLanesAreReadWithTheirLimits)
     EXPECT_EQ(saved.getNumChildren(), 32);
 }
 
+// The beat fields of a lane: read only when it was recorded against the beat,
+// each a number or 0 when it is none, then held to its range.
+TEST(StateRestore, SyncRecordedLanesReadTheirBeatsWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var syncRecorded, loopBeats, syncOffsetBeats;
+        float expectedLoopBeats, expectedOffsetBeats;
+    };
+    const Case cases[] {
+        { "within range", true, 8.0, 3.5, 8.0f, 3.5f },
+        { "above range", true, 2000.0, 2000.0, 1024.0f, 1024.0f },
+        { "below range", true, 0.0, -5.0, 0.001f, 0.0f },
+        { "not numbers", true, "abc", "x", 0.001f, 0.0f },
+        { "absent", true, juce::var(), juce::var(), 0.001f, 0.0f },
+        { "not sync-recorded", false, 8.0, 3.5, 0.0f, 0.0f },
+        { "sync flag absent", juce::var(), 8.0, 3.5, 0.0f, 0.0f },
+    };
+    juce::ValueTree motion(ids::motionStateType);
+    for (const auto& c : cases)
+    {
+        auto lane = motionLane("depth", "0.5:10", 2.0);
+        for (const auto& [name, value] : { std::pair<const char*, juce::var> { "syncRecorded", c.syncRecorded },
+                                           { "loopBeats", c.loopBeats }, { "syncOffsetBeats", c.syncOffsetBeats } })
+            if (! value.isVoid())
+                lane.setProperty(name, value, nullptr);
+        motion.appendChild(lane, nullptr);
+    }
+
+    JorvQNTAudioProcessor source;
+    JorvQNTAudioProcessor processor;
+    restore(processor, chunkWith(source, {}, motion));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const auto& lane = Access::motionEditLanes(processor)[i];
+        EXPECT_FLOAT_EQ(lane.loopBeats, cases[i].expectedLoopBeats);
+        EXPECT_FLOAT_EQ(lane.syncOffsetBeats, cases[i].expectedOffsetBeats);
+        ASSERT_EQ(lane.points.size(), 1u);
+        EXPECT_FLOAT_EQ(lane.points[0].beats, 0.5f * cases[i].expectedLoopBeats);
+    }
+}
+
+// A host restore of a state without the preset-local settings gives each its
+// default, whatever the processor held, except the manual tempo, which stays:
+// through a chunk (whose loading fills some in first) and as a tree as it is.
+TEST(StateRestore, AbsentPresetLocalSettingsTakeTheirDefaults)
+{
+    JorvQNTAudioProcessor source;
+    auto tree = rawTreeOf(chunkOf(source));
+    for (const char* name : { "manualTempoBpm", "dryAuditionEnabled", "motionRecordQuantize", "midiControlMode", "midiProgramChangeEnabled",
+                              "midiPresetNoteLoadingEnabled", "midiPresetNoteChannel", "stereoMirrorVisualSwapped", "randomPrecludeMask",
+                              "randomPreclusionsEnabled" })
+        tree.removeProperty(name, nullptr);
+
+    const std::pair<const char*, std::function<void(JorvQNTAudioProcessor&)>> ways[] {
+        { "host chunk", [&tree](JorvQNTAudioProcessor& p) { restore(p, chunkOfTree(tree)); } },
+        { "tree", [&tree](JorvQNTAudioProcessor& p) { ASSERT_TRUE(p.restoreStateTree(tree.createCopy(), false)); } },
+    };
+    for (const auto& [name, restoreNow] : ways)
+    {
+        SCOPED_TRACE(name);
+        JorvQNTAudioProcessor processor;
+        processor.setManualTempoBpm(90.0);
+        processor.setDryAuditionEnabled(true);
+        Access::motionRecordQuantize(processor) = 3;
+        Access::midiControlMode(processor).store(4);
+        Access::midiProgramChangeEnabled(processor) = false;
+        Access::midiPresetNoteLoadingEnabled(processor).store(true);
+        Access::midiPresetNoteChannel(processor).store(5);
+        Access::stereoMirrorVisualSwapped(processor) = true;
+        Access::randomLocks(processor)[2] = true;
+        Access::randomLocksEnabled(processor) = true;
+
+        restoreNow(processor);
+        EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
+        EXPECT_FALSE(processor.isDryAuditionEnabled());
+        EXPECT_EQ(Access::motionRecordQuantize(processor), 1);
+        EXPECT_EQ(Access::midiControlMode(processor).load(), 0);
+        EXPECT_TRUE(Access::midiProgramChangeEnabled(processor));
+        EXPECT_FALSE(Access::midiPresetNoteLoadingEnabled(processor).load());
+        EXPECT_EQ(Access::midiPresetNoteChannel(processor).load(), 0);
+        EXPECT_FALSE(Access::stereoMirrorVisualSwapped(processor));
+        EXPECT_FALSE(Access::randomLocks(processor)[2]);
+        EXPECT_FALSE(Access::randomLocksEnabled(processor));
+    }
+}
+
 TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
 {
     JorvQNTAudioProcessor processor;
@@ -303,50 +393,117 @@ TEST(StateRestore, StandaloneAlwaysRestoresMidiControlModeZero)
     EXPECT_EQ((int) processor->getValueTreeState().state.getProperty("midiControlMode"), 0);
 }
 
+// A value as the saved text holds it: the same text, or the same number.
+void expectStored(const juce::ValueTree& node, const juce::Identifier& property, const juce::var& expected)
+{
+    ASSERT_TRUE(node.hasProperty(property)) << property.toString();
+    const auto& stored = node.getProperty(property);
+    if (expected.isString())
+        EXPECT_EQ(stored.toString(), expected.toString()) << property.toString();
+    else
+        EXPECT_DOUBLE_EQ((double) stored, (double) expected) << property.toString();
+}
+
+juce::ValueTree customTapNode(const juce::ValueTree& map, int index)
+{
+    for (const auto& tap : map)
+        if (tap.hasType(ids::customTapType) && (int) tap.getProperty("index", -1) == index)
+            return tap;
+    return {};
+}
+
+// Every root property and model away from its default, under each tap model
+// (six taps, twelve, the custom map): saved, restored into a fresh instance
+// and saved again, the bytes are the same and hold every value that was set.
 TEST(StateRestore, RoundTripOfEveryRootPropertyAndModel)
 {
-    JorvQNTAudioProcessor source;
-    for (auto* raw : source.getParameters())
-        if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
-            p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.1f : 0.9f);
-    auto root = source.getValueTreeState().state;
-    root.setProperty("midiControlMode", 2, nullptr);
-    root.setProperty("motionRecordQuantize", 3, nullptr);
-    root.setProperty("midiPresetNoteLoadingEnabled", true, nullptr);
-    root.setProperty("midiPresetNoteChannel", 9, nullptr);
-    root.setProperty("midiProgramChangeEnabled", false, nullptr);
-    root.setProperty("stereoMirrorVisualSwapped", true, nullptr);
-    root.setProperty("midiControlLane3Target", 11, nullptr);
-    root.setProperty("blobLeftX", "mix", nullptr);
-    root.setProperty("delayLeftVirtualValue", 140.0, nullptr);
-    root.setProperty("randomPrecludeMask", 0x400003, nullptr);
-    source.setManualTempoBpm(77.0);
-    source.setDryAuditionEnabled(true);
-    source.setCustomTapSpread(40.0f);
-    source.setCustomTapLevel(3, 0.25f);
-    Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
-    source.changeProgramName(3, "Three");
-    // The side store follows its parameters once a state is loaded (its own
-    // model keeps them in step as they change).
-    restore(source, hostStateOf(source));
-    Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
-    const auto first = hostStateOf(source);
-
-    JorvQNTAudioProcessor restored;
-    restore(restored, first);
-    const auto second = hostStateOf(restored);
-    if (second != first)
+    struct TapModel
     {
-        auto a = rawTreeOf(first), b = rawTreeOf(second);
-        jorv::qnt::statetree::removeChildrenOfType(a, ids::hostProgramSlotsType);
-        jorv::qnt::statetree::removeChildrenOfType(b, ids::hostProgramSlotsType);
-        ADD_FAILURE() << a.toXmlString().substring(0, 3000) << "\n-----\n" << b.toXmlString().substring(0, 3000);
+        const char* name;
+        float twelveTap;
+        bool customMapActive;
+    };
+    const TapModel models[] { { "classic", 0.0f, false }, { "dense", 1.0f, false }, { "custom", 0.0f, true } };
+
+    // Written straight into the live tree, as the editor's panels do.
+    const std::pair<const char*, juce::var> rootWrites[] {
+        { "midiControlMode", 2 },          { "motionRecordQuantize", 3 },     { "midiPresetNoteLoadingEnabled", true },
+        { "midiPresetNoteChannel", 9 },    { "midiProgramChangeEnabled", false }, { "stereoMirrorVisualSwapped", true },
+        { "midiControlLane3Target", 11 },  { "blobLeftX", "mix" },            { "delayLeftVirtualValue", 140.0 },
+        { "randomPrecludeMask", 0x400003 },
+    };
+
+    for (const auto& model : models)
+    {
+        SCOPED_TRACE(model.name);
+        JorvQNTAudioProcessor source;
+        for (auto* raw : source.getParameters())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
+                p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.1f : 0.9f);
+        setPlainParameter(source, "twelveTap", model.twelveTap);
+        auto root = source.getValueTreeState().state;
+        for (const auto& [name, value] : rootWrites)
+            root.setProperty(name, value, nullptr);
+        source.setManualTempoBpm(77.0);
+        source.setDryAuditionEnabled(true);
+        source.setCustomTapSpread(0.25f);
+        source.setCustomTapSkew(-0.5f);
+        source.setCustomTapLevel(3, 0.25f);
+        source.setCustomTapPosition(2, 1.5f);
+        source.setCustomTapMuted(7, true);
+        source.setCustomTapMapActive(model.customMapActive);
+        source.changeProgramName(3, "Three");
+        // The side store follows its parameters once a state is loaded (its own
+        // model keeps them in step as they change).
+        restore(source, hostStateOf(source));
+        Access::putMotionLane(source, 0, "depth", { { 0.1f, 12.0f }, { 0.6f, 80.0f } }, 3.0f);
+        const auto first = hostStateOf(source);
+
+        JorvQNTAudioProcessor restored;
+        restore(restored, first);
+        const auto second = hostStateOf(restored);
+        if (second != first)
+        {
+            auto a = rawTreeOf(first), b = rawTreeOf(second);
+            jorv::qnt::statetree::removeChildrenOfType(a, ids::hostProgramSlotsType);
+            jorv::qnt::statetree::removeChildrenOfType(b, ids::hostProgramSlotsType);
+            ADD_FAILURE() << a.toXmlString().substring(0, 3000) << "\n-----\n" << b.toXmlString().substring(0, 3000);
+        }
+        for (auto* raw : source.getParameters())
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
+                EXPECT_EQ(plainValue(restored, p->getParameterID().toRawUTF8()), plainValue(source, p->getParameterID().toRawUTF8()))
+                    << p->getParameterID();
+
+        // What the second save holds.
+        const auto tree = rawTreeOf(second);
+        for (const auto& [name, value] : rootWrites)
+            expectStored(tree, name, value);
+        expectStored(tree, "manualTempoBpm", 77.0);
+        expectStored(tree, "dryAuditionEnabled", true);
+        expectStored(tree, "hostProgramIndex", 0);
+        expectStored(jorv::qnt::statetree::findParameterStateNode(tree, "twelveTap"), "value", model.twelveTap);
+
+        const auto map = tree.getChildWithName(ids::customTapStateType);
+        ASSERT_TRUE(map.isValid());
+        expectStored(map, "active", model.customMapActive);
+        expectStored(map, "spread", 0.25);
+        expectStored(map, "skew", -0.5);
+        expectStored(customTapNode(map, 3), "level", 0.25);
+        expectStored(customTapNode(map, 2), "position", 1.5);
+        expectStored(customTapNode(map, 7), "muted", true);
+
+        const auto motion = tree.getChildWithName(ids::motionStateType);
+        ASSERT_EQ(motion.getNumChildren(), 1);
+        expectStored(motion.getChild(0), "parameterId", "depth");
+        expectStored(motion.getChild(0), "loopSeconds", 3.0);
+        expectStored(motion.getChild(0), "points", "0.100000:12.000000,0.600000:80.000000");
+
+        const auto slots = tree.getChildWithName(ids::hostProgramSlotsType);
+        bool named = false;
+        for (const auto& slot : slots)
+            named = named || ((int) slot.getProperty("index", -1) == 3 && slot.getProperty("name").toString() == "Three");
+        EXPECT_TRUE(named) << "program 3 keeps its name";
+        EXPECT_EQ(restored.getProgramName(3), "Three");
     }
-    const auto tree = rawTreeOf(first);
-    EXPECT_DOUBLE_EQ((double) tree.getProperty("manualTempoBpm"), 77.0);
-    EXPECT_TRUE((bool) tree.getProperty("dryAuditionEnabled"));
-    EXPECT_EQ(tree.getChildWithName(ids::motionStateType).getNumChildren(), 1);
-    EXPECT_TRUE(tree.getChildWithName(ids::customTapStateType).isValid());
-    EXPECT_EQ(restored.getProgramName(3), "Three");
 }
 } // namespace
