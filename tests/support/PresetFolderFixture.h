@@ -52,12 +52,15 @@ public:
         return write(factory().getChildFile(fileName), presetWithDelay(delay));
     }
 
-    static juce::String digestOf(const juce::File& file)
+    // A file's bytes as they are on disk; empty for anything unreadable.
+    static juce::MemoryBlock bytesOf(const juce::File& file)
     {
         juce::MemoryBlock bytes;
         file.loadFileAsData(bytes);
-        return juce::SHA256(bytes).toHexString();
+        return bytes;
     }
+
+    static juce::String digestOf(const juce::File& file) { return juce::SHA256(bytesOf(file)).toHexString(); }
 
     void writeManifest(const juce::String& text) const { factory().getChildFile("Factory Presets.manifest").replaceWithText(text); }
 
