@@ -4,7 +4,9 @@
 #include "support/DecimalCommaLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"
+#include "support/PresetLocalProperties.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/PresetFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +16,6 @@ namespace
 {
 using namespace jorv::qnt::test;
 using Access = JorvQNTStateTestAccess;
-
-// The preset-local root properties, as the state chunk's flag table lists them.
-juce::StringArray presetLocalProperties()
-{
-    juce::StringArray names { "manualTempoBpm", "dryAuditionEnabled", "motionRecordQuantize", "midiControlMode",
-                              "midiProgramChangeEnabled", "midiPresetNoteLoadingEnabled", "midiPresetNoteChannel",
-                              "randomPrecludeMask", "randomPreclusionsEnabled" };
-    for (const char* field : { "Source", "Cc", "Target", "Min", "Max", "Glide", "Channel" })
-        for (int lane = 1; lane <= 4; ++lane)
-            names.add("midiControlLane" + juce::String(lane) + field);
-    return names;
-}
 
 class PresetSavingTest : public LocaleIndependentTest
 {
@@ -79,7 +69,7 @@ TEST_P(PresetSavingTest, ThePresetFileIsThePresetFormOfTheStateChunk)
 
     const auto tree = rawTreeOf(bytes);
     ASSERT_TRUE(tree.hasType("Parameters"));
-    for (const auto& name : presetLocalProperties())
+    for (const auto& name : presetLocalPropertyNames())
         EXPECT_FALSE(tree.hasProperty(name)) << name;
     EXPECT_FALSE(tree.hasProperty("hostProgramIndex"));
     EXPECT_FALSE(tree.getChildWithName("HostProgramSlots").isValid());
@@ -198,6 +188,35 @@ TEST_P(PresetSavingTest, AFailingWriteLeavesTheTargetUntouched)
     }
 
     EXPECT_FALSE(processor.savePresetFile(juce::File()));
+}
+
+// The replacing write itself, for data that stays in the stream's buffer until
+// the flush and for data written through it: cut short by a full disk, it
+// fails and the target keeps its bytes; with room, the target holds the data.
+TEST_P(PresetSavingTest, AReplacingWriteCutShortIsAFailure)
+{
+    const juce::String earlier = "earlier bytes";
+    const auto target = userFile("Target.jorvqntpreset");
+    for (const size_t size : { (size_t) 1, (size_t) 100, (size_t) 8191, (size_t) 8192, (size_t) 100000 })
+    {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        target.replaceWithText(earlier);
+        juce::MemoryBlock data(size);
+        for (size_t i = 0; i < size; ++i)
+            data[i] = (char) ('a' + i % 26);
+
+        bool written = true;
+        {
+            const ScopedFileSizeLimit fullDisk((rlim_t) size - 1);
+            written = jorv::qnt::presetfiles::replaceFileWithData(target, data.getData(), data.getSize());
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(target.loadFileAsString(), earlier);
+        EXPECT_TRUE(filesBesides({ target }).isEmpty()) << filesBesides({ target }).joinIntoString(", ");
+
+        EXPECT_TRUE(jorv::qnt::presetfiles::replaceFileWithData(target, data.getData(), data.getSize()));
+        EXPECT_EQ(PresetFolders::bytesOf(target), data);
+    }
 }
 
 JORVQNT_INSTANTIATE_IN_BOTH_LOCALES(PresetSavingTest);
