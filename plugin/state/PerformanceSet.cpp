@@ -48,7 +48,7 @@ bool writeDocumentReplacing(const juce::XmlElement& document, const juce::File& 
 {
     juce::MemoryOutputStream text;
     document.writeTo(text);
-    return presetfiles::replaceFileWithData(target, text.getData(), text.getDataSize());
+    return presetfiles::replaceFileWithData(target, text.getData(), text.getDataSize(), 16384);
 }
 } // namespace
 

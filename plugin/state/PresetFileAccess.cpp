@@ -40,14 +40,14 @@ bool readRegularFile(const juce::File& file, juce::MemoryBlock& content)
     return true;
 }
 
-bool replaceFileWithData(const juce::File& target, const void* data, size_t size)
+bool replaceFileWithData(const juce::File& target, const void* data, size_t size, size_t streamBufferBytes)
 {
     if (target.getFullPathName().isEmpty() || (data == nullptr && size > 0))
         return false;
 
     juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out(temporary.getFile(), 8192);
+        juce::FileOutputStream out(temporary.getFile(), streamBufferBytes);
         if (! out.openedOk() || (size > 0 && ! out.write(data, size)))
             return false;
         out.flush();

@@ -7,7 +7,7 @@ bool JorvQNTAudioProcessor::savePresetFile(const juce::File& file)
     copyCurrentStateToBlock(chunk, false, false);
     if (chunk.isEmpty() || file.getFullPathName().isEmpty() || file.getParentDirectory().createDirectory().failed())
         return false;
-    if (! jorv::qnt::presetfiles::replaceFileWithData(file, chunk.getData(), chunk.getSize()))
+    if (! jorv::qnt::presetfiles::replaceFileWithData(file, chunk.getData(), chunk.getSize(), 8192))
         return false;
 
     // The folder changed: the next MIDI program change lists it again.

@@ -190,9 +190,10 @@ TEST_P(PresetSavingTest, AFailingWriteLeavesTheTargetUntouched)
     EXPECT_FALSE(processor.savePresetFile(juce::File()));
 }
 
-// The replacing write itself, for data that stays in the stream's buffer until
-// the flush and for data written through it: cut short by a full disk, it
-// fails and the target keeps its bytes; with room, the target holds the data.
+// The replacing write itself, for data that stays in the stream's 8192-byte
+// buffer until the flush and for data written through it: cut short by a full
+// disk, it fails and the target keeps its bytes; with room, the target holds
+// the data.
 TEST_P(PresetSavingTest, AReplacingWriteCutShortIsAFailure)
 {
     const juce::String earlier = "earlier bytes";
@@ -208,13 +209,13 @@ TEST_P(PresetSavingTest, AReplacingWriteCutShortIsAFailure)
         bool written = true;
         {
             const ScopedFileSizeLimit fullDisk((rlim_t) size - 1);
-            written = jorv::qnt::presetfiles::replaceFileWithData(target, data.getData(), data.getSize());
+            written = jorv::qnt::presetfiles::replaceFileWithData(target, data.getData(), data.getSize(), 8192);
         }
         EXPECT_FALSE(written);
         EXPECT_EQ(target.loadFileAsString(), earlier);
         EXPECT_TRUE(filesBesides({ target }).isEmpty()) << filesBesides({ target }).joinIntoString(", ");
 
-        EXPECT_TRUE(jorv::qnt::presetfiles::replaceFileWithData(target, data.getData(), data.getSize()));
+        EXPECT_TRUE(jorv::qnt::presetfiles::replaceFileWithData(target, data.getData(), data.getSize(), 8192));
         EXPECT_EQ(PresetFolders::bytesOf(target), data);
     }
 }
