@@ -6,6 +6,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <string>
 
 // Temporary user and factory preset folders for one test, reached by the
@@ -28,6 +29,17 @@ public:
     juce::File user() const { return root.child("user"); }
     juce::File factory() const { return root.child("factory"); }
     juce::File outside() const { return root.child("elsewhere"); }
+
+    // The names of everything in the user folder, hidden files included, but
+    // the given files: what a write left behind.
+    juce::StringArray userFolderNamesBesides(std::initializer_list<juce::File> expected) const
+    {
+        juce::StringArray names;
+        for (const auto& file : user().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            if (std::find(expected.begin(), expected.end(), file) == expected.end())
+                names.add(file.getFileName());
+        return names;
+    }
 
     // The preset chunk of a default patch whose delay is the given plain value.
     static juce::MemoryBlock presetWithDelay(float delay)

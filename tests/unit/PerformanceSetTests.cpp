@@ -31,14 +31,7 @@ protected:
 
     juce::File userFile(const char* name) const { return folders.user().getChildFile(name); }
 
-    juce::StringArray otherFilesInUserFolder() const
-    {
-        juce::StringArray names;
-        for (const auto& file : folders.user().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
-            if (file != folders.setFile())
-                names.add(file.getFileName());
-        return names;
-    }
+    juce::StringArray otherFilesInUserFolder() const { return folders.userFolderNamesBesides({ folders.setFile() }); }
 };
 
 TEST_P(PerformanceSetTest, WrittenFileHasItsExactLayout)

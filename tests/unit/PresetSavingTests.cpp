@@ -25,15 +25,7 @@ public:
 
     juce::File userFile(const char* name) const { return folders.user().getChildFile(name); }
 
-    // Everything in the user folder but the given files, hidden files included.
-    juce::StringArray filesBesides(std::initializer_list<juce::File> expected) const
-    {
-        juce::StringArray names;
-        for (const auto& file : folders.user().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
-            if (std::find(expected.begin(), expected.end(), file) == expected.end())
-                names.add(file.getFileName());
-        return names;
-    }
+    juce::StringArray filesBesides(std::initializer_list<juce::File> expected) const { return folders.userFolderNamesBesides(expected); }
 
     // A session with everything a preset must leave out: named and filled
     // host programs, and every kind of preset-local setting.
