@@ -72,6 +72,14 @@ public:
         return bytes;
     }
 
+    // The same as a string, to compare where a file may be missing or a
+    // folder (the framework's block comparison is not defined for two empty blocks).
+    static std::string contentOf(const juce::File& file)
+    {
+        const auto bytes = bytesOf(file);
+        return bytes.isEmpty() ? std::string() : std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    }
+
     static juce::String digestOf(const juce::File& file) { return juce::SHA256(bytesOf(file)).toHexString(); }
 
     void writeManifest(const juce::String& text) const { factory().getChildFile("Factory Presets.manifest").replaceWithText(text); }

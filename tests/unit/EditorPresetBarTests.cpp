@@ -96,7 +96,7 @@ TEST_F(EditorTest, AFailedSaveIsShownAndKeepsTheEarlierPreset)
     {
         SCOPED_TRACE(c.what);
         const auto target = folder.child(c.chosen);
-        const auto before = PresetFolders::bytesOf(target);
+        const auto before = PresetFolders::contentOf(target);
         e.readoutMessage.clear();
         {
             std::unique_ptr<ScopedFileSizeLimit> limit;
@@ -105,7 +105,7 @@ TEST_F(EditorTest, AFailedSaveIsShownAndKeepsTheEarlierPreset)
             e.savePresetToFile(target);
         }
         EXPECT_EQ(e.readoutMessage, c.message);
-        EXPECT_EQ(PresetFolders::bytesOf(target), before);
+        EXPECT_EQ(PresetFolders::contentOf(target), before);
         EXPECT_EQ(e.presetLabel, "INIT");
         EXPECT_EQ(e.presetFile, juce::File());
     }

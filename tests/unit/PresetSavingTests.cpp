@@ -154,7 +154,7 @@ TEST_P(PresetSavingTest, AFailingWriteLeavesTheTargetUntouched)
         folders.user().createDirectory();
         const auto target = c.target(*this, oldText);
         const bool wasFolder = target.isDirectory();
-        const auto before = PresetFolders::bytesOf(target);
+        const auto before = PresetFolders::contentOf(target);
         const auto blocker = target.getParentDirectory();
         (void) processor.presetFilesForProgramChanges();
         ASSERT_TRUE(Access::programChangeCacheValid(processor));
@@ -169,7 +169,7 @@ TEST_P(PresetSavingTest, AFailingWriteLeavesTheTargetUntouched)
 
         EXPECT_FALSE(saved);
         EXPECT_EQ(target.isDirectory(), wasFolder);
-        EXPECT_EQ(PresetFolders::bytesOf(target), before);
+        EXPECT_EQ(PresetFolders::contentOf(target), before);
         if (target.existsAsFile())
             EXPECT_EQ(target.loadFileAsString(), oldText);
         if (blocker.existsAsFile())
