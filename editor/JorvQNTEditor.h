@@ -366,6 +366,9 @@ public:
     void initSoundState();
     void randomiseSoundState();
     void saveCurrentPreset();
+    // The save chooser's result: the preset written, or the failure shown on
+    // the readout line with the file left as it was.
+    void savePresetToFile(const juce::File& chosen);
     void loadPresetFromPresetFolder();
     // An asynchronous file chooser on the user preset folder; `chosen` runs
     // only while the editor still exists.

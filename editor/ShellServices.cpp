@@ -4,6 +4,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/state/PresetFileAccess.h"
 #include "support/SupportFolders.h"
 
 #include <algorithm>
@@ -407,8 +408,10 @@ void JorvQNTAudioProcessorEditor::selectPresetOffset(int offset)
 
 void JorvQNTAudioProcessorEditor::loadPresetFile(const juce::File& file, bool isReload)
 {
+    // Regular files of a bounded size only: a pipe would block the message
+    // thread and a huge file would be read whole before being refused.
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData(data))
+    if (! jorv::qnt::presetfiles::readRegularFile(file, data))
         return;
     cancelPresetSlide(true);
     audioProcessor.prepareEditorHistoryAction();
@@ -428,11 +431,12 @@ void JorvQNTAudioProcessorEditor::loadPresetFile(const juce::File& file, bool is
 
 void JorvQNTAudioProcessorEditor::initSoundState()
 {
-    cancelPresetSlide(true);
+    const jorv::qnt::ScopedGuardFlag applying(applyingPresetState);
+    cancelPresetSlide(false);
     audioProcessor.prepareEditorHistoryAction();
-    const auto& initial = audioProcessor.getInitialStateBlock();
-    audioProcessor.restoreHostState(initial.getData(), (int) initial.getSize());
-    presetFile = editedFromFile = juce::File();
+    audioProcessor.initialiseSound();
+    // The file the sound was loaded from stays, so Shift-click can reload it.
+    presetFile = juce::File();
     presetLabel = "INIT";
     audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     audioProcessor.commitEditorHistoryAction("Init preset");
@@ -467,12 +471,22 @@ void JorvQNTAudioProcessorEditor::choosePresetFile(const juce::String& title, bo
 
 void JorvQNTAudioProcessorEditor::saveCurrentPreset()
 {
-    choosePresetFile("Save preset", true, [this](const juce::File& file) {
-        juce::MemoryBlock state;
-        audioProcessor.getStateInformation(state);
-        if (file.replaceWithData(state.getData(), state.getSize()))
-            refreshPresetList();
-    });
+    choosePresetFile("Save preset", true, [this](const juce::File& file) { savePresetToFile(file); });
+}
+
+void JorvQNTAudioProcessorEditor::savePresetToFile(const juce::File& chosen)
+{
+    const auto file = chosen.withFileExtension(jorv::qnt::presetfiles::presetExtension);
+    cancelPresetSlide(true);
+    if (! audioProcessor.savePresetFile(file))
+    {
+        showReadoutMessage("SAVE FAILED / " + file.getFileNameWithoutExtension().toUpperCase(), false);
+        return;
+    }
+    presetFile = editedFromFile = lastLoadedPresetFile = file;
+    presetLabel = file.getFileNameWithoutExtension();
+    audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    refreshPresetList();
 }
 
 void JorvQNTAudioProcessorEditor::loadPresetFromPresetFolder()

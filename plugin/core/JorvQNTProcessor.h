@@ -250,6 +250,14 @@ public:
     void rejoinWidthLaneFromEditor(int side);
 
     //==========================================================================
+    // INIT (state/InitSound.cpp), message thread: the sound back to its
+    // defaults, parameter by parameter with a host gesture each, inside the
+    // undo transaction "Init preset". Recorded motion stays (muted), and so do
+    // the host program slots, the random locks and the MIDI program selection.
+    // The editor wraps it in its history action and sets the identity.
+    void initialiseSound();
+
+    //==========================================================================
     // Patch randomiser (taps/PatchRandomiser*.cpp), message thread. Returns
     // false when the amount is too small to change anything.
     bool randomisePatch(bool split);
@@ -659,7 +667,7 @@ public:
 
     //==========================================================================
     // Preset files (state/PresetFolders.cpp, state/FactoryManifest.cpp,
-    // state/PresetRename.cpp), the performance set (state/PerformanceSet.cpp)
+    // state/PresetRename.cpp, state/PresetSaving.cpp), the performance set (state/PerformanceSet.cpp)
     // and the list MIDI program changes index (state/MidiProgramSelection.cpp).
     // Message thread. Classes: 0 not a usable preset file, 1 listed factory
     // preset, 2 user preset, 3 any other preset file.
@@ -670,6 +678,10 @@ public:
     std::vector<juce::File> presetFilesForUserInterface() const;
     bool renameUserPresetFile(const juce::File& source, const juce::File& target, juce::File& newFile) const;
     bool loadPresetStateInformation(const void* data, int sizeInBytes);
+    // Writes the current sound as a preset file (no host program slots, no
+    // preset-local settings), replacing the file only once it is complete.
+    // False, with the file as it was, when the chunk, its folder or the write fails.
+    bool savePresetFile(const juce::File& file);
     void invalidateProgramChangePresetCache() const;
     juce::File activePresetSetFileForProgramChanges() const;
     std::vector<juce::File> activePresetSetFilesForProgramChanges() const;

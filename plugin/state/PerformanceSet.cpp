@@ -43,26 +43,12 @@ std::unique_ptr<juce::XmlElement> parseSetFile(const juce::File& setFile)
     return document.getDocumentElement();
 }
 
-// Writes the document beside the target and moves it over the target, so a
-// failed write leaves the old file. A short write leaves no error on the
-// stream, so the written size is checked too.
+// Replaces the target through a file beside it, so a failed write leaves the old file.
 bool writeDocumentReplacing(const juce::XmlElement& document, const juce::File& target)
 {
     juce::MemoryOutputStream text;
     document.writeTo(text);
-
-    juce::TemporaryFile temporary(target);
-    {
-        juce::FileOutputStream out(temporary.getFile(), 16384);
-        if (! out.openedOk() || ! out.write(text.getData(), text.getDataSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    if (temporary.getFile().getSize() != (juce::int64) text.getDataSize())
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return presetfiles::replaceFileWithData(target, text.getData(), text.getDataSize(), 16384);
 }
 } // namespace
 

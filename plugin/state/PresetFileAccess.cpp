@@ -2,6 +2,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace jorv::qnt::presetfiles
@@ -37,6 +38,28 @@ bool readRegularFile(const juce::File& file, juce::MemoryBlock& content)
         return false;
     }
     return true;
+}
+
+bool replaceFileWithData(const juce::File& target, const void* data, size_t size, size_t streamBufferBytes)
+{
+    if (target.getFullPathName().isEmpty() || (data == nullptr && size > 0))
+        return false;
+
+    juce::TemporaryFile temporary(target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out(temporary.getFile(), streamBufferBytes);
+        if (! out.openedOk() || (size > 0 && ! out.write(data, size)))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    // A short write leaves no error on the stream, so the size is checked too.
+    if (temporary.getFile().getSize() != (juce::int64) size)
+        return false;
+    // A rename within one folder replaces the target in one step; unlike the
+    // framework's move it never falls back to copying over the target.
+    return ::rename(temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
 juce::String sha256OfFile(const juce::File& file)

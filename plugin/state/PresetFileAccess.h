@@ -17,6 +17,12 @@ inline constexpr juce::int64 maxReadableFileBytes = 16777216;
 // or when the read comes up short.
 bool readRegularFile(const juce::File& file, juce::MemoryBlock& content);
 
+// Writes the bytes to a hidden file beside the target and renames it over the
+// target, so a failed or short write (a full disk) or a target that cannot be
+// replaced (a folder) leaves whatever was at the target as it was. True only
+// when the target now holds exactly the bytes.
+bool replaceFileWithData(const juce::File& target, const void* data, size_t size, size_t streamBufferBytes);
+
 // The SHA-256 digest of a readable file as 64 lower-case hexadecimal digits;
 // empty when the file is not readable by the rule above.
 juce::String sha256OfFile(const juce::File& file);

@@ -4,6 +4,7 @@
 // and the audio path.
 #include "support/ExpectedParameters.h"
 #include "support/ImpulseResponseMeasures.h"
+#include "support/PresetLocalProperties.h"
 #include "support/RecipeMapFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/WetLevelSwitching.h"
@@ -661,12 +662,7 @@ TEST_F(HostedPlugin, FreshStateHoldsTheCurrentProgramSlot)
     ASSERT_TRUE(block.fromBase64Encoding(slot.getProperty("state").toString()));
     const auto stored = treeOfPluginChunk(block);
     ASSERT_EQ(stored.getType().toString(), "Parameters");
-    juce::StringArray presetLocal { "manualTempoBpm", "dryAuditionEnabled", "motionRecordQuantize", "midiControlMode",
-                                    "midiProgramChangeEnabled", "midiPresetNoteLoadingEnabled", "midiPresetNoteChannel",
-                                    "randomPrecludeMask", "randomPreclusionsEnabled" };
-    for (const char* field : { "Source", "Cc", "Target", "Min", "Max", "Glide", "Channel" })
-        for (int lane = 1; lane <= 4; ++lane)
-            presetLocal.add("midiControlLane" + juce::String(lane) + field);
+    const auto presetLocal = jorv::qnt::test::presetLocalPropertyNames();
     ASSERT_EQ(presetLocal.size(), 37);
     for (const auto& name : presetLocal)
     {

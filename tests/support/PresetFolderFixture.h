@@ -6,6 +6,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <string>
 
 // Temporary user and factory preset folders for one test, reached by the
@@ -28,6 +29,17 @@ public:
     juce::File user() const { return root.child("user"); }
     juce::File factory() const { return root.child("factory"); }
     juce::File outside() const { return root.child("elsewhere"); }
+
+    // The names of everything in the user folder, hidden files included, but
+    // the given files: what a write left behind.
+    juce::StringArray userFolderNamesBesides(std::initializer_list<juce::File> expected) const
+    {
+        juce::StringArray names;
+        for (const auto& file : user().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            if (std::find(expected.begin(), expected.end(), file) == expected.end())
+                names.add(file.getFileName());
+        return names;
+    }
 
     // The preset chunk of a default patch whose delay is the given plain value.
     static juce::MemoryBlock presetWithDelay(float delay)
@@ -52,12 +64,23 @@ public:
         return write(factory().getChildFile(fileName), presetWithDelay(delay));
     }
 
-    static juce::String digestOf(const juce::File& file)
+    // A file's bytes as they are on disk; empty for anything unreadable.
+    static juce::MemoryBlock bytesOf(const juce::File& file)
     {
         juce::MemoryBlock bytes;
         file.loadFileAsData(bytes);
-        return juce::SHA256(bytes).toHexString();
+        return bytes;
     }
+
+    // The same as a string, to compare where a file may be missing or a
+    // folder (the framework's block comparison is not defined for two empty blocks).
+    static std::string contentOf(const juce::File& file)
+    {
+        const auto bytes = bytesOf(file);
+        return bytes.isEmpty() ? std::string() : std::string(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    }
+
+    static juce::String digestOf(const juce::File& file) { return juce::SHA256(bytesOf(file)).toHexString(); }
 
     void writeManifest(const juce::String& text) const { factory().getChildFile("Factory Presets.manifest").replaceWithText(text); }
 

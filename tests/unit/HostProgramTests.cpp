@@ -3,6 +3,7 @@
 // the message thread, and hostile slot tables.
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/PresetLocalProperties.h"
 #include "support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +23,6 @@ bool slotHoldsBlock(JorvQNTAudioProcessor& processor, int index) { return ! Acce
 juce::ValueTree slotTree(JorvQNTAudioProcessor& processor, int index)
 {
     return rawTreeOf(Access::hostProgramSlots(processor)[(size_t) index].state);
-}
-
-// The settings of the host project and the edit history that program slots never carry.
-std::vector<juce::String> presetLocalPropertyNames()
-{
-    std::vector<juce::String> names { "manualTempoBpm", "dryAuditionEnabled", "motionRecordQuantize", "midiControlMode",
-                                      "midiProgramChangeEnabled", "midiPresetNoteLoadingEnabled", "midiPresetNoteChannel",
-                                      "randomPrecludeMask", "randomPreclusionsEnabled" };
-    for (const char* field : { "Source", "Cc", "Target", "Min", "Max", "Glide", "Channel" })
-        for (int lane = 1; lane <= 4; ++lane)
-            names.push_back("midiControlLane" + juce::String(lane) + field);
-    return names;
 }
 
 //==============================================================================
@@ -173,7 +162,7 @@ TEST(HostProgramWriter, HostStateStoresTheCurrentPatchIntoItsSlot)
     ASSERT_TRUE(stored.hasType("Parameters"));
     for (const auto& name : presetLocalPropertyNames())
         EXPECT_FALSE(stored.hasProperty(name)) << name;
-    EXPECT_EQ(presetLocalPropertyNames().size(), 37u);
+    EXPECT_EQ(presetLocalPropertyNames().size(), 37);
     EXPECT_FALSE(stored.hasProperty(ids::hostProgramIndexProperty));
     EXPECT_FALSE(stored.getChildWithName(ids::hostProgramSlotsType).isValid());
     const std::pair<const char*, int> schemas[] { { "lfoDestSchema", 8 }, { "lfoWaveSchema", 3 }, { "lfoParamSchema", 4 },

@@ -1,13 +1,11 @@
 // The performance set file: the bytes the writer produces, what the reader
 // accepts, clamps and skips, writes that fail, and hostile files.
 #include "support/DecimalCommaLocale.h"
+#include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -33,14 +31,7 @@ protected:
 
     juce::File userFile(const char* name) const { return folders.user().getChildFile(name); }
 
-    juce::StringArray otherFilesInUserFolder() const
-    {
-        juce::StringArray names;
-        for (const auto& file : folders.user().findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
-            if (file != folders.setFile())
-                names.add(file.getFileName());
-        return names;
-    }
+    juce::StringArray otherFilesInUserFolder() const { return folders.userFolderNamesBesides({ folders.setFile() }); }
 };
 
 TEST_P(PerformanceSetTest, WrittenFileHasItsExactLayout)
@@ -110,15 +101,10 @@ TEST_P(PerformanceSetTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
     std::vector<juce::File> longer;
     for (int i = 0; i < 100; ++i)
         longer.push_back(userFile("A rather long preset name for slot number.jorvqntpreset"));
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previousLimit {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    rlimit small = previousLimit;
-    small.rlim_cur = (rlim_t) old.getNumBytesAsUTF8() + 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    processor.saveActivePresetSetForProgramChanges(longer);
-    setrlimit(RLIMIT_FSIZE, &previousLimit);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const ScopedFileSizeLimit small((rlim_t) old.getNumBytesAsUTF8() + 10);
+        processor.saveActivePresetSetForProgramChanges(longer);
+    }
 
     EXPECT_EQ(folders.setFile().loadFileAsString(), old);
     EXPECT_TRUE(otherFilesInUserFolder().isEmpty()) << otherFilesInUserFolder().joinIntoString(", ").toStdString();

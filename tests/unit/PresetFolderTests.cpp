@@ -32,13 +32,6 @@ void overwriteInPlace(const juce::File& file, const juce::MemoryBlock& bytes)
     std::fclose(out);
 }
 
-juce::MemoryBlock bytesOf(const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData(bytes);
-    return bytes;
-}
-
 //==============================================================================
 TEST_F(PresetFolderTest, FoldersComeFromTheOverrides)
 {
@@ -119,7 +112,7 @@ TEST_F(PresetFolderTest, AlteredFactoryPresetIsUnlistedUntilItsBytesReturn)
 {
     const auto file = folders.factoryPreset("Warm.jorvqntpreset", 10.0f);
     folders.vouchFor({ file });
-    const auto original = bytesOf(file);
+    const auto original = PresetFolders::bytesOf(file);
     ASSERT_EQ(processor.classifyPresetFile(file), 1);
 
     auto altered = original;
@@ -206,22 +199,22 @@ protected:
 TEST_F(PresetRenameTest, MovesAUserPresetToANewName)
 {
     const auto source = folders.userPreset("Pad.jorvqntpreset", 33.0f);
-    const auto bytes = bytesOf(source);
+    const auto bytes = PresetFolders::bytesOf(source);
     const auto target = folders.user().getChildFile("Lead.jorvqntpreset");
 
     const auto result = rename(source, target);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.newFile, target);
     EXPECT_EQ(userFolderNames(), (Names { "Lead.jorvqntpreset" }));
-    EXPECT_EQ(bytesOf(target), bytes);
+    EXPECT_EQ(PresetFolders::bytesOf(target), bytes);
 }
 
 TEST_F(PresetRenameTest, NeverReplacesAnotherPreset)
 {
     const auto pad = folders.userPreset("Pad.jorvqntpreset", 33.0f);
     const auto lead = folders.userPreset("Lead.jorvqntpreset", 44.0f);
-    const auto padBytes = bytesOf(pad);
-    const auto leadBytes = bytesOf(lead);
+    const auto padBytes = PresetFolders::bytesOf(pad);
+    const auto leadBytes = PresetFolders::bytesOf(lead);
 
     auto result = rename(pad, lead);
     EXPECT_FALSE(result.ok);
@@ -229,28 +222,28 @@ TEST_F(PresetRenameTest, NeverReplacesAnotherPreset)
 
     // Where letter case matters, "Pad" and "pad" are two presets.
     const auto lowerPad = folders.userPreset("pad.jorvqntpreset", 55.0f);
-    const auto lowerBytes = bytesOf(lowerPad);
+    const auto lowerBytes = PresetFolders::bytesOf(lowerPad);
     result = rename(pad, lowerPad);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.newFile, juce::File());
 
     EXPECT_EQ(userFolderNames(), (Names { "Lead.jorvqntpreset", "Pad.jorvqntpreset", "pad.jorvqntpreset" }));
-    EXPECT_EQ(bytesOf(pad), padBytes);
-    EXPECT_EQ(bytesOf(lead), leadBytes);
-    EXPECT_EQ(bytesOf(lowerPad), lowerBytes);
+    EXPECT_EQ(PresetFolders::bytesOf(pad), padBytes);
+    EXPECT_EQ(PresetFolders::bytesOf(lead), leadBytes);
+    EXPECT_EQ(PresetFolders::bytesOf(lowerPad), lowerBytes);
 }
 
 TEST_F(PresetRenameTest, ChangingOnlyTheLetterCaseLeavesOneFile)
 {
     const auto source = folders.userPreset("Pad.jorvqntpreset", 33.0f);
-    const auto bytes = bytesOf(source);
+    const auto bytes = PresetFolders::bytesOf(source);
     const auto target = folders.user().getChildFile("PAD.jorvqntpreset");
 
     const auto result = rename(source, target);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.newFile.getFullPathName(), target.getFullPathName());
     EXPECT_EQ(userFolderNames(), (Names { "PAD.jorvqntpreset" }));
-    EXPECT_EQ(bytesOf(target), bytes);
+    EXPECT_EQ(PresetFolders::bytesOf(target), bytes);
 }
 
 TEST_F(PresetRenameTest, RenamingOntoItsOwnPathKeepsDiskAndCache)
@@ -354,7 +347,7 @@ TEST_F(PresetFolderTest, ProgramChangeListFollowsFolderChangesButNotInPlaceEdits
 
     // A byte edit in place changes no folder's time: the cached list stays,
     // while the editor's list (built anew) drops the altered factory file.
-    auto altered = bytesOf(warm);
+    auto altered = PresetFolders::bytesOf(warm);
     static_cast<char*>(altered.getData())[20] ^= 1;
     overwriteInPlace(warm, altered);
     EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()),

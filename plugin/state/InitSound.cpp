@@ -1,0 +1,70 @@
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/StateIdentifiers.h"
+
+#include <cmath>
+
+namespace ids = jorv::qnt::stateid;
+using namespace jorv::qnt;
+
+// INIT resets the sound, not the session: it never restores a whole state,
+// because that would also empty the host program slots, delete recorded
+// motion and reset the random locks and the MIDI program selection, none of
+// which belong to the sound.
+void JorvQNTAudioProcessor::initialiseSound()
+{
+    // Disarmed first, so the resets below are not recorded as motion.
+    setMotionRecordArmed(false);
+    undoManager.beginNewTransaction("Init preset");
+
+    // One gesture per parameter, so a host records each reset as an edit.
+    for (auto* parameter : getParameters())
+    {
+        const float defaultValue = parameter->getDefaultValue();
+        if (std::abs(parameter->getValue() - defaultValue) <= 1.0e-5f)
+            continue;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(defaultValue);
+        parameter->endChangeGesture();
+    }
+
+    setDryAuditionEnabled(false);
+    // Off before the reset (a reset keeps the on/off state) and after it.
+    setCustomTapMapActive(false);
+    resetCustomTapMap(true);
+    setCustomTapMapActive(false);
+
+    if (auto root = valueTreeState.state; root.isValid())
+    {
+        const juce::ScopedLock lock(stateLock);
+        undoManager.beginNewTransaction("Reset blob controls");
+        for (size_t axis = 0; axis < ids::blobControlProperties.size(); ++axis)
+            root.setProperty(ids::blobControlProperties[axis], juce::String(blobControlDefaults[axis]), &undoManager);
+        stereoMirrorVisualSwapped = false;
+        root.setProperty(ids::stereoMirrorVisualSwappedProperty, false, nullptr);
+    }
+
+    // Lane by lane: writing one lane to the tree reloads all four from it.
+    for (int lane = 0; lane < numMidiControlLanes; ++lane)
+    {
+        {
+            const juce::ScopedLock lock(stateLock);
+            midiControlLanes[(size_t) lane] = MidiControlLane {};
+        }
+        writeMidiControlLaneToState(lane);
+    }
+    // New generations: the audio thread restarts every lane's glide.
+    publishMidiControlLanes();
+    if (getMidiControlMode() != 0)
+        setMidiControlMode(0);
+
+    for (int control = 0; control < numMainSideControls; ++control)
+        clearMainSideControlOverrides(control, true);
+    for (int corner = 0; corner < 4; ++corner)
+        clearMorphCorner(corner);
+
+    if (motionActiveLaneCount.load() > 0)
+        setMotionMuted(true);
+
+    // The level a whole-state restore uses: every delay line starts clean.
+    raiseWetFlushRequest(2);
+}
