@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/state/StateChunkReader.h"
+
 #include <juce_core/juce_core.h>
 
 // File access for preset files, the factory manifest and the performance set.
@@ -10,7 +12,8 @@ namespace jorv::qnt::presetfiles
 {
 inline constexpr const char* presetExtension = ".jorvqntpreset";
 inline constexpr const char* performanceSetExtension = ".jorvqntset";
-inline constexpr juce::int64 maxReadableFileBytes = 16777216;
+// A preset file is one patch: the state reader's own limit.
+inline constexpr juce::int64 maxReadableFileBytes = maxStateBytes;
 
 // The whole content of a regular file of at most maxReadableFileBytes bytes
 // (symbolic links followed). False, with the block emptied, for anything else
