@@ -112,6 +112,7 @@ bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext& block) con
 void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
+    frame.xyValues = frame.morph;
 
     // The MIDI control sources glide towards their latest values (every sample, in every mode).
     runMidiControlSources(frame, block);
@@ -128,7 +129,7 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
 
         std::array<LfoRuntimeValues, numLfos> lfoSettings;
         std::array<float, numLfos> lfoOutputs {};
-        std::array<float, 6> xyValues = frame.morph;
+        std::array<float, 6> xyValues = frame.xyValues;
         if (lfoRunAhead.any)
         {
             if (! lfoRunAhead.covers(frame.index))

@@ -537,6 +537,47 @@ TEST(MidiControlProcessing, CustomLaneFromALoadedStateFollowsTheController)
     EXPECT_LT(p.wetnessAfter(midi), 1.0e-4f);
 }
 
+// A custom lane on "XY X" moves the XY value the modulation takes; the
+// snapshot's base still shows the smoothed parameter, with and without other
+// modulation running.
+TEST(MidiControlProcessing, AnXyLaneMovesTheModulatedXyValueAndLeavesItsBase)
+{
+    struct Case
+    {
+        const char* name;
+        bool lfoRunning;
+    };
+    for (const auto& c : { Case { "the lane alone", false }, Case { "with an LFO running", true } })
+    {
+        Processor processor;
+        Processor::MidiControlLane lane;
+        lane.source = Processor::midiSourceCc;
+        lane.cc = 20;
+        lane.target = Processor::midiTargetXyX;
+        lane.glide = 0.0f;
+        processor.setMidiControlLane(0, lane);
+        processor.setMidiControlMode(Processor::midiControlCustomMap);
+        setPlainParameter(processor, "morphX", 30.0f);
+        if (c.lfoRunning)
+        {
+            setPlainParameter(processor, "lfo1Page", 1.0f);
+            setPlainParameter(processor, "lfo1Dest", 3.0f);
+            setPlainParameter(processor, "lfo1Depth", 10.0f);
+        }
+        processor.prepareToPlay(48000.0, 512);
+
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 100), 0);
+        processSilence(processor, 512, midi);
+        const auto s = processor.getModulationSnapshot();
+        ASSERT_TRUE(s.valid) << c.name;
+        EXPECT_FLOAT_EQ(s.xyBase[0], 30.0f) << c.name << ": the smoothed \"morphX\"";
+        EXPECT_FLOAT_EQ(s.xyBase[1], 63.5f) << c.name;
+        EXPECT_NEAR(s.xyModulated[0], 100.0f, 1.0e-3f) << c.name << ": controller 20 at 100 of 127 on the range 0..127";
+        EXPECT_FLOAT_EQ(s.xyModulated[1], 63.5f) << c.name;
+    }
+}
+
 TEST(MidiControlProcessing, LearnTakesEveryControlEventButNotWhileBypassed)
 {
     Processor processor;
