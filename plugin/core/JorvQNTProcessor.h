@@ -757,7 +757,7 @@ private:
     void publishHostTiming(const HostTiming& timing) noexcept;       // engine/HostTempo.cpp
     void readBlockParameterFlags(BlockContext& block) noexcept;
     void readModulationBlockFlags(BlockContext& block) noexcept;      // modulation/ModulationMerge.cpp
-    void clearKeyTrackNotes() noexcept;                               // modulation/KeyTracking.cpp
+    void clearKeyTrackNotes(bool clearStampCounter) noexcept;         // modulation/KeyTracking.cpp
     void finishEmptyBlock(std::uint64_t blockEnd) noexcept;
     void advanceMidiClockToBlockEnd(std::uint64_t blockEnd) noexcept;
     void clearModulationDisplayForBypass(bool enteringBypass) noexcept;  // modulation/ModulationMerge.cpp

@@ -180,7 +180,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     noteBlockMidiControlEvents(block, midi);
     noteBlockLfoEvents(block, midi);
     if (keyTrackResetRequest.exchange(false))
-        clearKeyTrackNotes();
+        clearKeyTrackNotes(false);
 
     // A host that skipped prepareToPlay gets its audio back untouched
     // rather than a crash on unsized buffers.

@@ -1,11 +1,13 @@
 #include "plugin/modulation/KeyTracking.h"
 #include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 using namespace jorv::qnt;
@@ -475,4 +477,45 @@ TEST(KeyTrackProcessing, ResetRequestReleasesEveryNote)
     p.processor.requestKeyTrackReset();
     EXPECT_GT(p.levelAfter(midi), 0.01f) << "no note is held after the request; the lane glides back";
     EXPECT_EQ(p.processor.readKeyTrackDisplay().lastNoteNumber, -1);
+}
+
+// The note-on stamps count on through the editor's key-track reset and start
+// again from 0 at the processor's reset.
+TEST(KeyTrackProcessing, OnlyTheProcessorsResetStartsTheStampsAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(JorvQNTAudioProcessor&)> clear;
+        std::uint32_t counterAfter;
+    };
+    const Case cases[] {
+        { "the key-track reset request",
+          [](JorvQNTAudioProcessor& p) {
+              p.requestKeyTrackReset();
+              processSilence(p, 512);
+          },
+          3 },
+        { "the processor's reset", [](JorvQNTAudioProcessor& p) { p.reset(); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        KeyTrackProcessor f;
+        juce::MidiBuffer midi;
+        for (const int note : { 40, 50, 60 })
+            midi.addEvent(juce::MidiMessage::noteOn(2, note, 0.8f), 0);
+        processSilence(f.processor, 512, midi);
+        ASSERT_EQ(JorvQNTStateTestAccess::heldNotes(f.processor).stampCounter, 3u) << c.name;
+
+        c.clear(f.processor);
+        const auto& notes = JorvQNTStateTestAccess::heldNotes(f.processor);
+        EXPECT_EQ(notes.stampCounter, c.counterAfter) << c.name;
+        EXPECT_EQ(notes.heldNoteCount(), 0) << c.name << ": both let go of every note";
+
+        juce::MidiBuffer next;
+        next.addEvent(juce::MidiMessage::noteOn(2, 45, 0.8f), 0);
+        processSilence(f.processor, 512, next);
+        EXPECT_EQ(notes.stamps[2][45], c.counterAfter + 1) << c.name;
+        EXPECT_EQ(notes.stamps[0][45], c.counterAfter + 1) << c.name;
+    }
 }
