@@ -1,5 +1,6 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/LfoReference.h"
 #include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
 #include "support/WetLevelSwitching.h"
@@ -130,6 +131,69 @@ TEST(LfoRouting, AnLfoCannotMoveItselfAndMutualModulationUsesPreviews)
     g.run();
     EXPECT_EQ(g.settings[1].trigger, 0.0f);
     EXPECT_EQ(g.settings[1].wave, 3.0f);
+}
+
+// LFO 1 on a column of LFO 2 through one whole cycle of LFO 1, sample by
+// sample against the reference oscillators: LFO 1's preview moves the column
+// by full range (lower bound 0 for Speed and Phase, -127 for Offset and
+// Depth), and LFO 2 runs on the moved settings, its rate gliding after a
+// moving Speed.
+TEST(LfoRouting, LfoToLfoOverOneCycleFollowsTheReference)
+{
+    struct Case
+    {
+        const char* name;
+        ReferenceLfoSettings source;
+        int column;
+        ReferenceLfoSettings target;
+    };
+    const Case cases[] {
+        { "TRI on Speed", { 0, 127.0f, 4, 0.0f, 127.0f, 0.0f }, lfoSpeed, { 0, 64.0f, 4, 0.0f, 100.0f, 0.0f } },
+        { "inverted SIN on Depth", { 1, 127.0f, 4, 0.0f, -63.5f, 0.0f }, lfoDepth, { 1, 90.0f, 4, 0.0f, 40.0f, 0.0f } },
+        { "TRI at 2x from a quarter on Offset", { 0, 100.0f, 6, 0.0f, 127.0f, 31.75f }, lfoOffset, { 0, 80.0f, 4, -20.0f, 127.0f, 0.0f } },
+        { "offset SIN on Phase", { 1, 120.0f, 4, 30.0f, 90.0f, 0.0f }, lfoPhase, { 1, 110.0f, 4, 0.0f, 127.0f, 10.0f } },
+    };
+    const auto runtimeValues = [](const ReferenceLfoSettings& r, float page, float dest) {
+        LfoRuntimeValues v;
+        v.page = page;
+        v.dest = dest;
+        v.wave = static_cast<float>(r.wave);
+        v.multiplier = static_cast<float>(r.multiplier);
+        v.speed = r.speed;
+        v.offset = r.offset;
+        v.depth = r.depth;
+        v.phase = r.phase;
+        return v;
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.block[0] = runtimeValues(c.source, 3.0f, static_cast<float>(c.column)); // on "LFO 2"
+        f.block[1] = runtimeValues(c.target, 1.0f, 3.0f);                         // on MIX
+        const float lowerBound = c.column == lfoSpeed || c.column == lfoPhase ? 0.0f : -127.0f;
+
+        ReferenceLfo source { testSampleRate }, target { testSampleRate };
+        const int cycle = static_cast<int>(std::ceil(testSampleRate / referenceFreeRateHz(c.source.speed, c.source.multiplier)));
+        for (int n = 0; n <= cycle; ++n)
+        {
+            auto moved = c.target;
+            const float preview = source.value(c.source);
+            float& movedColumn = c.column == lfoSpeed ? moved.speed : c.column == lfoDepth ? moved.depth
+                               : c.column == lfoOffset ? moved.offset : moved.phase;
+            movedColumn = referenceBoundedFullRange(movedColumn, preview, lowerBound);
+            const float sourceOut = source.step(c.source);
+            const float targetOut = target.step(moved);
+
+            f.run();
+            const bool agrees = std::fabs(f.settings[1].column(c.column) - movedColumn) <= 2.0e-4f
+                             && std::fabs(f.outputs[0] - sourceOut) <= 1.0e-4f && std::fabs(f.outputs[1] - targetOut) <= 1.0e-4f;
+            EXPECT_TRUE(agrees) << c.name << " at sample " << n << ": column " << f.settings[1].column(c.column) << " against "
+                                << movedColumn << ", LFO 1 " << f.outputs[0] << " against " << sourceOut << ", LFO 2 "
+                                << f.outputs[1] << " against " << targetOut;
+            if (! agrees)
+                break;
+        }
+    }
 }
 
 TEST(LfoRouting, ChorusDestinations)
