@@ -1,4 +1,5 @@
 #include "plugin/modulation/EnvelopeFollower.h"
+#include "support/EnvelopeFollowerReference.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
@@ -111,6 +112,57 @@ TEST(EnvelopeDetector, FollowsTheLevelAboveTheThreshold)
     Detector top;
     EXPECT_NEAR(top.run(0.99f, 4800, settingsWith(127.0f)), 0.0f, 1.0e-6f);
     EXPECT_NEAR(top.run(1.0f, 4800, settingsWith(127.0f)), 1.0f, 1.0e-3f);
+}
+
+// A step from silence to a level, then silence again: the follower's level
+// and output after the step and after the release, against the reference.
+TEST(EnvelopeDetector, LevelAndOutputAfterAStepAndARelease)
+{
+    struct Case
+    {
+        const char* name;
+        ReferenceEnvelopeSettings settings;
+        float step;
+        int stepSamples, releaseSamples;
+    };
+    const Case cases[] {
+        { "middle times, no threshold", { 0.0, 63.5, 0.0, 63.5 }, 0.8f, 2400, 4800 },
+        { "fast attack, slow release over a threshold of one half", { 63.5, 30.0, 0.0, 90.0 }, 0.9f, 4800, 9600 },
+        { "the longest times", { 0.0, 127.0, 0.0, 127.0 }, 1.0f, 24000, 24000 },
+        { "the fastest times", { 0.0, 0.0, 0.0, 0.0 }, 0.5f, 48, 480 },
+        { "released inside a hold of a quarter second", { 20.0, 10.0, 63.5, 40.0 }, 0.7f, 4800, 6000 },
+        { "released past a hold of a quarter second", { 20.0, 10.0, 63.5, 40.0 }, 0.7f, 4800, 20000 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& r = c.settings;
+        const auto settings = settingsWith(static_cast<float>(r.threshold), static_cast<float>(r.attack), static_cast<float>(r.release),
+                                           static_cast<float>(r.hold));
+        Detector d;
+        ReferenceEnvelopeFollower reference { testSampleRate };
+        double expected = 0.0;
+        for (int i = 0; i < c.stepSamples; ++i)
+            expected = reference.step(c.step, -c.step, r);
+        float out = d.run(c.step, c.stepSamples, settings);
+        EXPECT_NEAR(d.detector.envelopeLevel, reference.level, 2.0e-5) << c.name << ", after the step";
+        EXPECT_NEAR(out, expected, 2.0e-5) << c.name << ", after the step";
+
+        for (int i = 0; i < c.releaseSamples; ++i)
+            expected = reference.step(0.0, 0.0, r);
+        out = d.run(0.0f, c.releaseSamples, settings);
+        EXPECT_NEAR(d.detector.envelopeLevel, reference.level, 2.0e-5) << c.name << ", after the release";
+        EXPECT_NEAR(out, expected, 2.0e-5) << c.name << ", after the release";
+    }
+
+    // The level alone is a one-pole pair worked by hand: D (1 - a^N) after N
+    // samples of the step, times r^M after M of silence.
+    const double a = std::exp(-1.0 / ((0.25 + 249.75 * std::pow(0.5, 2.15)) / 1000.0 * testSampleRate));
+    const double r = std::exp(-1.0 / ((6.0 + 1494.0 * 0.25) / 1000.0 * testSampleRate));
+    Detector d;
+    d.run(0.8f, 2400, settingsWith(0.0f, 63.5f, 63.5f));
+    EXPECT_NEAR(d.detector.envelopeLevel, 0.8 * (1.0 - std::pow(a, 2400)), 1.0e-4);
+    d.run(0.0f, 4800, settingsWith(0.0f, 63.5f, 63.5f));
+    EXPECT_NEAR(d.detector.envelopeLevel, 0.8 * (1.0 - std::pow(a, 2400)) * std::pow(r, 4800), 1.0e-4);
 }
 
 TEST(EnvelopeDetector, DetectorLevelNeverExceedsOne)
