@@ -6,13 +6,12 @@
 
 // An LFO in "Free" written out plainly from the oscillator's and the router's
 // rules, in the single precision they are stated in, for tests to compare the
-// processor's LFOs with: the TRI and SIN waves (those without a de-click
-// stage), no interlace and no slew.
+// processor's LFOs with: every wave but RND, no interlace and no slew.
 namespace jorv::qnt::test
 {
 struct ReferenceLfoSettings
 {
-    int wave = 0;        // 0 TRI, 1 SIN
+    int wave = 0;        // 0 TRI, 1 SIN, 2 SAW, 3 SQR, 4 EXP, 5 RMP
     float speed = 0.0f;  // 0..127
     int multiplier = 4;  // index of the rate multiplier, 4 is 1x
     float offset = 0.0f; // -127..127
@@ -24,8 +23,15 @@ inline float referenceWrap01(float x) { return std::isfinite(x) ? x - std::floor
 
 inline float referenceWave(int wave, float x)
 {
-    if (wave == 1)
-        return std::sin(6.2831855f * x);
+    switch (wave)
+    {
+        case 1: return std::sin(6.2831855f * x);
+        case 2: return 2.0f * x - 1.0f;
+        case 3: return x < 0.5f ? 1.0f : -1.0f;
+        case 4: return 1.0f - std::pow(1.0f - x, 2.25f);
+        case 5: return x;
+        default: break;
+    }
     if (x < 0.25f)
         return 4.0f * x;
     if (x < 0.75f)
@@ -60,18 +66,26 @@ struct ReferenceLfo
     float cyclePhase = 0.0f;
     float rateHz = 0.0f;
     bool rateSet = false;
+    float smoothedOutput = 0.0f;
+    bool outputSet = false;
 
-    // The output at the current phase, without stepping (the preview).
-    float value(const ReferenceLfoSettings& s) const
+    static float depthFactor(const ReferenceLfoSettings& s) { return std::clamp(s.depth / 127.0f, -1.0f, 1.0f); }
+
+    // The wave plus the offset at the current phase.
+    float waveWithOffset(const ReferenceLfoSettings& s) const
     {
         const float m = std::clamp(s.phase / 127.0f, 0.0f, 1.0f);
         const float w = referenceWave(s.wave, referenceWrap01(m + cyclePhase));
-        const float x = std::clamp(w + std::clamp(s.offset / 127.0f, -1.0f, 1.0f), -1.0f, 1.0f);
-        return x * std::clamp(s.depth / 127.0f, -1.0f, 1.0f);
+        return std::clamp(w + std::clamp(s.offset / 127.0f, -1.0f, 1.0f), -1.0f, 1.0f);
     }
 
+    // The output at the current phase, without stepping: the preview, which
+    // leaves out the de-click stage.
+    float value(const ReferenceLfoSettings& s) const { return waveWithOffset(s) * depthFactor(s); }
+
     // One sample: the rate glides with a 40 ms time constant, the output is
-    // taken at the phase before it advances.
+    // taken at the phase before it advances; SAW, SQR, EXP and RMP pass a
+    // 24 ms de-click stage.
     float step(const ReferenceLfoSettings& s)
     {
         const float target = referenceFreeRateHz(s.speed, s.multiplier);
@@ -85,9 +99,21 @@ struct ReferenceLfo
                 rateHz = target;
         }
         const float increment = std::clamp(rateHz, 0.0f, 80.0f) / static_cast<float>(sampleRate);
-        const float out = value(s);
+        const float x = waveWithOffset(s);
         cyclePhase = referenceWrap01(cyclePhase + increment);
-        return out;
+        if (s.wave < 2 || ! outputSet)
+        {
+            smoothedOutput = x;
+            outputSet = true;
+        }
+        else
+        {
+            const float declick = static_cast<float>(1.0 - std::exp(-1.0 / (0.024 * sampleRate)));
+            smoothedOutput += (x - smoothedOutput) * declick;
+            if (std::fabs(smoothedOutput - x) <= 0.000001f)
+                smoothedOutput = x;
+        }
+        return std::clamp(smoothedOutput, -1.0f, 1.0f) * depthFactor(s);
     }
 };
 } // namespace jorv::qnt::test
