@@ -112,6 +112,8 @@ TEST(EnvelopeDetector, FollowsTheLevelAboveTheThreshold)
     Detector top;
     EXPECT_NEAR(top.run(0.99f, 4800, settingsWith(127.0f)), 0.0f, 1.0e-6f);
     EXPECT_NEAR(top.run(1.0f, 4800, settingsWith(127.0f)), 1.0f, 1.0e-3f);
+    Detector nearTop;
+    EXPECT_NEAR(nearTop.run(0.9995f, 4800, settingsWith(127.0f)), 0.5f, 1.0e-3f) << "halfway between 0.999 and full scale";
 }
 
 // A step from silence to a level, then silence again: the follower's level
@@ -192,6 +194,69 @@ TEST(EnvelopeDetector, OneHitPerTransientWithLockoutAndRearm)
     EXPECT_FALSE(d.detector.display().hit);
     d.run(1.0f, 240, settings);
     EXPECT_EQ(d.hits, 2);
+}
+
+// The lockout runs 60 ms from the hit (which fires within the first
+// millisecond of a full-scale burst): a short burst starting 50 ms after the
+// first one, when the transient has long fallen and the detector is armed
+// again, fires nothing; one starting 70 ms after it fires.
+TEST(EnvelopeDetector, TheLockoutLastsSixtyMillisecondsFromTheHit)
+{
+    struct Case
+    {
+        int secondBurstStartMs, secondBurstMs, hits;
+    };
+    for (const auto& c : { Case { 30, 2, 1 }, Case { 50, 2, 1 }, Case { 70, 2, 2 } })
+    {
+        Detector d;
+        const auto settings = settingsWith(20.0f);
+        d.run(0.0f, 100, settings);
+        d.run(1.0f, 240, settings);
+        ASSERT_EQ(d.hits, 1);
+        d.run(0.0f, (c.secondBurstStartMs - 5) * 48, settings);
+        d.run(1.0f, c.secondBurstMs * 48, settings);
+        d.run(0.0f, 4800, settings);
+        EXPECT_EQ(d.hits, c.hits) << "second burst at " << c.secondBurstStartMs << " ms";
+    }
+}
+
+// Drum-like bursts of several levels and spacings: the detector fires its
+// hits at the same samples as the reference and shows the same transient.
+TEST(EnvelopeDetector, HitsFallOnTheReferencesSamples)
+{
+    struct Burst
+    {
+        int startMs;
+        float level;
+    };
+    const Burst bursts[] { { 10, 1.0f }, { 40, 0.9f }, { 90, 0.25f }, { 150, 0.6f }, { 185, 0.6f },
+                           { 260, 0.12f }, { 330, 0.8f }, { 395, 0.35f }, { 470, 0.05f }, { 540, 1.0f } };
+    for (const float threshold : { 20.0f, 5.0f, 0.0f })
+    {
+        const auto settings = settingsWith(threshold, 10.0f, 40.0f);
+        const ReferenceEnvelopeSettings referenceSettings { threshold, 10.0, 0.0, 40.0 };
+        EnvelopeDetector detector;
+        detector.prepare(testSampleRate);
+        detector.reset();
+        ReferenceEnvelopeFollower reference { testSampleRate };
+        int hits = 0;
+        for (int n = 0; n < 650 * 48; ++n)
+        {
+            // Each burst jumps to its level and decays with 8 ms.
+            double x = 0.0;
+            for (const auto& b : bursts)
+                if (n >= b.startMs * 48)
+                    x = std::max(x, b.level * std::exp(-(n - b.startMs * 48) / (0.008 * testSampleRate)));
+            const auto r = detector.process(static_cast<float>(x), 0.0f, settings);
+            reference.step(static_cast<float>(x), 0.0, referenceSettings);
+            ASSERT_EQ(r.hit, reference.hit) << "threshold " << threshold << " at sample " << n;
+            ASSERT_EQ(detector.display().hit, reference.display > 0) << "threshold " << threshold << " at sample " << n;
+            ASSERT_NEAR(detector.transientLevel, reference.transient, 1.0e-4) << "threshold " << threshold << " at sample " << n;
+            hits += r.hit ? 1 : 0;
+        }
+        EXPECT_GE(hits, 4) << "threshold " << threshold;
+        EXPECT_LT(hits, 10) << "threshold " << threshold << ": some bursts fall inside the lockout or the re-arm";
+    }
 }
 
 TEST(EnvelopeDetector, HoldKeepsThePeakForItsTime)
