@@ -207,8 +207,8 @@ TEST(HeldNoteTable, CountsCapAtTheirLimit)
     HeldNoteTable table;
     for (int i = 0; i < 2000; ++i)
         table.handle(noteOnStatus(1), 40, 100);
-    EXPECT_EQ(table.counts[1][40], maxHeldNoteCount);
-    EXPECT_EQ(table.counts[0][40], maxHeldNoteCount);
+    EXPECT_EQ(table.counts[1][40], 1024);
+    EXPECT_EQ(table.counts[0][40], 1024);
 }
 
 //==============================================================================
@@ -230,6 +230,30 @@ TEST(KeyTrackSelection, PriorityModesPickTheirNote)
         float note = -1.0f;
         ASSERT_TRUE(selectKeyTrackNote(table, KeyTrackLaneSettings::of(values), note));
         EXPECT_FLOAT_EQ(note, c.expected) << "mode " << c.mode;
+    }
+}
+
+// "Last" takes the note with the largest stamp, compared unsigned; of notes
+// with equal stamps the higher one.
+TEST(KeyTrackSelection, LastPriorityBreaksEqualStampsTowardsTheHigherNote)
+{
+    struct Case
+    {
+        std::uint32_t stamp48, stamp60, stamp72;
+        float expected;
+    };
+    for (const auto& c : { Case { 5, 3, 5, 72.0f }, Case { 5, 5, 4, 60.0f }, Case { 7, 7, 7, 72.0f }, Case { 0x80000000u, 3, 5, 48.0f },
+                           Case { 9, 2, 8, 48.0f } })
+    {
+        HeldNoteTable table;
+        for (const int note : { 48, 60, 72 })
+            table.handle(noteOnStatus(1), static_cast<std::uint8_t>(note), 100);
+        table.stamps[0][48] = c.stamp48;
+        table.stamps[0][60] = c.stamp60;
+        table.stamps[0][72] = c.stamp72;
+        float note = -1.0f;
+        ASSERT_TRUE(selectKeyTrackNote(table, KeyTrackLaneSettings::of(chorusLane()), note));
+        EXPECT_EQ(note, c.expected) << c.stamp48 << " " << c.stamp60 << " " << c.stamp72;
     }
 }
 
