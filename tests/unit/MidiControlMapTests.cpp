@@ -578,6 +578,43 @@ TEST(MidiControlProcessing, AnXyLaneMovesTheModulatedXyValueAndLeavesItsBase)
     }
 }
 
+// A custom lane on "Hold/Freeze" holds the key-track lanes' last note while
+// its controller stands at 63.5 of 127 or more.
+TEST(MidiControlProcessing, AHoldLaneKeepsTheKeyTrackNoteFromHalfway)
+{
+    struct Case
+    {
+        int controller;
+        bool held;
+    };
+    for (const auto& c : { Case { 0, false }, Case { 63, false }, Case { 64, true }, Case { 127, true } })
+    {
+        Processor processor;
+        Processor::MidiControlLane lane;
+        lane.source = Processor::midiSourceCc;
+        lane.cc = 20;
+        lane.target = Processor::midiTargetHoldFreeze;
+        processor.setMidiControlLane(0, lane);
+        processor.setMidiControlMode(Processor::midiControlCustomMap);
+        setPlainParameter(processor, "keyTrack1Page", 1.0f);
+        setPlainParameter(processor, "keyTrack1Dest", 0.0f);
+        processor.prepareToPlay(48000.0, 512);
+
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, c.controller), 0);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+        processSilence(processor, 512, midi);
+        ASSERT_TRUE(processor.getModulationSnapshot().keyTrackLaneNoteFlags[0]) << c.controller;
+
+        juce::MidiBuffer release;
+        release.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+        processSilence(processor, 512, release);
+        const auto s = processor.getModulationSnapshot();
+        EXPECT_EQ(s.keyTrackLaneNoteFlags[0], c.held) << "controller " << c.controller;
+        EXPECT_EQ(s.heldNoteCount, 0) << "controller " << c.controller;
+    }
+}
+
 TEST(MidiControlProcessing, LearnTakesEveryControlEventButNotWhileBypassed)
 {
     Processor processor;
