@@ -220,6 +220,31 @@ TEST(EnvelopeDetector, TheLockoutLastsSixtyMillisecondsFromTheHit)
     }
 }
 
+namespace
+{
+// The detector and the reference fed the same samples, attack 10 and release 40.
+struct DetectorBesideReference
+{
+    EnvelopeDetector detector;
+    ReferenceEnvelopeFollower reference { testSampleRate };
+    EnvRuntimeValues settings;
+    ReferenceEnvelopeSettings referenceSettings;
+
+    explicit DetectorBesideReference(float threshold)
+        : settings(settingsWith(threshold, 10.0f, 40.0f)), referenceSettings { threshold, 10.0, 0.0, 40.0 }
+    {
+        detector.prepare(testSampleRate);
+        detector.reset();
+    }
+
+    EnvelopeDetector::Result step(double x)
+    {
+        reference.step(static_cast<float>(x), 0.0, referenceSettings);
+        return detector.process(static_cast<float>(x), 0.0f, settings);
+    }
+};
+} // namespace
+
 // Drum-like bursts of several levels and spacings: the detector fires its
 // hits at the same samples as the reference and shows the same transient.
 TEST(EnvelopeDetector, HitsFallOnTheReferencesSamples)
@@ -233,12 +258,7 @@ TEST(EnvelopeDetector, HitsFallOnTheReferencesSamples)
                            { 260, 0.12f }, { 330, 0.8f }, { 395, 0.35f }, { 470, 0.05f }, { 540, 1.0f } };
     for (const float threshold : { 20.0f, 5.0f, 0.0f })
     {
-        const auto settings = settingsWith(threshold, 10.0f, 40.0f);
-        const ReferenceEnvelopeSettings referenceSettings { threshold, 10.0, 0.0, 40.0 };
-        EnvelopeDetector detector;
-        detector.prepare(testSampleRate);
-        detector.reset();
-        ReferenceEnvelopeFollower reference { testSampleRate };
+        DetectorBesideReference d(threshold);
         int hits = 0;
         for (int n = 0; n < 650 * 48; ++n)
         {
@@ -247,15 +267,43 @@ TEST(EnvelopeDetector, HitsFallOnTheReferencesSamples)
             for (const auto& b : bursts)
                 if (n >= b.startMs * 48)
                     x = std::max(x, b.level * std::exp(-(n - b.startMs * 48) / (0.008 * testSampleRate)));
-            const auto r = detector.process(static_cast<float>(x), 0.0f, settings);
-            reference.step(static_cast<float>(x), 0.0, referenceSettings);
-            ASSERT_EQ(r.hit, reference.hit) << "threshold " << threshold << " at sample " << n;
-            ASSERT_EQ(detector.display().hit, reference.display > 0) << "threshold " << threshold << " at sample " << n;
-            ASSERT_NEAR(detector.transientLevel, reference.transient, 1.0e-4) << "threshold " << threshold << " at sample " << n;
+            const auto r = d.step(x);
+            ASSERT_EQ(r.hit, d.reference.hit) << "threshold " << threshold << " at sample " << n;
+            ASSERT_EQ(d.detector.display().hit, d.reference.display > 0) << "threshold " << threshold << " at sample " << n;
+            ASSERT_NEAR(d.detector.transientLevel, d.reference.transient, 1.0e-4) << "threshold " << threshold << " at sample " << n;
             hits += r.hit ? 1 : 0;
         }
         EXPECT_GE(hits, 4) << "threshold " << threshold;
         EXPECT_LT(hits, 10) << "threshold " << threshold << ": some bursts fall inside the lockout or the re-arm";
+    }
+}
+
+// A steady ramp holds the transient at about its slope x (85 - 4.5) ms. A
+// step to 0.3 fires a hit (threshold 20: hit level 20/127); the ramp rising
+// on from there holds the transient at 0.048, 0.081, 0.097 or 0.109, that
+// is 31 %, 51 %, 61 % or 69 % of the hit level, and a jump to full scale
+// after 400 ms fires a second hit only where the detector re-armed below
+// 55 %.
+TEST(EnvelopeDetector, ReArmsOnlyOnceTheTransientFallsBelowFiftyFivePercent)
+{
+    struct Case
+    {
+        double slopePerSecond;
+        int hits;
+    };
+    for (const auto& c : { Case { 0.6, 2 }, Case { 1.0, 2 }, Case { 1.2, 1 }, Case { 1.35, 1 } })
+    {
+        DetectorBesideReference d(20.0f);
+        int hits = 0;
+        for (int n = 0; n < 600 * 48; ++n)
+        {
+            const double t = n / testSampleRate;
+            const double x = t < 0.01 ? 0.0 : t < 0.4 ? 0.3 + c.slopePerSecond * (t - 0.01) : 1.0;
+            const auto r = d.step(x);
+            ASSERT_EQ(r.hit, d.reference.hit) << "slope " << c.slopePerSecond << " at sample " << n;
+            hits += r.hit ? 1 : 0;
+        }
+        EXPECT_EQ(hits, c.hits) << "slope " << c.slopePerSecond;
     }
 }
 
