@@ -317,6 +317,8 @@ TEST(KeyTrackMapping, MapsTheNoteRangeOntoTheOutputRange)
         { 84, 36, 0, 127, 60, 63.5f },      // low and high swapped
         { 36, 84, 127, 0, 36, 127.0f },     // inverted output
         { 60, 60, 10, 90, 60, 90.0f },      // a single note gives max
+        { 60, 61, 10, 90, 60, 10.0f },      // two notes span the whole output
+        { 60, 61, 10, 90, 61, 90.0f },
         { std::nanf(""), std::nanf(""), std::nanf(""), std::nanf(""), 60, 63.5f },
     };
     for (const auto& c : cases)

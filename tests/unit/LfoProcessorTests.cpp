@@ -220,7 +220,7 @@ TEST(LfoRouting, EnvelopeSlotsShapeTheirAmountAboveTheKnee)
     {
         float amount, envelope;
     };
-    for (const auto& c : { Case { 64.0f, 1.0f }, Case { 99.0f, 0.5f }, Case { 110.0f, 0.4f }, Case { 127.0f, 0.3f },
+    for (const auto& c : { Case { 64.0f, 1.0f }, Case { 99.0f, 0.5f }, Case { 100.5f, 0.5f }, Case { 110.0f, 0.4f }, Case { 127.0f, 0.3f },
                            Case { 127.0f, 0.33f }, Case { -120.0f, 0.25f }, Case { -64.0f, 0.5f } })
     {
         RouterFixture f;

@@ -21,6 +21,18 @@ namespace
 using CoreValues = std::array<float, numCoreParameters>;
 using PerSide = std::array<std::array<float, numMainSideControls>, 2>;
 
+// The custom map with lane 1 following controller cc of any channel onto a target.
+void chooseControllerLane(Processor& processor, int cc, int target, float glide = 24.0f)
+{
+    Processor::MidiControlLane lane;
+    lane.source = Processor::midiSourceCc;
+    lane.cc = cc;
+    lane.target = target;
+    lane.glide = glide;
+    processor.setMidiControlLane(0, lane);
+    processor.setMidiControlMode(Processor::midiControlCustomMap);
+}
+
 CoreValues someCore()
 {
     return { 54, 42, 38, 100, 22, 88, 112, 0, 127, 85, 0, 85 };
@@ -550,13 +562,7 @@ TEST(MidiControlProcessing, AnXyLaneMovesTheModulatedXyValueAndLeavesItsBase)
     for (const auto& c : { Case { "the lane alone", false }, Case { "with an LFO running", true } })
     {
         Processor processor;
-        Processor::MidiControlLane lane;
-        lane.source = Processor::midiSourceCc;
-        lane.cc = 20;
-        lane.target = Processor::midiTargetXyX;
-        lane.glide = 0.0f;
-        processor.setMidiControlLane(0, lane);
-        processor.setMidiControlMode(Processor::midiControlCustomMap);
+        chooseControllerLane(processor, 20, Processor::midiTargetXyX, 0.0f);
         setPlainParameter(processor, "morphX", 30.0f);
         if (c.lfoRunning)
         {
@@ -590,12 +596,7 @@ TEST(MidiControlProcessing, AHoldLaneKeepsTheKeyTrackNoteFromHalfway)
     for (const auto& c : { Case { 0, false }, Case { 63, false }, Case { 64, true }, Case { 127, true } })
     {
         Processor processor;
-        Processor::MidiControlLane lane;
-        lane.source = Processor::midiSourceCc;
-        lane.cc = 20;
-        lane.target = Processor::midiTargetHoldFreeze;
-        processor.setMidiControlLane(0, lane);
-        processor.setMidiControlMode(Processor::midiControlCustomMap);
+        chooseControllerLane(processor, 20, Processor::midiTargetHoldFreeze);
         setPlainParameter(processor, "keyTrack1Page", 1.0f);
         setPlainParameter(processor, "keyTrack1Dest", 0.0f);
         processor.prepareToPlay(48000.0, 512);
