@@ -776,8 +776,11 @@ private:
     void publishHostTiming(const HostTiming& timing) noexcept;       // engine/HostTempo.cpp
     void readBlockParameterFlags(BlockContext& block) noexcept;
     void readModulationBlockFlags(BlockContext& block) noexcept;      // modulation/ModulationMerge.cpp
-    void clearKeyTrackNotes() noexcept;                               // modulation/KeyTracking.cpp
+    void clearKeyTrackNotes(bool clearStampCounter) noexcept;         // modulation/KeyTracking.cpp
     void finishEmptyBlock(std::uint64_t blockEnd) noexcept;
+    void advanceMidiClockToBlockEnd(std::uint64_t blockEnd) noexcept;
+    void clearModulationDisplayForBypass(bool enteringBypass) noexcept;  // modulation/ModulationMerge.cpp
+    std::uint32_t followModulationDisplayClears(bool forgetAnyway) noexcept; // modulation/ModulationMerge.cpp
     void bindBlockChannels(juce::AudioBuffer<float>& buffer, BlockContext& block) noexcept;
     void measureInputSilence(BlockContext& block) const noexcept;
     void evaluateSilentChange(BlockContext& block) noexcept;

@@ -180,7 +180,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     noteBlockMidiControlEvents(block, midi);
     noteBlockLfoEvents(block, midi);
     if (keyTrackResetRequest.exchange(false))
-        clearKeyTrackNotes();
+        clearKeyTrackNotes(false);
 
     // A host that skipped prepareToPlay gets its audio back untouched
     // rather than a crash on unsized buffers.
@@ -247,10 +247,11 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const AudioCallbackScope callbackScope(insideAudioCallback, audioCallbackThread);
-    audioBypassed.store(true);
+    const bool enteringBypass = ! audioBypassed.exchange(true);
     audioBlockCounter.fetch_add(1);
 
     clearSurplusOutputs(buffer);
+    clearModulationDisplayForBypass(enteringBypass);
 
     const auto blockStart = midiClock.state.sampleClock;
     juce::MidiMessage message;
@@ -265,7 +266,8 @@ void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffe
         processKeyTrackMidiMessage(message);
     }
 
-    finishEmptyBlock(eventSampleTime(blockStart, buffer.getNumSamples()));
+    chorus.output.publishEmpty();
+    advanceMidiClockToBlockEnd(eventSampleTime(blockStart, buffer.getNumSamples()));
     midi.clear();
 }
 
@@ -318,6 +320,11 @@ void JorvQNTAudioProcessor::finishEmptyBlock(std::uint64_t blockEnd) noexcept
 {
     chorus.output.publishEmpty();
     clearModulationSnapshot();
+    advanceMidiClockToBlockEnd(blockEnd);
+}
+
+void JorvQNTAudioProcessor::advanceMidiClockToBlockEnd(std::uint64_t blockEnd) noexcept
+{
     midiClock.endBlock(blockEnd, engine.sampleRate);
     midiClockDetected.store(midiClock.state.detected, std::memory_order_relaxed);
     midiClockTransportRunning.store(midiClock.state.transportRunning, std::memory_order_relaxed);

@@ -129,6 +129,7 @@ struct SampleFrame
     std::array<float, 5> utilityBase {};      // inputFilterMode, twelveTap, crossFeedback, drift, gainCompensation
     std::array<float, 5> utilityModulated {};
     std::array<float, 6> morph {};            // smoothed morph X, Y, depth, Perlin rate, depth, roughness
+    std::array<float, 6> xyValues {};         // morph as the modulation takes it: the MIDI control map's XY lanes set it
     std::array<std::array<float, numMainSideControls>, 2> perSideModulation {};
     std::array<std::array<float, numCoreParameters>, 2> channelCore {};
     std::array<float, 2> perSideLane {};

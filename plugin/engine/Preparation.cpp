@@ -96,7 +96,7 @@ void JorvQNTAudioProcessor::reset()
 
     // LFOs, Perlin motion, envelope follower, MIDI control sources, de-zippers.
     resetModulationState();
-    clearKeyTrackNotes();
+    clearKeyTrackNotes(true);
 
     midiClock.reset();
     midiClockDetected.store(false);

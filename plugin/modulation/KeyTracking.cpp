@@ -382,9 +382,10 @@ void JorvQNTAudioProcessor::processKeyTrackMidiMessage(const juce::MidiMessage& 
 
 // Reset and the editor's clear request: the held-note table and the four lane
 // states are cleared, the last note number set to -1 and its channel to 0.
-void JorvQNTAudioProcessor::clearKeyTrackNotes() noexcept
+// Only the reset starts the note-on stamps again.
+void JorvQNTAudioProcessor::clearKeyTrackNotes(bool clearStampCounter) noexcept
 {
-    heldNotes.clear(false);
+    heldNotes.clear(clearStampCounter);
     for (auto& lane : keyTrackLanes)
         lane.clear();
     keyTrackDisplay.lastNoteNumber = -1;

@@ -198,7 +198,7 @@ void JorvQNTAudioProcessor::runMidiControlSources(SampleFrame& frame, BlockConte
     {
         const auto& lane = audioMidiControlLanes.lanes[(size_t) i];
         if (lane.source != midiSourceOff && lane.target >= midiTargetXyX && lane.target <= midiTargetXyDepth)
-            frame.morph[(size_t) (lane.target - midiTargetXyX)] = evaluateMidiControlLane(i);
+            frame.xyValues[(size_t) (lane.target - midiTargetXyX)] = evaluateMidiControlLane(i);
     }
 }
 

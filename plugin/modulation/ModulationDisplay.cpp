@@ -100,7 +100,7 @@ void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, B
     d.utilityModulated = frame.utilityModulated;
     d.xyBase = frame.morph;
     if (! block.modulationNeeded)
-        d.xyModulated = frame.morph;
+        d.xyModulated = frame.xyValues;
 
     const double fs = engine.sampleRate;
     const float restartSpan = std::max(1.0f, static_cast<float>(0.18 * fs));

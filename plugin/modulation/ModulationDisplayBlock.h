@@ -93,8 +93,9 @@ public:
         record.publish({ values, requestsSeen });
     }
 
-    // Audio thread: the cleared block (an empty or bypassed block).
-    void publishCleared() noexcept { publish({}, clearRequestsSeen()); }
+    // Audio thread: the cleared block (a bypassed block), having followed
+    // `requestsSeen` clear requests.
+    void publishCleared(std::uint32_t requestsSeen) noexcept { publish({}, requestsSeen); }
 
     ModulationDisplayValues read() const noexcept
     {

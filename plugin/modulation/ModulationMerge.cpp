@@ -46,15 +46,7 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 // and modulationNeeded. Runs after the tap snapshot (block.tapSnapshot) is taken.
 void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 {
-    // A clear of the display block asked for since the last block also
-    // forgets the last note and the key-track lanes' display values, which
-    // live here between publications.
-    block.displayClearRequestsSeen = modulationDisplay.clearRequestsSeen();
-    if (block.displayClearRequestsSeen != servedDisplayClearRequests)
-    {
-        servedDisplayClearRequests = block.displayClearRequestsSeen;
-        keyTrackDisplay = {};
-    }
+    block.displayClearRequestsSeen = followModulationDisplayClears(false);
     readLfoBlockValues(block);
     copyMorphCornersForBlock(block);
 
@@ -120,6 +112,7 @@ bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext& block) con
 void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
+    frame.xyValues = frame.morph;
 
     // The MIDI control sources glide towards their latest values (every sample, in every mode).
     runMidiControlSources(frame, block);
@@ -136,7 +129,7 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
 
         std::array<LfoRuntimeValues, numLfos> lfoSettings;
         std::array<float, numLfos> lfoOutputs {};
-        std::array<float, 6> xyValues = frame.morph;
+        std::array<float, 6> xyValues = frame.xyValues;
         if (lfoRunAhead.any)
         {
             if (! lfoRunAhead.covers(frame.index))
@@ -180,6 +173,29 @@ void JorvQNTAudioProcessor::publishModulationDisplayBlock(const SampleFrame& fra
     oscillatorPhases.publish(chorus.chorusPhases[0], chorus.chorusPhases[1], chorus.driftPhase);
     captureModulationDisplay(frame, block);
     modulationDisplay.publish(block.displayCapture, block.displayClearRequestsSeen);
+}
+
+// Audio thread. A clear of the display block asked for since the last one
+// followed here (or `forgetAnyway`) also forgets the last note and the
+// key-track lanes' display values, which live in keyTrackDisplay between
+// publications. Returns the clear requests now followed.
+std::uint32_t JorvQNTAudioProcessor::followModulationDisplayClears(bool forgetAnyway) noexcept
+{
+    const auto requests = modulationDisplay.clearRequestsSeen();
+    if (forgetAnyway || requests != servedDisplayClearRequests)
+        keyTrackDisplay = {};
+    servedDisplayClearRequests = requests;
+    return requests;
+}
+
+// Audio thread, a bypassed block before its MIDI. The display block reads as
+// cleared; the key-track display forgets the processed blocks before the
+// bypass and every clear asked for so far. The clear is followed here rather
+// than queued for the next processed block, which would also forget the
+// notes that arrive while bypassed: they stay the last note.
+void JorvQNTAudioProcessor::clearModulationDisplayForBypass(bool enteringBypass) noexcept
+{
+    modulationDisplay.publishCleared(followModulationDisplayClears(enteringBypass));
 }
 
 // Any thread. The block reads as cleared from now on; the audio thread's next

@@ -34,6 +34,7 @@ struct JorvQNTStateTestAccess
         p.modulationDisplay.publish(values, p.modulationDisplay.clearRequestsSeen());
     }
     static auto& midiControlMode(Processor& p) { return p.midiControlMode; }
+    static const auto& heldNotes(const Processor& p) { return p.heldNotes; }
     // Whether LFO lfo ran ahead of the sample loop in the last block.
     static bool lfoRanAhead(const Processor& p, int lfo) { return p.lfoRunAhead.lfos[(size_t) lfo]; }
     static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }

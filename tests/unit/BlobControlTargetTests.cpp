@@ -25,7 +25,7 @@ TEST(BlobControlTargets, AcceptanceRule)
     const Case cases[] {
         { "none", true }, { "delayLeft", true }, { "laneRight", true }, { "customTapSkewLeft", true },
         { "mix", true }, { " mix ", true }, { "morphY", true }, { "lfo1Speed", true }, { "lfo6Phase", true }, { "lfo3Depth", true },
-        { "lfo1Wave", false }, { "lfo2Page", false }, { "Delay", false }, { "", false }, { "   ", false }, { "morphDepth", false },
+        { "lfo1Wave", false }, { "lfo2Page", false }, { "lfo4Mult", false }, { "lfo5Interlace", true }, { "Delay", false }, { "", false }, { "   ", false }, { "morphDepth", false },
         { "keyTrack1Page", false }, { "nonsense", false },
     };
     for (const auto& c : cases)

@@ -1,4 +1,5 @@
 #include "plugin/modulation/EnvelopeFollower.h"
+#include "support/EnvelopeFollowerReference.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
@@ -111,6 +112,59 @@ TEST(EnvelopeDetector, FollowsTheLevelAboveTheThreshold)
     Detector top;
     EXPECT_NEAR(top.run(0.99f, 4800, settingsWith(127.0f)), 0.0f, 1.0e-6f);
     EXPECT_NEAR(top.run(1.0f, 4800, settingsWith(127.0f)), 1.0f, 1.0e-3f);
+    Detector nearTop;
+    EXPECT_NEAR(nearTop.run(0.9995f, 4800, settingsWith(127.0f)), 0.5f, 1.0e-3f) << "halfway between 0.999 and full scale";
+}
+
+// A step from silence to a level, then silence again: the follower's level
+// and output after the step and after the release, against the reference.
+TEST(EnvelopeDetector, LevelAndOutputAfterAStepAndARelease)
+{
+    struct Case
+    {
+        const char* name;
+        ReferenceEnvelopeSettings settings;
+        float step;
+        int stepSamples, releaseSamples;
+    };
+    const Case cases[] {
+        { "middle times, no threshold", { 0.0, 63.5, 0.0, 63.5 }, 0.8f, 2400, 4800 },
+        { "fast attack, slow release over a threshold of one half", { 63.5, 30.0, 0.0, 90.0 }, 0.9f, 4800, 9600 },
+        { "the longest times", { 0.0, 127.0, 0.0, 127.0 }, 1.0f, 24000, 24000 },
+        { "the fastest times", { 0.0, 0.0, 0.0, 0.0 }, 0.5f, 48, 480 },
+        { "released inside a hold of a quarter second", { 20.0, 10.0, 63.5, 40.0 }, 0.7f, 4800, 6000 },
+        { "released past a hold of a quarter second", { 20.0, 10.0, 63.5, 40.0 }, 0.7f, 4800, 20000 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& r = c.settings;
+        const auto settings = settingsWith(static_cast<float>(r.threshold), static_cast<float>(r.attack), static_cast<float>(r.release),
+                                           static_cast<float>(r.hold));
+        Detector d;
+        ReferenceEnvelopeFollower reference { testSampleRate };
+        double expected = 0.0;
+        for (int i = 0; i < c.stepSamples; ++i)
+            expected = reference.step(c.step, -c.step, r);
+        float out = d.run(c.step, c.stepSamples, settings);
+        EXPECT_NEAR(d.detector.envelopeLevel, reference.level, 2.0e-5) << c.name << ", after the step";
+        EXPECT_NEAR(out, expected, 2.0e-5) << c.name << ", after the step";
+
+        for (int i = 0; i < c.releaseSamples; ++i)
+            expected = reference.step(0.0, 0.0, r);
+        out = d.run(0.0f, c.releaseSamples, settings);
+        EXPECT_NEAR(d.detector.envelopeLevel, reference.level, 2.0e-5) << c.name << ", after the release";
+        EXPECT_NEAR(out, expected, 2.0e-5) << c.name << ", after the release";
+    }
+
+    // The level alone is a one-pole pair worked by hand: D (1 - a^N) after N
+    // samples of the step, times r^M after M of silence.
+    const double a = std::exp(-1.0 / ((0.25 + 249.75 * std::pow(0.5, 2.15)) / 1000.0 * testSampleRate));
+    const double r = std::exp(-1.0 / ((6.0 + 1494.0 * 0.25) / 1000.0 * testSampleRate));
+    Detector d;
+    d.run(0.8f, 2400, settingsWith(0.0f, 63.5f, 63.5f));
+    EXPECT_NEAR(d.detector.envelopeLevel, 0.8 * (1.0 - std::pow(a, 2400)), 1.0e-4);
+    d.run(0.0f, 4800, settingsWith(0.0f, 63.5f, 63.5f));
+    EXPECT_NEAR(d.detector.envelopeLevel, 0.8 * (1.0 - std::pow(a, 2400)) * std::pow(r, 4800), 1.0e-4);
 }
 
 TEST(EnvelopeDetector, DetectorLevelNeverExceedsOne)
@@ -140,6 +194,117 @@ TEST(EnvelopeDetector, OneHitPerTransientWithLockoutAndRearm)
     EXPECT_FALSE(d.detector.display().hit);
     d.run(1.0f, 240, settings);
     EXPECT_EQ(d.hits, 2);
+}
+
+// The lockout runs 60 ms from the hit (which fires within the first
+// millisecond of a full-scale burst): a short burst starting 50 ms after the
+// first one, when the transient has long fallen and the detector is armed
+// again, fires nothing; one starting 70 ms after it fires.
+TEST(EnvelopeDetector, TheLockoutLastsSixtyMillisecondsFromTheHit)
+{
+    struct Case
+    {
+        int secondBurstStartMs, secondBurstMs, hits;
+    };
+    for (const auto& c : { Case { 30, 2, 1 }, Case { 50, 2, 1 }, Case { 70, 2, 2 } })
+    {
+        Detector d;
+        const auto settings = settingsWith(20.0f);
+        d.run(0.0f, 100, settings);
+        d.run(1.0f, 240, settings);
+        ASSERT_EQ(d.hits, 1);
+        d.run(0.0f, (c.secondBurstStartMs - 5) * 48, settings);
+        d.run(1.0f, c.secondBurstMs * 48, settings);
+        d.run(0.0f, 4800, settings);
+        EXPECT_EQ(d.hits, c.hits) << "second burst at " << c.secondBurstStartMs << " ms";
+    }
+}
+
+namespace
+{
+// The detector and the reference fed the same samples, attack 10 and release 40.
+struct DetectorBesideReference
+{
+    EnvelopeDetector detector;
+    ReferenceEnvelopeFollower reference { testSampleRate };
+    EnvRuntimeValues settings;
+    ReferenceEnvelopeSettings referenceSettings;
+
+    explicit DetectorBesideReference(float threshold)
+        : settings(settingsWith(threshold, 10.0f, 40.0f)), referenceSettings { threshold, 10.0, 0.0, 40.0 }
+    {
+        detector.prepare(testSampleRate);
+        detector.reset();
+    }
+
+    EnvelopeDetector::Result step(double x)
+    {
+        reference.step(static_cast<float>(x), 0.0, referenceSettings);
+        return detector.process(static_cast<float>(x), 0.0f, settings);
+    }
+};
+} // namespace
+
+// Drum-like bursts of several levels and spacings: the detector fires its
+// hits at the same samples as the reference and shows the same transient.
+TEST(EnvelopeDetector, HitsFallOnTheReferencesSamples)
+{
+    struct Burst
+    {
+        int startMs;
+        float level;
+    };
+    const Burst bursts[] { { 10, 1.0f }, { 40, 0.9f }, { 90, 0.25f }, { 150, 0.6f }, { 185, 0.6f },
+                           { 260, 0.12f }, { 330, 0.8f }, { 395, 0.35f }, { 470, 0.05f }, { 540, 1.0f } };
+    for (const float threshold : { 20.0f, 5.0f, 0.0f })
+    {
+        DetectorBesideReference d(threshold);
+        int hits = 0;
+        for (int n = 0; n < 650 * 48; ++n)
+        {
+            // Each burst jumps to its level and decays with 8 ms.
+            double x = 0.0;
+            for (const auto& b : bursts)
+                if (n >= b.startMs * 48)
+                    x = std::max(x, b.level * std::exp(-(n - b.startMs * 48) / (0.008 * testSampleRate)));
+            const auto r = d.step(x);
+            ASSERT_EQ(r.hit, d.reference.hit) << "threshold " << threshold << " at sample " << n;
+            ASSERT_EQ(d.detector.display().hit, d.reference.display > 0) << "threshold " << threshold << " at sample " << n;
+            ASSERT_NEAR(d.detector.transientLevel, d.reference.transient, 1.0e-4) << "threshold " << threshold << " at sample " << n;
+            hits += r.hit ? 1 : 0;
+        }
+        EXPECT_GE(hits, 4) << "threshold " << threshold;
+        EXPECT_LT(hits, 10) << "threshold " << threshold << ": some bursts fall inside the lockout or the re-arm";
+    }
+}
+
+// A steady ramp holds the transient at about its slope x (85 - 4.5) ms. A
+// step to 0.3 fires a hit (threshold 20: hit level 20/127); the ramp rising
+// on from there holds the transient at 0.048, 0.081, 0.097 or 0.109, that
+// is 31 %, 51 %, 61 % or 69 % of the hit level, and a jump to full scale
+// after 400 ms fires a second hit only where the detector re-armed below
+// 55 %.
+TEST(EnvelopeDetector, ReArmsOnlyOnceTheTransientFallsBelowFiftyFivePercent)
+{
+    struct Case
+    {
+        double slopePerSecond;
+        int hits;
+    };
+    for (const auto& c : { Case { 0.6, 2 }, Case { 1.0, 2 }, Case { 1.2, 1 }, Case { 1.35, 1 } })
+    {
+        DetectorBesideReference d(20.0f);
+        int hits = 0;
+        for (int n = 0; n < 600 * 48; ++n)
+        {
+            const double t = n / testSampleRate;
+            const double x = t < 0.01 ? 0.0 : t < 0.4 ? 0.3 + c.slopePerSecond * (t - 0.01) : 1.0;
+            const auto r = d.step(x);
+            ASSERT_EQ(r.hit, d.reference.hit) << "slope " << c.slopePerSecond << " at sample " << n;
+            hits += r.hit ? 1 : 0;
+        }
+        EXPECT_EQ(hits, c.hits) << "slope " << c.slopePerSecond;
+    }
 }
 
 TEST(EnvelopeDetector, HoldKeepsThePeakForItsTime)

@@ -1,11 +1,13 @@
 #include "plugin/modulation/KeyTracking.h"
 #include "support/EngineTestSupport.h"
+#include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 using namespace jorv::qnt;
@@ -205,8 +207,8 @@ TEST(HeldNoteTable, CountsCapAtTheirLimit)
     HeldNoteTable table;
     for (int i = 0; i < 2000; ++i)
         table.handle(noteOnStatus(1), 40, 100);
-    EXPECT_EQ(table.counts[1][40], maxHeldNoteCount);
-    EXPECT_EQ(table.counts[0][40], maxHeldNoteCount);
+    EXPECT_EQ(table.counts[1][40], 1024);
+    EXPECT_EQ(table.counts[0][40], 1024);
 }
 
 //==============================================================================
@@ -228,6 +230,30 @@ TEST(KeyTrackSelection, PriorityModesPickTheirNote)
         float note = -1.0f;
         ASSERT_TRUE(selectKeyTrackNote(table, KeyTrackLaneSettings::of(values), note));
         EXPECT_FLOAT_EQ(note, c.expected) << "mode " << c.mode;
+    }
+}
+
+// "Last" takes the note with the largest stamp, compared unsigned; of notes
+// with equal stamps the higher one.
+TEST(KeyTrackSelection, LastPriorityBreaksEqualStampsTowardsTheHigherNote)
+{
+    struct Case
+    {
+        std::uint32_t stamp48, stamp60, stamp72;
+        float expected;
+    };
+    for (const auto& c : { Case { 5, 3, 5, 72.0f }, Case { 5, 5, 4, 60.0f }, Case { 7, 7, 7, 72.0f }, Case { 0x80000000u, 3, 5, 48.0f },
+                           Case { 9, 2, 8, 48.0f } })
+    {
+        HeldNoteTable table;
+        for (const int note : { 48, 60, 72 })
+            table.handle(noteOnStatus(1), static_cast<std::uint8_t>(note), 100);
+        table.stamps[0][48] = c.stamp48;
+        table.stamps[0][60] = c.stamp60;
+        table.stamps[0][72] = c.stamp72;
+        float note = -1.0f;
+        ASSERT_TRUE(selectKeyTrackNote(table, KeyTrackLaneSettings::of(chorusLane()), note));
+        EXPECT_EQ(note, c.expected) << c.stamp48 << " " << c.stamp60 << " " << c.stamp72;
     }
 }
 
@@ -291,6 +317,8 @@ TEST(KeyTrackMapping, MapsTheNoteRangeOntoTheOutputRange)
         { 84, 36, 0, 127, 60, 63.5f },      // low and high swapped
         { 36, 84, 127, 0, 36, 127.0f },     // inverted output
         { 60, 60, 10, 90, 60, 90.0f },      // a single note gives max
+        { 60, 61, 10, 90, 60, 10.0f },      // two notes span the whole output
+        { 60, 61, 10, 90, 61, 90.0f },
         { std::nanf(""), std::nanf(""), std::nanf(""), std::nanf(""), 60, 63.5f },
     };
     for (const auto& c : cases)
@@ -475,4 +503,45 @@ TEST(KeyTrackProcessing, ResetRequestReleasesEveryNote)
     p.processor.requestKeyTrackReset();
     EXPECT_GT(p.levelAfter(midi), 0.01f) << "no note is held after the request; the lane glides back";
     EXPECT_EQ(p.processor.readKeyTrackDisplay().lastNoteNumber, -1);
+}
+
+// The note-on stamps count on through the editor's key-track reset and start
+// again from 0 at the processor's reset.
+TEST(KeyTrackProcessing, OnlyTheProcessorsResetStartsTheStampsAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(JorvQNTAudioProcessor&)> clear;
+        std::uint32_t counterAfter;
+    };
+    const Case cases[] {
+        { "the key-track reset request",
+          [](JorvQNTAudioProcessor& p) {
+              p.requestKeyTrackReset();
+              processSilence(p, 512);
+          },
+          3 },
+        { "the processor's reset", [](JorvQNTAudioProcessor& p) { p.reset(); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        KeyTrackProcessor f;
+        juce::MidiBuffer midi;
+        for (const int note : { 40, 50, 60 })
+            midi.addEvent(juce::MidiMessage::noteOn(2, note, 0.8f), 0);
+        processSilence(f.processor, 512, midi);
+        ASSERT_EQ(JorvQNTStateTestAccess::heldNotes(f.processor).stampCounter, 3u) << c.name;
+
+        c.clear(f.processor);
+        const auto& notes = JorvQNTStateTestAccess::heldNotes(f.processor);
+        EXPECT_EQ(notes.stampCounter, c.counterAfter) << c.name;
+        EXPECT_EQ(notes.heldNoteCount(), 0) << c.name << ": both let go of every note";
+
+        juce::MidiBuffer next;
+        next.addEvent(juce::MidiMessage::noteOn(2, 45, 0.8f), 0);
+        processSilence(f.processor, 512, next);
+        EXPECT_EQ(notes.stamps[2][45], c.counterAfter + 1) << c.name;
+        EXPECT_EQ(notes.stamps[0][45], c.counterAfter + 1) << c.name;
+    }
 }

@@ -363,6 +363,18 @@ TEST(LfoPlayReset, StartAndCenterRestartTheCycle)
     v.offset = 25.4f;
     c.run(v, 3000);
     EXPECT_NEAR(c.step(v, false, true), 0.2f, 1.0e-3f);
+    EXPECT_NEAR(c.state.cyclePhase, 0.5 + freeRate(64.0f) / testSampleRate, 1.0e-6);
+
+    // The centre point is taken back by the phase offset: a TRI a quarter
+    // cycle ahead restarts its cycle at 0.75, where the visible phase is 0.
+    LfoRun t;
+    auto tri = lfo(waveTri, 64.0f);
+    tri.playReset = 2.0f;
+    tri.phase = 31.75f;
+    t.run(tri, 3000);
+    t.step(tri, false, true);
+    EXPECT_NEAR(t.state.cyclePhase, 0.75 + freeRate(64.0f) / testSampleRate, 1.0e-6);
+    EXPECT_NEAR(t.state.restartMarkerPhase, 0.0f, 1.0e-6f);
 
     // Off ignores the restart.
     LfoRun o;

@@ -1,5 +1,6 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
+#include "support/LfoReference.h"
 #include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
 #include "support/WetLevelSwitching.h"
@@ -34,6 +35,8 @@ struct RouterFixture
     CustomTapSnapshot working;
     std::array<KeyTrackRuntimeValues, 4> keyTracks {};
     MotionBlockLanes motionLanes;
+    EnvRuntimeValues envelope;
+    float envelopeOutput = 0.0f;
 
     RouterFixture()
     {
@@ -48,7 +51,7 @@ struct RouterFixture
         perSide = {};
         working = tapMap;
         processor.processLfos(coreBase, coreModulated, perSide, utilityBase, utilityModulated, block, settings, xy, corners, captured,
-                              outputs, HostTiming {}, EnvRuntimeValues {}, 0.0f, keyTracks, false, tapMap, working, {}, false,
+                              outputs, HostTiming {}, envelope, envelopeOutput, keyTracks, false, tapMap, working, {}, false,
                               std::numeric_limits<double>::quiet_NaN(), motionLanes);
     }
 
@@ -130,6 +133,143 @@ TEST(LfoRouting, AnLfoCannotMoveItselfAndMutualModulationUsesPreviews)
     g.run();
     EXPECT_EQ(g.settings[1].trigger, 0.0f);
     EXPECT_EQ(g.settings[1].wave, 3.0f);
+}
+
+// LFO 1 on a column of LFO 2 through one whole cycle of LFO 1, sample by
+// sample against the reference oscillators: LFO 1's preview moves the column
+// by full range (lower bound 0 for Speed and Phase, -127 for Offset and
+// Depth), and LFO 2 runs on the moved settings, its rate gliding after a
+// moving Speed.
+TEST(LfoRouting, LfoToLfoOverOneCycleFollowsTheReference)
+{
+    struct Case
+    {
+        const char* name;
+        ReferenceLfoSettings source;
+        int column;
+        ReferenceLfoSettings target;
+    };
+    const Case cases[] {
+        { "TRI on Speed", { 0, 127.0f, 4, 0.0f, 127.0f, 0.0f }, lfoSpeed, { 0, 64.0f, 4, 0.0f, 100.0f, 0.0f } },
+        { "inverted SIN on Depth", { 1, 127.0f, 4, 0.0f, -63.5f, 0.0f }, lfoDepth, { 1, 90.0f, 4, 0.0f, 40.0f, 0.0f } },
+        { "TRI at 2x from a quarter on Offset", { 0, 100.0f, 6, 0.0f, 127.0f, 31.75f }, lfoOffset, { 0, 80.0f, 4, -20.0f, 127.0f, 0.0f } },
+        { "offset SIN on Phase", { 1, 120.0f, 4, 30.0f, 90.0f, 0.0f }, lfoPhase, { 1, 110.0f, 4, 0.0f, 127.0f, 10.0f } },
+        // The previews of SQR and SAW leave out the de-click stage their
+        // outputs pass through.
+        { "SQR on a SAW's Depth", { 3, 127.0f, 4, 0.0f, 127.0f, 0.0f }, lfoDepth, { 2, 127.0f, 5, 0.0f, 20.0f, 0.0f } },
+        { "RMP on an EXP's Speed", { 5, 127.0f, 4, -40.0f, 127.0f, 0.0f }, lfoSpeed, { 4, 70.0f, 4, 10.0f, 127.0f, 0.0f } },
+    };
+    const auto runtimeValues = [](const ReferenceLfoSettings& r, float page, float dest) {
+        LfoRuntimeValues v;
+        v.page = page;
+        v.dest = dest;
+        v.wave = static_cast<float>(r.wave);
+        v.multiplier = static_cast<float>(r.multiplier);
+        v.speed = r.speed;
+        v.offset = r.offset;
+        v.depth = r.depth;
+        v.phase = r.phase;
+        return v;
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.block[0] = runtimeValues(c.source, 3.0f, static_cast<float>(c.column)); // on "LFO 2"
+        f.block[1] = runtimeValues(c.target, 1.0f, 3.0f);                         // on MIX
+        const float lowerBound = c.column == lfoSpeed || c.column == lfoPhase ? 0.0f : -127.0f;
+
+        ReferenceLfo source { testSampleRate }, target { testSampleRate };
+        const int cycle = static_cast<int>(std::ceil(testSampleRate / referenceFreeRateHz(c.source.speed, c.source.multiplier)));
+        for (int n = 0; n <= cycle; ++n)
+        {
+            auto moved = c.target;
+            const float preview = source.value(c.source);
+            float& movedColumn = c.column == lfoSpeed ? moved.speed : c.column == lfoDepth ? moved.depth
+                               : c.column == lfoOffset ? moved.offset : moved.phase;
+            movedColumn = referenceBoundedFullRange(movedColumn, preview, lowerBound);
+            const float sourceOut = source.step(c.source);
+            const float targetOut = target.step(moved);
+
+            f.run();
+            const bool agrees = std::fabs(f.settings[1].column(c.column) - movedColumn) <= 2.0e-4f
+                             && std::fabs(f.outputs[0] - sourceOut) <= 1.0e-4f && std::fabs(f.outputs[1] - targetOut) <= 1.0e-4f;
+            EXPECT_TRUE(agrees) << c.name << " at sample " << n << ": column " << f.settings[1].column(c.column) << " against "
+                                << movedColumn << ", LFO 1 " << f.outputs[0] << " against " << sourceOut << ", LFO 2 "
+                                << f.outputs[1] << " against " << targetOut;
+            if (! agrees)
+                break;
+        }
+    }
+}
+
+// An envelope slot on MIX (base 100): the amount, in 64ths of full range
+// at full envelope, is shaped above 0.78 of its range so that 127 becomes
+// 196.85.
+TEST(LfoRouting, EnvelopeSlotsShapeTheirAmountAboveTheKnee)
+{
+    const auto shaped = [](float a) {
+        const float x = std::fabs(a) / 127.0f;
+        if (x <= 0.78f)
+            return a;
+        const float p = (x - 0.78f) / 0.22f;
+        return std::copysign(std::fabs(a) * (1.0f + 0.55f * p * p), a);
+    };
+    EXPECT_FLOAT_EQ(shaped(127.0f), 196.85f);
+
+    struct Case
+    {
+        float amount, envelope;
+    };
+    for (const auto& c : { Case { 64.0f, 1.0f }, Case { 99.0f, 0.5f }, Case { 100.5f, 0.5f }, Case { 110.0f, 0.4f }, Case { 127.0f, 0.3f },
+                           Case { 127.0f, 0.33f }, Case { -120.0f, 0.25f }, Case { -64.0f, 0.5f } })
+    {
+        RouterFixture f;
+        f.envelope.destinations[0] = 4.0f; // MIX
+        f.envelope.amounts[0] = c.amount;
+        f.envelopeOutput = c.envelope;
+        f.run();
+        const float m = std::clamp(shaped(c.amount) * c.envelope / 64.0f, -1.0f, 1.0f);
+        const float expected = m >= 0.0f ? 100.0f + m * 27.0f : 100.0f + m * 100.0f;
+        EXPECT_NEAR(f.coreModulated[3], expected, 1.0e-3f) << c.amount << " at " << c.envelope;
+    }
+}
+
+// Key-track lanes on the chorus page whose targets are not core values: a
+// side's lane starts from the neutral lane of the width (88 gives 19.5) and
+// takes the lane's output as an offset; a tap-map global is offered as
+// 0..127 and taken back from it, also when no note moves it.
+TEST(LfoRouting, KeyTrackLanesOnSideLanesAndTapGlobals)
+{
+    struct Case
+    {
+        const char* name;
+        float dest;
+        int note; // -1 none
+        float spreadBefore;
+        float leftLane, rightLane, spreadAfter;
+    };
+    const Case cases[] {
+        { "L CROSS at note 60", 26.0f, 60, 0.0f, 63.5f - 19.5f, 0.0f, 0.0f },
+        { "R CROSS at note 48", 27.0f, 48, 0.0f, 0.0f, 31.75f - 19.5f, 0.0f },
+        { "SPREAD at note 60", 12.0f, 60, 0.5f, 0.0f, 0.0f, 0.0f },
+        { "SPREAD at note 84", 12.0f, 84, -0.3f, 0.0f, 0.0f, 1.0f },
+        { "SPREAD without a note", 12.0f, -1, 0.5f, 0.0f, 0.0f, 0.5f },
+        { "SPREAD without a note, from the bottom", 12.0f, -1, -1.0f, 0.0f, 0.0f, -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        RouterFixture f;
+        f.tapMap.spread = c.spreadBefore;
+        if (c.note >= 0)
+            f.holdNoteForLaneOne(c.note, 1.0f, c.dest);
+        f.keyTracks[0].page = 1.0f;
+        f.keyTracks[0].dest = c.dest;
+        f.run();
+        EXPECT_NEAR(f.perSide[0][4], c.leftLane, 1.0e-4f) << c.name;
+        EXPECT_NEAR(f.perSide[1][4], c.rightLane, 1.0e-4f) << c.name;
+        EXPECT_NEAR(f.working.spread, c.spreadAfter, 1.0e-6f) << c.name;
+        EXPECT_EQ(f.working.active, c.dest == 12.0f) << c.name;
+    }
 }
 
 TEST(LfoRouting, ChorusDestinations)
@@ -617,4 +757,28 @@ TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
     s = p.getModulationSnapshot();
     EXPECT_EQ(s.lfoRestartMarkerFades[1], 0.0f);
     EXPECT_TRUE(s.lfoTriggerActive[1]) << "stays on until reset";
+}
+
+// A Hold sample shows its marker for 0.24 s: 11520 samples at 48 kHz, the
+// fade falling by one of them per sample from the note-on's sample.
+TEST(ModulationSnapshot, HoldSampleMarkerFadesOverAQuarterSecond)
+{
+    JorvQNTAudioProcessor p;
+    setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 1.0f }, { lfoTrig, 2.0f }, { lfoWave, 0.0f }, { lfoSpeed, 64.0f }, { lfoDepth, 127.0f } });
+    p.prepareToPlay(testSampleRate, 256);
+    processConstant(p, 256, 0.1f, 0.1f);
+    EXPECT_EQ(p.getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
+    p.processBlock(buffer, midi);
+    auto s = p.getModulationSnapshot();
+    EXPECT_NEAR(s.lfoSampleMarkerFades[0], (11520.0f - 255.0f) / 11520.0f, 1.0e-4f);
+    EXPECT_EQ(s.lfoRestartMarkerFades[0], 0.0f) << "a Hold sample is no restart";
+    processConstant(p, 5760, 0.0f, 0.0f);
+    EXPECT_NEAR(p.getModulationSnapshot().lfoSampleMarkerFades[0], (11520.0f - 6015.0f) / 11520.0f, 1.0e-4f);
+    processConstant(p, 5760, 0.0f, 0.0f);
+    EXPECT_EQ(p.getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
 }

@@ -21,6 +21,18 @@ namespace
 using CoreValues = std::array<float, numCoreParameters>;
 using PerSide = std::array<std::array<float, numMainSideControls>, 2>;
 
+// The custom map with lane 1 following controller cc of any channel onto a target.
+void chooseControllerLane(Processor& processor, int cc, int target, float glide = 24.0f)
+{
+    Processor::MidiControlLane lane;
+    lane.source = Processor::midiSourceCc;
+    lane.cc = cc;
+    lane.target = target;
+    lane.glide = glide;
+    processor.setMidiControlLane(0, lane);
+    processor.setMidiControlMode(Processor::midiControlCustomMap);
+}
+
 CoreValues someCore()
 {
     return { 54, 42, 38, 100, 22, 88, 112, 0, 127, 85, 0, 85 };
@@ -535,6 +547,73 @@ TEST(MidiControlProcessing, CustomLaneFromALoadedStateFollowsTheController)
 
     midi.addEvent(juce::MidiMessage::controllerEvent(3, 7, 0), 0);
     EXPECT_LT(p.wetnessAfter(midi), 1.0e-4f);
+}
+
+// A custom lane on "XY X" moves the XY value the modulation takes; the
+// snapshot's base still shows the smoothed parameter, with and without other
+// modulation running.
+TEST(MidiControlProcessing, AnXyLaneMovesTheModulatedXyValueAndLeavesItsBase)
+{
+    struct Case
+    {
+        const char* name;
+        bool lfoRunning;
+    };
+    for (const auto& c : { Case { "the lane alone", false }, Case { "with an LFO running", true } })
+    {
+        Processor processor;
+        chooseControllerLane(processor, 20, Processor::midiTargetXyX, 0.0f);
+        setPlainParameter(processor, "morphX", 30.0f);
+        if (c.lfoRunning)
+        {
+            setPlainParameter(processor, "lfo1Page", 1.0f);
+            setPlainParameter(processor, "lfo1Dest", 3.0f);
+            setPlainParameter(processor, "lfo1Depth", 10.0f);
+        }
+        processor.prepareToPlay(48000.0, 512);
+
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 100), 0);
+        processSilence(processor, 512, midi);
+        const auto s = processor.getModulationSnapshot();
+        ASSERT_TRUE(s.valid) << c.name;
+        EXPECT_FLOAT_EQ(s.xyBase[0], 30.0f) << c.name << ": the smoothed \"morphX\"";
+        EXPECT_FLOAT_EQ(s.xyBase[1], 63.5f) << c.name;
+        EXPECT_NEAR(s.xyModulated[0], 100.0f, 1.0e-3f) << c.name << ": controller 20 at 100 of 127 on the range 0..127";
+        EXPECT_FLOAT_EQ(s.xyModulated[1], 63.5f) << c.name;
+    }
+}
+
+// A custom lane on "Hold/Freeze" holds the key-track lanes' last note while
+// its controller stands at 63.5 of 127 or more.
+TEST(MidiControlProcessing, AHoldLaneKeepsTheKeyTrackNoteFromHalfway)
+{
+    struct Case
+    {
+        int controller;
+        bool held;
+    };
+    for (const auto& c : { Case { 0, false }, Case { 63, false }, Case { 64, true }, Case { 127, true } })
+    {
+        Processor processor;
+        chooseControllerLane(processor, 20, Processor::midiTargetHoldFreeze);
+        setPlainParameter(processor, "keyTrack1Page", 1.0f);
+        setPlainParameter(processor, "keyTrack1Dest", 0.0f);
+        processor.prepareToPlay(48000.0, 512);
+
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, c.controller), 0);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+        processSilence(processor, 512, midi);
+        ASSERT_TRUE(processor.getModulationSnapshot().keyTrackLaneNoteFlags[0]) << c.controller;
+
+        juce::MidiBuffer release;
+        release.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+        processSilence(processor, 512, release);
+        const auto s = processor.getModulationSnapshot();
+        EXPECT_EQ(s.keyTrackLaneNoteFlags[0], c.held) << "controller " << c.controller;
+        EXPECT_EQ(s.heldNoteCount, 0) << "controller " << c.controller;
+    }
 }
 
 TEST(MidiControlProcessing, LearnTakesEveryControlEventButNotWhileBypassed)

@@ -14,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 using namespace jorv::qnt;
 
@@ -161,6 +162,79 @@ TEST(PerlinMotion, RateDepthAndDecay)
     xy = { 64.0f, 64.0f, 0.0f, 127.0f, 127.0f, 0.0f };
     advancePerlinMotion(off, xy, PerlinRates {});
     EXPECT_EQ(off.perlinOffsetX, 0.0f);
+}
+
+namespace
+{
+// The drift of the pad written out plainly: the noise time runs at the rate's
+// frequency from its first sample, the rougher octaves join the base one, and
+// each offset follows its target with 12 ms. Settings stay as set, so the
+// frequency never glides and no fast glide starts.
+struct ReferencePerlinDrift
+{
+    double sampleRate = 48000.0;
+    double time = 0.0;
+    float offsetX = 0.0f, offsetY = 0.0f;
+
+    static float noise(double u, float r, std::uint32_t base, std::uint32_t octave717, std::uint32_t octave283)
+    {
+        const float n = plainGradientNoise(u, base);
+        if (r <= 0.0001f)
+            return n;
+        const float mixed = n + 0.46f * r * plainGradientNoise(2.83 * u + 19.317, octave283)
+                          + 0.28f * r * r * plainGradientNoise(7.17 * u + 83.629, octave717);
+        return std::clamp(mixed / (1.0f + 0.24f * r + 0.14f * r * r), -1.0f, 1.0f);
+    }
+
+    static void follow(float& offset, float target, float glide)
+    {
+        offset += (target - offset) * glide;
+        if (std::fabs(target - offset) <= 0.00001f)
+            offset = target;
+    }
+
+    // One sample at a rate, depth and roughness (each 0..127); returns the
+    // offsets added to "morphX" and "morphY".
+    std::pair<float, float> step(float rate, float depth, float roughness)
+    {
+        const float frequency = 0.002f * std::pow(3999.99976f, rate / 127.0f);
+        time += static_cast<double>(frequency) / sampleRate;
+        const float r = roughness / 127.0f;
+        const float amplitude = std::min(1.0f, depth / 127.0f) * 63.5f;
+        const float targetX = std::clamp(amplitude * noise(time, r, 79225u, 85824u, 94296u), -63.5f, 63.5f);
+        const float targetY = std::clamp(amplitude * noise(time + 37.173, r, 149120u, 146617u, 132001u), -63.5f, 63.5f);
+        const auto glide = static_cast<float>(1.0 - std::exp(-1.0 / (0.012 * sampleRate)));
+        follow(offsetX, targetX, glide);
+        follow(offsetY, targetY, glide);
+        return { offsetX, offsetY };
+    }
+};
+} // namespace
+
+// Two seconds of drift, sample by sample, against the reference: smooth
+// noise at roughness 0, the two rougher octaves joining above it.
+TEST(PerlinMotion, DriftFollowsTheReferenceAtEveryRoughness)
+{
+    struct Case
+    {
+        float rate, depth, roughness;
+    };
+    for (const auto& c : { Case { 127.0f, 127.0f, 0.0f }, Case { 127.0f, 100.0f, 60.0f }, Case { 110.0f, 127.0f, 127.0f } })
+    {
+        const auto rates = PerlinRates::forSampleRate(48000.0);
+        PerlinMotionState s;
+        ReferencePerlinDrift reference;
+        for (int i = 0; i < 96000; ++i)
+        {
+            std::array<float, 6> xy { 64.0f, 60.0f, 0.0f, c.rate, c.depth, c.roughness };
+            advancePerlinMotion(s, xy, rates);
+            const auto [x, y] = reference.step(c.rate, c.depth, c.roughness);
+            const bool agrees = std::fabs(xy[0] - std::clamp(64.0f + x, 0.0f, 127.0f)) <= 1.0e-3f
+                             && std::fabs(xy[1] - std::clamp(60.0f + y, 0.0f, 127.0f)) <= 1.0e-3f;
+            ASSERT_TRUE(agrees) << "roughness " << c.roughness << " at sample " << i << ": " << xy[0] << ", " << xy[1]
+                                << " against " << 64.0f + x << ", " << 60.0f + y;
+        }
+    }
 }
 
 // A rising rate, or depth or roughness moving by more than 0.025, holds the

@@ -231,6 +231,57 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
     }
 }
 
+// Bypassed blocks still hand their notes to key tracking. A bypass forgets the
+// last note of the processed blocks before it, as every clear does, but the
+// notes that arrive while bypassed are the last note when processing resumes,
+// unless a clear came after them.
+TEST(ModulationSnapshotKeyTrack, NotesPlayedWhileBypassedStayTheLastNote)
+{
+    const auto bypassed = [](JorvQNTAudioProcessor& p, std::initializer_list<std::pair<int, int>> channelsAndNotes) {
+        juce::AudioBuffer<float> buffer(2, snapshotBlockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        for (const auto& [channel, note] : channelsAndNotes)
+            midi.addEvent(juce::MidiMessage::noteOn(channel, note, 0.8f), 0);
+        p.processBlockBypassed(buffer, midi);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(JorvQNTAudioProcessor&)> whileBypassed;
+        int lastNote, lastChannel, heldCount;
+    };
+    const Case cases[] {
+        { "a note in the only bypassed block", [&](auto& p) { bypassed(p, { { 3, 50 } }); }, 50, 3, 4 },
+        { "a note in the first of three bypassed blocks",
+          [&](auto& p) { bypassed(p, { { 3, 50 } }), bypassed(p, {}), bypassed(p, {}); }, 50, 3, 4 },
+        { "two notes in two bypassed blocks", [&](auto& p) { bypassed(p, { { 3, 50 } }), bypassed(p, { { 4, 52 } }); }, 52, 4, 5 },
+        { "a clear from the editor, then a note",
+          [&](auto& p) { bypassed(p, {}), p.clearModulationSnapshot(), bypassed(p, { { 3, 50 } }); }, 50, 3, 4 },
+        { "a note, then a clear from the editor",
+          [&](auto& p) { bypassed(p, { { 3, 50 } }), p.clearModulationSnapshot(), bypassed(p, {}); }, -1, 0, 4 },
+        { "a note, then a clear just before processing resumes",
+          [&](auto& p) { bypassed(p, { { 3, 50 } }), p.clearModulationSnapshot(); }, -1, 0, 4 },
+        { "no note while bypassed", [&](auto& p) { bypassed(p, {}), bypassed(p, {}); }, -1, 0, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        KeyTrackSnapshotFixture f;
+        c.whileBypassed(f.p);
+        auto s = f.p.getModulationSnapshot();
+        EXPECT_FALSE(s.valid) << c.name << ": a bypassed block reads cleared";
+        EXPECT_EQ(s.lastNoteNumber, -1) << c.name;
+
+        juce::MidiBuffer none;
+        processSilence(f.p, snapshotBlockSize, none);
+        s = f.p.getModulationSnapshot();
+        ASSERT_TRUE(s.valid) << c.name;
+        EXPECT_EQ(s.lastNoteNumber, c.lastNote) << c.name;
+        EXPECT_EQ(s.lastNoteChannel, c.lastChannel) << c.name;
+        EXPECT_EQ(s.heldNoteCount, c.heldCount) << c.name;
+    }
+}
+
 TEST(ModulationSnapshotKeyTrack, AClearRightAfterANoteReadsClearedAtOnce)
 {
     KeyTrackSnapshotFixture f;

@@ -114,6 +114,37 @@ TEST(MotionLanePlayback, PublishingWithoutPlayableMotionEmptiesTheLaneAndCountsA
     }
 }
 
+// A publication plays a lane over 0.02..60 seconds, and a synced one over
+// 0.001..1024 beats; an unsynced one has no beat length.
+TEST(MotionLanePlayback, PublishingKeepsTheLoopLengthsInTheirRanges)
+{
+    struct Case
+    {
+        bool synced;
+        float seconds, beats;
+        float playedSeconds, playedBeats;
+    };
+    for (const auto& c : { Case { true, 2.0f, 0.0005f, 2.0f, 0.001f }, Case { true, 2.0f, 0.005f, 2.0f, 0.005f },
+                           Case { true, 100.0f, 2000.0f, 60.0f, 1024.0f }, Case { false, 0.01f, 4.0f, 0.02f, 0.0f },
+                           Case { true, 30.0f, 700.0f, 30.0f, 700.0f } })
+    {
+        JorvQNTAudioProcessor processor;
+        Access::putMotionLane(processor, 3, "mix", { { 0.25f, 3.0f }, { 0.75f, -3.0f } });
+        auto& lane = Access::motionEditLanes(processor)[3];
+        lane.syncRecorded = c.synced;
+        lane.loopSeconds = c.seconds;
+        lane.loopBeats = c.beats;
+        for (auto& point : lane.points)
+            point.beats = 0.0f;
+        processor.publishMotionLaneToRuntime(3);
+
+        const auto& runtime = Access::motionRuntimeLanes(processor)[3];
+        EXPECT_FLOAT_EQ(runtime.loopSeconds.load(), c.playedSeconds) << c.seconds << " s, " << c.beats << " beats";
+        EXPECT_FLOAT_EQ(runtime.loopBeats.load(), c.playedBeats) << c.seconds << " s, " << c.beats << " beats";
+        EXPECT_EQ(runtime.syncRecorded.load(), c.synced);
+    }
+}
+
 TEST(MotionLanePlayback, LoopPhaseFollowsTheClockOrTheHostBeats)
 {
     JorvQNTAudioProcessor processor;
