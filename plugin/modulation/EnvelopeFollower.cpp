@@ -306,18 +306,14 @@ EnvelopeDetector::Result JorvQNTAudioProcessor::followEnvelopeSample(const Sampl
     return envelopeDetector.process(sanitisedSignal(pair[0] * gain), sanitisedSignal(pair[1] * gain), settings);
 }
 
-// A resting run computes its controls once, at its first sample. While the
-// editor shows the envelope's readings, or while a hit may retrigger an LFO
-// later, the detector still hears every other sample of the run, under the
-// run's settings; otherwise it rests with the controls. Runs before the run
-// is rendered: the output is written over the input in place.
+// A resting run computes its controls once, at its first sample; the
+// detector still hears every other sample of the run, under the run's
+// settings, so its level never depends on how the samples were grouped (nor
+// on whether anyone watches it). Runs before the run is rendered: the output
+// is written over the input in place.
 void JorvQNTAudioProcessor::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
 {
     const auto& settings = frame.envelopeSettings;
-    const bool triggerSwitched = std::find(settings.triggerLfos.begin(), settings.triggerLfos.end(), true) != settings.triggerLfos.end();
-    if (! (triggerSwitched || editorShowingModulation.load(std::memory_order_relaxed)))
-        return;
-
     const int runStart = frame.index;
     const float inL = frame.inL, inR = frame.inR, rawPeak = frame.rawPeak;
     for (int i = runStart + 1; i < runEnd; ++i)
