@@ -38,19 +38,10 @@ std::unique_ptr<JorvQNTAudioProcessor> withParameters(const std::vector<std::pai
     return processor;
 }
 
-// The MIDI map's custom mode, controller 7 on mix, without glide.
 std::unique_ptr<JorvQNTAudioProcessor> withControllerOnMix()
 {
-    JorvQNTAudioProcessor source;
-    auto tree = source.getValueTreeState().copyState();
-    tree.setProperty("midiControlMode", 6, nullptr);
-    tree.setProperty("midiControlLane1Source", 1, nullptr);
-    tree.setProperty("midiControlLane1Cc", 7, nullptr);
-    tree.setProperty("midiControlLane1Target", 9, nullptr);
-    tree.setProperty("midiControlLane1Glide", 0.0, nullptr);
-    const auto chunk = chunkOfTree(tree);
     auto processor = std::make_unique<JorvQNTAudioProcessor>();
-    processor->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    loadControllerSevenOnMix(*processor);
     processor->prepareToPlay(testSampleRate, blockSize);
     return processor;
 }
