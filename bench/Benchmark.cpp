@@ -7,6 +7,7 @@
 // output can be compared with the build before it.
 
 #include "bench/BenchmarkConfigurations.h"
+#include "bench/ProcessorParameterAccess.h"
 #include "StateCallTiming.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
@@ -18,52 +19,6 @@ using namespace jorv::qnt::bench;
 
 namespace
 {
-juce::RangedAudioParameter& parameterOf(JorvQNTAudioProcessor& processor, const char* id)
-{
-    auto* parameter = processor.getValueTreeState().getParameter(id);
-    if (parameter == nullptr)
-    {
-        std::fprintf(stderr, "unknown parameter %s\n", id);
-        std::exit(1);
-    }
-    return *parameter;
-}
-
-ParameterAccess accessTo(JorvQNTAudioProcessor& processor)
-{
-    ParameterAccess access;
-    access.setPlain = [&processor](const char* id, float value) {
-        auto& parameter = parameterOf(processor, id);
-        parameter.setValueNotifyingHost(parameter.convertTo0to1(value));
-    };
-    access.setNormalised = [&processor](const char* id, float value) { parameterOf(processor, id).setValueNotifyingHost(value); };
-    access.count = [&processor] { return processor.getParameters().size(); };
-    access.setNormalisedAt = [&processor](int index, float value) { processor.getParameters()[index]->setValueNotifyingHost(value); };
-    access.switchCustomTapMapOn = [&processor] {
-        // Through the state, as a restored patch does.
-        processor.getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
-        return true;
-    };
-    access.addPatchChild = [&processor](const juce::XmlElement& child) {
-        juce::MemoryBlock state;
-        processor.getStateInformation(state);
-        auto patch = juce::AudioProcessor::getXmlFromBinary(state.getData(), (int) state.getSize());
-        if (patch == nullptr)
-            return false;
-        patch->deleteAllChildElementsWithTagName(child.getTagName());
-        patch->addChildElement(new juce::XmlElement(child));
-        juce::AudioProcessor::copyXmlToBinary(*patch, state);
-        processor.setStateInformation(state.getData(), (int) state.getSize());
-        return true;
-    };
-    access.setRootProperties = [&processor](const std::vector<std::pair<const char*, int>>& properties) {
-        for (const auto& [property, value] : properties)
-            processor.getValueTreeState().state.setProperty(property, value, nullptr);
-        return true;
-    };
-    return access;
-}
-
 // Renders one configuration; `afterBlock` sees each block's output. A negative
 // result means the patch cannot be made.
 double render(const Configuration& configuration, double seconds,

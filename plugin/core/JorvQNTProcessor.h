@@ -792,6 +792,7 @@ private:
     void loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept;
     void dispatchModulationMidiEvent(const juce::MidiMessage& message, SampleFrame& frame) noexcept; // modulation/ModulationMerge.cpp
     void readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept;
+    static void readRunInput(jorv::qnt::RunInput& input, const BlockContext& block, int start, int n) noexcept;
     void analyseInputSample(SampleFrame& frame, BlockContext& block) noexcept;          // engine/OutputStage.cpp
     void takeSharedRampValues(SampleFrame& frame, const jorv::qnt::SharedRampStretch& stretch, int k) noexcept; // engine/ParameterSmoothing.cpp
     void runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept;    // modulation/ModulationMerge.cpp
@@ -830,6 +831,7 @@ private:
 
     // Input stage (engine/InputStage.cpp).
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
+    float envelopeInputGain(const SampleFrame& frame, BlockContext& block) noexcept;
     void setInputStageControls(SampleFrame& frame, BlockContext& block) noexcept;
     void filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept;
     void filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept;

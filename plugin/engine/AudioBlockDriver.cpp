@@ -52,22 +52,6 @@ fastmath::Float4 sanitisedInputs(fastmath::Float4 samples) noexcept
     return fastmath::select(fastmath::isFinite(samples), fastmath::clamp(samples, -inputLimit, inputLimit), fastmath::Float4 {});
 }
 
-// Samples start .. start + n - 1 of the block's input, clamped, non-finite
-// samples as 0; a mono input feeds both sides.
-void readRunInput(RunInput& input, const BlockContext& block, int start, int n) noexcept
-{
-    using fastmath::Float4;
-    input.length = std::clamp(n, 0, RunInput::capacity);
-    for (int k = 0; k < input.length; k += 4)
-    {
-        const int count = std::min(4, input.length - k);
-        const Float4 left = sanitisedInputs(fastmath::loadLanes(block.inputLeft + start + k, count));
-        const Float4 right = block.stereoInput ? sanitisedInputs(fastmath::loadLanes(block.inputRight + start + k, count)) : left;
-        fastmath::storeLanes(input.inL.data() + k, left, count);
-        fastmath::storeLanes(input.inR.data() + k, right, count);
-    }
-}
-
 // Sample k of a stretch (read by readRunInput, analysed by analyseInputRun)
 // as readSampleInput would read it: the same clamped values and, from them,
 // the same raw peak (min(1, max(|left|, |right|)) is exact in either build),
@@ -476,6 +460,22 @@ void JorvQNTAudioProcessor::loadPresetFromMidiNote(const juce::MidiMessage& mess
     const int channel = std::clamp(midiPresetNoteChannel.load(std::memory_order_relaxed), 0, 16);
     if (channel == 0 || channel == message.getChannel())
         pendingMidiProgramIndex.store(std::min(message.getNoteNumber(), 127));
+}
+
+// Samples start .. start + n - 1 of the block's input, clamped, non-finite
+// samples as 0; a mono input feeds both sides.
+void JorvQNTAudioProcessor::readRunInput(RunInput& input, const BlockContext& block, int start, int n) noexcept
+{
+    using fastmath::Float4;
+    input.length = std::clamp(n, 0, RunInput::capacity);
+    for (int k = 0; k < input.length; k += 4)
+    {
+        const int count = std::min(4, input.length - k);
+        const Float4 left = sanitisedInputs(fastmath::loadLanes(block.inputLeft + start + k, count));
+        const Float4 right = block.stereoInput ? sanitisedInputs(fastmath::loadLanes(block.inputRight + start + k, count)) : left;
+        fastmath::storeLanes(input.inL.data() + k, left, count);
+        fastmath::storeLanes(input.inR.data() + k, right, count);
+    }
 }
 
 void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept

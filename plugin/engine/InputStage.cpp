@@ -199,7 +199,7 @@ constexpr size_t coreInputFilter = 8, coreInput = 9, coreInputHighpass = 10;
 // input gain, and for its "Post IFLT" source also through the smoothed window.
 std::array<float, 2> JorvQNTAudioProcessor::shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept
 {
-    const float gain = block.inputGain.gainOf(frame.coreBase[coreInput]);
+    const float gain = envelopeInputGain(frame, block);
     std::array<float, 2> pair { frame.inL * gain, frame.inR * gain };
     if (! postInputFilter)
         return pair;
@@ -219,6 +219,11 @@ std::array<float, 2> JorvQNTAudioProcessor::shapeEnvelopeInput(const SampleFrame
         pair[1] = pair[0];
     }
     return pair;
+}
+
+float JorvQNTAudioProcessor::envelopeInputGain(const SampleFrame& frame, BlockContext& block) noexcept
+{
+    return block.inputGain.gainOf(frame.coreBase[coreInput]);
 }
 
 // The input gain and the window's edges of a run of samples.

@@ -38,29 +38,9 @@ struct EnvelopeDisplay
     bool hit = false;
 };
 
-// The detector, its followers, threshold gate, hold and hit state machine.
-class EnvelopeDetector
+// The detector's state that changes at every sample.
+struct EnvelopeFollowerState
 {
-public:
-    struct Result
-    {
-        float output = 0.0f; // 0..1
-        bool hit = false;    // a transient hit fired at this sample
-    };
-
-    // The transient poles for a sample rate; the attack and release
-    // coefficients are worked out again at the next sample.
-    void prepare(double sampleRate) noexcept;
-    void reset() noexcept;
-
-    // One sample of the source pair (a, b) after the sensitivity gain.
-    Result process(float a, float b, const EnvRuntimeValues& settings) noexcept;
-
-    // envelopeSensitivityGain, worked out again only when the sensitivity moved.
-    float sensitivityGain(float sensitivity) noexcept;
-
-    EnvelopeDisplay display() const noexcept;
-
     float envelopeLevel = 0.0f;
     float detectorLevel = 0.0f;
     float transientFast = 0.0f;
@@ -72,17 +52,59 @@ public:
     bool hitArmed = false;
     int hitLockout = 0;
     int hitDisplay = 0;
+};
+
+// The detector, its followers, threshold gate, hold and hit state machine.
+class EnvelopeDetector : public EnvelopeFollowerState
+{
+public:
+    struct Result
+    {
+        float output = 0.0f; // 0..1
+        bool hit = false;    // a transient hit fired at this sample
+    };
+
+    EnvelopeDetector() noexcept { prepare(rate); }
+
+    // The transient poles for a sample rate; the attack and release
+    // coefficients are worked out again at the next sample.
+    void prepare(double sampleRate) noexcept;
+    void reset() noexcept;
+
+    // One sample of the source pair (a, b) after the sensitivity gain.
+    Result process(float a, float b, const EnvRuntimeValues& settings) noexcept;
+
+    // process() over numSamples pairs under the same settings, the same
+    // result sample by sample; returns the last sample's result.
+    Result processStretch(const float* a, const float* b, int numSamples, const EnvRuntimeValues& settings) noexcept;
+
+    // envelopeSensitivityGain, worked out again only when the sensitivity moved.
+    float sensitivityGain(float sensitivity) noexcept;
+
+    EnvelopeDisplay display() const noexcept;
+
     float lastAttack = -1.0f;
     float lastRelease = -1.0f;
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
 
 private:
+    // What a sample's step takes from the settings and the sample rate.
+    struct StepConstants
+    {
+        float attack, release, fastPole, slowPole, theta, hitLevel, gateSpan;
+        int holdSamples, lockoutSamples, displaySamples;
+    };
+
+    StepConstants stepConstants(const EnvRuntimeValues& settings) noexcept;
+    static Result step(EnvelopeFollowerState& s, float a, float b, const StepConstants& k) noexcept;
     void updateCoefficients(float attack, float release) noexcept;
 
     double rate = 44100.0;
     float fastPole = 0.0f;
     float slowPole = 0.0f;
+    int lockoutLength = 0; // samples of a hit's lockout
+    int displayLength = 0; // samples a hit shows
 
     // The gain and the hold's length in samples of the last settings seen.
     LastArgumentCache<float> sensitivityGains;

@@ -168,6 +168,21 @@ inline juce::MemoryBlock chunkOfTree(const juce::ValueTree& tree)
     return block;
 }
 
+// Loads a state whose MIDI map is in its custom mode with one lane:
+// controller 7 on mix, without glide.
+inline void loadControllerSevenOnMix(JorvQNTAudioProcessor& processor)
+{
+    JorvQNTAudioProcessor source;
+    auto tree = source.getValueTreeState().copyState();
+    tree.setProperty("midiControlMode", 6, nullptr);
+    tree.setProperty("midiControlLane1Source", 1, nullptr);
+    tree.setProperty("midiControlLane1Cc", 7, nullptr);
+    tree.setProperty("midiControlLane1Target", 9, nullptr);
+    tree.setProperty("midiControlLane1Glide", 0.0, nullptr);
+    const auto chunk = chunkOfTree(tree);
+    processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+}
+
 // The tree inside a chunk as written, before any migration.
 inline juce::ValueTree rawTreeOf(const juce::MemoryBlock& chunk)
 {

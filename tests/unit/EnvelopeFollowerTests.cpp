@@ -307,6 +307,62 @@ TEST(EnvelopeDetector, ReArmsOnlyOnceTheTransientFallsBelowFiftyFivePercent)
     }
 }
 
+// A hit's lockout lasts 0.06 s and its display 0.09 s in whole samples of
+// the rate the detector was prepared for (44100 Hz for an unusable rate),
+// counted here by hand: the sample of a hit is sample 0 of both.
+TEST(EnvelopeDetector, LockoutAndDisplayLastTheirTimeInSamplesOfTheRate)
+{
+    struct Case
+    {
+        double rate;
+        int lockoutSamples; // round(0.06 x rate)
+        int displaySamples; // round(0.09 x rate)
+    };
+    const Case cases[] {
+        { 48000.0, 2880, 4320 },
+        { 44100.0, 2646, 3969 },
+        { 96000.0, 5760, 8640 },
+        { 32000.0, 1920, 2880 },
+        { 0.0, 2646, 3969 },
+    };
+    const auto settings = settingsWith(0.0f);
+    for (const auto& c : cases)
+    {
+        EnvelopeDetector detector;
+        detector.prepare(c.rate);
+        detector.reset();
+        const auto step = [&](float level) { return detector.process(level, level, settings).hit; };
+
+        int firstHit = 0;
+        while (! step(1.0f))
+            ++firstHit;
+        ASSERT_LT(firstHit, 100) << c.rate;
+
+        // Silence lets the transient fall and rearms the detector; the display
+        // shows the hit until its last sample.
+        int sample = 1;
+        bool hitAgain = false;
+        for (; sample < c.lockoutSamples / 4; ++sample)
+            hitAgain = step(0.0f) || hitAgain;
+        EXPECT_FALSE(hitAgain) << c.rate;
+
+        // A loud input throughout: the next hit waits for the lockout's end.
+        while (! step(1.0f) && sample < c.displaySamples)
+            ++sample;
+        EXPECT_EQ(sample, c.lockoutSamples) << c.rate;
+
+        // The second hit started a new display: after it, silence shows the
+        // hit for displaySamples - 1 more samples.
+        for (int k = 1; k < c.displaySamples; ++k)
+        {
+            step(0.0f);
+            ASSERT_TRUE(detector.display().hit) << c.rate << ", sample " << k;
+        }
+        step(0.0f);
+        EXPECT_FALSE(detector.display().hit) << c.rate;
+    }
+}
+
 TEST(EnvelopeDetector, HoldKeepsThePeakForItsTime)
 {
     struct Case

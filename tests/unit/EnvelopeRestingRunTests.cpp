@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,7 +16,7 @@ using namespace jorv::qnt::test;
 
 // While no control can move, the sample loop computes the controls once per
 // run of samples. The envelope's readings must still come out as if every
-// sample had run the follower, whenever someone can see them.
+// sample had run the follower, whether or not anyone can see them.
 namespace
 {
 constexpr int numBlocks = 60;
@@ -97,10 +99,14 @@ void expectSameReadings(const EnvelopeDisplay& a, const EnvelopeDisplay& b, cons
     EXPECT_EQ(a.hit, b.hit) << where;
 }
 
-bool sameReadings(const EnvelopeDisplay& a, const EnvelopeDisplay& b)
+std::string viewerName(Viewer viewer)
 {
-    return a.detectorLevel == b.detectorLevel && a.envelopeLevel == b.envelopeLevel && a.envelopeOutput == b.envelopeOutput
-        && a.transientLevel == b.transientLevel && a.hit == b.hit;
+    switch (viewer)
+    {
+        case Viewer::editor: return " (editor)";
+        case Viewer::triggerSwitch: return " (trigger switch)";
+        default: return " (nobody watching)";
+    }
 }
 
 // Runs a resting processor beside one whose slot makes it run every sample,
@@ -155,7 +161,7 @@ const std::vector<RestingCase>& restingCases()
 
 TEST(EnvelopeRestingRun, ReadingsMatchThePerSamplePathBitForBit)
 {
-    for (const auto viewer : { Viewer::editor, Viewer::triggerSwitch })
+    for (const auto viewer : { Viewer::none, Viewer::editor, Viewer::triggerSwitch })
     {
         for (const auto& c : restingCases())
         {
@@ -164,7 +170,7 @@ TEST(EnvelopeRestingRun, ReadingsMatchThePerSamplePathBitForBit)
             for (size_t b = 0; b < readings.size(); ++b)
             {
                 expectSameReadings(readings[b].first, readings[b].second,
-                                   std::string(c.name) + (viewer == Viewer::editor ? " (editor)" : " (trigger switch)") + ", block "
+                                   std::string(c.name) + viewerName(viewer) + ", block "
                                        + std::to_string(b));
                 heard = heard || readings[b].second.envelopeLevel > 0.001f;
             }
@@ -174,31 +180,39 @@ TEST(EnvelopeRestingRun, ReadingsMatchThePerSamplePathBitForBit)
     }
 }
 
-// Once the editor closes (and no trigger switch is on) the follower rests
-// with the controls again: its readings stop matching the per-sample path,
-// which also shows the comparison above really runs the resting path.
-TEST(EnvelopeRestingRun, ClosingTheEditorReturnsToTheCheapPath)
+// A slot switched on after the patch has played a while starts from the
+// level the detector reached on every sample heard so far: the sound is the
+// same whether the editor was open or closed meanwhile.
+TEST(EnvelopeRestingRun, SlotSwitchedOnLaterHearsTheSameLevelWithTheEditorOpenOrClosed)
 {
     const auto& c = restingCases().front();
-    auto resting = makeProcessor(c, false, Viewer::editor);
-    auto moving = makeProcessor(c, true, Viewer::editor);
-    juce::AudioBuffer<float> buffer(2, c.blockSize);
+    auto closed = makeProcessor(c, false, Viewer::none);
+    auto open = makeProcessor(c, false, Viewer::editor);
+    juce::AudioBuffer<float> closedBuffer(2, c.blockSize), openBuffer(2, c.blockSize);
     juce::MidiBuffer midi;
-    bool differs = false;
+    double difference = 0.0, level = 0.0;
     for (int b = 0; b < numBlocks; ++b)
     {
         if (b == numBlocks / 2)
-            resting->setEditorShowingModulation(false);
-        for (auto* p : { resting.get(), moving.get() })
-        {
-            fillBlock(buffer, b);
-            fillMidi(midi, b, c.blockSize);
-            p->processBlock(buffer, midi);
-        }
-        const bool same = sameReadings(resting->readEnvelopeDisplay(), moving->readEnvelopeDisplay());
-        if (b < numBlocks / 2)
-            EXPECT_TRUE(same) << "block " << b;
-        differs = differs || ! same;
+            for (auto* p : { closed.get(), open.get() })
+            {
+                setPlainParameter(*p, "envDest", 4.0f);
+                setPlainParameter(*p, "envAmount", 1.0f);
+            }
+        fillBlock(closedBuffer, b);
+        fillBlock(openBuffer, b);
+        fillMidi(midi, b, c.blockSize);
+        closed->processBlock(closedBuffer, midi);
+        fillMidi(midi, b, c.blockSize);
+        open->processBlock(openBuffer, midi);
+        EXPECT_EQ(closed->readEnvelopeDisplay().envelopeLevel, open->readEnvelopeDisplay().envelopeLevel) << "block " << b;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < c.blockSize; ++i)
+            {
+                difference = std::max(difference, static_cast<double>(std::fabs(closedBuffer.getSample(channel, i) - openBuffer.getSample(channel, i))));
+                level = std::max(level, static_cast<double>(std::fabs(openBuffer.getSample(channel, i))));
+            }
     }
-    EXPECT_TRUE(differs);
+    EXPECT_GT(level, 0.01);
+    EXPECT_EQ(difference, 0.0);
 }

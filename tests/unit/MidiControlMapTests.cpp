@@ -498,15 +498,7 @@ struct MixLaneProcessor
 
     MixLaneProcessor()
     {
-        Processor source;
-        auto tree = source.getValueTreeState().copyState();
-        tree.setProperty("midiControlMode", 6, nullptr);
-        tree.setProperty("midiControlLane1Source", 1, nullptr);
-        tree.setProperty("midiControlLane1Cc", 7, nullptr);
-        tree.setProperty("midiControlLane1Target", 9, nullptr);
-        tree.setProperty("midiControlLane1Glide", 0.0, nullptr);
-        const auto chunk = chunkOfTree(tree);
-        processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+        loadControllerSevenOnMix(processor);
         processor.prepareToPlay(48000.0, 512);
     }
 
