@@ -1,14 +1,17 @@
 // The bytes a host, a preset file and a host program receive, pinned for a
 // table of patches. A refactor of the processor (moving the state, the
 // programs, the presets, the history or the motion recorder into classes of
-// their own) must leave every byte as it is: a host compares projects by these
-// bytes, and a project saved before the refactor must read back the same. A
-// change meant to change the format updates this table in the same commit and
-// says so in its message.
+// their own) must leave every byte as it is: what a host stored before the
+// refactor and what it stores after must be the same project. A change meant
+// to change the format updates this table in the same commit and says so in
+// its message.
 //
 // Each patch is set up through the processor's own setters, deterministically:
-// no random generator without a fixed seed, no clock. The table holds for
-// each form its byte count and its SHA-256; a mismatch prints the new pair.
+// no random generator, no clock (motion lanes are put in place whole, as a
+// load puts them, not recorded against the millisecond clock). The table holds
+// for each form its byte count and its SHA-256; a mismatch prints the new pair.
+// The program form is the host chunk today (the framework's default); it is
+// pinned on its own so that a program state of its own shows up here.
 #include "support/DecimalCommaLocale.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
