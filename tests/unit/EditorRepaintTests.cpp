@@ -11,7 +11,9 @@
 #include "support/StateTestSupport.h"
 #include "support/WindowServerQueries.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 using namespace jorv::qnt;
@@ -278,13 +280,21 @@ TEST_F(EditorRepaintTest, AnIdleTickAsksTheWindowServerNothing)
 
 // Between ticks nothing of the idle editor asks either: no component's own
 // timer polls whether it is showing. The window's own first events (mapping,
-// its state properties) are let through before the count starts.
+// its state properties) are let through before the count starts. Other test
+// programs share the display, and a focus change of theirs makes the
+// framework read this window's state once; a polling timer reads in every
+// window of time, so the quietest of a few windows must read nothing.
 TEST_F(EditorRepaintTest, BetweenTicksTheIdleEditorAsksTheWindowServerNothing)
 {
     auto& e = openInWindow(Editor::playUiMode);
     ASSERT_TRUE(e.creaturePanel->isVisible());
     pumpMessagesFor(300);
-    ScopedWindowPropertyReadCounter reads;
-    pumpMessagesFor(300);
-    EXPECT_EQ(reads.count(), 0);
+    int fewestReads = std::numeric_limits<int>::max();
+    for (int attempt = 0; attempt < 5 && fewestReads > 0; ++attempt)
+    {
+        ScopedWindowPropertyReadCounter reads;
+        pumpMessagesFor(300);
+        fewestReads = std::min(fewestReads, (int) reads.count());
+    }
+    EXPECT_EQ(fewestReads, 0);
 }
