@@ -2,6 +2,7 @@
 
 #include "editor/style/ComponentProperties.h"
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "support/SupportFolders.h"
 
@@ -194,7 +195,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
         page->refreshDynamicTooltips(audioProcessor.getCurrentBpm());
     envPanel->refreshDynamicTooltips();
 
-    audioProcessor.getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    audioProcessor.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     refreshPresetList();
     seenProgramLoadCount = audioProcessor.getMidiPresetLoadCount();
 

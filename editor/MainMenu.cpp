@@ -2,6 +2,7 @@
 
 #include "editor/GritMenu.h"
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 
 // The "..." menu: help, the preset library, the theme colours, the MIDI
 // control map, and the output grit as a cutoff for the current sample rate;
@@ -174,7 +175,7 @@ void JorvQNTAudioProcessorEditor::openPresetLibraryOverlay()
     library.resized();
     library.repaint();
     library.setPresetGlideLabel(presetSlideDurationLabel(presetSlideDurationMs));
-    library.setPresetData(presetFiles, audioProcessor.activePresetSetFilesForProgramChanges(), presetFile);
+    library.setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
     library.setVisible(true);
     resized();
     library.toFront(true);

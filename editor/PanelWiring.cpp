@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 
 #include <algorithm>
 
@@ -34,15 +35,15 @@ void JorvQNTAudioProcessorEditor::wirePanelCallbacks()
     auto& library = *presetLibraryPanel;
     library.onLoadPreset = [this](const juce::File& file) { loadPresetFile(file, false); };
     library.canRenamePreset = [this](const juce::File& file) {
-        return audioProcessor.classifyPresetFile(file) == userPresetKind;
+        return audioProcessor.getPresetLibrary().classifyPresetFile(file) == userPresetKind;
     };
     library.onPerformanceSetChanged = [this](const std::vector<juce::File>& slots) {
         const bool empty = std::all_of(slots.begin(), slots.end(), [](const juce::File& f) { return f == juce::File(); });
         if (empty)
-            audioProcessor.activePresetSetFileForProgramChanges().deleteFile();
+            audioProcessor.getPresetLibrary().activePresetSetFileForProgramChanges().deleteFile();
         else
-            audioProcessor.saveActivePresetSetForProgramChanges(slots);
-        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.activePresetSetFilesForProgramChanges(), presetFile);
+            audioProcessor.getPresetLibrary().saveActivePresetSetForProgramChanges(slots);
+        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
     };
     library.onRescanPresets = [this] { refreshPresetList(); };
     library.onShowGlideMenu = [this](juce::Component& anchor) { showPresetGlideMenu(anchor); };

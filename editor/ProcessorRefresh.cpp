@@ -3,6 +3,7 @@
 #include "editor/GainTexts.h"
 #include "editor/style/FaceCodes.h"
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
 
@@ -51,7 +52,7 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
 
     if (useRememberedIdentity)
     {
-        audioProcessor.getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+        audioProcessor.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
         identityRecheckPending = false;
         identityRecheckDueMs = -1000.0;
         updatePresetBoxSelection();
@@ -62,7 +63,7 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
     }
 
     if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
-        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.activePresetSetFilesForProgramChanges(), presetFile);
+        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
 
     refreshTapGlobalKnobsFromProcessor();
     refreshMainSidePadsFromProcessor();

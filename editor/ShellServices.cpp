@@ -2,6 +2,7 @@
 
 #include "editor/style/ComponentProperties.h"
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/state/PresetFileAccess.h"
@@ -196,7 +197,7 @@ void JorvQNTAudioProcessorEditor::refreshPresetList()
     });
     updatePresetBoxSelection();
     if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
-        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.activePresetSetFilesForProgramChanges(), presetFile);
+        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
 }
 
 void JorvQNTAudioProcessorEditor::updatePresetBoxSelection()
@@ -208,7 +209,7 @@ void JorvQNTAudioProcessorEditor::refreshPresetIdentityFromProcessorState()
 {
     // Without preset files to compare with, the identity is the one the
     // processor remembers.
-    audioProcessor.getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    audioProcessor.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     updatePresetBoxSelection();
 }
 
@@ -415,14 +416,14 @@ void JorvQNTAudioProcessorEditor::loadPresetFile(const juce::File& file, bool is
         return;
     cancelPresetSlide(true);
     audioProcessor.prepareEditorHistoryAction();
-    const bool loaded = audioProcessor.loadPresetStateInformation(data.getData(), (int) data.getSize());
+    const bool loaded = audioProcessor.getPresetLibrary().loadPresetStateInformation(data.getData(), (int) data.getSize());
     if (loaded)
     {
         presetFile = file;
         lastLoadedPresetFile = file;
         editedFromFile = juce::File();
         presetLabel = file.getFileNameWithoutExtension();
-        audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+        audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     }
     audioProcessor.commitEditorHistoryAction(isReload ? "Reload preset" : "Load preset " + file.getFileNameWithoutExtension());
     refreshEditorFromProcessorState(true);
@@ -438,7 +439,7 @@ void JorvQNTAudioProcessorEditor::initSoundState()
     // The file the sound was loaded from stays, so Shift-click can reload it.
     presetFile = juce::File();
     presetLabel = "INIT";
-    audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     audioProcessor.commitEditorHistoryAction("Init preset");
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();
@@ -478,14 +479,14 @@ void JorvQNTAudioProcessorEditor::savePresetToFile(const juce::File& chosen)
 {
     const auto file = chosen.withFileExtension(jorv::qnt::presetfiles::presetExtension);
     cancelPresetSlide(true);
-    if (! audioProcessor.savePresetFile(file))
+    if (! audioProcessor.getPresetLibrary().savePresetFile(file))
     {
         showReadoutMessage("SAVE FAILED / " + file.getFileNameWithoutExtension().toUpperCase(), false);
         return;
     }
     presetFile = editedFromFile = lastLoadedPresetFile = file;
     presetLabel = file.getFileNameWithoutExtension();
-    audioProcessor.rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     refreshPresetList();
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include "editor/JorvQNTEditor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/core/StateIdentifiers.h"
 
 #include <limits>
@@ -34,7 +35,8 @@ juce::AudioProcessor::BusesProperties JorvQNTAudioProcessor::makeBuses()
 
 JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
-      valueTreeState(*this, &undoManager, "Parameters", createParameterLayout())
+      valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
+      presetLibrary(makePresetLibrary())
 {
     rawParameterPointers.resolve(valueTreeState);
 

@@ -17,7 +17,6 @@
 #include "plugin/modulation/MotionSegment.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
-#include "plugin/state/ProgramChangePresetCache.h"
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
@@ -30,6 +29,11 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace jorv::qnt
+{
+class PresetLibrary;
+}
 
 // The one object the host creates per plug-in instance. The class is split by
 // concern over several source files (core/, engine/, modulation/, state/, taps/);
@@ -290,22 +294,13 @@ public:
     MirroredRootSettings getMirroredRootSettings() const;
 
     //==========================================================================
-    // Preset identity (state/PresetIdentity.cpp): whether a patch still equals
-    // a preset, and which preset the editor last showed.
-    struct EditorPresetIdentity
-    {
-        juce::File presetFile;      // the preset the sound equals; empty when none
-        juce::File editedFromFile;  // the preset the current edits started from
-        juce::String presetLabel { "INIT" };
-    };
-    // Each builds and destroys a processor of its own; message thread.
-    static bool normaliseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result);
-    static bool quantiseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result);
-    static bool statesCloseForPresetIdentity(const juce::MemoryBlock& a, const juce::MemoryBlock& b);
-    // The remembered identity, guarded by presetIdentityLock; any thread.
-    EditorPresetIdentity makeEditorHistoryPresetIdentitySnapshot() const;
-    void getRememberedEditorPresetIdentity(juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel) const;
-    void rememberEditorPresetIdentity(const juce::File& presetFile, const juce::File& editedFromFile, const juce::String& presetLabel);
+    // The preset library (state/PresetLibrary.h): preset folders and files, the
+    // factory manifest, the performance set, the list MIDI program changes
+    // index and the preset identity. It reaches the state road and the program
+    // switches through PresetLibraryStateAccess (core/PresetLibraryStateAccess.cpp).
+    jorv::qnt::PresetLibrary& getPresetLibrary() noexcept { return *presetLibrary; }
+    const jorv::qnt::PresetLibrary& getPresetLibrary() const noexcept { return *presetLibrary; }
+    class PresetLibraryStateAccess;
 
     //==========================================================================
     // Edit history (state/EditorHistory.cpp): the editor's undo and redo, 64
@@ -666,29 +661,6 @@ public:
     void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
 
     //==========================================================================
-    // Preset files (state/PresetFolders.cpp, state/FactoryManifest.cpp,
-    // state/PresetRename.cpp, state/PresetSaving.cpp), the performance set (state/PerformanceSet.cpp)
-    // and the list MIDI program changes index (state/MidiProgramSelection.cpp).
-    // Message thread. Classes: 0 not a usable preset file, 1 listed factory
-    // preset, 2 user preset, 3 any other preset file.
-    juce::File userPresetDirectoryForProgramChanges() const;
-    juce::File factoryPresetDirectoryForProgramChanges() const;
-    bool isBundledFactoryPresetFile(const juce::File& file) const;
-    int classifyPresetFile(const juce::File& file) const;
-    std::vector<juce::File> presetFilesForUserInterface() const;
-    bool renameUserPresetFile(const juce::File& source, const juce::File& target, juce::File& newFile) const;
-    bool loadPresetStateInformation(const void* data, int sizeInBytes);
-    // Writes the current sound as a preset file (no host program slots, no
-    // preset-local settings), replacing the file only once it is complete.
-    // False, with the file as it was, when the chunk, its folder or the write fails.
-    bool savePresetFile(const juce::File& file);
-    void invalidateProgramChangePresetCache() const;
-    juce::File activePresetSetFileForProgramChanges() const;
-    std::vector<juce::File> activePresetSetFilesForProgramChanges() const;
-    std::vector<juce::File> activePresetSetFilesForProgramChanges(const juce::File& userPresetDirectory, const juce::File& setFile) const;
-    void saveActivePresetSetForProgramChanges(const std::vector<juce::File>& slots) const;
-    std::vector<juce::File> presetFilesForProgramChanges() const;
-
     // What the latest successful MIDI load brought: the editor compares the
     // count with the one it saw last and then reads the record.
     struct MidiLoadedPreset
@@ -1096,11 +1068,9 @@ private:
     bool midiLoadedInitialState = true;
     std::atomic<int> midiPresetLoadCount { 0 };
 
-    // 21: the program-change list cache, guarded by its own lock, which is
-    // held only while the record is read or replaced.
-    mutable juce::CriticalSection programChangePresetCacheLock;
-    mutable jorv::qnt::ProgramChangePresetCache programChangePresetCache;
-    std::vector<juce::File> mergedPresetFiles() const;
+    // 21: the preset library, with its own locks.
+    std::unique_ptr<jorv::qnt::PresetLibrary> presetLibrary;
+    std::unique_ptr<jorv::qnt::PresetLibrary> makePresetLibrary();
 
     // 24: preset slide. hostProgramSwitchLock guards the slide members and
     // lets program switches, slot stores and the host's state calls take
@@ -1121,12 +1091,6 @@ private:
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };
-
-    // 27: the remembered preset identity, under its own lock.
-    mutable juce::CriticalSection presetIdentityLock;
-    juce::File rememberedPresetFile;
-    juce::File rememberedEditedFromFile;
-    juce::String rememberedPresetLabel { "INIT" };
 
     // 28: edit history, message thread only.
     std::vector<EditorHistoryEntry> editorHistory;

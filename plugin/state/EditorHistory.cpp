@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/state/PresetIdentity.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <cmath>
@@ -80,7 +81,7 @@ JorvQNTAudioProcessor::EditorHistoryEntry JorvQNTAudioProcessor::makeEditorHisto
 {
     EditorHistoryEntry entry;
     entry.actionName = actionName;
-    const auto identity = makeEditorHistoryPresetIdentitySnapshot();
+    const auto identity = presetLibrary->makeEditorHistoryPresetIdentitySnapshot();
     entry.presetFile = identity.presetFile;
     entry.editedFromFile = identity.editedFromFile;
     entry.presetLabel = identity.presetLabel;
@@ -175,23 +176,25 @@ void JorvQNTAudioProcessor::commitEditorHistoryAction(const juce::String& action
                                  || name == "Reload preset";
     if (! editorSetsIdentity)
     {
-        const juce::ScopedLock lock(presetIdentityLock);
-        const auto label = rememberedPresetLabel.trim();
-        if (name == "Randomise patch" || name == "Randomise split patch")
-        {
-            rememberedPresetFile = juce::File();
-            rememberedPresetLabel = "Random";
-        }
-        else if (rememberedPresetFile != juce::File())
-        {
-            rememberedEditedFromFile = rememberedPresetFile;
-            rememberedPresetFile = juce::File();
-            rememberedPresetLabel = "Edited";
-        }
-        else if (! (label.equalsIgnoreCase("Random") || label.equalsIgnoreCase("Edited") || label.equalsIgnoreCase("Edited Init")))
-        {
-            rememberedPresetLabel = label.equalsIgnoreCase("INIT") ? "Edited Init" : "Edited";
-        }
+        presetLibrary->editRememberedPresetIdentity([&name](juce::File& rememberedPresetFile, juce::File& rememberedEditedFromFile,
+                                                            juce::String& rememberedPresetLabel) {
+            const auto label = rememberedPresetLabel.trim();
+            if (name == "Randomise patch" || name == "Randomise split patch")
+            {
+                rememberedPresetFile = juce::File();
+                rememberedPresetLabel = "Random";
+            }
+            else if (rememberedPresetFile != juce::File())
+            {
+                rememberedEditedFromFile = rememberedPresetFile;
+                rememberedPresetFile = juce::File();
+                rememberedPresetLabel = "Edited";
+            }
+            else if (! (label.equalsIgnoreCase("Random") || label.equalsIgnoreCase("Edited") || label.equalsIgnoreCase("Edited Init")))
+            {
+                rememberedPresetLabel = label.equalsIgnoreCase("INIT") ? "Edited Init" : "Edited";
+            }
+        });
     }
 
     if (! restoringEditorHistory)
@@ -222,7 +225,7 @@ void JorvQNTAudioProcessor::restoreEditorHistorySnapshot(const EditorHistoryEntr
 
     // The audio thread jumps to the restored values instead of gliding.
     requestSmoothedValuesSnap();
-    rememberEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
+    presetLibrary->rememberEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
 }
 
 bool JorvQNTAudioProcessor::restoreEditorHistoryParameterValue(const EditorHistoryEntry& entry, bool useValueAfter)
@@ -245,7 +248,7 @@ bool JorvQNTAudioProcessor::restoreEditorHistoryParameterValue(const EditorHisto
     parameter->setValueNotifyingHost(value);
     parameter->endChangeGesture();
 
-    rememberEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
+    presetLibrary->rememberEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
     // The value reaches its node now rather than on the value-tree state's
     // timer, so the undo manager holds nothing of it once cleared.
     (void) valueTreeState.copyState();
@@ -271,7 +274,7 @@ void JorvQNTAudioProcessor::stepEditorHistory(int target, bool forward)
             if (restoreEditorHistoryParameterValue(step, forward))
             {
                 const auto& reached = editorHistory[(size_t) target];
-                rememberEditorPresetIdentity(reached.presetFile, reached.editedFromFile, reached.presetLabel);
+                presetLibrary->rememberEditorPresetIdentity(reached.presetFile, reached.editedFromFile, reached.presetLabel);
                 restored = true;
             }
         }

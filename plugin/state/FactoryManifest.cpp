@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/state/PresetFileAccess.h"
 
 using namespace jorv::qnt;
@@ -21,7 +21,7 @@ bool manifestLineMatches(const juce::String& rawLine, const juce::String& fileNa
 }
 } // namespace
 
-bool JorvQNTAudioProcessor::isBundledFactoryPresetFile(const juce::File& file) const
+bool PresetLibrary::isBundledFactoryPresetFile(const juce::File& file) const
 {
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory() || ! presetfiles::hasPresetExtension(file))
         return false;

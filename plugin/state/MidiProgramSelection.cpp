@@ -1,6 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
-#include "support/SupportFolders.h"
+#include "plugin/state/PresetLibrary.h"
 
 #include <algorithm>
 
@@ -39,42 +39,6 @@ void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiM
     }
 }
 
-std::vector<juce::File> JorvQNTAudioProcessor::presetFilesForProgramChanges() const
-{
-    support::migrateLegacyUserSupportFiles();
-
-    const auto userFolder = userPresetDirectoryForProgramChanges();
-    const auto factoryFolder = factoryPresetDirectoryForProgramChanges();
-    const auto setFile = activePresetSetFileForProgramChanges();
-
-    ProgramChangePresetCache key;
-    key.userPresetDirectoryPath = userFolder.getFullPathName();
-    key.factoryPresetDirectoryPath = factoryFolder.getFullPathName();
-    key.userPresetDirectoryModifiedMs = userFolder.isDirectory() ? presetfiles::modificationTimeMs(userFolder) : 0;
-    key.factoryPresetDirectoryModifiedMs = factoryFolder.isDirectory() ? presetfiles::modificationTimeMs(factoryFolder) : 0;
-    key.activeSetExists = setFile.existsAsFile();
-    key.activeSetModifiedMs = key.activeSetExists ? presetfiles::modificationTimeMs(setFile) : 0;
-
-    {
-        const juce::ScopedLock lock(programChangePresetCacheLock);
-        if (programChangePresetCache.matches(key))
-            return programChangePresetCache.files;
-    }
-
-    // Built outside the lock: listing hashes every factory preset.
-    std::vector<juce::File> files;
-    if (key.activeSetExists)
-        files = activePresetSetFilesForProgramChanges(userFolder, setFile);
-    if (files.empty())
-        files = mergedPresetFiles();
-
-    key.files = files;
-    key.valid = true;
-    const juce::ScopedLock lock(programChangePresetCacheLock);
-    programChangePresetCache = std::move(key);
-    return files;
-}
-
 bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
 {
     // A running slide ends at its target whatever this selection finds.
@@ -90,7 +54,7 @@ bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
     }
     else
     {
-        const auto files = presetFilesForProgramChanges();
+        const auto files = presetLibrary->presetFilesForProgramChanges();
         if ((long long) files.size() < index)
             return false;
         loadedFile = files[(size_t) (index - 1)];

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/state/PresetFileAccess.h"
 #include "plugin/state/StateChunkReader.h"
 
@@ -52,17 +52,17 @@ bool writeDocumentReplacing(const juce::XmlElement& document, const juce::File& 
 }
 } // namespace
 
-juce::File JorvQNTAudioProcessor::activePresetSetFileForProgramChanges() const
+juce::File PresetLibrary::activePresetSetFileForProgramChanges() const
 {
     return userPresetDirectoryForProgramChanges().getChildFile("Active").withFileExtension(presetfiles::performanceSetExtension);
 }
 
-std::vector<juce::File> JorvQNTAudioProcessor::activePresetSetFilesForProgramChanges() const
+std::vector<juce::File> PresetLibrary::activePresetSetFilesForProgramChanges() const
 {
     return activePresetSetFilesForProgramChanges(userPresetDirectoryForProgramChanges(), activePresetSetFileForProgramChanges());
 }
 
-std::vector<juce::File> JorvQNTAudioProcessor::activePresetSetFilesForProgramChanges(const juce::File& userPresetDirectory,
+std::vector<juce::File> PresetLibrary::activePresetSetFilesForProgramChanges(const juce::File& userPresetDirectory,
                                                                                      const juce::File& setFile) const
 {
     std::vector<juce::File> slots;
@@ -107,7 +107,7 @@ std::vector<juce::File> JorvQNTAudioProcessor::activePresetSetFilesForProgramCha
     return slots;
 }
 
-void JorvQNTAudioProcessor::saveActivePresetSetForProgramChanges(const std::vector<juce::File>& slots) const
+void PresetLibrary::saveActivePresetSetForProgramChanges(const std::vector<juce::File>& slots) const
 {
     const auto folder = userPresetDirectoryForProgramChanges();
     if (folder.getFullPathName().isEmpty() || folder.createDirectory().failed())

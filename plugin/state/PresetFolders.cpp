@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/state/PresetFileAccess.h"
 #include "support/SupportFolders.h"
 
@@ -43,17 +43,22 @@ void sortByPresetName(std::vector<juce::File>& list)
 }
 } // namespace
 
-juce::File JorvQNTAudioProcessor::userPresetDirectoryForProgramChanges() const
+PresetLibrary::PresetLibrary(std::unique_ptr<PresetStateAccess> access) : stateAccess(std::move(access))
+{
+    jassert(stateAccess != nullptr);
+}
+
+juce::File PresetLibrary::userPresetDirectoryForProgramChanges() const
 {
     return support::userPresetDirectory();
 }
 
-juce::File JorvQNTAudioProcessor::factoryPresetDirectoryForProgramChanges() const
+juce::File PresetLibrary::factoryPresetDirectoryForProgramChanges() const
 {
     return support::factoryPresetDirectory();
 }
 
-int JorvQNTAudioProcessor::classifyPresetFile(const juce::File& file) const
+int PresetLibrary::classifyPresetFile(const juce::File& file) const
 {
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory() || ! presetfiles::hasPresetExtension(file))
         return 0;
@@ -62,7 +67,7 @@ int JorvQNTAudioProcessor::classifyPresetFile(const juce::File& file) const
     return presetfiles::isDirectlyInside(file, userPresetDirectoryForProgramChanges()) ? 2 : 3;
 }
 
-std::vector<juce::File> JorvQNTAudioProcessor::mergedPresetFiles() const
+std::vector<juce::File> PresetLibrary::mergedPresetFiles() const
 {
     std::vector<juce::File> list;
     appendPresetFilesOfFolder(factoryPresetDirectoryForProgramChanges(), false,
@@ -72,26 +77,20 @@ std::vector<juce::File> JorvQNTAudioProcessor::mergedPresetFiles() const
     return list;
 }
 
-std::vector<juce::File> JorvQNTAudioProcessor::presetFilesForUserInterface() const
+std::vector<juce::File> PresetLibrary::presetFilesForUserInterface() const
 {
     support::migrateLegacyUserSupportFiles();
     return mergedPresetFiles();
 }
 
-bool JorvQNTAudioProcessor::loadPresetStateInformation(const void* data, int sizeInBytes)
+bool PresetLibrary::loadPresetStateInformation(const void* data, int sizeInBytes)
 {
     // A chunk that does not parse changes nothing, a running slide included.
     juce::ValueTree tree;
-    if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
+    if (! stateAccess->makeStateTreeFromBinary(data, sizeInBytes, tree))
         return false;
 
-    const juce::ScopedLock switchLock(hostProgramSwitchLock);
-    cancelHostProgramSlide();
-    return restoreStateTree(tree, true);
-}
-
-void JorvQNTAudioProcessor::invalidateProgramChangePresetCache() const
-{
-    const juce::ScopedLock lock(programChangePresetCacheLock);
-    programChangePresetCache = {};
+    const juce::ScopedLock switchLock(stateAccess->getHostProgramSwitchLock());
+    stateAccess->cancelHostProgramSlide();
+    return stateAccess->restoreStateTree(tree, true);
 }

@@ -1,6 +1,6 @@
 #include "plugin/state/PresetIdentity.h"
 
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
@@ -14,24 +14,14 @@ using namespace jorv::qnt::statetree;
 
 namespace
 {
-// A processor of its own for one comparison: it holds the default patch and
-// runs the same load and save road as the live one. Its timer is stopped at
-// once, so nothing of it runs between the calls made on it.
-std::unique_ptr<JorvQNTAudioProcessor> makeScratchProcessor()
-{
-    auto processor = std::make_unique<JorvQNTAudioProcessor>();
-    processor->stopTimer();
-    return processor;
-}
-
 bool fitsChunkSize(const juce::MemoryBlock& block) noexcept
 {
     return ! block.isEmpty() && block.getSize() <= (size_t) std::numeric_limits<int>::max();
 }
 
-bool parseChunk(const JorvQNTAudioProcessor& processor, const juce::MemoryBlock& chunk, juce::ValueTree& tree)
+bool parseChunk(const PresetStateAccess& scratch, const juce::MemoryBlock& chunk, juce::ValueTree& tree)
 {
-    return fitsChunkSize(chunk) && processor.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree);
+    return fitsChunkSize(chunk) && scratch.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree);
 }
 
 // What a preset does not carry: the settings local to the host project, the
@@ -102,15 +92,15 @@ bool valueTreesMatchExceptSingleParameterValue(const juce::ValueTree& a, const j
 }
 } // namespace jorv::qnt::identity
 
-bool JorvQNTAudioProcessor::normaliseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result)
+bool PresetLibrary::normaliseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result)
 {
     result.reset();
     if (! fitsChunkSize(state))
         return false;
 
-    const auto scratch = makeScratchProcessor();
+    const auto scratch = makeScratchPresetState();
     // A chunk the load road refuses has no normalised form: it must not pass
-    // for the default patch the scratch processor still holds.
+    // for the default patch the scratch state still holds.
     juce::ValueTree readable;
     if (! parseChunk(*scratch, state, readable))
         return false;
@@ -127,13 +117,13 @@ bool JorvQNTAudioProcessor::normaliseStateForPresetIdentity(const juce::MemoryBl
     return ! result.isEmpty();
 }
 
-bool JorvQNTAudioProcessor::quantiseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result)
+bool PresetLibrary::quantiseStateForPresetIdentity(const juce::MemoryBlock& state, juce::MemoryBlock& result)
 {
     result.reset();
     if (! fitsChunkSize(state))
         return false;
 
-    const auto scratch = makeScratchProcessor();
+    const auto scratch = makeScratchPresetState();
     juce::ValueTree tree;
     if (! parseChunk(*scratch, state, tree))
         return false;
@@ -144,7 +134,7 @@ bool JorvQNTAudioProcessor::quantiseStateForPresetIdentity(const juce::MemoryBlo
     return ! result.isEmpty();
 }
 
-bool JorvQNTAudioProcessor::statesCloseForPresetIdentity(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+bool PresetLibrary::statesCloseForPresetIdentity(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
     juce::MemoryBlock normalisedA, normalisedB;
     if (! normaliseStateForPresetIdentity(a, normalisedA) || ! normaliseStateForPresetIdentity(b, normalisedB))
@@ -152,7 +142,7 @@ bool JorvQNTAudioProcessor::statesCloseForPresetIdentity(const juce::MemoryBlock
     if (normalisedA == normalisedB)
         return true;
 
-    const auto scratch = makeScratchProcessor();
+    const auto scratch = makeScratchPresetState();
     juce::ValueTree treeA, treeB;
     if (! parseChunk(*scratch, normalisedA, treeA) || ! parseChunk(*scratch, normalisedB, treeB))
         return false;
@@ -165,13 +155,13 @@ bool JorvQNTAudioProcessor::statesCloseForPresetIdentity(const juce::MemoryBlock
     return ! quantisedA.isEmpty() && quantisedA == quantisedB;
 }
 
-JorvQNTAudioProcessor::EditorPresetIdentity JorvQNTAudioProcessor::makeEditorHistoryPresetIdentitySnapshot() const
+PresetLibrary::EditorPresetIdentity PresetLibrary::makeEditorHistoryPresetIdentitySnapshot() const
 {
     const juce::ScopedLock lock(presetIdentityLock);
     return { rememberedPresetFile, rememberedEditedFromFile, rememberedPresetLabel };
 }
 
-void JorvQNTAudioProcessor::getRememberedEditorPresetIdentity(juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel) const
+void PresetLibrary::getRememberedEditorPresetIdentity(juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel) const
 {
     const auto identity = makeEditorHistoryPresetIdentitySnapshot();
     presetFile = identity.presetFile;
@@ -179,7 +169,7 @@ void JorvQNTAudioProcessor::getRememberedEditorPresetIdentity(juce::File& preset
     presetLabel = identity.presetLabel;
 }
 
-void JorvQNTAudioProcessor::rememberEditorPresetIdentity(const juce::File& presetFile, const juce::File& editedFromFile, const juce::String& presetLabel)
+void PresetLibrary::rememberEditorPresetIdentity(const juce::File& presetFile, const juce::File& editedFromFile, const juce::String& presetLabel)
 {
     const juce::ScopedLock lock(presetIdentityLock);
     rememberedPresetFile = presetFile;

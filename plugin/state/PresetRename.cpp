@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/state/PresetFileAccess.h"
 
 using namespace jorv::qnt;
@@ -21,7 +21,7 @@ bool moveThroughTemporaryName(const juce::File& source, const juce::File& target
 }
 } // namespace
 
-bool JorvQNTAudioProcessor::renameUserPresetFile(const juce::File& source, const juce::File& target, juce::File& newFile) const
+bool PresetLibrary::renameUserPresetFile(const juce::File& source, const juce::File& target, juce::File& newFile) const
 {
     newFile = juce::File();
 

@@ -6,6 +6,7 @@
 // programs and sets parameters. The run is seeded and bounded in time. Nothing
 // the threads share may race, no block may allocate or put out a non-finite
 // sample, and the patch left at the end must survive a save and a restore.
+#include "plugin/state/PresetLibrary.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"
@@ -190,10 +191,10 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             break;
         case 12:
         {
-            const auto files = processor.presetFilesForUserInterface();
+            const auto files = processor.getPresetLibrary().presetFilesForUserInterface();
             juce::MemoryBlock bytes;
             if (! files.empty() && presetfiles::readRegularFile(files[(size_t) random.nextInt((int) files.size())], bytes))
-                processor.loadPresetStateInformation(bytes.getData(), (int) bytes.getSize());
+                processor.getPresetLibrary().loadPresetStateInformation(bytes.getData(), (int) bytes.getSize());
             break;
         }
         case 13:
@@ -210,7 +211,7 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
         default:
             // A preset saved by the user: the list the MIDI selections index changes.
             folders.userPreset("Saved " + juce::String(random.nextInt(3)) + ".jorvqntpreset", 5.0f + random.nextFloat() * 90.0f);
-            processor.invalidateProgramChangePresetCache();
+            processor.getPresetLibrary().invalidateProgramChangePresetCache();
             break;
     }
 }

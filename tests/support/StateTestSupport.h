@@ -47,11 +47,6 @@ struct JorvQNTStateTestAccess
     static const auto& slideTargets(Processor& p) { return p.hostProgramSlideTargets; }
     static int slideLengthMs(Processor& p) { return p.hostProgramSlideLengthMs; }
     static auto& currentBpm(Processor& p) { return p.currentBpm; }
-    static bool programChangeCacheValid(Processor& p)
-    {
-        const juce::ScopedLock lock(p.programChangePresetCacheLock);
-        return p.programChangePresetCache.valid;
-    }
     static auto& pendingMidiProgramIndex(Processor& p) { return p.pendingMidiProgramIndex; }
 
     // Motion recorder and morph corner internals.

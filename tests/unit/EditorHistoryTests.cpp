@@ -2,6 +2,7 @@
 // of unnamed changes, actions, the baseline and the 64-step cap, which steps
 // count as one parameter's, how undo and redo restore, and how committing an
 // action changes the remembered preset identity. The clock is stepped by hand.
+#include "plugin/state/PresetLibrary.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/EngineTestSupport.h"
 #include "support/HostGestureProbe.h"
@@ -269,7 +270,7 @@ TEST_F(EditorHistory, OneParameterStepsAreRecognisedByTheirSizeAndWhatElseChange
 TEST_F(EditorHistory, UndoOfOneParameterMovesItAloneInOneGesture)
 {
     const juce::File presetA("/tmp/presets/A.jorvqntpreset");
-    processor.rememberEditorPresetIdentity(presetA, {}, "A");
+    processor.getPresetLibrary().rememberEditorPresetIdentity(presetA, {}, "A");
     set("delay", 40.0f);
     set("depth", 64.0f);
     processor.resetEditorHistory();
@@ -277,7 +278,7 @@ TEST_F(EditorHistory, UndoOfOneParameterMovesItAloneInOneGesture)
 
     action("Edit depth", [this] { processor.setParameterPlainValue("depth", 100.0f, true); });
     ASSERT_EQ(last().kind, 1);
-    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
+    EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
 
     auto* depth = processor.getValueTreeState().getParameter("depth");
     HostView host;
@@ -296,7 +297,7 @@ TEST_F(EditorHistory, UndoOfOneParameterMovesItAloneInOneGesture)
     EXPECT_FALSE(processor.getUndoManager().canUndo());
     EXPECT_EQ(index(), 0);
 
-    const auto identity = processor.makeEditorHistoryPresetIdentitySnapshot();
+    const auto identity = processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot();
     EXPECT_EQ(identity.presetFile, presetA);
     EXPECT_EQ(identity.presetLabel, "A");
 
@@ -308,8 +309,8 @@ TEST_F(EditorHistory, UndoOfOneParameterMovesItAloneInOneGesture)
     const std::vector<std::string> forward { "begin", "value 10000/100", "end" };
     EXPECT_EQ(host.events, forward);
     EXPECT_EQ(plainValue(processor, "depth"), 100.0f);
-    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
-    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().editedFromFile, presetA);
+    EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
+    EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().editedFromFile, presetA);
 }
 
 TEST_F(EditorHistory, UndoAfterAnUnnotedChangeRestoresTheWholeState)
@@ -363,7 +364,7 @@ TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEn
     EXPECT_EQ(processor.getManualTempoBpm(), 150.0);
     EXPECT_FALSE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].hasMotion);
     EXPECT_EQ(plainValue(processor, "delay"), 20.0f);
-    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Random");
+    EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Random");
 }
 
 TEST_F(EditorHistory, UndoAtTheStartAndRedoAtTheEndChangeNothing)
@@ -559,10 +560,10 @@ TEST_F(EditorHistory, CommittingAnActionChangesTheRememberedIdentity)
 
     for (const auto& c : cases)
     {
-        processor.rememberEditorPresetIdentity(c.file, c.editedFrom, c.label);
+        processor.getPresetLibrary().rememberEditorPresetIdentity(c.file, c.editedFrom, c.label);
         processor.prepareEditorHistoryAction();
         processor.commitEditorHistoryAction(c.action);
-        const auto identity = processor.makeEditorHistoryPresetIdentitySnapshot();
+        const auto identity = processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot();
         EXPECT_EQ(identity.presetFile, c.expectedFile) << c.action << " / " << c.label;
         EXPECT_EQ(identity.editedFromFile, c.expectedEditedFrom) << c.action << " / " << c.label;
         EXPECT_EQ(identity.presetLabel, c.expectedLabel) << c.action << " / " << c.label;
@@ -572,7 +573,7 @@ TEST_F(EditorHistory, CommittingAnActionChangesTheRememberedIdentity)
 TEST_F(EditorHistory, EntriesCarryTheIdentityOfTheirMoment)
 {
     const juce::File a("/tmp/presets/A.jorvqntpreset");
-    processor.rememberEditorPresetIdentity(a, {}, "A");
+    processor.getPresetLibrary().rememberEditorPresetIdentity(a, {}, "A");
     processor.resetEditorHistory();
     EXPECT_EQ(entries()[0].presetFile, a);
     EXPECT_EQ(entries()[0].presetLabel, "A");
@@ -584,10 +585,10 @@ TEST_F(EditorHistory, EntriesCarryTheIdentityOfTheirMoment)
 
     action("Edit delay", [this] { set("delay", 4.0f); set("mix", 4.0f); });
     EXPECT_TRUE(processor.undoEditorHistory());
-    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
+    EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Edited");
     EXPECT_TRUE(processor.undoEditorHistory());
-    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetFile, a);
-    EXPECT_EQ(processor.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "A");
+    EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetFile, a);
+    EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "A");
 }
 
 TEST_F(EditorHistory, AnEntryWhoseParameterIsGoneIsRestoredWhole)

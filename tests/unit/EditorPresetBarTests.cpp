@@ -3,6 +3,7 @@
 // and loading reads only regular files of a bounded size, without blocking.
 #include <gtest/gtest.h>
 
+#include "plugin/state/PresetLibrary.h"
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/FileSizeLimit.h"
@@ -170,7 +171,7 @@ TEST_F(EditorTest, LoadingReadsOnlyRegularFilesUpTo16MiB)
     {
         SCOPED_TRACE(c.what);
         setPlainParameter(processor, "delay", defaultDelay);
-        processor.rememberEditorPresetIdentity({}, {}, "INIT");
+        processor.getPresetLibrary().rememberEditorPresetIdentity({}, {}, "INIT");
         auto& e = openEditor();
         const auto file = folder.child("elsewhere/Loaded.jorvqntpreset");
         file.getParentDirectory().deleteRecursively();

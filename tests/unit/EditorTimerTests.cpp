@@ -3,6 +3,7 @@
 // by program change, the tap selection and the width-lane rejoin.
 #include <gtest/gtest.h>
 
+#include "plugin/state/PresetLibrary.h"
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/StateTestSupport.h"
@@ -39,10 +40,10 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
     for (const auto condition : { none, audioRecent, leftHeld, rightHeld, middleHeld, editorSlide, hostSlide, applyingPreset })
     {
         processor.prepareToPlay(48000.0, 64);
-        processor.rememberEditorPresetIdentity({}, {}, "Before");
+        processor.getPresetLibrary().rememberEditorPresetIdentity({}, {}, "Before");
         auto& e = openEditor();
         const auto entriesBefore = History::entries(processor).size();
-        processor.rememberEditorPresetIdentity({}, {}, "Remembered");
+        processor.getPresetLibrary().rememberEditorPresetIdentity({}, {}, "Remembered");
         e.setParameterValue("mix", 20.0f + (float) condition);
         processor.noteEditorHistoryStateChanged("Edit mix");
         e.identityRecheckPending = true;

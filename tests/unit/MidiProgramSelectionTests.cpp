@@ -1,6 +1,7 @@
 // Selecting presets from MIDI: bank select and program change on the audio
 // thread, preset notes, the channel filter, the timer's load of the list
 // entry, the record of what was loaded, and the program being left.
+#include "plugin/state/PresetLibrary.h"
 #include "support/AllocationGuard.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
@@ -135,7 +136,7 @@ TEST_F(MidiProgramSelectionTest, ProgramChangesLoadTheListInNameOrder)
 
         const auto record = processor.getMidiLoadedPreset();
         EXPECT_EQ(record.initialState, program == 0);
-        EXPECT_EQ(record.file.getFileName(), program == 0 ? juce::String() : namesOf(processor.presetFilesForProgramChanges())[(size_t) program - 1]);
+        EXPECT_EQ(record.file.getFileName(), program == 0 ? juce::String() : namesOf(processor.getPresetLibrary().presetFilesForProgramChanges())[(size_t) program - 1]);
     }
 }
 
@@ -211,7 +212,7 @@ TEST_F(MidiProgramSelectionTest, TheProgramBeingLeftKeepsItsEdits)
 {
     folders.userPreset("A.jorvqntpreset", 10.0f);
     folders.userPreset("B.jorvqntpreset", 20.0f);
-    processor.saveActivePresetSetForProgramChanges({ juce::File(), juce::File(), juce::File(), juce::File(),
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ juce::File(), juce::File(), juce::File(), juce::File(),
                                                      folders.user().getChildFile("B.jorvqntpreset") });
 
     processor.setCurrentProgram(3);

@@ -1,5 +1,6 @@
 // The performance set file: the bytes the writer produces, what the reader
 // accepts, clamps and skips, writes that fail, and hostile files.
+#include "plugin/state/PresetLibrary.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"
@@ -21,7 +22,7 @@ protected:
     std::vector<juce::File> readText(const juce::String& text)
     {
         folders.setFile().replaceWithText(text);
-        return processor.activePresetSetFilesForProgramChanges();
+        return processor.getPresetLibrary().activePresetSetFilesForProgramChanges();
     }
 
     static juce::String setOf(const juce::String& slots)
@@ -37,7 +38,7 @@ protected:
 TEST_P(PerformanceSetTest, WrittenFileHasItsExactLayout)
 {
     const auto elsewhere = folders.outside().getChildFile("Far & \"Away\".jorvqntpreset");
-    processor.saveActivePresetSetForProgramChanges(
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges(
         { userFile("Warm Pad.jorvqntpreset"), juce::File(), juce::File(), elsewhere });
 
     juce::MemoryBlock bytes;
@@ -52,7 +53,7 @@ TEST_P(PerformanceSetTest, WrittenFileHasItsExactLayout)
     EXPECT_EQ(bytes.toString(), expected);
     EXPECT_TRUE(otherFilesInUserFolder().isEmpty()) << "no temporary file is left";
 
-    const auto read = processor.activePresetSetFilesForProgramChanges();
+    const auto read = processor.getPresetLibrary().activePresetSetFilesForProgramChanges();
     ASSERT_EQ(read.size(), 4u);
     EXPECT_EQ(read[0], userFile("Warm Pad.jorvqntpreset"));
     EXPECT_EQ(read[1], juce::File());
@@ -65,37 +66,37 @@ TEST_P(PerformanceSetTest, WriterKeepsAtMost128SlotsAndMayWriteNone)
     std::vector<juce::File> many;
     for (int i = 0; i < 130; ++i)
         many.push_back(userFile(("P" + juce::String(i) + ".jorvqntpreset").toRawUTF8()));
-    processor.saveActivePresetSetForProgramChanges(many);
-    const auto read = processor.activePresetSetFilesForProgramChanges();
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges(many);
+    const auto read = processor.getPresetLibrary().activePresetSetFilesForProgramChanges();
     ASSERT_EQ(read.size(), 128u);
     EXPECT_EQ(read[127], many[127]);
 
     // Trailing empty slots are not written, so they do not come back.
-    processor.saveActivePresetSetForProgramChanges({ juce::File(), many[1], juce::File(), juce::File() });
-    EXPECT_EQ(processor.activePresetSetFilesForProgramChanges(), (std::vector<juce::File> { juce::File(), many[1] }));
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ juce::File(), many[1], juce::File(), juce::File() });
+    EXPECT_EQ(processor.getPresetLibrary().activePresetSetFilesForProgramChanges(), (std::vector<juce::File> { juce::File(), many[1] }));
 
-    processor.saveActivePresetSetForProgramChanges({ juce::File(), juce::File() });
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ juce::File(), juce::File() });
     EXPECT_EQ(folders.setFile().loadFileAsString(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<JorvQNTPresetSet version=\"1\"/>\r\n");
-    EXPECT_TRUE(processor.activePresetSetFilesForProgramChanges().empty());
+    EXPECT_TRUE(processor.getPresetLibrary().activePresetSetFilesForProgramChanges().empty());
 }
 
 TEST_P(PerformanceSetTest, WriterCreatesTheUserFolderAndInvalidatesTheList)
 {
     folders.user().deleteRecursively();
-    ASSERT_TRUE(processor.presetFilesForProgramChanges().empty());
-    ASSERT_TRUE(Access::programChangeCacheValid(processor));
+    ASSERT_TRUE(processor.getPresetLibrary().presetFilesForProgramChanges().empty());
+    ASSERT_TRUE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
 
-    processor.saveActivePresetSetForProgramChanges({ userFile("A.jorvqntpreset") });
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ userFile("A.jorvqntpreset") });
     EXPECT_TRUE(folders.setFile().existsAsFile());
-    EXPECT_FALSE(Access::programChangeCacheValid(processor));
+    EXPECT_FALSE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
 }
 
 TEST_P(PerformanceSetTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
-    processor.saveActivePresetSetForProgramChanges({ userFile("Old.jorvqntpreset") });
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ userFile("Old.jorvqntpreset") });
     const auto old = folders.setFile().loadFileAsString();
-    ASSERT_TRUE(processor.presetFilesForProgramChanges().size() == 1u);
+    ASSERT_TRUE(processor.getPresetLibrary().presetFilesForProgramChanges().size() == 1u);
 
     // Files may not grow past the old set's size: the new set is written short.
     std::vector<juce::File> longer;
@@ -103,17 +104,17 @@ TEST_P(PerformanceSetTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
         longer.push_back(userFile("A rather long preset name for slot number.jorvqntpreset"));
     {
         const ScopedFileSizeLimit small((rlim_t) old.getNumBytesAsUTF8() + 10);
-        processor.saveActivePresetSetForProgramChanges(longer);
+        processor.getPresetLibrary().saveActivePresetSetForProgramChanges(longer);
     }
 
     EXPECT_EQ(folders.setFile().loadFileAsString(), old);
     EXPECT_TRUE(otherFilesInUserFolder().isEmpty()) << otherFilesInUserFolder().joinIntoString(", ").toStdString();
-    EXPECT_TRUE(Access::programChangeCacheValid(processor)) << "a failed write keeps the list";
+    EXPECT_TRUE(processor.getPresetLibrary().isProgramChangePresetCacheValid()) << "a failed write keeps the list";
 
     // A user folder that cannot be made: nothing is written.
     folders.user().deleteRecursively();
     folders.user().replaceWithText("a file where the folder should be");
-    processor.saveActivePresetSetForProgramChanges({ userFile("A.jorvqntpreset") });
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ userFile("A.jorvqntpreset") });
     EXPECT_TRUE(folders.user().existsAsFile());
 }
 
@@ -165,8 +166,8 @@ TEST_P(PerformanceSetTest, ReaderResolvesRelativeHomeAndAbsolutePaths)
     EXPECT_EQ(read[4], userFile(juce::CharPointer_UTF8("Caf\xc3\xa9 & Bar.jorvqntpreset")));
 
     // Round trip: a sub-folder file is written by full path and comes back.
-    processor.saveActivePresetSetForProgramChanges(read);
-    EXPECT_EQ(processor.activePresetSetFilesForProgramChanges(), read);
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges(read);
+    EXPECT_EQ(processor.getPresetLibrary().activePresetSetFilesForProgramChanges(), read);
 }
 
 TEST_P(PerformanceSetTest, AnythingButASetFileReadsAsNoSet)
@@ -198,16 +199,16 @@ TEST_P(PerformanceSetTest, AnythingButASetFileReadsAsNoSet)
         out << setOf("<Slot index=\"0\" path=\"a.jorvqntpreset\"/>");
         out.writeRepeatedByte(' ', 16 * 1024 * 1024);
     }
-    EXPECT_TRUE(processor.activePresetSetFilesForProgramChanges().empty());
+    EXPECT_TRUE(processor.getPresetLibrary().activePresetSetFilesForProgramChanges().empty());
 
     // Nor is a folder, or a device behind a link.
     folders.setFile().deleteFile();
     folders.setFile().createDirectory();
-    EXPECT_TRUE(processor.activePresetSetFilesForProgramChanges().empty());
+    EXPECT_TRUE(processor.getPresetLibrary().activePresetSetFilesForProgramChanges().empty());
     folders.setFile().deleteRecursively();
     ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(folders.setFile(), true));
-    EXPECT_TRUE(processor.activePresetSetFilesForProgramChanges().empty());
-    EXPECT_TRUE(processor.activePresetSetFilesForProgramChanges(folders.user(), juce::File()).empty());
+    EXPECT_TRUE(processor.getPresetLibrary().activePresetSetFilesForProgramChanges().empty());
+    EXPECT_TRUE(processor.getPresetLibrary().activePresetSetFilesForProgramChanges(folders.user(), juce::File()).empty());
 }
 
 JORVQNT_INSTANTIATE_IN_BOTH_LOCALES(PerformanceSetTest);

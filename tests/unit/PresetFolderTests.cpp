@@ -1,6 +1,7 @@
 // Preset folders and their merged list, the factory manifest, classification,
 // renaming a user preset, the immediate load of a preset chunk and the cache
 // of the list MIDI program changes index.
+#include "plugin/state/PresetLibrary.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
 
@@ -20,7 +21,7 @@ protected:
     PresetFolders folders;
     JorvQNTAudioProcessor processor;
 
-    Names listed() { return namesOf(processor.presetFilesForUserInterface()); }
+    Names listed() { return namesOf(processor.getPresetLibrary().presetFilesForUserInterface()); }
 };
 
 // Overwrites bytes of a file in place, so its folder's modification time stays.
@@ -35,9 +36,9 @@ void overwriteInPlace(const juce::File& file, const juce::MemoryBlock& bytes)
 //==============================================================================
 TEST_F(PresetFolderTest, FoldersComeFromTheOverrides)
 {
-    EXPECT_EQ(processor.userPresetDirectoryForProgramChanges(), folders.user());
-    EXPECT_EQ(processor.factoryPresetDirectoryForProgramChanges(), folders.factory());
-    EXPECT_EQ(processor.activePresetSetFileForProgramChanges(), folders.user().getChildFile("Active.jorvqntset"));
+    EXPECT_EQ(processor.getPresetLibrary().userPresetDirectoryForProgramChanges(), folders.user());
+    EXPECT_EQ(processor.getPresetLibrary().factoryPresetDirectoryForProgramChanges(), folders.factory());
+    EXPECT_EQ(processor.getPresetLibrary().activePresetSetFileForProgramChanges(), folders.user().getChildFile("Active.jorvqntset"));
 }
 
 TEST_F(PresetFolderTest, ListSortsByNameIgnoringCaseWithDigitsAsCharacters)
@@ -59,7 +60,7 @@ TEST_F(PresetFolderTest, UserPresetHidesTheSameNamedFactoryPresetIgnoringCase)
     const auto userWarm = folders.userPreset("WARM.jorvqntpreset", 20.0f);
     folders.userPreset("Cold.jorvqntpreset", 21.0f);
 
-    const auto files = processor.presetFilesForUserInterface();
+    const auto files = processor.getPresetLibrary().presetFilesForUserInterface();
     EXPECT_EQ(namesOf(files), (Names { "Bright.jorvqntpreset", "Cold.jorvqntpreset", "WARM.jorvqntpreset" }));
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0], factoryBright);
@@ -70,8 +71,8 @@ TEST_F(PresetFolderTest, NoManifestListsNoFactoryPreset)
 {
     const auto file = folders.factoryPreset("Warm.jorvqntpreset", 10.0f);
     EXPECT_TRUE(listed().empty());
-    EXPECT_FALSE(processor.isBundledFactoryPresetFile(file));
-    EXPECT_EQ(processor.classifyPresetFile(file), 3);
+    EXPECT_FALSE(processor.getPresetLibrary().isBundledFactoryPresetFile(file));
+    EXPECT_EQ(processor.getPresetLibrary().classifyPresetFile(file), 3);
 }
 
 TEST_F(PresetFolderTest, ManifestLinesFollowTheirRules)
@@ -102,8 +103,8 @@ TEST_F(PresetFolderTest, ManifestLinesFollowTheirRules)
     for (const auto& c : cases)
     {
         folders.writeManifest(c.manifest);
-        EXPECT_EQ(processor.isBundledFactoryPresetFile(file), c.listed) << c.what;
-        EXPECT_EQ(processor.classifyPresetFile(file), c.listed ? 1 : 3) << c.what;
+        EXPECT_EQ(processor.getPresetLibrary().isBundledFactoryPresetFile(file), c.listed) << c.what;
+        EXPECT_EQ(processor.getPresetLibrary().classifyPresetFile(file), c.listed ? 1 : 3) << c.what;
         EXPECT_EQ(listed().size(), c.listed ? 1u : 0u) << c.what;
     }
 }
@@ -113,16 +114,16 @@ TEST_F(PresetFolderTest, AlteredFactoryPresetIsUnlistedUntilItsBytesReturn)
     const auto file = folders.factoryPreset("Warm.jorvqntpreset", 10.0f);
     folders.vouchFor({ file });
     const auto original = PresetFolders::bytesOf(file);
-    ASSERT_EQ(processor.classifyPresetFile(file), 1);
+    ASSERT_EQ(processor.getPresetLibrary().classifyPresetFile(file), 1);
 
     auto altered = original;
     static_cast<char*>(altered.getData())[20] ^= 1;
     overwriteInPlace(file, altered);
-    EXPECT_EQ(processor.classifyPresetFile(file), 3);
+    EXPECT_EQ(processor.getPresetLibrary().classifyPresetFile(file), 3);
     EXPECT_TRUE(listed().empty());
 
     overwriteInPlace(file, original);
-    EXPECT_EQ(processor.classifyPresetFile(file), 1);
+    EXPECT_EQ(processor.getPresetLibrary().classifyPresetFile(file), 1);
     EXPECT_EQ(listed(), (Names { "Warm.jorvqntpreset" }));
 }
 
@@ -130,7 +131,7 @@ TEST_F(PresetFolderTest, ManifestThatIsNotARegularReadableFileVouchesForNothing)
 {
     const auto file = folders.factoryPreset("Warm.jorvqntpreset", 10.0f);
     folders.factory().getChildFile("Factory Presets.manifest").createDirectory();
-    EXPECT_FALSE(processor.isBundledFactoryPresetFile(file));
+    EXPECT_FALSE(processor.getPresetLibrary().isBundledFactoryPresetFile(file));
 
     // A symbolic link to a regular file is followed; one to a device is not read.
     folders.factory().getChildFile("Factory Presets.manifest").deleteRecursively();
@@ -138,10 +139,10 @@ TEST_F(PresetFolderTest, ManifestThatIsNotARegularReadableFileVouchesForNothing)
     folders.outside().createDirectory();
     real.replaceWithText(PresetFolders::digestOf(file) + " Warm.jorvqntpreset\n");
     ASSERT_TRUE(real.createSymbolicLink(folders.factory().getChildFile("Factory Presets.manifest"), true));
-    EXPECT_TRUE(processor.isBundledFactoryPresetFile(file));
+    EXPECT_TRUE(processor.getPresetLibrary().isBundledFactoryPresetFile(file));
 
     ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(folders.factory().getChildFile("Factory Presets.manifest"), true));
-    EXPECT_FALSE(processor.isBundledFactoryPresetFile(file));
+    EXPECT_FALSE(processor.getPresetLibrary().isBundledFactoryPresetFile(file));
 }
 
 TEST_F(PresetFolderTest, ClassifiesByPlaceAndExtension)
@@ -165,7 +166,7 @@ TEST_F(PresetFolderTest, ClassifiesByPlaceAndExtension)
         { elsewhere, 3 },            { userPathInCaps, userPathInCaps.exists() ? 2 : 0 },
     };
     for (const auto& [file, expected] : cases)
-        EXPECT_EQ(processor.classifyPresetFile(file), expected) << file.getFullPathName();
+        EXPECT_EQ(processor.getPresetLibrary().classifyPresetFile(file), expected) << file.getFullPathName();
 }
 
 //==============================================================================
@@ -182,7 +183,7 @@ protected:
     {
         RenameResult result;
         result.newFile = juce::File("/not/reset");
-        result.ok = processor.renameUserPresetFile(source, target, result.newFile);
+        result.ok = processor.getPresetLibrary().renameUserPresetFile(source, target, result.newFile);
         return result;
     }
 
@@ -249,14 +250,14 @@ TEST_F(PresetRenameTest, ChangingOnlyTheLetterCaseLeavesOneFile)
 TEST_F(PresetRenameTest, RenamingOntoItsOwnPathKeepsDiskAndCache)
 {
     const auto source = folders.userPreset("Pad.jorvqntpreset", 33.0f);
-    const auto before = processor.presetFilesForProgramChanges();
+    const auto before = processor.getPresetLibrary().presetFilesForProgramChanges();
     ASSERT_EQ(namesOf(before), (Names { "Pad.jorvqntpreset" }));
 
     const auto result = rename(source, source);
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.newFile, source);
     EXPECT_EQ(userFolderNames(), (Names { "Pad.jorvqntpreset" }));
-    EXPECT_TRUE(Access::programChangeCacheValid(processor));
+    EXPECT_TRUE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
 }
 
 TEST_F(PresetRenameTest, RefusesWhatIsNotAUserPresetOrLeavesTheFolder)
@@ -289,10 +290,10 @@ TEST_F(PresetRenameTest, RefusesWhatIsNotAUserPresetOrLeavesTheFolder)
 TEST_F(PresetRenameTest, SuccessfulRenameRebuildsTheProgramChangeList)
 {
     const auto source = folders.userPreset("Pad.jorvqntpreset", 33.0f);
-    ASSERT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
+    ASSERT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
     ASSERT_TRUE(rename(source, folders.user().getChildFile("Lead.jorvqntpreset")).ok);
-    EXPECT_FALSE(Access::programChangeCacheValid(processor));
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Lead.jorvqntpreset" }));
+    EXPECT_FALSE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
+    EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Lead.jorvqntpreset" }));
 }
 
 //==============================================================================
@@ -301,7 +302,7 @@ TEST_F(PresetFolderTest, ImmediateLoadRestoresThePresetButKeepsLocalSettings)
     processor.getValueTreeState().state.setProperty("midiPresetNoteChannel", 9, nullptr);
     const auto preset = PresetFolders::presetWithDelay(77.0f);
 
-    EXPECT_TRUE(processor.loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
+    EXPECT_TRUE(processor.getPresetLibrary().loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
     EXPECT_FLOAT_EQ(delayOf(processor), 77.0f);
     EXPECT_EQ((int) processor.getValueTreeState().state.getProperty("midiPresetNoteChannel"), 9);
 }
@@ -317,14 +318,14 @@ TEST_F(PresetFolderTest, ImmediateLoadOfNonChunkBytesChangesNothingAndKeepsTheSl
 
     for (const auto& bytes : { juce::MemoryBlock("not a chunk", 11), juce::MemoryBlock() })
     {
-        EXPECT_FALSE(processor.loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
+        EXPECT_FALSE(processor.getPresetLibrary().loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
         EXPECT_TRUE(Access::slideRunning(processor));
         EXPECT_FLOAT_EQ(delayOf(processor), halfWay);
     }
 
     // A real preset ends the slide first and then replaces the patch.
     const auto preset = PresetFolders::presetWithDelay(12.0f);
-    EXPECT_TRUE(processor.loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
+    EXPECT_TRUE(processor.getPresetLibrary().loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
     EXPECT_FALSE(Access::slideRunning(processor));
     EXPECT_FLOAT_EQ(delayOf(processor), 12.0f);
 }
@@ -335,14 +336,14 @@ TEST_F(PresetFolderTest, ProgramChangeListFollowsFolderChangesButNotInPlaceEdits
     const auto warm = folders.factoryPreset("Warm.jorvqntpreset", 10.0f);
     folders.vouchFor({ warm });
     folders.userPreset("Pad.jorvqntpreset", 20.0f);
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
+    EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
 
     // Added within the same second: the folder's time has sub-second parts.
     // The kernel stamps files from a clock that moves in ticks of up to
     // 10 ms, so the second file is added a few ticks later.
     juce::Thread::sleep(50);
     folders.userPreset("Air.jorvqntpreset", 30.0f);
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()),
+    EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()),
               (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
 
     // A byte edit in place changes no folder's time: the cached list stays,
@@ -350,12 +351,12 @@ TEST_F(PresetFolderTest, ProgramChangeListFollowsFolderChangesButNotInPlaceEdits
     auto altered = PresetFolders::bytesOf(warm);
     static_cast<char*>(altered.getData())[20] ^= 1;
     overwriteInPlace(warm, altered);
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()),
+    EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()),
               (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
     EXPECT_EQ(listed(), (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset" }));
 
-    processor.invalidateProgramChangePresetCache();
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset" }));
+    processor.getPresetLibrary().invalidateProgramChangePresetCache();
+    EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset" }));
 }
 
 TEST_F(PresetFolderTest, ProgramChangeListUsesTheSetWhileItHasSlots)
@@ -365,16 +366,16 @@ TEST_F(PresetFolderTest, ProgramChangeListUsesTheSetWhileItHasSlots)
 
     // A set whose slots all lack a path counts as no set.
     folders.setFile().replaceWithText("<JorvQNTPresetSet version=\"1\"><Slot index=\"0\"/></JorvQNTPresetSet>");
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
+    EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
 
-    processor.saveActivePresetSetForProgramChanges({ juce::File(), other });
-    const auto files = processor.presetFilesForProgramChanges();
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ juce::File(), other });
+    const auto files = processor.getPresetLibrary().presetFilesForProgramChanges();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], juce::File());
     EXPECT_EQ(files[1], other);
 
     // Deleting the set file brings the merged list back.
     folders.setFile().deleteFile();
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
+    EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
 }
 } // namespace

@@ -2,6 +2,7 @@
 // and saving a chunk leaves, without the project's own settings), the
 // quantised form that forgives tiny value differences, the single-parameter
 // tree matcher and the remembered identity.
+#include "plugin/state/PresetLibrary.h"
 #include "plugin/state/PresetIdentity.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EngineTestSupport.h"
@@ -22,14 +23,14 @@ using Processor = JorvQNTAudioProcessor;
 juce::MemoryBlock normalised(const juce::MemoryBlock& chunk)
 {
     juce::MemoryBlock result;
-    EXPECT_TRUE(Processor::normaliseStateForPresetIdentity(chunk, result));
+    EXPECT_TRUE(jorv::qnt::PresetLibrary::normaliseStateForPresetIdentity(chunk, result));
     return result;
 }
 
 juce::MemoryBlock quantised(const juce::MemoryBlock& chunk)
 {
     juce::MemoryBlock result;
-    EXPECT_TRUE(Processor::quantiseStateForPresetIdentity(chunk, result));
+    EXPECT_TRUE(jorv::qnt::PresetLibrary::quantiseStateForPresetIdentity(chunk, result));
     return result;
 }
 
@@ -122,9 +123,9 @@ TEST(PresetIdentity, HostParametersCompareOnTheirOwnSteps)
     const auto a = chunkWithValue("depth", 64.0011);
     const auto b = chunkWithValue("depth", 64.0015);
     EXPECT_NE(a, b);
-    EXPECT_TRUE(Processor::statesCloseForPresetIdentity(a, b));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(chunkWithValue("depth", 64.0), chunkWithValue("depth", 64.01)));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(chunkWithValue("depth", 64.004), chunkWithValue("depth", 64.006)));
+    EXPECT_TRUE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(a, b));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(chunkWithValue("depth", 64.0), chunkWithValue("depth", 64.01)));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(chunkWithValue("depth", 64.004), chunkWithValue("depth", 64.006)));
 }
 
 TEST(PresetIdentity, TinyDifferencesAreCloseAndNeighbouringStepsAreNot)
@@ -146,12 +147,12 @@ TEST(PresetIdentity, TinyDifferencesAreCloseAndNeighbouringStepsAreNot)
     const auto formB = normalised(b);
     EXPECT_NE(formA, formB);
     EXPECT_EQ(quantised(formA), quantised(formB));
-    EXPECT_TRUE(Processor::statesCloseForPresetIdentity(a, b));
+    EXPECT_TRUE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(a, b));
 
     // Nearest 0.300 and 0.301.
     EXPECT_NE(quantised(normalised(withStray(0.3004))), quantised(normalised(withStray(0.3006))));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(withStray(0.3004), withStray(0.3006)));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(a, withStray(0.3016)));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(withStray(0.3004), withStray(0.3006)));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(a, withStray(0.3016)));
 }
 
 TEST(PresetIdentity, QuantisingRoundsHalvesAwayFromZeroAndNeverWritesNegativeZero)
@@ -195,7 +196,7 @@ TEST_P(PresetIdentityInLocales, QuantisingReachesParameterNodesAtAnyDepthOnly)
     root.appendChild(deep, nullptr);
 
     juce::MemoryBlock result;
-    ASSERT_TRUE(Processor::quantiseStateForPresetIdentity(chunkOfTree(root), result));
+    ASSERT_TRUE(jorv::qnt::PresetLibrary::quantiseStateForPresetIdentity(chunkOfTree(root), result));
     const auto form = rawTreeOf(result);
     ASSERT_TRUE(form.isValid());
 
@@ -212,8 +213,8 @@ TEST_P(PresetIdentityInLocales, QuantisingReachesParameterNodesAtAnyDepthOnly)
 
 TEST_P(PresetIdentityInLocales, TinyDifferencesStayClose)
 {
-    EXPECT_TRUE(Processor::statesCloseForPresetIdentity(chunkWithValue("depth", "64.0011"), chunkWithValue("depth", "64.0015")));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(chunkWithValue("depth", "64.004"), chunkWithValue("depth", "64.006")));
+    EXPECT_TRUE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(chunkWithValue("depth", "64.0011"), chunkWithValue("depth", "64.0015")));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(chunkWithValue("depth", "64.004"), chunkWithValue("depth", "64.006")));
 }
 
 JORVQNT_INSTANTIATE_IN_BOTH_LOCALES(PresetIdentityInLocales);
@@ -230,35 +231,35 @@ TEST(PresetIdentity, EmptyAndUnreadableChunksHaveNoFormAndAreNeverClose)
     for (const juce::MemoryBlock* chunk : std::initializer_list<const juce::MemoryBlock*> { &empty, &truncated, &garbage })
     {
         juce::MemoryBlock result("x", 1);
-        EXPECT_FALSE(Processor::normaliseStateForPresetIdentity(*chunk, result));
+        EXPECT_FALSE(jorv::qnt::PresetLibrary::normaliseStateForPresetIdentity(*chunk, result));
         EXPECT_TRUE(result.isEmpty());
         result = juce::MemoryBlock("x", 1);
-        EXPECT_FALSE(Processor::quantiseStateForPresetIdentity(*chunk, result));
+        EXPECT_FALSE(jorv::qnt::PresetLibrary::quantiseStateForPresetIdentity(*chunk, result));
         EXPECT_TRUE(result.isEmpty());
     }
 
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(truncated, defaults));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(defaults, truncated));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(truncated, garbage));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(truncated, truncated));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(empty, empty));
-    EXPECT_TRUE(Processor::statesCloseForPresetIdentity(defaults, defaults));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(truncated, defaults));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(defaults, truncated));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(truncated, garbage));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(truncated, truncated));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(empty, empty));
+    EXPECT_TRUE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(defaults, defaults));
 }
 
 TEST(PresetIdentity, ComparingLeavesTheLiveProcessorAlone)
 {
     Processor live;
     const auto patch = editedPatch(live);
-    live.rememberEditorPresetIdentity(juce::File("/tmp/A.jorvqntpreset"), {}, "A");
+    live.getPresetLibrary().rememberEditorPresetIdentity(juce::File("/tmp/A.jorvqntpreset"), {}, "A");
     const auto before = chunkOf(live, true, true);
 
     Processor other;
     juce::MemoryBlock form;
-    EXPECT_TRUE(Processor::normaliseStateForPresetIdentity(chunkOf(other), form));
-    EXPECT_FALSE(Processor::statesCloseForPresetIdentity(patch, chunkOf(other)));
+    EXPECT_TRUE(jorv::qnt::PresetLibrary::normaliseStateForPresetIdentity(chunkOf(other), form));
+    EXPECT_FALSE(jorv::qnt::PresetLibrary::statesCloseForPresetIdentity(patch, chunkOf(other)));
 
     EXPECT_EQ(chunkOf(live, true, true), before);
-    EXPECT_EQ(live.makeEditorHistoryPresetIdentitySnapshot().presetLabel, "A");
+    EXPECT_EQ(live.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "A");
 }
 
 TEST(PresetIdentity, SingleParameterMatcher)
@@ -334,7 +335,7 @@ TEST(PresetIdentity, SingleParameterMatcher)
 TEST(PresetIdentity, RememberedIdentity)
 {
     Processor processor;
-    auto identity = processor.makeEditorHistoryPresetIdentitySnapshot();
+    auto identity = processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot();
     EXPECT_EQ(identity.presetFile, juce::File());
     EXPECT_EQ(identity.editedFromFile, juce::File());
     EXPECT_EQ(identity.presetLabel, "INIT");
@@ -349,10 +350,10 @@ TEST(PresetIdentity, RememberedIdentity)
     const juce::File from("/tmp/presets/B.jorvqntpreset");
     for (const auto& c : cases)
     {
-        processor.rememberEditorPresetIdentity(preset, from, c.label);
+        processor.getPresetLibrary().rememberEditorPresetIdentity(preset, from, c.label);
         juce::File file, editedFrom;
         juce::String label;
-        processor.getRememberedEditorPresetIdentity(file, editedFrom, label);
+        processor.getPresetLibrary().getRememberedEditorPresetIdentity(file, editedFrom, label);
         EXPECT_EQ(file, preset);
         EXPECT_EQ(editedFrom, from);
         EXPECT_EQ(label, c.stored) << "'" << c.label << "'";

@@ -1,6 +1,7 @@
 // Saving a preset file: the bytes are the preset form of the state chunk (no
 // host program data, no preset-local settings), an existing file is replaced
 // whole, and every failing write leaves the file that was there untouched.
+#include "plugin/state/PresetLibrary.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"
@@ -49,7 +50,7 @@ TEST_P(PresetSavingTest, ThePresetFileIsThePresetFormOfTheStateChunk)
 {
     makeSessionWithProgramsAndLocalSettings();
     const auto file = userFile("Saved.jorvqntpreset");
-    ASSERT_TRUE(processor.savePresetFile(file));
+    ASSERT_TRUE(processor.getPresetLibrary().savePresetFile(file));
 
     // The chunk's layout: magic, the text's length, the text, a NUL.
     const auto bytes = PresetFolders::bytesOf(file);
@@ -78,7 +79,7 @@ TEST_P(PresetSavingTest, ThePresetFileIsThePresetFormOfTheStateChunk)
 
     // And it loads as a preset.
     JorvQNTAudioProcessor other;
-    ASSERT_TRUE(other.loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
+    ASSERT_TRUE(other.getPresetLibrary().loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
     EXPECT_FLOAT_EQ(plainValue(other, "delay"), 71.0f);
 }
 
@@ -88,20 +89,20 @@ TEST_P(PresetSavingTest, AnExistingPresetIsReplacedWholeAndTheProgramListIsRebui
     juce::MemoryBlock longer;
     longer.setSize(200000, true); // far longer than any preset: nothing of it may remain
     file.replaceWithData(longer.getData(), longer.getSize());
-    (void) processor.presetFilesForProgramChanges();
-    ASSERT_TRUE(Access::programChangeCacheValid(processor));
+    (void) processor.getPresetLibrary().presetFilesForProgramChanges();
+    ASSERT_TRUE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
 
     setPlainParameter(processor, "delay", 12.0f);
-    ASSERT_TRUE(processor.savePresetFile(file));
+    ASSERT_TRUE(processor.getPresetLibrary().savePresetFile(file));
     const auto bytes = PresetFolders::bytesOf(file);
     EXPECT_LT(bytes.getSize(), 200000u);
     EXPECT_FLOAT_EQ(treeValue(rawTreeOf(bytes), "delay"), 12.0f);
     EXPECT_TRUE(filesBesides({ file }).isEmpty()) << filesBesides({ file }).joinIntoString(", ");
-    EXPECT_FALSE(Access::programChangeCacheValid(processor));
+    EXPECT_FALSE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
 
     // A folder that does not exist yet is made.
     const auto nested = folders.user().getChildFile("New/Deeper/Lead.jorvqntpreset");
-    ASSERT_TRUE(processor.savePresetFile(nested));
+    ASSERT_TRUE(processor.getPresetLibrary().savePresetFile(nested));
     EXPECT_TRUE(nested.existsAsFile());
 }
 
@@ -156,15 +157,15 @@ TEST_P(PresetSavingTest, AFailingWriteLeavesTheTargetUntouched)
         const bool wasFolder = target.isDirectory();
         const auto before = PresetFolders::contentOf(target);
         const auto blocker = target.getParentDirectory();
-        (void) processor.presetFilesForProgramChanges();
-        ASSERT_TRUE(Access::programChangeCacheValid(processor));
+        (void) processor.getPresetLibrary().presetFilesForProgramChanges();
+        ASSERT_TRUE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
 
         bool saved = true;
         {
             std::unique_ptr<ScopedFileSizeLimit> fullDisk;
             if (c.limitFileSize)
                 fullDisk = std::make_unique<ScopedFileSizeLimit>((rlim_t) oldText.length() + 10);
-            saved = processor.savePresetFile(target);
+            saved = processor.getPresetLibrary().savePresetFile(target);
         }
 
         EXPECT_FALSE(saved);
@@ -176,10 +177,10 @@ TEST_P(PresetSavingTest, AFailingWriteLeavesTheTargetUntouched)
             EXPECT_EQ(blocker.loadFileAsString(), oldText);
         const auto others = filesBesides({ target, blocker, target.getChildFile("inside.txt") });
         EXPECT_TRUE(others.isEmpty()) << others.joinIntoString(", ");
-        EXPECT_TRUE(Access::programChangeCacheValid(processor));
+        EXPECT_TRUE(processor.getPresetLibrary().isProgramChangePresetCacheValid());
     }
 
-    EXPECT_FALSE(processor.savePresetFile(juce::File()));
+    EXPECT_FALSE(processor.getPresetLibrary().savePresetFile(juce::File()));
 }
 
 // The replacing write itself, for data that stays in the stream's 8192-byte
