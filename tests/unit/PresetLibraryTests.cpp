@@ -33,7 +33,11 @@ public:
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings) override
     {
         note("copy slots=" + juce::String((int) includeHostProgramSlots) + " local=" + juce::String((int) keepPresetLocalSettings));
-        block = currentChunk;
+        // The framework copies an empty block with a null source.
+        if (currentChunk.isEmpty())
+            block.reset();
+        else
+            block = currentChunk;
     }
     bool makeStateTreeFromBinary(const void*, int, juce::ValueTree& result) const override
     {
