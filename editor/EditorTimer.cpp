@@ -4,6 +4,7 @@
 #include "editor/style/FaceCodes.h"
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -72,8 +73,8 @@ void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
 
 void JorvQNTAudioProcessorEditor::updateUndoRedoButtons()
 {
-    undoButton.setEnabled(audioProcessor.canUndoEditorHistory());
-    redoButton.setEnabled(audioProcessor.canRedoEditorHistory());
+    undoButton.setEnabled(audioProcessor.getEditorHistory().canUndoEditorHistory());
+    redoButton.setEnabled(audioProcessor.getEditorHistory().canRedoEditorHistory());
 }
 
 void JorvQNTAudioProcessorEditor::advanceLaneRejoin()
@@ -193,7 +194,7 @@ void JorvQNTAudioProcessorEditor::timerCallback()
     const double quietMs = now - lastAudioBlockChangeMs;
 
     // 7: the deferred history flush and identity recheck wait until the editor is settled.
-    const bool flushed = isSettledForHistory(quietMs, mods) && audioProcessor.flushPendingEditorHistory(false);
+    const bool flushed = isSettledForHistory(quietMs, mods) && audioProcessor.getEditorHistory().flushPendingEditorHistory(false);
     if ((flushed || identityRecheckPending) && isSettledForHistory(quietMs, mods) && now >= identityRecheckDueMs)
     {
         identityRecheckPending = false;

@@ -4,6 +4,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
 #include "support/SupportFolders.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     setResizable(true, true);
     setResizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setWantsKeyboardFocus(true);
-    seenHistoryRestoreSerial = audioProcessor.getEditorHistoryRestoreCount();
+    seenHistoryRestoreSerial = audioProcessor.getEditorHistory().getEditorHistoryRestoreCount();
 
     // A preferences file left in the older support folder is moved into place
     // before it is read.
@@ -211,7 +212,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     const auto size = initialSizeForUserArea(userArea);
     setSize(size.x, size.y);
 
-    audioProcessor.openEditorHistoryForEditor();
+    audioProcessor.getEditorHistory().openEditorHistoryForEditor();
     audioProcessor.getUndoManager().addChangeListener(this);
     updateUndoRedoButtons();
 

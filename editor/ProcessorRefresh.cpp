@@ -5,6 +5,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ const char* scopeCaption(int scope) { return scope == 1 ? "L" : (scope == 2 ? "R
 
 void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememberedIdentity)
 {
-    seenHistoryRestoreSerial = audioProcessor.getEditorHistoryRestoreCount();
+    seenHistoryRestoreSerial = audioProcessor.getEditorHistory().getEditorHistoryRestoreCount();
     refreshCoreControlsFromProcessorState();
     bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
 

@@ -2,6 +2,7 @@
 
 #include "editor/JorvQNTEditor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <limits>
 
@@ -34,7 +35,8 @@ juce::AudioProcessor::BusesProperties JorvQNTAudioProcessor::makeBuses()
 
 JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
-      valueTreeState(*this, &undoManager, "Parameters", createParameterLayout())
+      valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
+      editorHistory(makeEditorHistory())
 {
     rawParameterPointers.resolve(valueTreeState);
 

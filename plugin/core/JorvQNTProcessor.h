@@ -31,6 +31,11 @@
 #include <memory>
 #include <vector>
 
+namespace jorv::qnt
+{
+class EditorHistory;
+}
+
 // The one object the host creates per plug-in instance. The class is split by
 // concern over several source files (core/, engine/, modulation/, state/, taps/);
 // each block of declarations below names the files that define it.
@@ -308,39 +313,10 @@ public:
     void rememberEditorPresetIdentity(const juce::File& presetFile, const juce::File& editedFromFile, const juce::String& presetLabel);
 
     //==========================================================================
-    // Edit history (state/EditorHistory.cpp): the editor's undo and redo, 64
-    // steps. Message thread only, no lock.
-    struct EditorHistoryEntry
-    {
-        int kind = 0;             // 0 whole state, 1 one parameter
-        juce::MemoryBlock state;  // the state after the step, preset-local settings kept
-        juce::String actionName;
-        juce::File presetFile;    // the preset identity of the step's moment
-        juce::File editedFromFile;
-        juce::String presetLabel { "INIT" };
-        juce::String parameterId;                  // kind 1: the parameter that moved
-        std::array<float, 2> normalisedValues {};  // kind 1: its value before and after, 0..1
-    };
-    EditorHistoryEntry makeEditorHistoryEntry(juce::MemoryBlock state, const juce::String& actionName, const juce::MemoryBlock* previousState) const;
-    void noteEditorHistoryStateChanged(const juce::String& actionName);
-    bool flushPendingEditorHistory(bool force);
-    void prepareEditorHistoryAction();
-    void commitEditorHistoryAction(const juce::String& actionName);
-    void restoreEditorHistorySnapshot(const EditorHistoryEntry& entry);
-    bool restoreEditorHistoryParameterValue(const EditorHistoryEntry& entry, bool useValueAfter);
-    // The editor's commands: each returns whether it moved through the history.
-    bool undoEditorHistory();
-    bool redoEditorHistory();
-    // The editor calls this when it opens: a fresh history whose first entry,
-    // "Initial state", is the state of that moment.
-    void resetEditorHistory();
-    bool canUndoEditorHistory() const noexcept;
-    bool canRedoEditorHistory() const noexcept;
-    // Raised by every undo and redo: the editor tells the change messages a
-    // restore causes from new edits by it.
-    int getEditorHistoryRestoreCount() const noexcept { return editorHistoryRestoreCount; }
-    bool wasLastEditorHistoryRestoreParameterOnly() const noexcept { return lastEditorHistoryRestoreWasParameter; }
-    bool isRestoringEditorHistory() const noexcept { return restoringEditorHistory; }
+    // The editor's undo and redo (state/EditorHistory.h), message thread.
+    jorv::qnt::EditorHistory& getEditorHistory() noexcept { return *editorHistory; }
+    const jorv::qnt::EditorHistory& getEditorHistory() const noexcept { return *editorHistory; }
+
     // The host's whole-state restore (setStateInformation) without starting
     // the edit history again: for restores that are steps of the history
     // itself or of an editor action it records.
@@ -527,11 +503,6 @@ public:
     bool isWidthLaneGestureActive() const noexcept;
 
     //==========================================================================
-    // An opening editor keeps the history it finds; an action a closed editor
-    // left open is closed, and an empty history gets its "Initial state"
-    // (state/EditorHistoryOpening.cpp).
-    void openEditorHistoryForEditor();
-
     bool isHostProgramSlideRunning() const
     {
         const juce::ScopedLock lock(hostProgramSwitchLock);
@@ -1128,23 +1099,10 @@ private:
     juce::File rememberedEditedFromFile;
     juce::String rememberedPresetLabel { "INIT" };
 
-    // 28: edit history, message thread only.
-    std::vector<EditorHistoryEntry> editorHistory;
-    int editorHistoryIndex = -1;
-    bool editorHistoryChangePending = false;
-    bool editorHistoryActionOpen = false;
-    bool restoringEditorHistory = false;
-    bool lastEditorHistoryRestoreWasParameter = false;
-    int editorHistoryRestoreCount = 0;
-    double lastEditorHistoryChangeMs = 0.0;
-    juce::String pendingEditorHistoryActionName;
-    double editorHistoryNowMs();
-    // Raised by a host restore on whatever thread it comes; the history
-    // starts again from the live patch when the message thread next uses it.
-    std::atomic<bool> editorHistoryResetRequest { false };
-    void takeEditorHistoryResetRequest();
-    void stepEditorHistory(int target, bool forward);
-    friend struct JorvQNTEditorHistoryTestAccess;
+    // 28: edit history; what it reaches of the processor (core/EditorHistoryLink.cpp).
+    class EditorHistoryLink;
+    std::unique_ptr<jorv::qnt::EditorHistory> editorHistory;
+    std::unique_ptr<jorv::qnt::EditorHistory> makeEditorHistory();
 
     static BusesProperties makeBuses();
     void writeRootDefaults();

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/MessageThreadTurn.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/EditorHistory.h"
 #include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
@@ -117,7 +118,7 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
     // replaced: it starts again from the restored patch at its next use on
     // the message thread, whether or not an editor is open.
     if (restoreHostState(data, sizeInBytes))
-        editorHistoryResetRequest.store(true);
+        editorHistory->requestEditorHistoryReset();
 }
 
 bool JorvQNTAudioProcessor::restoreHostState(const void* data, int sizeInBytes)

@@ -11,6 +11,7 @@
 #include "support/MessagePump.h"
 #include "support/PresetFolderFixture.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -177,16 +178,16 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             processor.randomisePatch(random.nextBool());
             break;
         case 10:
-            processor.prepareEditorHistoryAction();
+            processor.getEditorHistory().prepareEditorHistoryAction();
             processor.setParameterPlainValue("depth", random.nextFloat() * 100.0f, true);
             processor.setCustomTapSpread(random.nextFloat());
-            processor.commitEditorHistoryAction("Edit");
+            processor.getEditorHistory().commitEditorHistoryAction("Edit");
             break;
         case 11:
             for (int step = random.nextInt(4); step >= 0; --step)
-                processor.undoEditorHistory();
+                processor.getEditorHistory().undoEditorHistory();
             for (int step = random.nextInt(3); step >= 0; --step)
-                processor.redoEditorHistory();
+                processor.getEditorHistory().redoEditorHistory();
             break;
         case 12:
         {
@@ -253,7 +254,7 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
 
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, blockSize);
-    processor.resetEditorHistory();
+    processor.getEditorHistory().resetEditorHistory();
 
     std::atomic<bool> done { false };
     std::atomic<int> nonFinite { 0 };

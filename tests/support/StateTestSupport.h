@@ -53,6 +53,8 @@ struct JorvQNTStateTestAccess
         return p.programChangePresetCache.valid;
     }
     static auto& pendingMidiProgramIndex(Processor& p) { return p.pendingMidiProgramIndex; }
+    // Takes the snap request as the next audio block would.
+    static bool takeSnapRequest(Processor& p) { return p.smoothedValuesSnapRequest.exchange(false); }
 
     // Motion recorder and morph corner internals.
     static auto& motionArmBaselines(Processor& p) { return p.motionArmBaselines; }

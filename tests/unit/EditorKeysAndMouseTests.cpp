@@ -5,6 +5,7 @@
 
 #include "support/EditorFixture.h"
 #include "support/SyntheticMouse.h"
+#include "plugin/state/EditorHistory.h"
 
 using namespace jorv::qnt::test;
 
@@ -22,9 +23,9 @@ juce::ModifierKeys operator|(juce::ModifierKeys a, juce::ModifierKeys b)
 // One recorded history step that moves "depth" from its value to `value`.
 void editDepth(JorvQNTAudioProcessor& processor, Editor& e, float value)
 {
-    processor.prepareEditorHistoryAction();
+    processor.getEditorHistory().prepareEditorHistoryAction();
     e.setParameterValue("depth", value);
-    processor.commitEditorHistoryAction("Edit depth");
+    processor.getEditorHistory().commitEditorHistoryAction("Edit depth");
 }
 } // namespace
 

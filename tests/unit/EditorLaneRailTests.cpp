@@ -5,6 +5,7 @@
 #include "editor/panels/MidiControlPanel.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
+#include "plugin/state/EditorHistory.h"
 
 using namespace jorv::qnt::test;
 
@@ -18,7 +19,7 @@ protected:
     {
         auto& e = openEditor();
         e.laneRail.setBounds(0, 0, 40, 108);
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 };

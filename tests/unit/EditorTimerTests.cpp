@@ -44,7 +44,7 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
         const auto entriesBefore = History::entries(processor).size();
         processor.rememberEditorPresetIdentity({}, {}, "Remembered");
         e.setParameterValue("mix", 20.0f + (float) condition);
-        processor.noteEditorHistoryStateChanged("Edit mix");
+        processor.getEditorHistory().noteEditorHistoryStateChanged("Edit mix");
         e.identityRecheckPending = true;
         e.identityRecheckDueMs = nowMs;
 
@@ -81,7 +81,7 @@ TEST_F(EditorTest, AnEditorOnAProcessorThatNeverPlayedIsSettledAtOnce)
 {
     auto& e = openEditor();
     e.setParameterValue("mix", 33.0f);
-    processor.noteEditorHistoryStateChanged({});
+    processor.getEditorHistory().noteEditorHistoryStateChanged({});
     tickAt(nowMs + 100.0);
     EXPECT_EQ(History::entries(processor).size(), 1u); // debounced: 220 ms after the change
     tickAt(nowMs + 200.0);

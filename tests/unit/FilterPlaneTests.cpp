@@ -7,6 +7,7 @@
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -155,7 +156,7 @@ protected:
         auto& e = openEditor();
         sizePlot(e.feedbackFilterPlane, false);
         sizePlot(e.inputFilterPlane, true);
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 };
