@@ -5,6 +5,7 @@
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <cmath>
 
@@ -33,12 +34,12 @@ float rawValueOrZero(JorvQNTAudioProcessor& processor, const char* parameterId)
 bool JorvQNTAudioProcessorEditor::isSettledForHistory(double quietMs, const juce::ModifierKeys& mods) const
 {
     return ! applyingPresetState && presetSlideTargets.empty() && ! anyMouseButtonHeld(mods)
-        && quietMs > settleQuietMs && ! audioProcessor.isHostProgramSlideRunning();
+        && quietMs > settleQuietMs && ! audioProcessor.getProgramBank().isHostProgramSlideRunning();
 }
 
 void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
 {
-    const int loads = audioProcessor.getMidiPresetLoadCount();
+    const int loads = audioProcessor.getProgramBank().getMidiPresetLoadCount();
     if (loads == seenProgramLoadCount)
         return;
     seenProgramLoadCount = loads;
@@ -46,7 +47,7 @@ void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
     if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
         refreshPresetList();
 
-    const auto lastLoad = audioProcessor.getMidiLoadedPreset();
+    const auto lastLoad = audioProcessor.getProgramBank().getMidiLoadedPreset();
     if (lastLoad.initialState)
     {
         presetFile = juce::File();

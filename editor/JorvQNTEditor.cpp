@@ -5,6 +5,7 @@
 #include "plugin/core/ParameterIds.h"
 #include "support/SupportFolders.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <cmath>
 
@@ -84,7 +85,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     // before it is read.
     jorv::qnt::support::migrateLegacyUserSupportFiles();
     readUiPreferences();
-    audioProcessor.setPresetSlideDurationMs(presetSlideDurationMs);
+    audioProcessor.getProgramBank().setPresetSlideDurationMs(presetSlideDurationMs);
 
     // The palettes the next theme change remaps from, the dice faces, the header.
     lastAppliedPalette = jorv::qnt::ui::currentPalette();
@@ -197,7 +198,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
 
     audioProcessor.getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     refreshPresetList();
-    seenProgramLoadCount = audioProcessor.getMidiPresetLoadCount();
+    seenProgramLoadCount = audioProcessor.getProgramBank().getMidiPresetLoadCount();
 
     // The surface, page and LFO the preferences hold, without writing them back.
     setActiveMode(activeMode, false);

@@ -7,6 +7,7 @@
 #include "plugin/state/PresetFileAccess.h"
 #include "support/SupportFolders.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,7 +379,7 @@ void JorvQNTAudioProcessorEditor::showPresetGlideMenu(juce::Component& anchor)
         if (self == nullptr || id <= 0)
             return;
         self->presetSlideDurationMs = id - 1;
-        self->audioProcessor.setPresetSlideDurationMs(id - 1);
+        self->audioProcessor.getProgramBank().setPresetSlideDurationMs(id - 1);
         self->saveUiPreferences();
     });
 }

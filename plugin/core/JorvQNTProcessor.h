@@ -17,7 +17,6 @@
 #include "plugin/modulation/MotionSegment.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
-#include "plugin/state/ProgramChangePresetCache.h"
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/taps/CustomTapMapModel.h"
@@ -34,6 +33,7 @@
 namespace jorv::qnt
 {
 class EditorHistory;
+class ProgramBank;
 }
 
 // The one object the host creates per plug-in instance. The class is split by
@@ -47,22 +47,6 @@ class JorvQNTAudioProcessor : public juce::AudioProcessor,
 public:
     //==========================================================================
     // Records shared with other subsystems and the editor.
-    struct HostProgramSlot
-    {
-        juce::String name;
-        juce::MemoryBlock state;
-    };
-
-    struct PresetSlideTarget
-    {
-        juce::String parameterId;
-        float startValue = 0.0f; // normalised
-        float endValue = 0.0f;   // normalised
-        bool discrete = false;
-    };
-
-    static constexpr int numHostPrograms = 128;
-
     // The custom tap map as a plain value (taps/CustomTapTypes.h).
     using CustomTap = jorv::qnt::CustomTap;
     using CustomTapSnapshot = jorv::qnt::CustomTapSnapshot;
@@ -140,9 +124,9 @@ public:
     const juce::MemoryBlock& getInitialStateBlock() const noexcept { return initialStateBlock; }
 
     //==========================================================================
-    // State, programs (state/StateChunk.cpp, state/StateLoading.cpp,
+    // State (state/StateChunk.cpp, state/StateLoading.cpp,
     // state/StateNormalisation.cpp, state/LfoParameterMigration.cpp,
-    // state/StateRestore.cpp, state/HostPrograms.cpp)
+    // state/StateRestore.cpp)
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings);
     bool restoreStateTree(juce::ValueTree tree, bool preserveMotion);
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const;
@@ -155,25 +139,14 @@ public:
     void normaliseLoadedState(juce::ValueTree& state) const;
     void normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const;
     void migrateLfoParameterSchema(juce::ValueTree& state) const;
-    void storeCurrentHostProgramSlot();
-    void loadHostProgramSlot(int index);
-    bool applyHostProgramState(const juce::MemoryBlock& chunk);
-    bool loadMidiProgramPresetIndex(long long index);
-    static juce::String normalisedHostProgramName(juce::String name);
-    bool normaliseStateBlockForStorage(const juce::MemoryBlock& source, juce::MemoryBlock& destination) const;
 
-    // Preset slide (state/PresetSlide.cpp). The glide time is the editor's
-    // setting (0 = off); the clock can be replaced (tests step it by hand).
-    bool loadStateForPresetSlide(const void* data, int sizeInBytes, std::vector<PresetSlideTarget>& targets);
-    void advanceHostProgramSlide();
-    void cancelHostProgramSlide();
-    void setPresetSlideDurationMs(int milliseconds) noexcept { presetSlideDurationMs.store(milliseconds); }
-    int getPresetSlideDurationMs() const noexcept { return presetSlideDurationMs.load(); }
+    // The program bank (state/ProgramBank.h): the host's program slots, the
+    // preset slide and MIDI program selection.
+    jorv::qnt::ProgramBank& getProgramBank() noexcept { return *programBank; }
+    const jorv::qnt::ProgramBank& getProgramBank() const noexcept { return *programBank; }
+    // The clock of the preset slide, the edit history and the motion recorder,
+    // replaced under the program bank's switch lock (tests step it by hand).
     void setMillisecondClock(jorv::qnt::MillisecondClock clock);
-
-    // Requests taken by the processor timer (latest request wins).
-    void requestMidiPresetIndex(long long index) noexcept { pendingMidiProgramIndex.store(index); }
-    void requestHostProgram(int index) noexcept { pendingHostProgram.store(index); }
 
     // Raises the wet-path flush request to at least `level`. A compare-exchange
     // loop, so a higher level raised meanwhile (a restore's 2) is never lowered.
@@ -503,12 +476,6 @@ public:
     bool isWidthLaneGestureActive() const noexcept;
 
     //==========================================================================
-    bool isHostProgramSlideRunning() const
-    {
-        const juce::ScopedLock lock(hostProgramSwitchLock);
-        return ! hostProgramSlideTargets.empty();
-    }
-
     // Motion recorder status as the editor shows it. The generation is raised
     // whenever lanes are armed, recorded, muted or cleared.
     int getMotionGeneration() const noexcept { return motionGeneration.load(); }
@@ -633,13 +600,12 @@ public:
                      const std::array<bool, jorv::qnt::numLfos>& retriggerFlags, bool restart, double beatPosition,
                      const jorv::qnt::MotionBlockLanes& motionLanes) noexcept;
 
-    // MIDI program selection (state/MidiProgramSelection.cpp).
-    void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
+    // MIDI program selection, as the audio block driver calls it: the program bank's.
+    void processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept;
 
     //==========================================================================
     // Preset files (state/PresetFolders.cpp, state/FactoryManifest.cpp,
-    // state/PresetRename.cpp, state/PresetSaving.cpp), the performance set (state/PerformanceSet.cpp)
-    // and the list MIDI program changes index (state/MidiProgramSelection.cpp).
+    // state/PresetRename.cpp, state/PresetSaving.cpp) and the performance set (state/PerformanceSet.cpp).
     // Message thread. Classes: 0 not a usable preset file, 1 listed factory
     // preset, 2 user preset, 3 any other preset file.
     juce::File userPresetDirectoryForProgramChanges() const;
@@ -653,22 +619,10 @@ public:
     // preset-local settings), replacing the file only once it is complete.
     // False, with the file as it was, when the chunk, its folder or the write fails.
     bool savePresetFile(const juce::File& file);
-    void invalidateProgramChangePresetCache() const;
     juce::File activePresetSetFileForProgramChanges() const;
     std::vector<juce::File> activePresetSetFilesForProgramChanges() const;
     std::vector<juce::File> activePresetSetFilesForProgramChanges(const juce::File& userPresetDirectory, const juce::File& setFile) const;
     void saveActivePresetSetForProgramChanges(const std::vector<juce::File>& slots) const;
-    std::vector<juce::File> presetFilesForProgramChanges() const;
-
-    // What the latest successful MIDI load brought: the editor compares the
-    // count with the one it saw last and then reads the record.
-    struct MidiLoadedPreset
-    {
-        juce::File file;          // empty after the initial state
-        bool initialState = true; // index 0 was loaded
-    };
-    MidiLoadedPreset getMidiLoadedPreset() const;
-    int getMidiPresetLoadCount() const noexcept { return midiPresetLoadCount.load(); }
 
     // Key tracking (modulation/KeyTracking.cpp).
     void processKeyTrackMidiMessage(const juce::MidiMessage& message);
@@ -1041,54 +995,20 @@ private:
     friend struct JorvQNTAudioProcessorTestAccess;
     friend struct JorvQNTStateTestAccess;
 
-    // 18: host programs. hostProgramLock guards the slots alone: it is held
-    // while slots are read, written or swapped, never across a restore. The
-    // current index is read by any host thread, the audio thread included.
-    juce::CriticalSection hostProgramLock;
-    std::array<HostProgramSlot, numHostPrograms> hostProgramSlots;
+    // 18: the program bank, and what it reaches of the processor (state/ProgramBankLink.cpp).
+    class ProgramBankLink;
+    std::unique_ptr<jorv::qnt::ProgramBank> programBank;
+    std::unique_ptr<jorv::qnt::ProgramBank> makeProgramBank();
+    // The bank's MIDI settings and selection mailbox under the names the state
+    // code and the audio block driver use; atomics of the bank.
+    std::atomic<bool>& midiProgramChangeEnabled;
+    std::atomic<bool>& midiPresetNoteLoadingEnabled;
+    std::atomic<int>& midiPresetNoteChannel;
+    std::atomic<long long>& pendingMidiProgramIndex;
+
     juce::MemoryBlock initialStateBlock;
-    std::atomic<int> currentHostProgram { 0 };
-    std::atomic<int> pendingHostProgram { -1 };
-    void appendHostProgramSlots(juce::ValueTree& copy);
-
-    // 19: MIDI program selection. The three settings are read by the audio
-    // thread; the bank values (per MIDI channel 1..16) belong to it.
-    std::atomic<bool> midiProgramChangeEnabled { true };
-    std::atomic<bool> midiPresetNoteLoadingEnabled { false };
-    std::atomic<int> midiPresetNoteChannel { 0 };
-    std::array<int, 16> midiBankSelectMsb {};
-    std::array<int, 16> midiBankSelectLsb {};
-    std::atomic<long long> pendingMidiProgramIndex { -1 };
-
-    // 20: the latest MIDI-loaded preset; the count is raised after the record
-    // is written and the lock released.
-    mutable juce::CriticalSection midiLoadedPresetLock;
-    juce::File midiLoadedPresetFile;
-    bool midiLoadedInitialState = true;
-    std::atomic<int> midiPresetLoadCount { 0 };
-
-    // 21: the program-change list cache, guarded by its own lock, which is
-    // held only while the record is read or replaced.
-    mutable juce::CriticalSection programChangePresetCacheLock;
-    mutable jorv::qnt::ProgramChangePresetCache programChangePresetCache;
     std::vector<juce::File> mergedPresetFiles() const;
-
-    // 24: preset slide. hostProgramSwitchLock guards the slide members and
-    // lets program switches, slot stores and the host's state calls take
-    // turns when a host calls from another thread than the timer's; the audio
-    // thread never takes it. Lock order: hostProgramSwitchLock, stateLock,
-    // hostProgramLock.
-    juce::CriticalSection hostProgramSwitchLock;
-    std::atomic<int> presetSlideDurationMs { 0 };
-    std::vector<PresetSlideTarget> hostProgramSlideTargets;
-    juce::MemoryBlock hostProgramSlideTargetState;
-    double hostProgramSlideStartMs = -1000.0;
-    int hostProgramSlideLengthMs = 0;
     jorv::qnt::MillisecondClock millisecondClock { jorv::qnt::systemMillisecondClock };
-    bool startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs);
-    int presetSlideLengthMs(int durationMs) const;
-    void setSlideTargetsTo(bool endValues);
-
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };
@@ -1099,7 +1019,7 @@ private:
     juce::File rememberedEditedFromFile;
     juce::String rememberedPresetLabel { "INIT" };
 
-    // 28: edit history; what it reaches of the processor (core/EditorHistoryLink.cpp).
+    // 28: edit history; what it reaches of the processor (state/EditorHistoryLink.cpp).
     class EditorHistoryLink;
     std::unique_ptr<jorv::qnt::EditorHistory> editorHistory;
     std::unique_ptr<jorv::qnt::EditorHistory> makeEditorHistory();

@@ -1,15 +1,15 @@
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/SupportFolders.h"
 
 #include <algorithm>
 
-using namespace jorv::qnt;
-
+namespace jorv::qnt
+{
 // Bank select and program change from MIDI. Called on the audio thread for
 // every event of the block (processed or bypassed) before the sample loop: no
 // lock, no allocation. The index waits in an atomic slot for the timer.
-void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiMessage& message)
+void ProgramBank::processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept
 {
     if (! midiProgramChangeEnabled.load(std::memory_order_relaxed))
         return;
@@ -39,13 +39,13 @@ void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiM
     }
 }
 
-std::vector<juce::File> JorvQNTAudioProcessor::presetFilesForProgramChanges() const
+std::vector<juce::File> ProgramBank::presetFilesForProgramChanges() const
 {
     support::migrateLegacyUserSupportFiles();
 
-    const auto userFolder = userPresetDirectoryForProgramChanges();
-    const auto factoryFolder = factoryPresetDirectoryForProgramChanges();
-    const auto setFile = activePresetSetFileForProgramChanges();
+    const auto userFolder = plugin->userPresetDirectoryForProgramChanges();
+    const auto factoryFolder = plugin->factoryPresetDirectoryForProgramChanges();
+    const auto setFile = plugin->activePresetSetFileForProgramChanges();
 
     ProgramChangePresetCache key;
     key.userPresetDirectoryPath = userFolder.getFullPathName();
@@ -64,9 +64,9 @@ std::vector<juce::File> JorvQNTAudioProcessor::presetFilesForProgramChanges() co
     // Built outside the lock: listing hashes every factory preset.
     std::vector<juce::File> files;
     if (key.activeSetExists)
-        files = activePresetSetFilesForProgramChanges(userFolder, setFile);
+        files = plugin->activePresetSetFilesForProgramChanges(userFolder, setFile);
     if (files.empty())
-        files = mergedPresetFiles();
+        files = plugin->mergedPresetFiles();
 
     key.files = files;
     key.valid = true;
@@ -75,7 +75,7 @@ std::vector<juce::File> JorvQNTAudioProcessor::presetFilesForProgramChanges() co
     return files;
 }
 
-bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
+bool ProgramBank::loadMidiProgramPresetIndex(long long index)
 {
     // A running slide ends at its target whatever this selection finds.
     cancelHostProgramSlide();
@@ -86,7 +86,7 @@ bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
     juce::File loadedFile;
     if (index == 0)
     {
-        chunk = initialStateBlock;
+        chunk = plugin->getInitialStateBlock();
     }
     else
     {
@@ -120,8 +120,30 @@ bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
     return true;
 }
 
-JorvQNTAudioProcessor::MidiLoadedPreset JorvQNTAudioProcessor::getMidiLoadedPreset() const
+ProgramBank::MidiLoadedPreset ProgramBank::getMidiLoadedPreset() const
 {
     const juce::ScopedLock lock(midiLoadedPresetLock);
     return { midiLoadedPresetFile, midiLoadedInitialState };
 }
+
+void ProgramBank::invalidateProgramChangePresetCache() const
+{
+    const juce::ScopedLock lock(programChangePresetCacheLock);
+    programChangePresetCache = {};
+}
+
+void ProgramBank::serveProgramRequests()
+{
+    // Mailboxes: taken by exchange so each request is applied at most once and
+    // the latest request wins; the MIDI request goes first.
+    if (const auto midiIndex = pendingMidiProgramIndex.exchange(-1); midiIndex >= 0)
+        loadMidiProgramPresetIndex(midiIndex);
+
+    // A request for the program already current (one that took back an
+    // earlier request) is met as it stands.
+    if (const auto program = pendingHostProgram.exchange(-1); program >= 0 && program != getCurrentProgram())
+        loadHostProgramSlot(program);
+
+    advanceHostProgramSlide();
+}
+} // namespace jorv::qnt

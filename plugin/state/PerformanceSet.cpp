@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
 #include "plugin/state/StateChunkReader.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <algorithm>
 #include <cctype>
@@ -126,5 +127,5 @@ void JorvQNTAudioProcessor::saveActivePresetSetForProgramChanges(const std::vect
     }
 
     if (writeDocumentReplacing(root, activePresetSetFileForProgramChanges()))
-        invalidateProgramChangePresetCache();
+        programBank->invalidateProgramChangePresetCache();
 }

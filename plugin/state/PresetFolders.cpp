@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
 #include "support/SupportFolders.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <algorithm>
 
@@ -85,13 +86,7 @@ bool JorvQNTAudioProcessor::loadPresetStateInformation(const void* data, int siz
     if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
         return false;
 
-    const juce::ScopedLock switchLock(hostProgramSwitchLock);
-    cancelHostProgramSlide();
+    const juce::ScopedLock switchLock(programBank->getHostProgramSwitchLock());
+    programBank->cancelHostProgramSlide();
     return restoreStateTree(tree, true);
-}
-
-void JorvQNTAudioProcessor::invalidateProgramChangePresetCache() const
-{
-    const juce::ScopedLock lock(programChangePresetCacheLock);
-    programChangePresetCache = {};
 }

@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/ProgramBank.h"
 
 using namespace jorv::qnt;
 
@@ -52,6 +53,6 @@ bool JorvQNTAudioProcessor::renameUserPresetFile(const juce::File& source, const
         return false;
 
     newFile = target;
-    invalidateProgramChangePresetCache();
+    programBank->invalidateProgramChangePresetCache();
     return true;
 }

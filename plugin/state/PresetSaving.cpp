@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/ProgramBank.h"
 
 bool JorvQNTAudioProcessor::savePresetFile(const juce::File& file)
 {
@@ -11,6 +12,6 @@ bool JorvQNTAudioProcessor::savePresetFile(const juce::File& file)
         return false;
 
     // The folder changed: the next MIDI program change lists it again.
-    invalidateProgramChangePresetCache();
+    programBank->invalidateProgramChangePresetCache();
     return true;
 }

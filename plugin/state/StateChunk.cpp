@@ -3,6 +3,7 @@
 #include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
+#include "plugin/state/ProgramBank.h"
 
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
@@ -78,7 +79,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
         removePresetLocalSettingsFromState(copy);
 
     if (includeHostProgramSlots)
-        appendHostProgramSlots(copy);
+        programBank->appendHostProgramSlots(copy);
 
     writeStateChunk(copy, block);
 }

@@ -5,6 +5,7 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(HostProgramSwitchRace, AudioThreadRequestsWhileHostThreadSavesAndRestoresAn
 {
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, 128);
-    processor.setPresetSlideDurationMs(100);
+    processor.getProgramBank().setPresetSlideDurationMs(100);
 
     // Programs 1..4 hold patches of their own.
     for (int program = 1; program <= 4; ++program)

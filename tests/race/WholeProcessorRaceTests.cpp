@@ -12,6 +12,7 @@
 #include "support/PresetFolderFixture.h"
 #include "plugin/state/PresetFileAccess.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -205,13 +206,13 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             break;
         }
         case 14:
-            processor.setPresetSlideDurationMs(random.nextBool() ? 0 : 40);
-            processor.requestMidiPresetIndex(random.nextInt(6));
+            processor.getProgramBank().setPresetSlideDurationMs(random.nextBool() ? 0 : 40);
+            processor.getProgramBank().requestMidiPresetIndex(random.nextInt(6));
             break;
         default:
             // A preset saved by the user: the list the MIDI selections index changes.
             folders.userPreset("Saved " + juce::String(random.nextInt(3)) + ".jorvqntpreset", 5.0f + random.nextFloat() * 90.0f);
-            processor.invalidateProgramChangePresetCache();
+            processor.getProgramBank().invalidateProgramChangePresetCache();
             break;
     }
 }
@@ -332,11 +333,11 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
     // A preset glide still running saves its end values while the program
     // slot keeps the preset it glides to: let it finish, so the saved patch
     // is one settled patch.
-    for (int tick = 0; tick < 200 && processor.isHostProgramSlideRunning(); ++tick)
+    for (int tick = 0; tick < 200 && processor.getProgramBank().isHostProgramSlideRunning(); ++tick)
         pumpMessagesFor(10);
     pumpMessagesFor(20);
 
-    EXPECT_FALSE(processor.isHostProgramSlideRunning());
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_EQ(nonFinite.load(), 0) << "non-finite output samples";
     EXPECT_EQ(audioAllocations.load(), 0u) << "allocations in audio blocks";
     EXPECT_GE(blocks.load(), 100);

@@ -6,6 +6,7 @@
 #include "support/EngineTestSupport.h"
 #include "support/HostGestureProbe.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -511,8 +512,8 @@ TEST_F(EditorHistory, UndoCancelsARunningPresetSlide)
     processor.getEditorHistory().resetEditorHistory();
     action("Edit mix", [this] { set("mix", 10.0f); });
 
-    processor.setPresetSlideDurationMs(1000);
-    ASSERT_TRUE(processor.applyHostProgramState(chunkOf(target, false, false)));
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
+    ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(chunkOf(target, false, false)));
     ASSERT_TRUE(JorvQNTStateTestAccess::slideRunning(processor));
     processor.getEditorHistory().noteEditorHistoryStateChanged({}); // as the editor hears the slide's changes
 

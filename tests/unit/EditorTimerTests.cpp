@@ -6,6 +6,7 @@
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 using History = JorvQNTEditorHistoryTestAccess;
 
@@ -119,7 +120,7 @@ TEST_F(EditorTest, APresetLoadedByProgramChangeShowsInTheHeader)
     e.presetLabel = "Something";
     e.presetFile = folder.child("Something.jorvqntpreset");
 
-    processor.requestMidiPresetIndex(0);
+    processor.getProgramBank().requestMidiPresetIndex(0);
     processor.timerCallback();
     tickAt(nowMs + 33.0);
     EXPECT_EQ(e.presetLabel, "INIT");

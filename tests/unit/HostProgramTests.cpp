@@ -5,6 +5,7 @@
 #include "support/EngineTestSupport.h"
 #include "support/PresetLocalProperties.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -409,7 +410,7 @@ TEST(HostProgramSlotTable, EveryProgramWithFullMotionSavesAndLoadsBackEqual)
     source.setStateInformation(patch.getData(), (int) patch.getSize());
     ASSERT_EQ(Access::motionActiveLaneCount(source), 32);
     juce::MemoryBlock stored;
-    ASSERT_TRUE(source.normaliseStateBlockForStorage(patch, stored));
+    ASSERT_TRUE(source.getProgramBank().normaliseStateBlockForStorage(patch, stored));
     for (int i = 0; i < 128; ++i)
     {
         Access::hostProgramSlots(source)[(size_t) i].state = stored;

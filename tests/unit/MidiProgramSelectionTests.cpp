@@ -4,6 +4,7 @@
 #include "support/AllocationGuard.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +132,11 @@ TEST_F(MidiProgramSelectionTest, ProgramChangesLoadTheListInNameOrder)
         playAndLoad({ programChange(1, program) });
         EXPECT_FLOAT_EQ(delayOf(processor), delay) << program;
         EXPECT_EQ(processor.getCurrentProgram(), program);
-        EXPECT_EQ(processor.getMidiPresetLoadCount(), ++loads);
+        EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), ++loads);
 
-        const auto record = processor.getMidiLoadedPreset();
+        const auto record = processor.getProgramBank().getMidiLoadedPreset();
         EXPECT_EQ(record.initialState, program == 0);
-        EXPECT_EQ(record.file.getFileName(), program == 0 ? juce::String() : namesOf(processor.presetFilesForProgramChanges())[(size_t) program - 1]);
+        EXPECT_EQ(record.file.getFileName(), program == 0 ? juce::String() : namesOf(processor.getProgramBank().presetFilesForProgramChanges())[(size_t) program - 1]);
     }
 }
 
@@ -150,7 +151,7 @@ TEST_F(MidiProgramSelectionTest, SelectionsThatFindNothingChangeNothing)
 
     playAndLoad({ programChange(1, 2) });
     ASSERT_FLOAT_EQ(delayOf(processor), 20.0f);
-    const auto record = processor.getMidiLoadedPreset();
+    const auto record = processor.getProgramBank().getMidiLoadedPreset();
 
     // Entries 4 and 5 are the empty and the garbage file; a link to a device
     // is never read, whether the folder listing yields it as entry 6 or not;
@@ -166,8 +167,8 @@ TEST_F(MidiProgramSelectionTest, SelectionsThatFindNothingChangeNothing)
         processor.timerCallback();
         EXPECT_FLOAT_EQ(delayOf(processor), 20.0f);
         EXPECT_EQ(processor.getCurrentProgram(), 2);
-        EXPECT_EQ(processor.getMidiPresetLoadCount(), 1);
-        EXPECT_EQ(processor.getMidiLoadedPreset().file, record.file);
+        EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 1);
+        EXPECT_EQ(processor.getProgramBank().getMidiLoadedPreset().file, record.file);
     }
 }
 
@@ -183,12 +184,12 @@ TEST_F(MidiProgramSelectionTest, PerformanceSetReplacesTheMergedList)
         playAndLoad({ programChange(1, program) });
         EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay) << program;
     }
-    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0);
+    EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 0);
 
     playAndLoad({ programChange(1, 5) });
     EXPECT_FLOAT_EQ(delayOf(processor), 77.0f);
     EXPECT_EQ(processor.getCurrentProgram(), 5);
-    EXPECT_EQ(processor.getMidiLoadedPreset().file, far);
+    EXPECT_EQ(processor.getProgramBank().getMidiLoadedPreset().file, far);
 }
 
 TEST_F(MidiProgramSelectionTest, HostProgramIsTheIndexModulo128)
@@ -200,7 +201,7 @@ TEST_F(MidiProgramSelectionTest, HostProgramIsTheIndexModulo128)
     playAndLoad({ bank(1, 32, 1), programChange(1, 2) });
     EXPECT_FLOAT_EQ(delayOf(processor), 66.0f);
     EXPECT_EQ(processor.getCurrentProgram(), 2);
-    EXPECT_EQ(processor.getMidiLoadedPreset().file.getFileName(), "P129.jorvqntpreset");
+    EXPECT_EQ(processor.getProgramBank().getMidiLoadedPreset().file.getFileName(), "P129.jorvqntpreset");
 
     juce::MemoryBlock project;
     processor.getStateInformation(project);
@@ -233,13 +234,13 @@ TEST_F(MidiProgramSelectionTest, PresetNotesSelectByNoteNumber)
     setRoot("midiProgramChangeEnabled", false); // notes do not depend on it
 
     playAndLoad({ Message::noteOn(1, 2, (juce::uint8) 0) });
-    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0) << "velocity 0 is a note-off";
+    EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 0) << "velocity 0 is a note-off";
 
     playAndLoad({ Message::noteOn(1, 2, (juce::uint8) 100) });
     EXPECT_FLOAT_EQ(delayOf(processor), 20.0f);
     playAndLoad({ Message::noteOn(1, 0, (juce::uint8) 100) });
     EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
-    EXPECT_TRUE(processor.getMidiLoadedPreset().initialState);
+    EXPECT_TRUE(processor.getProgramBank().getMidiLoadedPreset().initialState);
 
     setRoot("midiPresetNoteChannel", 5);
     playAndLoad({ Message::noteOn(6, 3, (juce::uint8) 100) });
@@ -262,7 +263,7 @@ TEST_F(MidiProgramSelectionTest, SelectionThatFindsNothingStillEndsASlide)
     playAndLoad({ programChange(1, 9) });
     EXPECT_FALSE(Access::slideRunning(processor));
     EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
-    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0);
+    EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 0);
 }
 
 TEST_F(MidiProgramSelectionTest, AudioThreadNeverAllocatesForSelections)

@@ -4,6 +4,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_P(PerformanceSetTest, WriterKeepsAtMost128SlotsAndMayWriteNone)
 TEST_P(PerformanceSetTest, WriterCreatesTheUserFolderAndInvalidatesTheList)
 {
     folders.user().deleteRecursively();
-    ASSERT_TRUE(processor.presetFilesForProgramChanges().empty());
+    ASSERT_TRUE(processor.getProgramBank().presetFilesForProgramChanges().empty());
     ASSERT_TRUE(Access::programChangeCacheValid(processor));
 
     processor.saveActivePresetSetForProgramChanges({ userFile("A.jorvqntpreset") });
@@ -95,7 +96,7 @@ TEST_P(PerformanceSetTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
     processor.saveActivePresetSetForProgramChanges({ userFile("Old.jorvqntpreset") });
     const auto old = folders.setFile().loadFileAsString();
-    ASSERT_TRUE(processor.presetFilesForProgramChanges().size() == 1u);
+    ASSERT_TRUE(processor.getProgramBank().presetFilesForProgramChanges().size() == 1u);
 
     // Files may not grow past the old set's size: the new set is written short.
     std::vector<juce::File> longer;

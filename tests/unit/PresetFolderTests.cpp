@@ -3,6 +3,7 @@
 // of the list MIDI program changes index.
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,7 @@ TEST_F(PresetRenameTest, ChangingOnlyTheLetterCaseLeavesOneFile)
 TEST_F(PresetRenameTest, RenamingOntoItsOwnPathKeepsDiskAndCache)
 {
     const auto source = folders.userPreset("Pad.jorvqntpreset", 33.0f);
-    const auto before = processor.presetFilesForProgramChanges();
+    const auto before = processor.getProgramBank().presetFilesForProgramChanges();
     ASSERT_EQ(namesOf(before), (Names { "Pad.jorvqntpreset" }));
 
     const auto result = rename(source, source);
@@ -289,10 +290,10 @@ TEST_F(PresetRenameTest, RefusesWhatIsNotAUserPresetOrLeavesTheFolder)
 TEST_F(PresetRenameTest, SuccessfulRenameRebuildsTheProgramChangeList)
 {
     const auto source = folders.userPreset("Pad.jorvqntpreset", 33.0f);
-    ASSERT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
+    ASSERT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
     ASSERT_TRUE(rename(source, folders.user().getChildFile("Lead.jorvqntpreset")).ok);
     EXPECT_FALSE(Access::programChangeCacheValid(processor));
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Lead.jorvqntpreset" }));
+    EXPECT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()), (Names { "Lead.jorvqntpreset" }));
 }
 
 //==============================================================================
@@ -312,7 +313,7 @@ TEST_F(PresetFolderTest, ImmediateLoadOfNonChunkBytesChangesNothingAndKeepsTheSl
     startSlideBackToDefault(processor, now);
     ASSERT_TRUE(Access::slideRunning(processor));
     now = 500.0;
-    processor.advanceHostProgramSlide();
+    processor.getProgramBank().advanceHostProgramSlide();
     const float halfWay = delayOf(processor);
 
     for (const auto& bytes : { juce::MemoryBlock("not a chunk", 11), juce::MemoryBlock() })
@@ -335,14 +336,14 @@ TEST_F(PresetFolderTest, ProgramChangeListFollowsFolderChangesButNotInPlaceEdits
     const auto warm = folders.factoryPreset("Warm.jorvqntpreset", 10.0f);
     folders.vouchFor({ warm });
     folders.userPreset("Pad.jorvqntpreset", 20.0f);
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
+    EXPECT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
 
     // Added within the same second: the folder's time has sub-second parts.
     // The kernel stamps files from a clock that moves in ticks of up to
     // 10 ms, so the second file is added a few ticks later.
     juce::Thread::sleep(50);
     folders.userPreset("Air.jorvqntpreset", 30.0f);
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()),
+    EXPECT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()),
               (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
 
     // A byte edit in place changes no folder's time: the cached list stays,
@@ -350,12 +351,12 @@ TEST_F(PresetFolderTest, ProgramChangeListFollowsFolderChangesButNotInPlaceEdits
     auto altered = PresetFolders::bytesOf(warm);
     static_cast<char*>(altered.getData())[20] ^= 1;
     overwriteInPlace(warm, altered);
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()),
+    EXPECT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()),
               (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset", "Warm.jorvqntpreset" }));
     EXPECT_EQ(listed(), (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset" }));
 
-    processor.invalidateProgramChangePresetCache();
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset" }));
+    processor.getProgramBank().invalidateProgramChangePresetCache();
+    EXPECT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()), (Names { "Air.jorvqntpreset", "Pad.jorvqntpreset" }));
 }
 
 TEST_F(PresetFolderTest, ProgramChangeListUsesTheSetWhileItHasSlots)
@@ -365,16 +366,16 @@ TEST_F(PresetFolderTest, ProgramChangeListUsesTheSetWhileItHasSlots)
 
     // A set whose slots all lack a path counts as no set.
     folders.setFile().replaceWithText("<JorvQNTPresetSet version=\"1\"><Slot index=\"0\"/></JorvQNTPresetSet>");
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
+    EXPECT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
 
     processor.saveActivePresetSetForProgramChanges({ juce::File(), other });
-    const auto files = processor.presetFilesForProgramChanges();
+    const auto files = processor.getProgramBank().presetFilesForProgramChanges();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], juce::File());
     EXPECT_EQ(files[1], other);
 
     // Deleting the set file brings the merged list back.
     folders.setFile().deleteFile();
-    EXPECT_EQ(namesOf(processor.presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
+    EXPECT_EQ(namesOf(processor.getProgramBank().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/PresetLocalProperties.h"
 #include "support/StateTestSupport.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST_P(PresetSavingTest, AnExistingPresetIsReplacedWholeAndTheProgramListIsRebui
     juce::MemoryBlock longer;
     longer.setSize(200000, true); // far longer than any preset: nothing of it may remain
     file.replaceWithData(longer.getData(), longer.getSize());
-    (void) processor.presetFilesForProgramChanges();
+    (void) processor.getProgramBank().presetFilesForProgramChanges();
     ASSERT_TRUE(Access::programChangeCacheValid(processor));
 
     setPlainParameter(processor, "delay", 12.0f);
@@ -156,7 +157,7 @@ TEST_P(PresetSavingTest, AFailingWriteLeavesTheTargetUntouched)
         const bool wasFolder = target.isDirectory();
         const auto before = PresetFolders::contentOf(target);
         const auto blocker = target.getParentDirectory();
-        (void) processor.presetFilesForProgramChanges();
+        (void) processor.getProgramBank().presetFilesForProgramChanges();
         ASSERT_TRUE(Access::programChangeCacheValid(processor));
 
         bool saved = true;

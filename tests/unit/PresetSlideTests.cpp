@@ -4,6 +4,7 @@
 // mid-slide. The clock is stepped by hand and the timer step called directly.
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,14 @@ protected:
 
     bool startSlide(int durationMs)
     {
-        processor.setPresetSlideDurationMs(durationMs);
-        return processor.applyHostProgramState(targetPatch());
+        processor.getProgramBank().setPresetSlideDurationMs(durationMs);
+        return processor.getProgramBank().applyHostProgramState(targetPatch());
     }
 
     void stepTo(double elapsedMs, double startMs = 10000.0)
     {
         now = startMs + elapsedMs;
-        processor.advanceHostProgramSlide();
+        processor.getProgramBank().advanceHostProgramSlide();
     }
 };
 
@@ -143,8 +144,8 @@ TEST_F(PresetSlide, AnIdenticalTargetStartsNoSlide)
 {
     setNormalised(processor, "delay", 0.3f);
     Access::wetFlushRequest(processor).store(0);
-    processor.setPresetSlideDurationMs(500);
-    ASSERT_TRUE(processor.applyHostProgramState(chunkOf(processor, false, false)));
+    processor.getProgramBank().setPresetSlideDurationMs(500);
+    ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(chunkOf(processor, false, false)));
     EXPECT_FALSE(Access::slideRunning(processor));
     EXPECT_EQ(Access::slideLengthMs(processor), 0);
     EXPECT_EQ(Access::wetFlushRequest(processor).load(), 2) << "the patch was applied at once";
@@ -153,8 +154,8 @@ TEST_F(PresetSlide, AnIdenticalTargetStartsNoSlide)
 
 TEST_F(PresetSlide, AnUnreadableTargetStartsNothing)
 {
-    processor.setPresetSlideDurationMs(500);
-    EXPECT_FALSE(processor.applyHostProgramState(juce::MemoryBlock("nonsense!", 9)));
+    processor.getProgramBank().setPresetSlideDurationMs(500);
+    EXPECT_FALSE(processor.getProgramBank().applyHostProgramState(juce::MemoryBlock("nonsense!", 9)));
     EXPECT_FALSE(Access::slideRunning(processor));
 }
 
@@ -168,7 +169,7 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
     Access::hostProgramSlots(processor)[5].state = chunkOf(second, false, false);
     setNormalised(processor, "delay", 0.2f);
 
-    processor.setPresetSlideDurationMs(1000);
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(3);
     EXPECT_EQ(processor.getCurrentProgram(), 3);
     EXPECT_TRUE(Access::slideRunning(processor));
@@ -181,7 +182,7 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
     EXPECT_FLOAT_EQ(treeValue(stored, "twelveTap"), 1.0f);
 
     now = 20000.0;
-    processor.advanceHostProgramSlide();
+    processor.getProgramBank().advanceHostProgramSlide();
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.1f, gridTolerance);
     EXPECT_FLOAT_EQ(plainValue(processor, "twelveTap"), 0.0f);
 }
@@ -195,7 +196,7 @@ TEST_F(PresetSlide, ARefusedProgramLeavesTheRunningSlideAlone)
     Access::hostProgramSlots(processor)[5].state = juce::MemoryBlock("nonsense!", 9);
     setNormalised(processor, "delay", 0.2f);
 
-    processor.setPresetSlideDurationMs(1000);
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(3);
     stepTo(500.0);
     const float halfWay = normalisedValue(processor, "delay");
@@ -223,8 +224,8 @@ TEST_F(PresetSlide, RandomLocksSurvive)
     Access::randomLocksEnabled(target) = false;
     setNormalised(target, "delay", 0.9f);
 
-    processor.setPresetSlideDurationMs(100);
-    ASSERT_TRUE(processor.applyHostProgramState(chunkOf(target, false, true)));
+    processor.getProgramBank().setPresetSlideDurationMs(100);
+    ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(chunkOf(target, false, true)));
     EXPECT_TRUE(Access::slideRunning(processor));
     stepTo(50.0);
     stepTo(100.0);
@@ -274,7 +275,7 @@ TEST_F(PresetSlide, AProjectSavedMidSlideHoldsTheTarget)
     setPlainParameter(target, "twelveTap", 1.0f);
     Access::hostProgramSlots(processor)[3].state = targetPatch();
     setNormalised(processor, "delay", 0.2f);
-    processor.setPresetSlideDurationMs(1000);
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(3);
     stepTo(500.0);
     ASSERT_TRUE(Access::slideRunning(processor));
@@ -313,8 +314,8 @@ TEST(PresetSlideLifetime, DestroyingAProcessorMidSlideFinishesIt)
     JorvQNTAudioProcessor target;
     setPlainParameter(target, "delay", 100.0f);
     auto processor = std::make_unique<JorvQNTAudioProcessor>();
-    processor->setPresetSlideDurationMs(1000);
-    ASSERT_TRUE(processor->applyHostProgramState(chunkOf(target, false, false)));
+    processor->getProgramBank().setPresetSlideDurationMs(1000);
+    ASSERT_TRUE(processor->getProgramBank().applyHostProgramState(chunkOf(target, false, false)));
     ASSERT_TRUE(Access::slideRunning(*processor));
     processor.reset();
 }

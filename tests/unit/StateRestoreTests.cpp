@@ -4,6 +4,7 @@
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -335,7 +336,7 @@ TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
     } ways[] {
         { "host restore", [&] { restore(processor, chunkOf(processor)); } },
         { "program switch", [&] { processor.setCurrentProgram(processor.getCurrentProgram() == 0 ? 1 : 0); } },
-        { "preset load", [&] { processor.applyHostProgramState(chunk); } },
+        { "preset load", [&] { processor.getProgramBank().applyHostProgramState(chunk); } },
     };
     for (const auto& way : ways)
     {

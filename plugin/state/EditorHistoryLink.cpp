@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 
 // What the edit history reaches of the processor: the state chunk, the
 // restores, the remembered preset identity under its lock and the preset
@@ -36,12 +37,12 @@ public:
         edit(processor.rememberedPresetFile, processor.rememberedEditedFromFile, processor.rememberedPresetLabel);
     }
 
-    void cancelHostProgramSlide() override { processor.cancelHostProgramSlide(); }
+    void cancelHostProgramSlide() override { processor.programBank->cancelHostProgramSlide(); }
 
     double nowMs() override
     {
         // The clock is the preset slide's, replaced under the slide's lock.
-        const juce::ScopedLock switchLock(processor.hostProgramSwitchLock);
+        const juce::ScopedLock switchLock(processor.programBank->getHostProgramSwitchLock());
         return processor.millisecondClock();
     }
 
