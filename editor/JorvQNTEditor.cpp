@@ -3,9 +3,9 @@
 #include "editor/style/ComponentProperties.h"
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
-#include "support/SupportFolders.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/ProgramBank.h"
+#include "support/SupportFolders.h"
 
 #include <cmath>
 

@@ -4,10 +4,10 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
-#include "plugin/state/PresetFileAccess.h"
-#include "support/SupportFolders.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/PresetFileAccess.h"
 #include "plugin/state/ProgramBank.h"
+#include "support/SupportFolders.h"
 
 #include <algorithm>
 #include <cmath>

@@ -38,7 +38,6 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
       valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
       programBank(makeProgramBank()),
-      midiProgramChangeEnabled(programBank->midiProgramChangeEnabled),
       midiPresetNoteLoadingEnabled(programBank->midiPresetNoteLoadingEnabled),
       midiPresetNoteChannel(programBank->midiPresetNoteChannel),
       pendingMidiProgramIndex(programBank->pendingMidiProgramIndex),

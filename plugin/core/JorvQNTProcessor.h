@@ -999,9 +999,8 @@ private:
     class ProgramBankLink;
     std::unique_ptr<jorv::qnt::ProgramBank> programBank;
     std::unique_ptr<jorv::qnt::ProgramBank> makeProgramBank();
-    // The bank's MIDI settings and selection mailbox under the names the state
-    // code and the audio block driver use; atomics of the bank.
-    std::atomic<bool>& midiProgramChangeEnabled;
+    // The bank's preset-note settings and selection mailbox under the names
+    // the audio block driver's preset-note rule uses; atomics of the bank.
     std::atomic<bool>& midiPresetNoteLoadingEnabled;
     std::atomic<int>& midiPresetNoteChannel;
     std::atomic<long long>& pendingMidiProgramIndex;

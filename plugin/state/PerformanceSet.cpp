@@ -1,7 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
-#include "plugin/state/StateChunkReader.h"
 #include "plugin/state/ProgramBank.h"
+#include "plugin/state/StateChunkReader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
-#include "support/SupportFolders.h"
 #include "plugin/state/ProgramBank.h"
+#include "support/SupportFolders.h"
 
 #include <algorithm>
 

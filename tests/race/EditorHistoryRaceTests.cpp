@@ -3,9 +3,9 @@
 // and the snap request they leave must not race with the block, and the
 // blocks that follow them allocate nothing. A host restoring from its own
 // thread meanwhile leaves the history to the message thread.
+#include "plugin/state/EditorHistory.h"
 #include "support/GuardedAudioThread.h"
 #include "support/MessagePump.h"
-#include "plugin/state/EditorHistory.h"
 
 #include <gtest/gtest.h>
 

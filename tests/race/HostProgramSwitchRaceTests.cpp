@@ -2,10 +2,10 @@
 // and restores the project and the processor timer switches programs and
 // glides: the audio thread only leaves a request (no lock, no allocation), and
 // nothing the threads share may race.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the program-change switch, the preset-note switch and the channel filter
 // for every message, while the message thread changes them through the state
 // (property writes and whole restores) and the timer loads what was selected.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/PresetFolderFixture.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 

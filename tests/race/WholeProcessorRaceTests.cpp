@@ -6,13 +6,13 @@
 // programs and sets parameters. The run is seeded and bounded in time. Nothing
 // the threads share may race, no block may allocate or put out a non-finite
 // sample, and the patch left at the end must survive a save and a restore.
+#include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"
 #include "support/PresetFolderFixture.h"
 #include "plugin/state/PresetFileAccess.h"
-#include "plugin/state/EditorHistory.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/EngineTestSupport.h"
 #include "support/ScopedEnvironment.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

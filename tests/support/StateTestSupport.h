@@ -39,12 +39,8 @@ struct JorvQNTStateTestAccess
     // Whether LFO lfo ran ahead of the sample loop in the last block.
     static bool lfoRanAhead(const Processor& p, int lfo) { return p.lfoRunAhead.lfos[(size_t) lfo]; }
     static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
-    static auto& midiProgramChangeEnabled(Processor& p) { return p.getProgramBank().midiProgramChangeEnabled; }
-    static auto& midiPresetNoteLoadingEnabled(Processor& p) { return p.getProgramBank().midiPresetNoteLoadingEnabled; }
-    static auto& midiPresetNoteChannel(Processor& p) { return p.getProgramBank().midiPresetNoteChannel; }
     static auto& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
     static auto& hostProgramSlots(Processor& p) { return p.getProgramBank().hostProgramSlots; }
-    static bool slideRunning(Processor& p) { return p.getProgramBank().isHostProgramSlideRunning(); }
     static const auto& slideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }
     static int slideLengthMs(Processor& p) { return p.getProgramBank().hostProgramSlideLengthMs; }
     static auto& currentBpm(Processor& p) { return p.currentBpm; }
@@ -54,7 +50,6 @@ struct JorvQNTStateTestAccess
         const juce::ScopedLock lock(bank.programChangePresetCacheLock);
         return bank.programChangePresetCache.valid;
     }
-    static auto& pendingMidiProgramIndex(Processor& p) { return p.getProgramBank().pendingMidiProgramIndex; }
     // Takes the snap request as the next audio block would.
     static bool takeSnapRequest(Processor& p) { return p.smoothedValuesSnapRequest.exchange(false); }
 

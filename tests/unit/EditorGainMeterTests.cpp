@@ -4,9 +4,9 @@
 // move the gain.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
-#include "plugin/state/EditorHistory.h"
 
 using namespace jorv::qnt::test;
 

@@ -2,11 +2,11 @@
 // of unnamed changes, actions, the baseline and the 64-step cap, which steps
 // count as one parameter's, how undo and redo restore, and how committing an
 // action changes the remembered preset identity. The clock is stepped by hand.
+#include "plugin/state/ProgramBank.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/EngineTestSupport.h"
 #include "support/HostGestureProbe.h"
 #include "support/StateTestSupport.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -514,11 +514,11 @@ TEST_F(EditorHistory, UndoCancelsARunningPresetSlide)
 
     processor.getProgramBank().setPresetSlideDurationMs(1000);
     ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(chunkOf(target, false, false)));
-    ASSERT_TRUE(JorvQNTStateTestAccess::slideRunning(processor));
+    ASSERT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
     processor.getEditorHistory().noteEditorHistoryStateChanged({}); // as the editor hears the slide's changes
 
     EXPECT_TRUE(processor.getEditorHistory().undoEditorHistory());
-    EXPECT_FALSE(JorvQNTStateTestAccess::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     // The slide's end was recorded as its own step and undone.
     EXPECT_EQ(plainValue(processor, "mix"), 10.0f);
     EXPECT_NE(plainValue(processor, "delay"), 100.0f);

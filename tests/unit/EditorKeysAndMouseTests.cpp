@@ -3,9 +3,9 @@
 // double-click that picks one side of a filter pair.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorFixture.h"
 #include "support/SyntheticMouse.h"
-#include "plugin/state/EditorHistory.h"
 
 using namespace jorv::qnt::test;
 

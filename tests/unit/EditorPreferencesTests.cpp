@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/UiPreferences.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/EditorFixture.h"
 #include "support/ScopedEnvironment.h"
-#include "plugin/state/ProgramBank.h"
 
 using namespace jorv::qnt::test;
 using namespace jorv::qnt::ui;

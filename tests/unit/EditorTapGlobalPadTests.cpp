@@ -4,10 +4,10 @@
 // Command press that arms motion recording.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
-#include "plugin/state/EditorHistory.h"
 
 using namespace jorv::qnt::test;
 

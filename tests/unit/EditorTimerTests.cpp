@@ -3,10 +3,10 @@
 // by program change, the tap selection and the width-lane rejoin.
 #include <gtest/gtest.h>
 
+#include "plugin/state/ProgramBank.h"
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/StateTestSupport.h"
-#include "plugin/state/ProgramBank.h"
 
 using History = JorvQNTEditorHistoryTestAccess;
 

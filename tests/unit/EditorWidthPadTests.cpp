@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/WidthLaneScaling.h"
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
-#include "plugin/state/EditorHistory.h"
 
 using namespace jorv::qnt::test;
 

@@ -4,10 +4,10 @@
 // with host gestures only on what moves, and names the window in the readout.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
-#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 // The 128 host programs: names and their normalisation, the program slots in
 // the host chunk as written and as read back, switching programs on and off
 // the message thread, and hostile slot tables.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/PresetLocalProperties.h"
 #include "support/StateTestSupport.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 

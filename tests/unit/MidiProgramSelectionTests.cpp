@@ -1,10 +1,10 @@
 // Selecting presets from MIDI: bank select and program change on the audio
 // thread, preset notes, the channel filter, the timer's load of the list
 // entry, the record of what was loaded, and the program being left.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
             processor.processBlock(buffer, midi);
     }
 
-    long long pending() { return Access::pendingMidiProgramIndex(processor).load(); }
+    long long pending() { return processor.getProgramBank().pendingMidiProgramIndex.load(); }
 
     // What the next timer tick loads from the given messages.
     void playAndLoad(std::initializer_list<Message> messages)
@@ -83,7 +83,7 @@ TEST_F(MidiProgramSelectionTest, IndexCombinesTheChannelsBankWithTheProgram)
     };
     for (const auto& c : cases)
     {
-        Access::pendingMidiProgramIndex(processor).store(-1);
+        processor.getProgramBank().pendingMidiProgramIndex.store(-1);
         juce::AudioBuffer<float> buffer(2, 64);
         juce::MidiBuffer midi;
         for (const auto& message : c.messages)
@@ -102,14 +102,14 @@ TEST_F(MidiProgramSelectionTest, ChannelFilterAndSwitchDecideWhatCounts)
     EXPECT_EQ(pending(), 9) << "channel 6's bank select was not kept";
 
     setRoot("midiPresetNoteChannel", 0);
-    Access::pendingMidiProgramIndex(processor).store(-1);
+    processor.getProgramBank().pendingMidiProgramIndex.store(-1);
     play({ bank(6, 32, 1), programChange(6, 9) });
     EXPECT_EQ(pending(), 137) << "the filter at 0 passes every channel";
 
     // Switched off: nothing counts, bank selects included; switched back on,
     // the bank values from before are still there.
     setRoot("midiProgramChangeEnabled", false);
-    Access::pendingMidiProgramIndex(processor).store(-1);
+    processor.getProgramBank().pendingMidiProgramIndex.store(-1);
     play({ bank(6, 32, 2), programChange(6, 4) });
     EXPECT_EQ(pending(), -1);
     setRoot("midiProgramChangeEnabled", true);
@@ -117,7 +117,7 @@ TEST_F(MidiProgramSelectionTest, ChannelFilterAndSwitchDecideWhatCounts)
     EXPECT_EQ(pending(), 132);
 
     // A bypassed block still selects.
-    Access::pendingMidiProgramIndex(processor).store(-1);
+    processor.getProgramBank().pendingMidiProgramIndex.store(-1);
     play({ programChange(1, 8) }, true);
     EXPECT_EQ(pending(), 8);
 }
@@ -258,10 +258,10 @@ TEST_F(MidiProgramSelectionTest, SelectionThatFindsNothingStillEndsASlide)
 {
     const double now = 0.0;
     startSlideBackToDefault(processor, now);
-    ASSERT_TRUE(Access::slideRunning(processor));
+    ASSERT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
 
     playAndLoad({ programChange(1, 9) });
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
     EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 0);
 }

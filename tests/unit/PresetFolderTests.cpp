@@ -1,9 +1,9 @@
 // Preset folders and their merged list, the factory manifest, classification,
 // renaming a user preset, the immediate load of a preset chunk and the cache
 // of the list MIDI program changes index.
+#include "plugin/state/ProgramBank.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +311,7 @@ TEST_F(PresetFolderTest, ImmediateLoadOfNonChunkBytesChangesNothingAndKeepsTheSl
 {
     double now = 0.0;
     startSlideBackToDefault(processor, now);
-    ASSERT_TRUE(Access::slideRunning(processor));
+    ASSERT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
     now = 500.0;
     processor.getProgramBank().advanceHostProgramSlide();
     const float halfWay = delayOf(processor);
@@ -319,14 +319,14 @@ TEST_F(PresetFolderTest, ImmediateLoadOfNonChunkBytesChangesNothingAndKeepsTheSl
     for (const auto& bytes : { juce::MemoryBlock("not a chunk", 11), juce::MemoryBlock() })
     {
         EXPECT_FALSE(processor.loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
-        EXPECT_TRUE(Access::slideRunning(processor));
+        EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
         EXPECT_FLOAT_EQ(delayOf(processor), halfWay);
     }
 
     // A real preset ends the slide first and then replaces the patch.
     const auto preset = PresetFolders::presetWithDelay(12.0f);
     EXPECT_TRUE(processor.loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_FLOAT_EQ(delayOf(processor), 12.0f);
 }
 

@@ -1,13 +1,13 @@
 // Saving a preset file: the bytes are the preset form of the state chunk (no
 // host program data, no preset-local settings), an existing file is replaced
 // whole, and every failing write leaves the file that was there untouched.
+#include "plugin/state/ProgramBank.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"
 #include "support/PresetLocalProperties.h"
 #include "support/StateTestSupport.h"
 #include "plugin/state/PresetFileAccess.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 

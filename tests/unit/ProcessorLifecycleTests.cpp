@@ -4,12 +4,12 @@
 // its refusal of damaged chunks.
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/EngineTestSupport.h"
 #include "support/ExpectedParameters.h"
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StateTestSupport.h"
-#include "plugin/state/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
