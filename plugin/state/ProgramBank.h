@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/state/PresetSlideTarget.h"
 #include "plugin/state/ProgramChangePresetCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,13 +44,7 @@ public:
         juce::MemoryBlock state;
     };
 
-    struct PresetSlideTarget
-    {
-        juce::String parameterId;
-        float startValue = 0.0f; // normalised
-        float endValue = 0.0f;   // normalised
-        bool discrete = false;
-    };
+    using PresetSlideTarget = jorv::qnt::PresetSlideTarget;
 
     // What the latest successful MIDI load brought: the editor compares the
     // count with the one it saw last and then reads the record.
