@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -608,4 +609,142 @@ TEST_F(EditorHistory, AnEntryWhoseParameterIsGoneIsRestoredWhole)
     processor.getEditorHistory().restoreEditorHistorySnapshot(History::Entry {});
     EXPECT_EQ(chunkOf(processor), state);
     EXPECT_FALSE(processor.getEditorHistory().isRestoringEditorHistory());
+}
+
+//==============================================================================
+// The edit history on its own, with a stand-in for the rest of the plug-in:
+// states the stand-in cannot write or parse, which the processor's own chunks
+// never are, and the identity edit that must run under the identity's lock.
+
+namespace
+{
+using HistoryComponent = jorv::qnt::EditorHistory;
+
+// The live state is a block of bytes the test sets; no block parses as a
+// tree, so every restore takes the host-state path.
+struct StandInPlugin final : HistoryComponent::Plugin
+{
+    juce::MemoryBlock live;
+    double now = 1000.0;
+    int snapRequests = 0, slideCancels = 0, hostRestores = 0, lockedIdentityEdits = 0;
+    juce::File presetFile, editedFromFile;
+    juce::String presetLabel { "INIT" };
+
+    void copyCurrentStateForHistory(juce::MemoryBlock& block) override { block = live; }
+    bool makeStateTreeFromBinary(const void*, int, juce::ValueTree&) const override { return false; }
+    bool restoreStateTree(juce::ValueTree, bool) override
+    {
+        ADD_FAILURE() << "no block parses, so no tree is restored";
+        return false;
+    }
+    bool restoreHostState(const void* data, int sizeInBytes) override
+    {
+        ++hostRestores;
+        live = juce::MemoryBlock(data, (size_t) sizeInBytes);
+        return true;
+    }
+    void requestSmoothedValuesSnap() override { ++snapRequests; }
+    void getRememberedEditorPresetIdentity(juce::File& file, juce::File& editedFrom, juce::String& label) const override
+    {
+        file = presetFile;
+        editedFrom = editedFromFile;
+        label = presetLabel;
+    }
+    void rememberEditorPresetIdentity(const juce::File& file, const juce::File& editedFrom, const juce::String& label) override
+    {
+        presetFile = file;
+        editedFromFile = editedFrom;
+        presetLabel = label;
+    }
+    void editRememberedEditorPresetIdentity(const PresetIdentityEdit& edit) override
+    {
+        ++lockedIdentityEdits;
+        edit(presetFile, editedFromFile, presetLabel);
+    }
+    void cancelHostProgramSlide() override { ++slideCancels; }
+    double nowMs() override { return now; }
+};
+
+juce::MemoryBlock historyBytes(const char* text) { return juce::MemoryBlock(text, std::strlen(text)); }
+
+class EditorHistoryComponent : public ::testing::Test
+{
+protected:
+    JorvQNTAudioProcessor processor; // lends its host parameters only
+    StandInPlugin* plugin = new StandInPlugin();
+    HistoryComponent history { processor.getValueTreeState(), std::unique_ptr<HistoryComponent::Plugin>(plugin) };
+
+    void record(const char* state, const juce::String& name)
+    {
+        history.prepareEditorHistoryAction();
+        plugin->live = historyBytes(state);
+        history.commitEditorHistoryAction(name);
+    }
+};
+} // namespace
+
+TEST_F(EditorHistoryComponent, AStateThatCannotBeWrittenRecordsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(HistoryComponent&)> call;
+    };
+    const Case cases[] {
+        { "reset", [](HistoryComponent& h) { h.resetEditorHistory(); } },
+        { "editor opening", [](HistoryComponent& h) { h.openEditorHistoryForEditor(); } },
+        { "forced flush", [](HistoryComponent& h) { h.noteEditorHistoryStateChanged("Edit"); h.flushPendingEditorHistory(true); } },
+        { "action", [](HistoryComponent& h) { h.prepareEditorHistoryAction(); h.commitEditorHistoryAction("Edit"); } },
+    };
+    for (const auto& c : cases)
+    {
+        plugin->live.reset();
+        c.call(history);
+        EXPECT_TRUE(history.getEntries().empty()) << c.what;
+        EXPECT_EQ(history.getIndex(), -1) << c.what;
+        EXPECT_FALSE(history.canUndoEditorHistory()) << c.what;
+        EXPECT_FALSE(history.canRedoEditorHistory()) << c.what;
+    }
+}
+
+TEST_F(EditorHistoryComponent, AnEntryThatDoesNotParseIsRestoredThroughTheHostState)
+{
+    plugin->live = historyBytes("first");
+    history.resetEditorHistory();
+    record("second", "Edit a");
+    record("third", "Edit b");
+    ASSERT_EQ(history.getEntries().size(), 3u);
+    EXPECT_EQ(history.getEntries()[2].kind, 0) << "a state that does not parse is a whole-state step";
+
+    EXPECT_TRUE(history.undoEditorHistory());
+    EXPECT_EQ(plugin->live, historyBytes("second"));
+    EXPECT_TRUE(history.undoEditorHistory());
+    EXPECT_EQ(plugin->live, historyBytes("first"));
+    EXPECT_TRUE(history.redoEditorHistory());
+    EXPECT_EQ(plugin->live, historyBytes("second"));
+
+    EXPECT_EQ(plugin->hostRestores, 3);
+    EXPECT_EQ(plugin->snapRequests, 3) << "each whole-state restore jumps the ramps";
+    EXPECT_EQ(plugin->slideCancels, 3) << "each step ends a running slide first";
+    EXPECT_EQ(history.getEditorHistoryRestoreCount(), 3);
+    EXPECT_FALSE(history.isChangePending()) << "the restore's own change is not a new step";
+}
+
+TEST_F(EditorHistoryComponent, CommittingAnEditChangesTheIdentityUnderItsLock)
+{
+    plugin->live = historyBytes("first");
+    history.resetEditorHistory();
+    plugin->presetFile = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("A.jorvqntpreset");
+    plugin->presetLabel = "A";
+
+    record("first", "Load preset A");
+    EXPECT_EQ(plugin->lockedIdentityEdits, 0) << "the editor sets the identity of a load itself";
+
+    const auto a = plugin->presetFile;
+    record("second", "Edit tap spread");
+    EXPECT_EQ(plugin->lockedIdentityEdits, 1);
+    EXPECT_EQ(plugin->presetFile, juce::File());
+    EXPECT_EQ(plugin->editedFromFile, a);
+    EXPECT_EQ(plugin->presetLabel, "Edited");
+    EXPECT_EQ(history.getEntries().back().presetLabel, "Edited") << "the entry carries the identity after the edit";
 }
