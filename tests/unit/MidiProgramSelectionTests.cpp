@@ -295,4 +295,66 @@ TEST_F(MidiProgramSelectionTest, AudioThreadNeverAllocatesForSelections)
     }
     EXPECT_GE(pending(), 0);
 }
+
+// The audio thread's part on the program bank alone: the stand-in for the rest
+// of the plug-in fails the test when anything reaches it, since nothing the
+// audio thread calls may lock, read files or restore a state.
+struct UnreachablePlugin final : jorv::qnt::ProgramBank::Plugin
+{
+    static void reached(const char* what) { ADD_FAILURE() << what << " reached from a MIDI selection"; }
+    void copyCurrentStateToBlock(juce::MemoryBlock&, bool, bool) override { reached("state copy"); }
+    bool makeStateTreeFromBinary(const void*, int, juce::ValueTree&) const override { reached("chunk parse"); return false; }
+    bool restoreStateTree(juce::ValueTree, bool) override { reached("restore"); return false; }
+    const juce::MemoryBlock& getInitialStateBlock() const override
+    {
+        reached("initial state");
+        static const juce::MemoryBlock none;
+        return none;
+    }
+    void readRandomLocks(int&, bool&) override { reached("random locks"); }
+    double nowMs() override { reached("clock"); return 0.0; }
+    double currentBpm() const override { reached("tempo"); return 120.0; }
+    juce::File userPresetDirectoryForProgramChanges() const override { reached("user folder"); return {}; }
+    juce::File factoryPresetDirectoryForProgramChanges() const override { reached("factory folder"); return {}; }
+    juce::File activePresetSetFileForProgramChanges() const override { reached("set file"); return {}; }
+    std::vector<juce::File> activePresetSetFilesForProgramChanges(const juce::File&, const juce::File&) const override
+    {
+        reached("set list");
+        return {};
+    }
+    std::vector<juce::File> mergedPresetFiles() const override { reached("merged list"); return {}; }
+};
+
+TEST(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlugin)
+{
+    JorvQNTAudioProcessor lender; // lends its host parameters only
+    jorv::qnt::ProgramBank programBank(lender.getValueTreeState(), std::make_unique<UnreachablePlugin>());
+
+    // index = 16384 * MSB + 128 * LSB + program, the bank values per channel.
+    struct Case
+    {
+        const char* what;
+        int filter;
+        std::vector<Message> messages;
+        long long index;
+    };
+    const Case cases[] {
+        { "MSB 2, LSB 3, program 4", 0, { bank(9, 0, 2), bank(9, 32, 3), programChange(9, 4) }, 2 * 16384 + 3 * 128 + 4 },
+        { "channel 9 keeps its banks", 0, { programChange(9, 0) }, 2 * 16384 + 3 * 128 },
+        { "channel 10 has none", 0, { programChange(10, 6) }, 6 },
+        { "filtered to 10: channel 9 is ignored", 10, { programChange(9, 1) }, -1 },
+        { "filtered to 10: channel 10 counts", 10, { bank(10, 32, 1), programChange(10, 1) }, 129 },
+        { "a system message passes no filter but 0", 10, { Message::midiStart() }, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        programBank.midiPresetNoteChannel.store(c.filter);
+        programBank.pendingMidiProgramIndex.store(-1);
+        const ScopedAllocationGuard guard;
+        for (const auto& message : c.messages)
+            programBank.processMidiProgramSelectionMessage(message);
+        EXPECT_EQ(guard.allocations(), 0u) << c.what;
+        EXPECT_EQ(programBank.pendingMidiProgramIndex.load(), c.index) << c.what;
+    }
+}
 } // namespace
