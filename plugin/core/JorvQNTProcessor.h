@@ -1005,8 +1005,10 @@ private:
     std::atomic<int>& midiPresetNoteChannel;
     std::atomic<long long>& pendingMidiProgramIndex;
 
+    // The patch the processor started with (program slots never stored, MIDI index 0).
     juce::MemoryBlock initialStateBlock;
     std::vector<juce::File> mergedPresetFiles() const;
+    // Read by the preset slide, the edit history and the motion recorder; see setMillisecondClock.
     jorv::qnt::MillisecondClock millisecondClock { jorv::qnt::systemMillisecondClock };
 
     // 26: dry audition
