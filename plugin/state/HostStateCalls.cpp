@@ -60,7 +60,10 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
 {
     // The edit history's entries lead to patches around the one the host
     // replaced: it starts again from the restored patch at its next use on
-    // the message thread, whether or not an editor is open.
+    // the message thread, whether or not an editor is open. The request is
+    // raised inside the restore's message-thread turn, so no edit lands
+    // between the restore and the request and becomes the history's start.
+    const jorv::qnt::ScopedMessageThreadTurn messageThreadTurn;
     if (restoreHostState(data, sizeInBytes))
         editorHistory->requestEditorHistoryReset();
 }
