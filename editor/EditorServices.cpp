@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -74,7 +75,7 @@ void JorvQNTAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 
 void JorvQNTAudioProcessorEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == &audioProcessor.getUndoManager() && ! audioProcessor.isRestoringEditorHistory())
+    if (source == &audioProcessor.getUndoManager() && ! audioProcessor.getEditorHistory().isRestoringEditorHistory())
         handleEditorHistoryStateChanged();
 }
 

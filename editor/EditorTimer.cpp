@@ -4,6 +4,8 @@
 #include "editor/style/FaceCodes.h"
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <cmath>
 
@@ -32,12 +34,12 @@ float rawValueOrZero(JorvQNTAudioProcessor& processor, const char* parameterId)
 bool JorvQNTAudioProcessorEditor::isSettledForHistory(double quietMs, const juce::ModifierKeys& mods) const
 {
     return ! applyingPresetState && presetSlideTargets.empty() && ! anyMouseButtonHeld(mods)
-        && quietMs > settleQuietMs && ! audioProcessor.isHostProgramSlideRunning();
+        && quietMs > settleQuietMs && ! audioProcessor.getProgramBank().isHostProgramSlideRunning();
 }
 
 void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
 {
-    const int loads = audioProcessor.getMidiPresetLoadCount();
+    const int loads = audioProcessor.getProgramBank().getMidiPresetLoadCount();
     if (loads == seenProgramLoadCount)
         return;
     seenProgramLoadCount = loads;
@@ -45,7 +47,7 @@ void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
     if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
         refreshPresetList();
 
-    const auto lastLoad = audioProcessor.getMidiLoadedPreset();
+    const auto lastLoad = audioProcessor.getProgramBank().getMidiLoadedPreset();
     if (lastLoad.initialState)
     {
         presetFile = juce::File();
@@ -72,8 +74,8 @@ void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
 
 void JorvQNTAudioProcessorEditor::updateUndoRedoButtons()
 {
-    undoButton.setEnabled(audioProcessor.canUndoEditorHistory());
-    redoButton.setEnabled(audioProcessor.canRedoEditorHistory());
+    undoButton.setEnabled(audioProcessor.getEditorHistory().canUndoEditorHistory());
+    redoButton.setEnabled(audioProcessor.getEditorHistory().canRedoEditorHistory());
 }
 
 void JorvQNTAudioProcessorEditor::advanceLaneRejoin()
@@ -193,7 +195,7 @@ void JorvQNTAudioProcessorEditor::timerCallback()
     const double quietMs = now - lastAudioBlockChangeMs;
 
     // 7: the deferred history flush and identity recheck wait until the editor is settled.
-    const bool flushed = isSettledForHistory(quietMs, mods) && audioProcessor.flushPendingEditorHistory(false);
+    const bool flushed = isSettledForHistory(quietMs, mods) && audioProcessor.getEditorHistory().flushPendingEditorHistory(false);
     if ((flushed || identityRecheckPending) && isSettledForHistory(quietMs, mods) && now >= identityRecheckDueMs)
     {
         identityRecheckPending = false;

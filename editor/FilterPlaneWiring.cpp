@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "plugin/core/ValueTexts.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -55,7 +56,7 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
             return;
         *wiring.gestureFlag = true;
         programmedMorphCorner = -1;
-        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
         if (auto* p = parameter(wiring.upperId); p != nullptr && movesUpper(plane.gestureTarget))
             p->beginChangeGesture();
         if (auto* p = parameter(wiring.lowerId); p != nullptr && movesLower(plane.gestureTarget))
@@ -107,7 +108,7 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
             p->endChangeGesture();
         *wiring.gestureFlag = false;
         programmedMorphCorner = -1;
-        audioProcessor.commitEditorHistoryAction(wiring.historyName);
+        audioProcessor.getEditorHistory().commitEditorHistoryAction(wiring.historyName);
         releaseReadoutAfter(700.0);
     };
 }

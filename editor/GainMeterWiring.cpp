@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
     meter.onGestureStart = [this, &knob, parameter]
     {
         programmedMorphCorner = -1;
-        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
         if (auto* p = parameter())
             p->beginChangeGesture();
         showReadoutMessage(coreDragReadoutTextFor(&knob), true);
@@ -40,7 +41,7 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
         if (auto* p = parameter())
             p->endChangeGesture();
         programmedMorphCorner = -1;
-        audioProcessor.commitEditorHistoryAction(historyName);
+        audioProcessor.getEditorHistory().commitEditorHistoryAction(historyName);
         showReadoutMessage(coreDragReadoutTextFor(&knob), false);
         updateGainMeterRecords();
     };

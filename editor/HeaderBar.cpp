@@ -4,6 +4,7 @@
 #include "editor/style/Fonts.h"
 #include "editor/style/ThemePalette.h"
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/EditorHistory.h"
 
 // The header: title and version, the preset bar, the tempo block, MREC, the
 // view switches and BYPASS; and, configured later in the constructor, the six
@@ -166,9 +167,9 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
 
 void JorvQNTAudioProcessorEditor::setWetBypassFromHeader(bool bypassed)
 {
-    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
     audioProcessor.setDryAuditionEnabled(bypassed);
-    audioProcessor.commitEditorHistoryAction("Bypass");
+    audioProcessor.getEditorHistory().commitEditorHistoryAction("Bypass");
     showReadoutMessage(onOffReadout(bypassed, "BYPASS ON / WET PATH MUTED TEMPORARILY", "BYPASS OFF / CHORUS WET PATH ACTIVE"),
                        false);
 }

@@ -4,6 +4,8 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
+#include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/SupportFolders.h"
 
 #include <cmath>
@@ -78,13 +80,13 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     setResizable(true, true);
     setResizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setWantsKeyboardFocus(true);
-    seenHistoryRestoreSerial = audioProcessor.getEditorHistoryRestoreCount();
+    seenHistoryRestoreSerial = audioProcessor.getEditorHistory().getEditorHistoryRestoreCount();
 
     // A preferences file left in the older support folder is moved into place
     // before it is read.
     jorv::qnt::support::migrateLegacyUserSupportFiles();
     readUiPreferences();
-    audioProcessor.setPresetSlideDurationMs(presetSlideDurationMs);
+    audioProcessor.getProgramBank().setPresetSlideDurationMs(presetSlideDurationMs);
 
     // The palettes the next theme change remaps from, the dice faces, the header.
     lastAppliedPalette = jorv::qnt::ui::currentPalette();
@@ -197,7 +199,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
 
     audioProcessor.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     refreshPresetList();
-    seenProgramLoadCount = audioProcessor.getMidiPresetLoadCount();
+    seenProgramLoadCount = audioProcessor.getProgramBank().getMidiPresetLoadCount();
 
     // The surface, page and LFO the preferences hold, without writing them back.
     setActiveMode(activeMode, false);
@@ -212,7 +214,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     const auto size = initialSizeForUserArea(userArea);
     setSize(size.x, size.y);
 
-    audioProcessor.openEditorHistoryForEditor();
+    audioProcessor.getEditorHistory().openEditorHistoryForEditor();
     audioProcessor.getUndoManager().addChangeListener(this);
     updateUndoRedoButtons();
 

@@ -20,6 +20,7 @@
 #include "editor/style/ThemePalette.h"
 #include "editor/style/UtilityButton.h"
 #include "plugin/state/MillisecondClock.h"
+#include "plugin/state/PresetSlideTarget.h"
 
 #include <array>
 #include <functional>
@@ -539,7 +540,7 @@ public:
     std::vector<juce::File> presetFiles;
     std::vector<juce::File> factoryPresetFiles;
     std::vector<juce::File> userPresetFiles;
-    std::vector<JorvQNTAudioProcessor::PresetSlideTarget> presetSlideTargets;
+    std::vector<jorv::qnt::PresetSlideTarget> presetSlideTargets;
     juce::String presetSlideActionName;
     juce::File presetSlideFile;
     juce::File presetFile;

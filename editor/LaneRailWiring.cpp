@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "plugin/state/EditorHistory.h"
 
 // The width-lane rail wired to "laneLeft" and "laneRight": each drag is one
 // lane edit and one history step, with the lane's host gesture around it.
@@ -18,7 +19,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
         const int s = railSide(side);
         coreGestureActive = true;
         programmedMorphCorner = -1;
-        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
         beginCoreGestureOnce(railLaneIds[s]);
         showMainSidePadReadout(mainSideWidthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, true);
@@ -38,7 +39,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
         endCoreGestureParameters();
         coreGestureActive = false;
         programmedMorphCorner = -1;
-        audioProcessor.commitEditorHistoryAction(s == 0 ? "Edit lane L" : "Edit lane R");
+        audioProcessor.getEditorHistory().commitEditorHistoryAction(s == 0 ? "Edit lane L" : "Edit lane R");
         releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
         refreshLaneRailFromProcessor();

@@ -3,6 +3,7 @@
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/ValueTexts.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -103,7 +104,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
     {
         coreGestureActive = true;
         programmedMorphCorner = -1;
-        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
 
         if (scope == 1 || scope == 2)
@@ -175,7 +176,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         coreGestureActive = false;
         programmedMorphCorner = -1;
         const juce::String caption = jorv::qnt::coreParameterIds[(size_t) coreIndexOfControl(control)];
-        audioProcessor.commitEditorHistoryAction("Edit " + caption.toLowerCase() + " side");
+        audioProcessor.getEditorHistory().commitEditorHistoryAction("Edit " + caption.toLowerCase() + " side");
         showMainSidePadReadout(control, scope, pad.valueForScope(scope), false);
         releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();

@@ -6,6 +6,7 @@
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ const char* scopeCaption(int scope) { return scope == 1 ? "L" : (scope == 2 ? "R
 
 void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememberedIdentity)
 {
-    seenHistoryRestoreSerial = audioProcessor.getEditorHistoryRestoreCount();
+    seenHistoryRestoreSerial = audioProcessor.getEditorHistory().getEditorHistoryRestoreCount();
     refreshCoreControlsFromProcessorState();
     bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
 

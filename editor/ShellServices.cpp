@@ -5,7 +5,9 @@
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
+#include "plugin/state/EditorHistory.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/SupportFolders.h"
 
 #include <algorithm>
@@ -217,7 +219,7 @@ void JorvQNTAudioProcessorEditor::handleEditorHistoryStateChanged()
 {
     // The change messages an undo or redo causes are its own, not new edits.
     if (! undoRedoRunning)
-        audioProcessor.noteEditorHistoryStateChanged({});
+        audioProcessor.getEditorHistory().noteEditorHistoryStateChanged({});
     identityRecheckPending = true;
     identityRecheckDueMs = millisecondClock() + identityRecheckDelayMs;
     updatePresetBoxSelection();
@@ -232,7 +234,7 @@ void JorvQNTAudioProcessorEditor::stepEditorHistory(bool forward)
 {
     cancelPresetSlide(true);
     const jorv::qnt::ScopedGuardFlag running(undoRedoRunning);
-    if (forward ? audioProcessor.redoEditorHistory() : audioProcessor.undoEditorHistory())
+    if (forward ? audioProcessor.getEditorHistory().redoEditorHistory() : audioProcessor.getEditorHistory().undoEditorHistory())
     {
         // The change messages of the restore arrive now, while they are known to be its own.
         audioProcessor.getUndoManager().dispatchPendingMessages();
@@ -317,9 +319,9 @@ void JorvQNTAudioProcessorEditor::applyManualTempoText(const juce::String& text)
         updateBpmLabel();
         return;
     }
-    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
     audioProcessor.setManualTempoBpm(juce::jlimit(20.0, 300.0, bpm));
-    audioProcessor.commitEditorHistoryAction("Edit tempo");
+    audioProcessor.getEditorHistory().commitEditorHistoryAction("Edit tempo");
     updateBpmLabel();
 }
 
@@ -378,7 +380,7 @@ void JorvQNTAudioProcessorEditor::showPresetGlideMenu(juce::Component& anchor)
         if (self == nullptr || id <= 0)
             return;
         self->presetSlideDurationMs = id - 1;
-        self->audioProcessor.setPresetSlideDurationMs(id - 1);
+        self->audioProcessor.getProgramBank().setPresetSlideDurationMs(id - 1);
         self->saveUiPreferences();
     });
 }
@@ -415,7 +417,7 @@ void JorvQNTAudioProcessorEditor::loadPresetFile(const juce::File& file, bool is
     if (! jorv::qnt::presetfiles::readRegularFile(file, data))
         return;
     cancelPresetSlide(true);
-    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
     const bool loaded = audioProcessor.getPresetLibrary().loadPresetStateInformation(data.getData(), (int) data.getSize());
     if (loaded)
     {
@@ -425,7 +427,7 @@ void JorvQNTAudioProcessorEditor::loadPresetFile(const juce::File& file, bool is
         presetLabel = file.getFileNameWithoutExtension();
         audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     }
-    audioProcessor.commitEditorHistoryAction(isReload ? "Reload preset" : "Load preset " + file.getFileNameWithoutExtension());
+    audioProcessor.getEditorHistory().commitEditorHistoryAction(isReload ? "Reload preset" : "Load preset " + file.getFileNameWithoutExtension());
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();
 }
@@ -434,13 +436,13 @@ void JorvQNTAudioProcessorEditor::initSoundState()
 {
     const jorv::qnt::ScopedGuardFlag applying(applyingPresetState);
     cancelPresetSlide(false);
-    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
     audioProcessor.initialiseSound();
     // The file the sound was loaded from stays, so Shift-click can reload it.
     presetFile = juce::File();
     presetLabel = "INIT";
     audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
-    audioProcessor.commitEditorHistoryAction("Init preset");
+    audioProcessor.getEditorHistory().commitEditorHistoryAction("Init preset");
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();
 }
@@ -448,9 +450,9 @@ void JorvQNTAudioProcessorEditor::initSoundState()
 void JorvQNTAudioProcessorEditor::randomiseSoundState()
 {
     cancelPresetSlide(true);
-    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
     audioProcessor.randomisePatch(false);
-    audioProcessor.commitEditorHistoryAction("Randomise patch");
+    audioProcessor.getEditorHistory().commitEditorHistoryAction("Randomise patch");
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();
     showReadoutMessage(randomisePatchReadoutText(), false);
@@ -542,19 +544,19 @@ void JorvQNTAudioProcessorEditor::pasteLfoClipboardToSelectedLfo()
     if (! lfoClipboardValid)
         return;
     const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
-    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
     for (size_t i = 0; i < ids.size(); ++i)
         setParameterValue(ids[i], lfoClipboard[i]);
-    audioProcessor.commitEditorHistoryAction("Paste LFO");
+    audioProcessor.getEditorHistory().commitEditorHistoryAction("Paste LFO");
 }
 
 void JorvQNTAudioProcessorEditor::resetSelectedLfoFromKeyboard()
 {
     const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
     auto& state = audioProcessor.getValueTreeState();
-    audioProcessor.prepareEditorHistoryAction();
+    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
     for (const auto* id : ids)
         if (auto* parameter = state.getParameter(id))
             setParameterValue(id, parameter->convertFrom0to1(parameter->getDefaultValue()));
-    audioProcessor.commitEditorHistoryAction("Reset LFO");
+    audioProcessor.getEditorHistory().commitEditorHistoryAction("Reset LFO");
 }

@@ -3,6 +3,7 @@
 
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/ValueTexts.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -98,7 +99,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
         tapGlobalGestureActive = true;
         programmedMorphCorner = -1;
         marks = {};
-        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
         audioProcessor.getUndoManager().beginNewTransaction(historyName);
         showTapGlobalPadReadout(readoutName, s, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), true);
         updateCoreControlLabels();
@@ -143,7 +144,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
             refreshTapGlobalKnobsFromProcessor();
         }
         programmedMorphCorner = -1;
-        audioProcessor.commitEditorHistoryAction(historyName);
+        audioProcessor.getEditorHistory().commitEditorHistoryAction(historyName);
         showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), false);
         releaseReadoutAfter(700.0);
         refreshTapGlobalKnobsFromProcessor();

@@ -2,6 +2,7 @@
 #include "editor/WidthLaneScaling.h"
 
 #include "plugin/core/ParameterIds.h"
+#include "plugin/state/EditorHistory.h"
 
 #include <cmath>
 
@@ -72,9 +73,9 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         if (s == 0)
             return false;
         programmedMorphCorner = -1;
-        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
         audioProcessor.rejoinWidthLaneFromEditor(s);
-        audioProcessor.commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
+        audioProcessor.getEditorHistory().commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
         const auto snapshot = audioProcessor.getMainSideControlSnapshot();
         showMainSidePadReadout(mainSideWidthControl, s, s == 1 ? snapshot.leftValues[mainSideWidthControl]
                                                        : snapshot.rightValues[mainSideWidthControl], false);
@@ -90,7 +91,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         const int s = clampedMainSideScope(scope);
         coreGestureActive = true;
         programmedMorphCorner = -1;
-        audioProcessor.prepareEditorHistoryAction();
+        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
         widthShiftGestureActive = false;
         shiftDragBaselines[mainSideWidthControl] = {};
@@ -155,7 +156,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         shiftDragBaselines[mainSideWidthControl] = {};
         coreGestureActive = false;
         programmedMorphCorner = -1;
-        audioProcessor.commitEditorHistoryAction(scaled ? "Scale lanes with width"
+        audioProcessor.getEditorHistory().commitEditorHistoryAction(scaled ? "Scale lanes with width"
                                                         : (s == 0 ? "Edit width" : (s == 1 ? "Edit lane L" : "Edit lane R")));
         showMainSidePadReadout(mainSideWidthControl, s, pad.valueForScope(s), false);
         releaseReadoutAfter(700.0);

@@ -3,6 +3,8 @@
 #include "editor/JorvQNTEditor.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/EditorHistory.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <limits>
 
@@ -36,7 +38,12 @@ juce::AudioProcessor::BusesProperties JorvQNTAudioProcessor::makeBuses()
 JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
       valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
-      presetLibrary(makePresetLibrary())
+      programBank(makeProgramBank()),
+      midiPresetNoteLoadingEnabled(programBank->midiPresetNoteLoadingEnabled),
+      midiPresetNoteChannel(programBank->midiPresetNoteChannel),
+      pendingMidiProgramIndex(programBank->pendingMidiProgramIndex),
+      presetLibrary(makePresetLibrary()),
+      editorHistory(makeEditorHistory())
 {
     rawParameterPointers.resolve(valueTreeState);
 
@@ -67,7 +74,7 @@ JorvQNTAudioProcessor::~JorvQNTAudioProcessor()
     stopTimer();
     // Finishing a slide restores its target, which re-attaches the listeners:
     // it goes before they are removed.
-    cancelHostProgramSlide();
+    programBank->cancelHostProgramSlide();
     unregisterMotionParameterListeners();
     detachStateListeners();
 }
@@ -168,20 +175,28 @@ bool JorvQNTAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) c
 
 void JorvQNTAudioProcessor::timerCallback()
 {
-    // Mailboxes: taken by exchange so each request is applied at most once and
-    // the latest request wins; the MIDI request goes first.
-    if (const auto midiIndex = pendingMidiProgramIndex.exchange(-1); midiIndex >= 0)
-        loadMidiProgramPresetIndex(midiIndex);
-
-    // A request for the program already current (one that took back an
-    // earlier request) is met as it stands.
-    if (const auto program = pendingHostProgram.exchange(-1); program >= 0 && program != getCurrentProgram())
-        loadHostProgramSlot(program);
-
-    advanceHostProgramSlide();
+    programBank->serveProgramRequests();
 
     // Motion changes that met a host's save or restore holding the state lock.
     recordPendingMotionPoints();
+}
+
+// The host's program calls, answered by the program bank.
+int JorvQNTAudioProcessor::getNumPrograms() { return programBank->getNumPrograms(); }
+int JorvQNTAudioProcessor::getCurrentProgram() { return programBank->getCurrentProgram(); }
+void JorvQNTAudioProcessor::setCurrentProgram(int index) { programBank->setCurrentProgram(index); }
+const juce::String JorvQNTAudioProcessor::getProgramName(int index) { return programBank->getProgramName(index); }
+void JorvQNTAudioProcessor::changeProgramName(int index, const juce::String& newName) { programBank->changeProgramName(index, newName); }
+
+void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept
+{
+    programBank->processMidiProgramSelectionMessage(message);
+}
+
+void JorvQNTAudioProcessor::setMillisecondClock(jorv::qnt::MillisecondClock clock)
+{
+    const juce::ScopedLock switchLock(programBank->getHostProgramSwitchLock());
+    millisecondClock = clock ? std::move(clock) : jorv::qnt::MillisecondClock { jorv::qnt::systemMillisecondClock };
 }
 
 // The plug-in factory's entry point.

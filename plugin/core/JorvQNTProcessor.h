@@ -33,6 +33,8 @@
 namespace jorv::qnt
 {
 class PresetLibrary;
+class EditorHistory;
+class ProgramBank;
 }
 
 // The one object the host creates per plug-in instance. The class is split by
@@ -46,22 +48,6 @@ class JorvQNTAudioProcessor : public juce::AudioProcessor,
 public:
     //==========================================================================
     // Records shared with other subsystems and the editor.
-    struct HostProgramSlot
-    {
-        juce::String name;
-        juce::MemoryBlock state;
-    };
-
-    struct PresetSlideTarget
-    {
-        juce::String parameterId;
-        float startValue = 0.0f; // normalised
-        float endValue = 0.0f;   // normalised
-        bool discrete = false;
-    };
-
-    static constexpr int numHostPrograms = 128;
-
     // The custom tap map as a plain value (taps/CustomTapTypes.h).
     using CustomTap = jorv::qnt::CustomTap;
     using CustomTapSnapshot = jorv::qnt::CustomTapSnapshot;
@@ -139,9 +125,9 @@ public:
     const juce::MemoryBlock& getInitialStateBlock() const noexcept { return initialStateBlock; }
 
     //==========================================================================
-    // State, programs (state/StateChunk.cpp, state/StateLoading.cpp,
+    // State (state/StateChunk.cpp, state/StateLoading.cpp,
     // state/StateNormalisation.cpp, state/LfoParameterMigration.cpp,
-    // state/StateRestore.cpp, state/HostPrograms.cpp)
+    // state/StateRestore.cpp)
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings);
     bool restoreStateTree(juce::ValueTree tree, bool preserveMotion);
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const;
@@ -154,25 +140,14 @@ public:
     void normaliseLoadedState(juce::ValueTree& state) const;
     void normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const;
     void migrateLfoParameterSchema(juce::ValueTree& state) const;
-    void storeCurrentHostProgramSlot();
-    void loadHostProgramSlot(int index);
-    bool applyHostProgramState(const juce::MemoryBlock& chunk);
-    bool loadMidiProgramPresetIndex(long long index);
-    static juce::String normalisedHostProgramName(juce::String name);
-    bool normaliseStateBlockForStorage(const juce::MemoryBlock& source, juce::MemoryBlock& destination) const;
 
-    // Preset slide (state/PresetSlide.cpp). The glide time is the editor's
-    // setting (0 = off); the clock can be replaced (tests step it by hand).
-    bool loadStateForPresetSlide(const void* data, int sizeInBytes, std::vector<PresetSlideTarget>& targets);
-    void advanceHostProgramSlide();
-    void cancelHostProgramSlide();
-    void setPresetSlideDurationMs(int milliseconds) noexcept { presetSlideDurationMs.store(milliseconds); }
-    int getPresetSlideDurationMs() const noexcept { return presetSlideDurationMs.load(); }
+    // The program bank (state/ProgramBank.h): the host's program slots, the
+    // preset slide and MIDI program selection.
+    jorv::qnt::ProgramBank& getProgramBank() noexcept { return *programBank; }
+    const jorv::qnt::ProgramBank& getProgramBank() const noexcept { return *programBank; }
+    // The clock of the preset slide, the edit history and the motion recorder,
+    // replaced under the program bank's switch lock (tests step it by hand).
     void setMillisecondClock(jorv::qnt::MillisecondClock clock);
-
-    // Requests taken by the processor timer (latest request wins).
-    void requestMidiPresetIndex(long long index) noexcept { pendingMidiProgramIndex.store(index); }
-    void requestHostProgram(int index) noexcept { pendingHostProgram.store(index); }
 
     // Raises the wet-path flush request to at least `level`. A compare-exchange
     // loop, so a higher level raised meanwhile (a restore's 2) is never lowered.
@@ -303,39 +278,10 @@ public:
     class PresetLibraryStateAccess;
 
     //==========================================================================
-    // Edit history (state/EditorHistory.cpp): the editor's undo and redo, 64
-    // steps. Message thread only, no lock.
-    struct EditorHistoryEntry
-    {
-        int kind = 0;             // 0 whole state, 1 one parameter
-        juce::MemoryBlock state;  // the state after the step, preset-local settings kept
-        juce::String actionName;
-        juce::File presetFile;    // the preset identity of the step's moment
-        juce::File editedFromFile;
-        juce::String presetLabel { "INIT" };
-        juce::String parameterId;                  // kind 1: the parameter that moved
-        std::array<float, 2> normalisedValues {};  // kind 1: its value before and after, 0..1
-    };
-    EditorHistoryEntry makeEditorHistoryEntry(juce::MemoryBlock state, const juce::String& actionName, const juce::MemoryBlock* previousState) const;
-    void noteEditorHistoryStateChanged(const juce::String& actionName);
-    bool flushPendingEditorHistory(bool force);
-    void prepareEditorHistoryAction();
-    void commitEditorHistoryAction(const juce::String& actionName);
-    void restoreEditorHistorySnapshot(const EditorHistoryEntry& entry);
-    bool restoreEditorHistoryParameterValue(const EditorHistoryEntry& entry, bool useValueAfter);
-    // The editor's commands: each returns whether it moved through the history.
-    bool undoEditorHistory();
-    bool redoEditorHistory();
-    // The editor calls this when it opens: a fresh history whose first entry,
-    // "Initial state", is the state of that moment.
-    void resetEditorHistory();
-    bool canUndoEditorHistory() const noexcept;
-    bool canRedoEditorHistory() const noexcept;
-    // Raised by every undo and redo: the editor tells the change messages a
-    // restore causes from new edits by it.
-    int getEditorHistoryRestoreCount() const noexcept { return editorHistoryRestoreCount; }
-    bool wasLastEditorHistoryRestoreParameterOnly() const noexcept { return lastEditorHistoryRestoreWasParameter; }
-    bool isRestoringEditorHistory() const noexcept { return restoringEditorHistory; }
+    // The editor's undo and redo (state/EditorHistory.h), message thread.
+    jorv::qnt::EditorHistory& getEditorHistory() noexcept { return *editorHistory; }
+    const jorv::qnt::EditorHistory& getEditorHistory() const noexcept { return *editorHistory; }
+
     // The host's whole-state restore (setStateInformation) without starting
     // the edit history again: for restores that are steps of the history
     // itself or of an editor action it records.
@@ -522,17 +468,6 @@ public:
     bool isWidthLaneGestureActive() const noexcept;
 
     //==========================================================================
-    // An opening editor keeps the history it finds; an action a closed editor
-    // left open is closed, and an empty history gets its "Initial state"
-    // (state/EditorHistoryOpening.cpp).
-    void openEditorHistoryForEditor();
-
-    bool isHostProgramSlideRunning() const
-    {
-        const juce::ScopedLock lock(hostProgramSwitchLock);
-        return ! hostProgramSlideTargets.empty();
-    }
-
     // Motion recorder status as the editor shows it. The generation is raised
     // whenever lanes are armed, recorded, muted or cleared.
     int getMotionGeneration() const noexcept { return motionGeneration.load(); }
@@ -657,20 +592,10 @@ public:
                      const std::array<bool, jorv::qnt::numLfos>& retriggerFlags, bool restart, double beatPosition,
                      const jorv::qnt::MotionBlockLanes& motionLanes) noexcept;
 
-    // MIDI program selection (state/MidiProgramSelection.cpp).
-    void processMidiProgramSelectionMessage(const juce::MidiMessage& message);
+    // MIDI program selection, as the audio block driver calls it: the program bank's.
+    void processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept;
 
     //==========================================================================
-    // What the latest successful MIDI load brought: the editor compares the
-    // count with the one it saw last and then reads the record.
-    struct MidiLoadedPreset
-    {
-        juce::File file;          // empty after the initial state
-        bool initialState = true; // index 0 was loaded
-    };
-    MidiLoadedPreset getMidiLoadedPreset() const;
-    int getMidiPresetLoadCount() const noexcept { return midiPresetLoadCount.load(); }
-
     // Key tracking (modulation/KeyTracking.cpp).
     void processKeyTrackMidiMessage(const juce::MidiMessage& message);
 
@@ -1042,73 +967,32 @@ private:
     friend struct JorvQNTAudioProcessorTestAccess;
     friend struct JorvQNTStateTestAccess;
 
-    // 18: host programs. hostProgramLock guards the slots alone: it is held
-    // while slots are read, written or swapped, never across a restore. The
-    // current index is read by any host thread, the audio thread included.
-    juce::CriticalSection hostProgramLock;
-    std::array<HostProgramSlot, numHostPrograms> hostProgramSlots;
+    // 18: the program bank, and what it reaches of the processor (state/ProgramBankLink.cpp).
+    class ProgramBankLink;
+    std::unique_ptr<jorv::qnt::ProgramBank> programBank;
+    std::unique_ptr<jorv::qnt::ProgramBank> makeProgramBank();
+    // The bank's preset-note settings and selection mailbox under the names
+    // the audio block driver's preset-note rule uses; atomics of the bank.
+    std::atomic<bool>& midiPresetNoteLoadingEnabled;
+    std::atomic<int>& midiPresetNoteChannel;
+    std::atomic<long long>& pendingMidiProgramIndex;
+
+    // The patch the processor started with (program slots never stored, MIDI index 0).
     juce::MemoryBlock initialStateBlock;
-    std::atomic<int> currentHostProgram { 0 };
-    std::atomic<int> pendingHostProgram { -1 };
-    void appendHostProgramSlots(juce::ValueTree& copy);
-
-    // 19: MIDI program selection. The three settings are read by the audio
-    // thread; the bank values (per MIDI channel 1..16) belong to it.
-    std::atomic<bool> midiProgramChangeEnabled { true };
-    std::atomic<bool> midiPresetNoteLoadingEnabled { false };
-    std::atomic<int> midiPresetNoteChannel { 0 };
-    std::array<int, 16> midiBankSelectMsb {};
-    std::array<int, 16> midiBankSelectLsb {};
-    std::atomic<long long> pendingMidiProgramIndex { -1 };
-
-    // 20: the latest MIDI-loaded preset; the count is raised after the record
-    // is written and the lock released.
-    mutable juce::CriticalSection midiLoadedPresetLock;
-    juce::File midiLoadedPresetFile;
-    bool midiLoadedInitialState = true;
-    std::atomic<int> midiPresetLoadCount { 0 };
-
     // 21: the preset library, with its own locks.
     std::unique_ptr<jorv::qnt::PresetLibrary> presetLibrary;
     std::unique_ptr<jorv::qnt::PresetLibrary> makePresetLibrary();
 
-    // 24: preset slide. hostProgramSwitchLock guards the slide members and
-    // lets program switches, slot stores and the host's state calls take
-    // turns when a host calls from another thread than the timer's; the audio
-    // thread never takes it. Lock order: hostProgramSwitchLock, stateLock,
-    // hostProgramLock.
-    juce::CriticalSection hostProgramSwitchLock;
-    std::atomic<int> presetSlideDurationMs { 0 };
-    std::vector<PresetSlideTarget> hostProgramSlideTargets;
-    juce::MemoryBlock hostProgramSlideTargetState;
-    double hostProgramSlideStartMs = -1000.0;
-    int hostProgramSlideLengthMs = 0;
+    // Read by the preset slide, the edit history and the motion recorder; see setMillisecondClock.
     jorv::qnt::MillisecondClock millisecondClock { jorv::qnt::systemMillisecondClock };
-    bool startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs);
-    int presetSlideLengthMs(int durationMs) const;
-    void setSlideTargetsTo(bool endValues);
-
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };
 
-    // 28: edit history, message thread only.
-    std::vector<EditorHistoryEntry> editorHistory;
-    int editorHistoryIndex = -1;
-    bool editorHistoryChangePending = false;
-    bool editorHistoryActionOpen = false;
-    bool restoringEditorHistory = false;
-    bool lastEditorHistoryRestoreWasParameter = false;
-    int editorHistoryRestoreCount = 0;
-    double lastEditorHistoryChangeMs = 0.0;
-    juce::String pendingEditorHistoryActionName;
-    double editorHistoryNowMs();
-    // Raised by a host restore on whatever thread it comes; the history
-    // starts again from the live patch when the message thread next uses it.
-    std::atomic<bool> editorHistoryResetRequest { false };
-    void takeEditorHistoryResetRequest();
-    void stepEditorHistory(int target, bool forward);
-    friend struct JorvQNTEditorHistoryTestAccess;
+    // 28: edit history; what it reaches of the processor (state/EditorHistoryLink.cpp).
+    class EditorHistoryLink;
+    std::unique_ptr<jorv::qnt::EditorHistory> editorHistory;
+    std::unique_ptr<jorv::qnt::EditorHistory> makeEditorHistory();
 
     static BusesProperties makeBuses();
     void writeRootDefaults();

@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 
 // The preset library's way into the processor's state road and program
 // switches. A scratch state owns its processor; the live one borrows it.
@@ -19,8 +20,8 @@ public:
     }
     void setStateInformation(const void* data, int sizeInBytes) override { processor.setStateInformation(data, sizeInBytes); }
     bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.restoreStateTree(tree, preserveMotion); }
-    void cancelHostProgramSlide() override { processor.cancelHostProgramSlide(); }
-    juce::CriticalSection& getHostProgramSwitchLock() override { return processor.hostProgramSwitchLock; }
+    void cancelHostProgramSlide() override { processor.programBank->cancelHostProgramSlide(); }
+    juce::CriticalSection& getHostProgramSwitchLock() override { return processor.programBank->getHostProgramSwitchLock(); }
 
 private:
     std::unique_ptr<JorvQNTAudioProcessor> owned;

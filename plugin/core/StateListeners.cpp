@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/modulation/MotionTargets.h"
+#include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <algorithm>
@@ -224,11 +225,11 @@ bool JorvQNTAudioProcessor::applyRootSetting(const juce::Identifier& property)
     else if (property == ids::motionRecordQuantizeProperty)
         motionRecordQuantizeIndex = intProperty(root, property, 1, 0, 4);
     else if (property == ids::midiProgramChangeEnabledProperty)
-        midiProgramChangeEnabled = (bool) root.getProperty(property, true);
+        programBank->midiProgramChangeEnabled = (bool) root.getProperty(property, true);
     else if (property == ids::midiPresetNoteLoadingEnabledProperty)
-        midiPresetNoteLoadingEnabled = (bool) root.getProperty(property, false);
+        programBank->midiPresetNoteLoadingEnabled = (bool) root.getProperty(property, false);
     else if (property == ids::midiPresetNoteChannelProperty)
-        midiPresetNoteChannel = intProperty(root, property, 0, 0, 16);
+        programBank->midiPresetNoteChannel = intProperty(root, property, 0, 0, 16);
     else
         return false;
 
@@ -378,9 +379,9 @@ void JorvQNTAudioProcessor::setParameterPlainValue(const char* parameterId, floa
 JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRootSettings() const
 {
     MirroredRootSettings settings;
-    settings.midiProgramChangeEnabled = midiProgramChangeEnabled;
-    settings.midiPresetNoteLoadingEnabled = midiPresetNoteLoadingEnabled;
-    settings.midiPresetNoteChannel = midiPresetNoteChannel;
+    settings.midiProgramChangeEnabled = programBank->midiProgramChangeEnabled;
+    settings.midiPresetNoteLoadingEnabled = programBank->midiPresetNoteLoadingEnabled;
+    settings.midiPresetNoteChannel = programBank->midiPresetNoteChannel;
     settings.midiControlMode = midiControlMode;
     settings.motionRecordQuantize = motionRecordQuantizeIndex;
     settings.stereoMirrorVisualSwapped = stereoMirrorVisualSwapped;

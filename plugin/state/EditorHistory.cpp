@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/EditorHistory.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/state/PresetIdentity.h"
 #include "plugin/state/PresetLibrary.h"
@@ -9,8 +9,8 @@
 #include <optional>
 #include <utility>
 
-using namespace jorv::qnt;
-
+namespace jorv::qnt
+{
 namespace
 {
 constexpr size_t maxEditorHistoryEntries = 64;
@@ -31,12 +31,12 @@ struct SingleParameterChange
 
 // The one host parameter that differs between the two states, when nothing
 // else in them differs.
-std::optional<SingleParameterChange> findSingleParameterChange(const JorvQNTAudioProcessor& processor, const juce::MemoryBlock& previous,
-                                                               const juce::MemoryBlock& current)
+std::optional<SingleParameterChange> findSingleParameterChange(const EditorHistory::Plugin& plugin, const juce::AudioProcessor& processor,
+                                                               const juce::MemoryBlock& previous, const juce::MemoryBlock& current)
 {
     juce::ValueTree previousTree, currentTree;
-    if (! processor.makeStateTreeFromBinary(previous.getData(), (int) previous.getSize(), previousTree)
-        || ! processor.makeStateTreeFromBinary(current.getData(), (int) current.getSize(), currentTree))
+    if (! plugin.makeStateTreeFromBinary(previous.getData(), (int) previous.getSize(), previousTree)
+        || ! plugin.makeStateTreeFromBinary(current.getData(), (int) current.getSize(), currentTree))
         return std::nullopt;
 
     std::optional<SingleParameterChange> change;
@@ -69,26 +69,40 @@ std::optional<SingleParameterChange> findSingleParameterChange(const JorvQNTAudi
 bool sameBytes(const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept { return a == b; }
 } // namespace
 
-double JorvQNTAudioProcessor::editorHistoryNowMs()
+void EditorHistory::clearValueTreeUndoHistory()
 {
-    // The clock is the preset slide's, replaced under the slide's lock.
-    const juce::ScopedLock switchLock(hostProgramSwitchLock);
-    return millisecondClock();
+    if (valueTreeState.undoManager != nullptr)
+        valueTreeState.undoManager->clearUndoHistory();
 }
 
-JorvQNTAudioProcessor::EditorHistoryEntry JorvQNTAudioProcessor::makeEditorHistoryEntry(juce::MemoryBlock state, const juce::String& actionName,
-                                                                                        const juce::MemoryBlock* previousState) const
+EditorHistory::EditorHistory(juce::AudioProcessorValueTreeState& state, std::unique_ptr<Plugin> pluginToUse)
+    : valueTreeState(state), plugin(std::move(pluginToUse))
+{
+    jassert(plugin != nullptr);
+}
+
+juce::MemoryBlock EditorHistory::currentState()
+{
+    juce::MemoryBlock block;
+    plugin->copyCurrentStateForHistory(block);
+    return block;
+}
+
+void EditorHistory::rememberIdentityOf(const EditorHistoryEntry& entry)
+{
+    plugin->rememberEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
+}
+
+EditorHistory::EditorHistoryEntry EditorHistory::makeEditorHistoryEntry(juce::MemoryBlock state, const juce::String& actionName,
+                                                                        const juce::MemoryBlock* previousState) const
 {
     EditorHistoryEntry entry;
     entry.actionName = actionName;
-    const auto identity = presetLibrary->makeEditorHistoryPresetIdentitySnapshot();
-    entry.presetFile = identity.presetFile;
-    entry.editedFromFile = identity.editedFromFile;
-    entry.presetLabel = identity.presetLabel;
+    plugin->getRememberedEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
 
     if (previousState != nullptr)
     {
-        if (const auto change = findSingleParameterChange(*this, *previousState, state))
+        if (const auto change = findSingleParameterChange(*plugin, valueTreeState.processor, *previousState, state))
         {
             entry.kind = 1;
             entry.parameterId = change->parameterId;
@@ -99,33 +113,32 @@ JorvQNTAudioProcessor::EditorHistoryEntry JorvQNTAudioProcessor::makeEditorHisto
     return entry;
 }
 
-void JorvQNTAudioProcessor::takeEditorHistoryResetRequest()
+void EditorHistory::takeEditorHistoryResetRequest()
 {
     if (! restoringEditorHistory && editorHistoryResetRequest.exchange(false))
         resetEditorHistory();
 }
 
-void JorvQNTAudioProcessor::noteEditorHistoryStateChanged(const juce::String& actionName)
+void EditorHistory::noteEditorHistoryStateChanged(const juce::String& actionName)
 {
     takeEditorHistoryResetRequest();
     if (restoringEditorHistory)
         return;
     editorHistoryChangePending = true;
-    lastEditorHistoryChangeMs = editorHistoryNowMs();
+    lastEditorHistoryChangeMs = plugin->nowMs();
     if (actionName.isNotEmpty())
         pendingEditorHistoryActionName = actionName;
 }
 
-bool JorvQNTAudioProcessor::flushPendingEditorHistory(bool force)
+bool EditorHistory::flushPendingEditorHistory(bool force)
 {
     takeEditorHistoryResetRequest();
     if (restoringEditorHistory || ! editorHistoryChangePending || (! force && editorHistoryActionOpen))
         return false;
-    if (! force && editorHistoryNowMs() - lastEditorHistoryChangeMs < editorHistoryQuietMs)
+    if (! force && plugin->nowMs() - lastEditorHistoryChangeMs < editorHistoryQuietMs)
         return false;
 
-    juce::MemoryBlock current;
-    copyCurrentStateToBlock(current, false, true);
+    auto current = currentState();
     editorHistoryChangePending = false;
     auto name = std::exchange(pendingEditorHistoryActionName, {});
     if (current.isEmpty())
@@ -155,7 +168,7 @@ bool JorvQNTAudioProcessor::flushPendingEditorHistory(bool force)
     return true;
 }
 
-void JorvQNTAudioProcessor::prepareEditorHistoryAction()
+void EditorHistory::prepareEditorHistoryAction()
 {
     // What changed since the last entry and was not yet recorded becomes its
     // own step, so the action's entry holds the action alone.
@@ -169,30 +182,30 @@ void JorvQNTAudioProcessor::prepareEditorHistoryAction()
     pendingEditorHistoryActionName = {};
 }
 
-void JorvQNTAudioProcessor::commitEditorHistoryAction(const juce::String& actionName)
+void EditorHistory::commitEditorHistoryAction(const juce::String& actionName)
 {
     const auto name = actionName.trim();
     const bool editorSetsIdentity = name.isEmpty() || name == "Init preset" || name.startsWithIgnoreCase("Load preset")
                                  || name == "Reload preset";
     if (! editorSetsIdentity)
     {
-        presetLibrary->editRememberedPresetIdentity([&name](juce::File& rememberedPresetFile, juce::File& rememberedEditedFromFile,
-                                                            juce::String& rememberedPresetLabel) {
-            const auto label = rememberedPresetLabel.trim();
+        plugin->editRememberedEditorPresetIdentity([&name](juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel)
+        {
+            const auto label = presetLabel.trim();
             if (name == "Randomise patch" || name == "Randomise split patch")
             {
-                rememberedPresetFile = juce::File();
-                rememberedPresetLabel = "Random";
+                presetFile = juce::File();
+                presetLabel = "Random";
             }
-            else if (rememberedPresetFile != juce::File())
+            else if (presetFile != juce::File())
             {
-                rememberedEditedFromFile = rememberedPresetFile;
-                rememberedPresetFile = juce::File();
-                rememberedPresetLabel = "Edited";
+                editedFromFile = presetFile;
+                presetFile = juce::File();
+                presetLabel = "Edited";
             }
             else if (! (label.equalsIgnoreCase("Random") || label.equalsIgnoreCase("Edited") || label.equalsIgnoreCase("Edited Init")))
             {
-                rememberedPresetLabel = label.equalsIgnoreCase("INIT") ? "Edited Init" : "Edited";
+                presetLabel = label.equalsIgnoreCase("INIT") ? "Edited Init" : "Edited";
             }
         });
     }
@@ -205,7 +218,7 @@ void JorvQNTAudioProcessor::commitEditorHistoryAction(const juce::String& action
     editorHistoryActionOpen = false;
 }
 
-void JorvQNTAudioProcessor::restoreEditorHistorySnapshot(const EditorHistoryEntry& entry)
+void EditorHistory::restoreEditorHistorySnapshot(const EditorHistoryEntry& entry)
 {
     if (entry.state.isEmpty())
         return;
@@ -218,17 +231,17 @@ void JorvQNTAudioProcessor::restoreEditorHistorySnapshot(const EditorHistoryEntr
     // The state chunk reader refuses any size it cannot hold.
     const int size = (int) juce::jmin(entry.state.getSize(), (size_t) std::numeric_limits<int>::max());
     juce::ValueTree tree;
-    if (makeStateTreeFromBinary(entry.state.getData(), size, tree))
-        restoreStateTree(tree, false);
+    if (plugin->makeStateTreeFromBinary(entry.state.getData(), size, tree))
+        plugin->restoreStateTree(tree, false);
     else
-        restoreHostState(entry.state.getData(), size);
+        plugin->restoreHostState(entry.state.getData(), size);
 
     // The audio thread jumps to the restored values instead of gliding.
-    requestSmoothedValuesSnap();
-    presetLibrary->rememberEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
+    plugin->requestSmoothedValuesSnap();
+    rememberIdentityOf(entry);
 }
 
-bool JorvQNTAudioProcessor::restoreEditorHistoryParameterValue(const EditorHistoryEntry& entry, bool useValueAfter)
+bool EditorHistory::restoreEditorHistoryParameterValue(const EditorHistoryEntry& entry, bool useValueAfter)
 {
     if (entry.kind != 1 || entry.parameterId.isEmpty())
         return false;
@@ -248,15 +261,15 @@ bool JorvQNTAudioProcessor::restoreEditorHistoryParameterValue(const EditorHisto
     parameter->setValueNotifyingHost(value);
     parameter->endChangeGesture();
 
-    presetLibrary->rememberEditorPresetIdentity(entry.presetFile, entry.editedFromFile, entry.presetLabel);
+    rememberIdentityOf(entry);
     // The value reaches its node now rather than on the value-tree state's
     // timer, so the undo manager holds nothing of it once cleared.
     (void) valueTreeState.copyState();
-    undoManager.clearUndoHistory();
+    clearValueTreeUndoHistory();
     return true;
 }
 
-void JorvQNTAudioProcessor::stepEditorHistory(int target, bool forward)
+void EditorHistory::stepEditorHistory(int target, bool forward)
 {
     const int from = editorHistoryIndex;
     const auto& step = editorHistory[(size_t) (forward ? target : from)];
@@ -266,15 +279,12 @@ void JorvQNTAudioProcessor::stepEditorHistory(int target, bool forward)
     {
         // One parameter moves back alone only while the live state is still
         // exactly the one the step starts (redo) or ends (undo) at.
-        juce::MemoryBlock current;
-        copyCurrentStateToBlock(current, false, true);
-        if (sameBytes(current, editorHistory[(size_t) from].state))
+        if (sameBytes(currentState(), editorHistory[(size_t) from].state))
         {
             editorHistoryIndex = target;
             if (restoreEditorHistoryParameterValue(step, forward))
             {
-                const auto& reached = editorHistory[(size_t) target];
-                presetLibrary->rememberEditorPresetIdentity(reached.presetFile, reached.editedFromFile, reached.presetLabel);
+                rememberIdentityOf(editorHistory[(size_t) target]);
                 restored = true;
             }
         }
@@ -286,9 +296,9 @@ void JorvQNTAudioProcessor::stepEditorHistory(int target, bool forward)
     ++editorHistoryRestoreCount;
 }
 
-bool JorvQNTAudioProcessor::undoEditorHistory()
+bool EditorHistory::undoEditorHistory()
 {
-    cancelHostProgramSlide();
+    plugin->cancelHostProgramSlide();
     flushPendingEditorHistory(true);
 
     const int i = editorHistoryIndex;
@@ -298,9 +308,9 @@ bool JorvQNTAudioProcessor::undoEditorHistory()
     return true;
 }
 
-bool JorvQNTAudioProcessor::redoEditorHistory()
+bool EditorHistory::redoEditorHistory()
 {
-    cancelHostProgramSlide();
+    plugin->cancelHostProgramSlide();
     flushPendingEditorHistory(true);
 
     const int i = editorHistoryIndex;
@@ -310,7 +320,7 @@ bool JorvQNTAudioProcessor::redoEditorHistory()
     return true;
 }
 
-void JorvQNTAudioProcessor::resetEditorHistory()
+void EditorHistory::resetEditorHistory()
 {
     editorHistory.clear();
     editorHistoryIndex = -1;
@@ -320,27 +330,27 @@ void JorvQNTAudioProcessor::resetEditorHistory()
     pendingEditorHistoryActionName = {};
     lastEditorHistoryChangeMs = 0.0;
 
-    juce::MemoryBlock chunk;
-    copyCurrentStateToBlock(chunk, false, true);
+    auto chunk = currentState();
     // Cleared after the chunk is written: writing it flushes the parameters
     // into the tree through the undo manager.
-    undoManager.clearUndoHistory();
+    clearValueTreeUndoHistory();
     if (chunk.isEmpty())
         return;
     editorHistory.push_back(makeEditorHistoryEntry(std::move(chunk), initialStepName, nullptr));
     editorHistoryIndex = 0;
 }
 
-bool JorvQNTAudioProcessor::canUndoEditorHistory() const noexcept
+bool EditorHistory::canUndoEditorHistory() const noexcept
 {
     if (editorHistoryResetRequest.load())
         return false;
     return editorHistoryChangePending || (editorHistoryIndex > 0 && editorHistoryIndex < (int) editorHistory.size());
 }
 
-bool JorvQNTAudioProcessor::canRedoEditorHistory() const noexcept
+bool EditorHistory::canRedoEditorHistory() const noexcept
 {
     if (editorHistoryResetRequest.load())
         return false;
     return ! editorHistoryChangePending && editorHistoryIndex >= 0 && editorHistoryIndex + 1 < (int) editorHistory.size();
 }
+} // namespace jorv::qnt

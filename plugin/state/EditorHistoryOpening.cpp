@@ -1,4 +1,7 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/EditorHistory.h"
+
+namespace jorv::qnt
+{
 
 // What an opening editor does to the edit history. The history lives here so
 // that it survives the editor window: an editor that opens on entries keeps
@@ -8,18 +11,17 @@
 // every later flush, so it is closed. Only an empty history gets the
 // "Initial state" entry; a host restore since the last window started it
 // again from the restored patch.
-void JorvQNTAudioProcessor::openEditorHistoryForEditor()
+void EditorHistory::openEditorHistoryForEditor()
 {
     takeEditorHistoryResetRequest();
-    undoManager.clearUndoHistory();
+    clearValueTreeUndoHistory();
     editorHistoryActionOpen = false;
     if (! editorHistory.empty())
         return;
 
     editorHistoryChangePending = false;
     pendingEditorHistoryActionName.clear();
-    juce::MemoryBlock block;
-    copyCurrentStateToBlock(block, false, true);
+    auto block = currentState();
     if (block.isEmpty())
     {
         editorHistoryIndex = -1;
@@ -28,3 +30,4 @@ void JorvQNTAudioProcessor::openEditorHistoryForEditor()
     editorHistory.push_back(makeEditorHistoryEntry(std::move(block), "Initial state", nullptr));
     editorHistoryIndex = 0;
 }
+} // namespace jorv::qnt

@@ -1,19 +1,25 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
 
+namespace jorv::qnt
+{
 namespace
 {
 constexpr int maxHostProgramNameLength = 64;
 
-int clampedProgram(int index) noexcept { return juce::jlimit(0, JorvQNTAudioProcessor::numHostPrograms - 1, index); }
+int clampedProgram(int index) noexcept { return juce::jlimit(0, ProgramBank::numHostPrograms - 1, index); }
 } // namespace
 
-int JorvQNTAudioProcessor::getNumPrograms() { return numHostPrograms; }
+ProgramBank::ProgramBank(juce::AudioProcessorValueTreeState& state, std::unique_ptr<Plugin> pluginToUse)
+    : valueTreeState(state), plugin(std::move(pluginToUse))
+{
+    jassert(plugin != nullptr);
+}
 
-int JorvQNTAudioProcessor::getCurrentProgram() { return clampedProgram(currentHostProgram.load()); }
+int ProgramBank::getCurrentProgram() const noexcept { return clampedProgram(currentHostProgram.load()); }
 
-void JorvQNTAudioProcessor::setCurrentProgram(int index)
+void ProgramBank::setCurrentProgram(int index)
 {
     index = clampedProgram(index);
 
@@ -38,7 +44,7 @@ void JorvQNTAudioProcessor::setCurrentProgram(int index)
     pendingHostProgram.store(index);
 }
 
-const juce::String JorvQNTAudioProcessor::getProgramName(int index)
+juce::String ProgramBank::getProgramName(int index) const
 {
     juce::String name;
     {
@@ -49,14 +55,14 @@ const juce::String JorvQNTAudioProcessor::getProgramName(int index)
     return name.isNotEmpty() ? name : "Preset " + juce::String(clampedProgram(index) + 1).paddedLeft('0', 3);
 }
 
-void JorvQNTAudioProcessor::changeProgramName(int index, const juce::String& newName)
+void ProgramBank::changeProgramName(int index, const juce::String& newName)
 {
     auto name = normalisedHostProgramName(newName);
     const juce::ScopedLock lock(hostProgramLock);
     hostProgramSlots[(size_t) clampedProgram(index)].name = std::move(name);
 }
 
-juce::String JorvQNTAudioProcessor::normalisedHostProgramName(juce::String name)
+juce::String ProgramBank::normalisedHostProgramName(juce::String name)
 {
     name = name.replaceCharacters("\r\n\t", "   ").trim();
     while (name.contains("  "))
@@ -64,7 +70,7 @@ juce::String JorvQNTAudioProcessor::normalisedHostProgramName(juce::String name)
     return name.substring(0, maxHostProgramNameLength);
 }
 
-void JorvQNTAudioProcessor::storeCurrentHostProgramSlot()
+void ProgramBank::storeCurrentHostProgramSlot()
 {
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
 
@@ -78,7 +84,7 @@ void JorvQNTAudioProcessor::storeCurrentHostProgramSlot()
     }
     else
     {
-        copyCurrentStateToBlock(block, false, false);
+        plugin->copyCurrentStateToBlock(block, false, false);
     }
 
     if (block.isEmpty())
@@ -87,17 +93,17 @@ void JorvQNTAudioProcessor::storeCurrentHostProgramSlot()
     hostProgramSlots[(size_t) getCurrentProgram()].state = std::move(block);
 }
 
-bool JorvQNTAudioProcessor::applyHostProgramState(const juce::MemoryBlock& chunk)
+bool ProgramBank::applyHostProgramState(const juce::MemoryBlock& chunk)
 {
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
     if (const int duration = presetSlideDurationMs.load(); duration > 0)
         return startHostProgramSlide(chunk, duration);
 
     juce::ValueTree tree;
-    return makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree) && restoreStateTree(tree, true);
+    return plugin->makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree) && plugin->restoreStateTree(tree, true);
 }
 
-void JorvQNTAudioProcessor::loadHostProgramSlot(int index)
+void ProgramBank::loadHostProgramSlot(int index)
 {
     index = clampedProgram(index);
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
@@ -109,7 +115,7 @@ void JorvQNTAudioProcessor::loadHostProgramSlot(int index)
         juce::MemoryBlock chunk;
         const juce::ScopedLock lock(hostProgramLock);
         const auto& stored = hostProgramSlots[(size_t) index].state;
-        const auto& source = stored.isEmpty() ? initialStateBlock : stored;
+        const auto& source = stored.isEmpty() ? plugin->getInitialStateBlock() : stored;
         if (! source.isEmpty())
             chunk.replaceAll(source.getData(), source.getSize());
         return chunk;
@@ -121,7 +127,7 @@ void JorvQNTAudioProcessor::loadHostProgramSlot(int index)
     {
         const auto chunk = hostProgramSlotChunk();
         juce::ValueTree readable;
-        if (chunk.isEmpty() || ! makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), readable))
+        if (chunk.isEmpty() || ! plugin->makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), readable))
         {
             storeCurrentHostProgramSlot();
             return;
@@ -137,17 +143,18 @@ void JorvQNTAudioProcessor::loadHostProgramSlot(int index)
         currentHostProgram.store(index);
 }
 
-bool JorvQNTAudioProcessor::normaliseStateBlockForStorage(const juce::MemoryBlock& source, juce::MemoryBlock& destination) const
+bool ProgramBank::normaliseStateBlockForStorage(const juce::MemoryBlock& source, juce::MemoryBlock& destination) const
 {
     destination.reset();
     if (source.isEmpty())
         return false;
 
     juce::ValueTree tree;
-    if (! makeStateTreeFromBinary(source.getData(), (int) source.getSize(), tree))
+    if (! plugin->makeStateTreeFromBinary(source.getData(), (int) source.getSize(), tree))
         return false;
 
-    jorv::qnt::statetree::removePresetLocalSettingsFromState(tree);
-    jorv::qnt::writeStateChunk(tree, destination);
+    statetree::removePresetLocalSettingsFromState(tree);
+    writeStateChunk(tree, destination);
     return ! destination.isEmpty();
 }
+} // namespace jorv::qnt

@@ -1,15 +1,14 @@
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetFileAccess.h"
-#include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <algorithm>
 
-using namespace jorv::qnt;
-
+namespace jorv::qnt
+{
 // Bank select and program change from MIDI. Called on the audio thread for
 // every event of the block (processed or bypassed) before the sample loop: no
 // lock, no allocation. The index waits in an atomic slot for the timer.
-void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiMessage& message)
+void ProgramBank::processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept
 {
     if (! midiProgramChangeEnabled.load(std::memory_order_relaxed))
         return;
@@ -39,7 +38,7 @@ void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiM
     }
 }
 
-bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
+bool ProgramBank::loadMidiProgramPresetIndex(long long index)
 {
     // A running slide ends at its target whatever this selection finds.
     cancelHostProgramSlide();
@@ -50,11 +49,11 @@ bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
     juce::File loadedFile;
     if (index == 0)
     {
-        chunk = initialStateBlock;
+        chunk = plugin->getInitialStateBlock();
     }
     else
     {
-        const auto files = presetLibrary->presetFilesForProgramChanges();
+        const auto files = plugin->presetFilesForProgramChanges();
         if ((long long) files.size() < index)
             return false;
         loadedFile = files[(size_t) (index - 1)];
@@ -84,8 +83,24 @@ bool JorvQNTAudioProcessor::loadMidiProgramPresetIndex(long long index)
     return true;
 }
 
-JorvQNTAudioProcessor::MidiLoadedPreset JorvQNTAudioProcessor::getMidiLoadedPreset() const
+ProgramBank::MidiLoadedPreset ProgramBank::getMidiLoadedPreset() const
 {
     const juce::ScopedLock lock(midiLoadedPresetLock);
     return { midiLoadedPresetFile, midiLoadedInitialState };
 }
+
+void ProgramBank::serveProgramRequests()
+{
+    // Mailboxes: taken by exchange so each request is applied at most once and
+    // the latest request wins; the MIDI request goes first.
+    if (const auto midiIndex = pendingMidiProgramIndex.exchange(-1); midiIndex >= 0)
+        loadMidiProgramPresetIndex(midiIndex);
+
+    // A request for the program already current (one that took back an
+    // earlier request) is met as it stands.
+    if (const auto program = pendingHostProgram.exchange(-1); program >= 0 && program != getCurrentProgram())
+        loadHostProgramSlot(program);
+
+    advanceHostProgramSlide();
+}
+} // namespace jorv::qnt

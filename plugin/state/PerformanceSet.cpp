@@ -1,5 +1,6 @@
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/PresetFileAccess.h"
+#include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateChunkReader.h"
 
 #include <algorithm>

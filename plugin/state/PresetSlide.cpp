@@ -1,6 +1,6 @@
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/Rounding.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <cmath>
@@ -27,13 +27,7 @@ double barFractionOfSyncedDuration(int durationMs) noexcept
 }
 } // namespace
 
-void JorvQNTAudioProcessor::setMillisecondClock(MillisecondClock clock)
-{
-    const juce::ScopedLock switchLock(hostProgramSwitchLock);
-    millisecondClock = clock ? std::move(clock) : MillisecondClock { systemMillisecondClock };
-}
-
-int JorvQNTAudioProcessor::presetSlideLengthMs(int durationMs) const
+int ProgramBank::presetSlideLengthMs(int durationMs) const
 {
     const auto* sync = valueTreeState.getRawParameterValue("syncMode");
     const float syncValue = sync != nullptr ? sync->load() : 0.0f;
@@ -41,12 +35,12 @@ int JorvQNTAudioProcessor::presetSlideLengthMs(int durationMs) const
     if (! std::isfinite(syncValue) || syncValue < 0.5f || fraction <= 0.0)
         return durationMs;
 
-    const double tempo = (double) currentBpm.load();
+    const double tempo = plugin->currentBpm();
     const double barMs = tempo >= 20.0 ? 240000.0 / std::min(tempo, 300.0) : 12000.0;
     return std::max(1, (int) nearestEven(barMs * fraction));
 }
 
-bool JorvQNTAudioProcessor::startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs)
+bool ProgramBank::startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs)
 {
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
     const int length = presetSlideLengthMs(durationMs);
@@ -63,14 +57,14 @@ bool JorvQNTAudioProcessor::startHostProgramSlide(const juce::MemoryBlock& chunk
     {
         hostProgramSlideLengthMs = 0;
         juce::ValueTree tree;
-        if (makeStateTreeFromBinary(hostProgramSlideTargetState.getData(), (int) hostProgramSlideTargetState.getSize(), tree))
-            restoreStateTree(tree, true);
+        if (plugin->makeStateTreeFromBinary(hostProgramSlideTargetState.getData(), (int) hostProgramSlideTargetState.getSize(), tree))
+            plugin->restoreStateTree(tree, true);
         hostProgramSlideTargetState.reset();
         return true;
     }
 
     hostProgramSlideTargets = std::move(targets);
-    hostProgramSlideStartMs = millisecondClock();
+    hostProgramSlideStartMs = plugin->nowMs();
     for (const auto& target : hostProgramSlideTargets)
         if (auto* parameter = valueTreeState.getParameter(target.parameterId))
             parameter->beginChangeGesture();
@@ -78,22 +72,18 @@ bool JorvQNTAudioProcessor::startHostProgramSlide(const juce::MemoryBlock& chunk
     return true;
 }
 
-bool JorvQNTAudioProcessor::loadStateForPresetSlide(const void* data, int sizeInBytes, std::vector<PresetSlideTarget>& targets)
+bool ProgramBank::loadStateForPresetSlide(const void* data, int sizeInBytes, std::vector<PresetSlideTarget>& targets)
 {
     targets.clear();
     juce::ValueTree tree;
-    if (! makeStateTreeFromBinary(data, sizeInBytes, tree))
+    if (! plugin->makeStateTreeFromBinary(data, sizeInBytes, tree))
         return false;
 
     int lockMask = 0;
     bool locksEnabled = false;
-    {
-        const juce::ScopedLock lock(stateLock);
-        lockMask = randomLockMask(randomPreclusions);
-        locksEnabled = randomPreclusionsEnabled;
-    }
+    plugin->readRandomLocks(lockMask, locksEnabled);
 
-    for (auto* base : getParameters())
+    for (auto* base : valueTreeState.processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*>(base);
         if (parameter == nullptr || parameter->getParameterID().isEmpty())
@@ -125,23 +115,23 @@ bool JorvQNTAudioProcessor::loadStateForPresetSlide(const void* data, int sizeIn
 
     tree.setProperty(ids::randomPreclusionMaskStateProperty, lockMask, nullptr);
     tree.setProperty(ids::randomPreclusionsEnabledStateProperty, locksEnabled, nullptr);
-    return restoreStateTree(tree, true);
+    return plugin->restoreStateTree(tree, true);
 }
 
-void JorvQNTAudioProcessor::setSlideTargetsTo(bool endValues)
+void ProgramBank::setSlideTargetsTo(bool endValues)
 {
     for (const auto& target : hostProgramSlideTargets)
         if (auto* parameter = valueTreeState.getParameter(target.parameterId))
             parameter->setValueNotifyingHost(juce::jlimit(0.0f, 1.0f, endValues ? target.endValue : target.startValue));
 }
 
-void JorvQNTAudioProcessor::advanceHostProgramSlide()
+void ProgramBank::advanceHostProgramSlide()
 {
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
     if (hostProgramSlideTargets.empty())
         return;
 
-    const double t = juce::jlimit(0.0, 1.0, (millisecondClock() - hostProgramSlideStartMs) / (double) std::max(hostProgramSlideLengthMs, 1));
+    const double t = juce::jlimit(0.0, 1.0, (plugin->nowMs() - hostProgramSlideStartMs) / (double) std::max(hostProgramSlideLengthMs, 1));
     if (t >= 1.0)
     {
         setSlideTargetsTo(true);
@@ -161,7 +151,7 @@ void JorvQNTAudioProcessor::advanceHostProgramSlide()
     }
 }
 
-void JorvQNTAudioProcessor::cancelHostProgramSlide()
+void ProgramBank::cancelHostProgramSlide()
 {
     const juce::ScopedLock switchLock(hostProgramSwitchLock);
     if (hostProgramSlideTargets.empty())
@@ -179,6 +169,18 @@ void JorvQNTAudioProcessor::cancelHostProgramSlide()
     hostProgramSlideLengthMs = 0;
 
     juce::ValueTree tree;
-    if (! targetState.isEmpty() && makeStateTreeFromBinary(targetState.getData(), (int) targetState.getSize(), tree))
-        restoreStateTree(tree, true);
+    if (! targetState.isEmpty() && plugin->makeStateTreeFromBinary(targetState.getData(), (int) targetState.getSize(), tree))
+        plugin->restoreStateTree(tree, true);
+}
+
+bool ProgramBank::isHostProgramSlideRunning() const
+{
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+    return ! hostProgramSlideTargets.empty();
+}
+
+std::vector<ProgramBank::PresetSlideTarget> ProgramBank::getHostProgramSlideTargets() const
+{
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+    return hostProgramSlideTargets;
 }

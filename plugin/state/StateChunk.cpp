@@ -1,5 +1,6 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateChunkWriter.h"
 #include "plugin/state/StateTreeFunctions.h"
@@ -22,9 +23,9 @@ void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
     const bool dryAudition = dryAuditionEnabled.load();
     const int quantise = juce::jlimit(0, 4, motionRecordQuantizeIndex);
     const int controlMode = midiControlMode.load();
-    const bool programChange = midiProgramChangeEnabled;
-    const bool presetNotes = midiPresetNoteLoadingEnabled.load();
-    const int presetChannel = midiPresetNoteChannel.load();
+    const bool programChange = programBank->midiProgramChangeEnabled;
+    const bool presetNotes = programBank->midiPresetNoteLoadingEnabled.load();
+    const int presetChannel = programBank->midiPresetNoteChannel.load();
 
     stampCurrentSchemaVersions(root);
     root.setProperty(ids::manualTempoBpmProperty, tempo, nullptr);
@@ -78,7 +79,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
         removePresetLocalSettingsFromState(copy);
 
     if (includeHostProgramSlots)
-        appendHostProgramSlots(copy);
+        programBank->appendHostProgramSlots(copy);
 
     writeStateChunk(copy, block);
 }

@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <cmath>
@@ -62,9 +63,9 @@ void JorvQNTAudioProcessor::readRestoredRootSettings(const juce::ValueTree& root
     dryAuditionEnabled.store((bool) root.getProperty(ids::dryAuditionEnabledProperty, false));
     motionRecordQuantizeIndex = juce::jlimit(0, 4, intProperty(root, ids::motionRecordQuantizeProperty, 1));
     midiControlMode.store(juce::jlimit(0, 6, intProperty(root, ids::midiControlModeProperty, 0)));
-    midiProgramChangeEnabled = (bool) root.getProperty(ids::midiProgramChangeEnabledProperty, true);
-    midiPresetNoteLoadingEnabled.store((bool) root.getProperty(ids::midiPresetNoteLoadingEnabledProperty, false));
-    midiPresetNoteChannel.store(juce::jlimit(0, 16, intProperty(root, ids::midiPresetNoteChannelProperty, 0)));
+    programBank->midiProgramChangeEnabled = (bool) root.getProperty(ids::midiProgramChangeEnabledProperty, true);
+    programBank->midiPresetNoteLoadingEnabled.store((bool) root.getProperty(ids::midiPresetNoteLoadingEnabledProperty, false));
+    programBank->midiPresetNoteChannel.store(juce::jlimit(0, 16, intProperty(root, ids::midiPresetNoteChannelProperty, 0)));
 }
 
 void JorvQNTAudioProcessor::loadMotionLanesFromState(const juce::ValueTree& root)
@@ -159,9 +160,9 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     kept.dryAudition = dryAuditionEnabled.load();
     kept.motionQuantize = juce::jlimit(0, 4, motionRecordQuantizeIndex);
     kept.midiControlMode = midiControlMode.load();
-    kept.programChangeEnabled = midiProgramChangeEnabled;
-    kept.presetNoteLoadingEnabled = midiPresetNoteLoadingEnabled.load();
-    kept.presetNoteChannel = midiPresetNoteChannel.load();
+    kept.programChangeEnabled = programBank->midiProgramChangeEnabled;
+    kept.presetNoteLoadingEnabled = programBank->midiPresetNoteLoadingEnabled.load();
+    kept.presetNoteChannel = programBank->midiPresetNoteChannel.load();
     for (size_t i = 0; i < kept.lanes.size(); ++i)
         kept.lanes[i] = sanitisedMidiControlLane(midiControlLanes[i]);
 

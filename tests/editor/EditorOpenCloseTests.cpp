@@ -29,9 +29,9 @@ TEST_F(EditorTest, OpeningAndClosingAHundredTimesKeepsTheProcessorWhole)
         e->setUiMode(i % 2 == 0 ? Editor::deepUiMode : Editor::playUiMode, false);
         e->setActiveMode(i % 6, false);
         e->showReadoutMessage("open " + juce::String(i), i % 3 == 0);
-        processor.prepareEditorHistoryAction();
+        processor.getEditorHistory().prepareEditorHistoryAction();
         e->setParameterValue("depth", (float) (i % 127));
-        processor.commitEditorHistoryAction("Edit depth");
+        processor.getEditorHistory().commitEditorHistoryAction("Edit depth");
         buffer.clear();
         processor.processBlock(buffer, midi);
         e->timerCallback();

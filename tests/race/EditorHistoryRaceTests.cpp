@@ -3,6 +3,7 @@
 // and the snap request they leave must not race with the block, and the
 // blocks that follow them allocate nothing. A host restoring from its own
 // thread meanwhile leaves the history to the message thread.
+#include "plugin/state/EditorHistory.h"
 #include "support/GuardedAudioThread.h"
 #include "support/MessagePump.h"
 
@@ -17,7 +18,7 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
 {
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, 128);
-    processor.resetEditorHistory();
+    processor.getEditorHistory().resetEditorHistory();
     juce::MemoryBlock initial;
     processor.copyCurrentStateToBlock(initial, false, true);
 
@@ -25,30 +26,30 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
     for (int round = 0; round < 6; ++round)
     {
         // A one-parameter step and a whole-state step.
-        processor.prepareEditorHistoryAction();
+        processor.getEditorHistory().prepareEditorHistoryAction();
         processor.setParameterPlainValue("depth", 10.0f + 15.0f * (float) round, true);
-        processor.commitEditorHistoryAction("Edit depth");
+        processor.getEditorHistory().commitEditorHistoryAction("Edit depth");
 
-        processor.prepareEditorHistoryAction();
+        processor.getEditorHistory().prepareEditorHistoryAction();
         processor.setParameterPlainValue("delay", 5.0f + 12.0f * (float) round, false);
         processor.setParameterPlainValue("twelveTap", (float) (round % 2), false);
         processor.setManualTempoBpm(90.0 + (double) round);
-        processor.commitEditorHistoryAction("Randomise patch");
+        processor.getEditorHistory().commitEditorHistoryAction("Randomise patch");
 
         for (int step = 0; step < 3; ++step)
-            processor.undoEditorHistory();
+            processor.getEditorHistory().undoEditorHistory();
         for (int step = 0; step < 2; ++step)
-            processor.redoEditorHistory();
+            processor.getEditorHistory().redoEditorHistory();
     }
-    while (processor.undoEditorHistory())
+    while (processor.getEditorHistory().undoEditorHistory())
     {
     }
     audio.stop();
 
     EXPECT_GT(audio.blocks(), 0);
     EXPECT_EQ(audio.audioAllocations(), 0u);
-    EXPECT_FALSE(processor.canUndoEditorHistory());
-    EXPECT_TRUE(processor.canRedoEditorHistory());
+    EXPECT_FALSE(processor.getEditorHistory().canUndoEditorHistory());
+    EXPECT_TRUE(processor.getEditorHistory().canRedoEditorHistory());
     juce::MemoryBlock undone;
     processor.copyCurrentStateToBlock(undone, false, true);
     EXPECT_EQ(undone, initial);
@@ -64,7 +65,7 @@ TEST(EditorHistoryRace, HostRestoresWhileTheEditorRecords)
     processor.setParameterPlainValue("delay", 80.0f, false);
     juce::MemoryBlock project;
     processor.getStateInformation(project);
-    processor.resetEditorHistory();
+    processor.getEditorHistory().resetEditorHistory();
 
     std::atomic<bool> hostFinished { false };
     std::thread host([&]
@@ -76,19 +77,19 @@ TEST(EditorHistoryRace, HostRestoresWhileTheEditorRecords)
 
     for (int round = 0; ! hostFinished.load() || round < 6; ++round)
     {
-        processor.prepareEditorHistoryAction();
+        processor.getEditorHistory().prepareEditorHistoryAction();
         processor.setParameterPlainValue("delay", 10.0f + (float) (round % 7), false);
-        processor.commitEditorHistoryAction("Edit delay");
-        processor.noteEditorHistoryStateChanged({});
-        (void) processor.canUndoEditorHistory();
-        (void) processor.canRedoEditorHistory();
+        processor.getEditorHistory().commitEditorHistoryAction("Edit delay");
+        processor.getEditorHistory().noteEditorHistoryStateChanged({});
+        (void) processor.getEditorHistory().canUndoEditorHistory();
+        (void) processor.getEditorHistory().canRedoEditorHistory();
         if (round % 3 == 2)
-            processor.undoEditorHistory();
+            processor.getEditorHistory().undoEditorHistory();
         dispatchPendingMessages(); // the host's restores take the message thread's turn
     }
     host.join();
 
-    while (processor.undoEditorHistory())
+    while (processor.getEditorHistory().undoEditorHistory())
     {
     }
     EXPECT_FLOAT_EQ(processor.getValueTreeState().getRawParameterValue("delay")->load(), 80.0f);

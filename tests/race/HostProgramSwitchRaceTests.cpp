@@ -2,6 +2,7 @@
 // and restores the project and the processor timer switches programs and
 // glides: the audio thread only leaves a request (no lock, no allocation), and
 // nothing the threads share may race.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"
@@ -18,7 +19,7 @@ TEST(HostProgramSwitchRace, AudioThreadRequestsWhileHostThreadSavesAndRestoresAn
 {
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, 128);
-    processor.setPresetSlideDurationMs(100);
+    processor.getProgramBank().setPresetSlideDurationMs(100);
 
     // Programs 1..4 hold patches of their own.
     for (int program = 1; program <= 4; ++program)

@@ -2,6 +2,7 @@
 // the program-change switch, the preset-note switch and the channel filter
 // for every message, while the message thread changes them through the state
 // (property writes and whole restores) and the timer loads what was selected.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/PresetFolderFixture.h"
 
@@ -76,7 +77,7 @@ TEST(MidiProgramSelectionRace, AudioThreadSelectsWhileTheStateChangesTheSettings
             root.setProperty("midiPresetNoteChannel", i % 5, nullptr);
         }
         processor.timerCallback();
-        (void) processor.getMidiLoadedPreset();
+        (void) processor.getProgramBank().getMidiLoadedPreset();
         std::this_thread::yield();
     }
     done.store(true);
@@ -96,5 +97,5 @@ TEST(MidiProgramSelectionRace, AudioThreadSelectsWhileTheStateChangesTheSettings
     processor.timerCallback();
 
     EXPECT_EQ(audioAllocations.load(), 0u);
-    EXPECT_GT(processor.getMidiPresetLoadCount(), 0);
+    EXPECT_GT(processor.getProgramBank().getMidiPresetLoadCount(), 0);
 }

@@ -6,7 +6,9 @@
 // programs and sets parameters. The run is seeded and bounded in time. Nothing
 // the threads share may race, no block may allocate or put out a non-finite
 // sample, and the patch left at the end must survive a save and a restore.
+#include "plugin/state/EditorHistory.h"
 #include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"
@@ -178,16 +180,16 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             processor.randomisePatch(random.nextBool());
             break;
         case 10:
-            processor.prepareEditorHistoryAction();
+            processor.getEditorHistory().prepareEditorHistoryAction();
             processor.setParameterPlainValue("depth", random.nextFloat() * 100.0f, true);
             processor.setCustomTapSpread(random.nextFloat());
-            processor.commitEditorHistoryAction("Edit");
+            processor.getEditorHistory().commitEditorHistoryAction("Edit");
             break;
         case 11:
             for (int step = random.nextInt(4); step >= 0; --step)
-                processor.undoEditorHistory();
+                processor.getEditorHistory().undoEditorHistory();
             for (int step = random.nextInt(3); step >= 0; --step)
-                processor.redoEditorHistory();
+                processor.getEditorHistory().redoEditorHistory();
             break;
         case 12:
         {
@@ -205,8 +207,8 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             break;
         }
         case 14:
-            processor.setPresetSlideDurationMs(random.nextBool() ? 0 : 40);
-            processor.requestMidiPresetIndex(random.nextInt(6));
+            processor.getProgramBank().setPresetSlideDurationMs(random.nextBool() ? 0 : 40);
+            processor.getProgramBank().requestMidiPresetIndex(random.nextInt(6));
             break;
         default:
             // A preset saved by the user: the list the MIDI selections index changes.
@@ -254,7 +256,7 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
 
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, blockSize);
-    processor.resetEditorHistory();
+    processor.getEditorHistory().resetEditorHistory();
 
     std::atomic<bool> done { false };
     std::atomic<int> nonFinite { 0 };
@@ -332,11 +334,11 @@ TEST(WholeProcessorRace, EveryThreadAtOnceFinishesFiniteAndLeavesARestorablePatc
     // A preset glide still running saves its end values while the program
     // slot keeps the preset it glides to: let it finish, so the saved patch
     // is one settled patch.
-    for (int tick = 0; tick < 200 && processor.isHostProgramSlideRunning(); ++tick)
+    for (int tick = 0; tick < 200 && processor.getProgramBank().isHostProgramSlideRunning(); ++tick)
         pumpMessagesFor(10);
     pumpMessagesFor(20);
 
-    EXPECT_FALSE(processor.isHostProgramSlideRunning());
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_EQ(nonFinite.load(), 0) << "non-finite output samples";
     EXPECT_EQ(audioAllocations.load(), 0u) << "allocations in audio blocks";
     EXPECT_GE(blocks.load(), 100);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/EngineTestSupport.h"
 #include "support/ScopedEnvironment.h"
 
@@ -114,7 +115,7 @@ inline void startSlideBackToDefault(JorvQNTAudioProcessor& processor, const doub
     processor.setMillisecondClock([&now] { return now; });
     processor.setCurrentProgram(3);
     setPlainParameter(processor, "delay", 90.0f);
-    processor.setPresetSlideDurationMs(1000);
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(0);
 }
 

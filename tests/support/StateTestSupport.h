@@ -2,6 +2,7 @@
 
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateTreeFunctions.h"
 
@@ -38,16 +39,13 @@ struct JorvQNTStateTestAccess
     // Whether LFO lfo ran ahead of the sample loop in the last block.
     static bool lfoRanAhead(const Processor& p, int lfo) { return p.lfoRunAhead.lfos[(size_t) lfo]; }
     static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
-    static auto& midiProgramChangeEnabled(Processor& p) { return p.midiProgramChangeEnabled; }
-    static auto& midiPresetNoteLoadingEnabled(Processor& p) { return p.midiPresetNoteLoadingEnabled; }
-    static auto& midiPresetNoteChannel(Processor& p) { return p.midiPresetNoteChannel; }
     static auto& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
-    static auto& hostProgramSlots(Processor& p) { return p.hostProgramSlots; }
-    static bool slideRunning(Processor& p) { return ! p.hostProgramSlideTargets.empty(); }
-    static const auto& slideTargets(Processor& p) { return p.hostProgramSlideTargets; }
-    static int slideLengthMs(Processor& p) { return p.hostProgramSlideLengthMs; }
+    static auto& hostProgramSlots(Processor& p) { return p.getProgramBank().hostProgramSlots; }
+    static const auto& slideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }
+    static int slideLengthMs(Processor& p) { return p.getProgramBank().hostProgramSlideLengthMs; }
     static auto& currentBpm(Processor& p) { return p.currentBpm; }
-    static auto& pendingMidiProgramIndex(Processor& p) { return p.pendingMidiProgramIndex; }
+    // Takes the snap request as the next audio block would.
+    static bool takeSnapRequest(Processor& p) { return p.smoothedValuesSnapRequest.exchange(false); }
 
     // Motion recorder and morph corner internals.
     static auto& motionArmBaselines(Processor& p) { return p.motionArmBaselines; }
@@ -90,13 +88,14 @@ struct JorvQNTStateTestAccess
         p.runEnvelopeFollowerStage(frame, block);
         return frame.envelopeSettings;
     }
-    static auto& hostProgramSlideTargets(Processor& p) { return p.hostProgramSlideTargets; }
-    static auto& midiPresetLoadCount(Processor& p) { return p.midiPresetLoadCount; }
+    static auto& hostProgramSlideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }
+    static auto& midiPresetLoadCount(Processor& p) { return p.getProgramBank().midiPresetLoadCount; }
     static void setMidiLoadedPreset(Processor& p, bool loadedInit, const juce::File& file)
     {
-        const juce::ScopedLock lock(p.midiLoadedPresetLock);
-        p.midiLoadedInitialState = loadedInit;
-        p.midiLoadedPresetFile = file;
+        auto& bank = p.getProgramBank();
+        const juce::ScopedLock lock(bank.midiLoadedPresetLock);
+        bank.midiLoadedInitialState = loadedInit;
+        bank.midiLoadedPresetFile = file;
     }
 
     // A lane holding points at the given loop fractions, published as a load would.

@@ -4,6 +4,7 @@
 // move the gain.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
 
@@ -23,7 +24,7 @@ protected:
         for (auto* meter : { &e.inputMeter, &e.outputMeter })
             meter->setBounds(0, 0, 41, 110);
         e.updateGainMeterRecords();
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 };
@@ -72,9 +73,9 @@ TEST_F(EditorGainMeter, ADragIsOneNamedStepInOneHostGesture)
 TEST_F(EditorGainMeter, DoubleClickReturnsToZeroDecibelsAsItsOwnStep)
 {
     auto& e = open();
-    processor.prepareEditorHistoryAction();
+    processor.getEditorHistory().prepareEditorHistoryAction();
     processor.setParameterPlainValue("outputGain", 30.0f, false);
-    processor.commitEditorHistoryAction("Set up");
+    processor.getEditorHistory().commitEditorHistoryAction("Set up");
     e.updateGainMeterRecords();
     const auto before = historySize();
     e.outputMeter.mouseDoubleClick(eventOn(e.outputMeter, { 20.0f, meterYFor(10.0f) }, leftButton, 2));

@@ -3,6 +3,7 @@
 // double-click that picks one side of a filter pair.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorFixture.h"
 #include "support/SyntheticMouse.h"
 
@@ -22,9 +23,9 @@ juce::ModifierKeys operator|(juce::ModifierKeys a, juce::ModifierKeys b)
 // One recorded history step that moves "depth" from its value to `value`.
 void editDepth(JorvQNTAudioProcessor& processor, Editor& e, float value)
 {
-    processor.prepareEditorHistoryAction();
+    processor.getEditorHistory().prepareEditorHistoryAction();
     e.setParameterValue("depth", value);
-    processor.commitEditorHistoryAction("Edit depth");
+    processor.getEditorHistory().commitEditorHistoryAction("Edit depth");
 }
 } // namespace
 

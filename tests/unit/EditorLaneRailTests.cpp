@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/panels/MidiControlPanel.h"
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
 
@@ -18,7 +19,7 @@ protected:
     {
         auto& e = openEditor();
         e.laneRail.setBounds(0, 0, 40, 108);
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 };

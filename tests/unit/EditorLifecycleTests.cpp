@@ -93,7 +93,7 @@ TEST_F(EditorTest, TheFirstEditorStartsTheHistoryWithTheInitialState)
     EXPECT_FALSE(e.redoButton.isEnabled());
 
     // UNDO becomes possible once a change is noted.
-    processor.noteEditorHistoryStateChanged({});
+    processor.getEditorHistory().noteEditorHistoryStateChanged({});
     e.timerCallback();
     EXPECT_TRUE(e.undoButton.isEnabled());
 }
@@ -102,9 +102,9 @@ TEST_F(EditorTest, UndoAfterClosingAndReopeningTheEditorRestoresTheOldValue)
 {
     auto& first = openEditor();
     const float before = plainValue("depth");
-    processor.prepareEditorHistoryAction();
+    processor.getEditorHistory().prepareEditorHistoryAction();
     first.setParameterValue("depth", 100.0f);
-    processor.commitEditorHistoryAction("Edit depth");
+    processor.getEditorHistory().commitEditorHistoryAction("Edit depth");
     ASSERT_FLOAT_EQ(plainValue("depth"), 100.0f);
     closeEditor();
 
@@ -126,10 +126,10 @@ TEST_F(EditorTest, AnOpeningEditorKeepsAPendingChangeAndClosesAnActionLeftOpen)
 {
     openEditor();
     // The window went away in the middle of an action, after a noted change.
-    processor.prepareEditorHistoryAction();
+    processor.getEditorHistory().prepareEditorHistoryAction();
     editor->setParameterValue("speed", 90.0f);
     closeEditor();
-    processor.noteEditorHistoryStateChanged("Edit speed");
+    processor.getEditorHistory().noteEditorHistoryStateChanged("Edit speed");
 
     auto& e = openEditor();
     EXPECT_EQ(History::entries(processor).size(), 1u);

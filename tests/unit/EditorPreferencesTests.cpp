@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/UiPreferences.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/EditorFixture.h"
 #include "support/ScopedEnvironment.h"
 
@@ -117,7 +118,7 @@ TEST_F(EditorTest, AGlideTimeFromTheFileReachesTheProcessor)
     writePreferences("{ \"presetSlideDurationMs\": 500 }");
     auto& e = openEditor();
     EXPECT_EQ(e.presetSlideDurationMs, 500);
-    EXPECT_EQ(processor.getPresetSlideDurationMs(), 500);
+    EXPECT_EQ(processor.getProgramBank().getPresetSlideDurationMs(), 500);
 }
 
 TEST_F(EditorTest, AnUnreadableFileLeavesEverySettingAtItsStart)

@@ -4,6 +4,7 @@
 // gestures in pairs, and the Command press that arms motion recording.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
@@ -20,7 +21,7 @@ protected:
         auto& e = openEditor();
         for (auto* pad : { &e.delayPad, &e.depthPad, &e.speedPad, &e.feedbackPad })
             pad->setBounds(0, 0, 108, 108);
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 };
@@ -171,10 +172,10 @@ TEST_F(EditorSidePad, ARefreshOfThePadsWritesNothingBack)
 TEST_F(EditorSidePad, ADoubleClickIsAStepToo)
 {
     auto& e = open();
-    processor.prepareEditorHistoryAction();
+    processor.getEditorHistory().prepareEditorHistoryAction();
     processor.setMainSideControlValueForScope(0, 0, 50.0f, false);
     processor.setMainSideControlValueForScope(0, 2, 90.0f, false);
-    processor.commitEditorHistoryAction("Set up");
+    processor.getEditorHistory().commitEditorHistoryAction("Set up");
     e.refreshMainSidePadsFromProcessor();
     const auto before = historySize();
     e.delayPad.mouseDoubleClick(eventOn(e.delayPad, { xAt(0.5f), 50.0f }, leftButton, 2));

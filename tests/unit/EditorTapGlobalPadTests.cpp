@@ -4,6 +4,7 @@
 // Command press that arms motion recording.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
@@ -44,7 +45,7 @@ protected:
         auto& e = openEditor();
         for (auto* pad : { &e.spreadPad, &e.skewPad })
             pad->setBounds(0, 0, 108, 108);
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 
@@ -54,8 +55,8 @@ protected:
     void settle(Editor& e)
     {
         e.refreshTapGlobalKnobsFromProcessor();
-        processor.noteEditorHistoryStateChanged({});
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().noteEditorHistoryStateChanged({});
+        processor.getEditorHistory().flushPendingEditorHistory(true);
     }
 };
 } // namespace

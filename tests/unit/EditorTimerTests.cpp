@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/StateTestSupport.h"
@@ -45,7 +46,7 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
         const auto entriesBefore = History::entries(processor).size();
         processor.getPresetLibrary().rememberEditorPresetIdentity({}, {}, "Remembered");
         e.setParameterValue("mix", 20.0f + (float) condition);
-        processor.noteEditorHistoryStateChanged("Edit mix");
+        processor.getEditorHistory().noteEditorHistoryStateChanged("Edit mix");
         e.identityRecheckPending = true;
         e.identityRecheckDueMs = nowMs;
 
@@ -82,7 +83,7 @@ TEST_F(EditorTest, AnEditorOnAProcessorThatNeverPlayedIsSettledAtOnce)
 {
     auto& e = openEditor();
     e.setParameterValue("mix", 33.0f);
-    processor.noteEditorHistoryStateChanged({});
+    processor.getEditorHistory().noteEditorHistoryStateChanged({});
     tickAt(nowMs + 100.0);
     EXPECT_EQ(History::entries(processor).size(), 1u); // debounced: 220 ms after the change
     tickAt(nowMs + 200.0);
@@ -120,7 +121,7 @@ TEST_F(EditorTest, APresetLoadedByProgramChangeShowsInTheHeader)
     e.presetLabel = "Something";
     e.presetFile = folder.child("Something.jorvqntpreset");
 
-    processor.requestMidiPresetIndex(0);
+    processor.getProgramBank().requestMidiPresetIndex(0);
     processor.timerCallback();
     tickAt(nowMs + 33.0);
     EXPECT_EQ(e.presetLabel, "INIT");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/WidthLaneScaling.h"
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
 
@@ -22,7 +23,7 @@ protected:
     {
         auto& e = openEditor();
         e.widthPad.setBounds(0, 0, 108, 108);
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 
@@ -34,8 +35,8 @@ protected:
         processor.setMainSideControlValueForScope(4, 2, 20.0f, false);
         e.refreshMainSidePadsFromProcessor();
         // The set-up is its own history step, before the gesture under test.
-        processor.noteEditorHistoryStateChanged({});
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().noteEditorHistoryStateChanged({});
+        processor.getEditorHistory().flushPendingEditorHistory(true);
     }
 };
 } // namespace

@@ -4,6 +4,7 @@
 // with host gestures only on what moves, and names the window in the readout.
 #include <gtest/gtest.h>
 
+#include "plugin/state/EditorHistory.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/SyntheticMouse.h"
@@ -155,7 +156,7 @@ protected:
         auto& e = openEditor();
         sizePlot(e.feedbackFilterPlane, false);
         sizePlot(e.inputFilterPlane, true);
-        processor.flushPendingEditorHistory(true);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
 };

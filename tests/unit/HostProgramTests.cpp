@@ -1,6 +1,7 @@
 // The 128 host programs: names and their normalisation, the program slots in
 // the host chunk as written and as read back, switching programs on and off
 // the message thread, and hostile slot tables.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/PresetLocalProperties.h"
@@ -409,7 +410,7 @@ TEST(HostProgramSlotTable, EveryProgramWithFullMotionSavesAndLoadsBackEqual)
     source.setStateInformation(patch.getData(), (int) patch.getSize());
     ASSERT_EQ(Access::motionActiveLaneCount(source), 32);
     juce::MemoryBlock stored;
-    ASSERT_TRUE(source.normaliseStateBlockForStorage(patch, stored));
+    ASSERT_TRUE(source.getProgramBank().normaliseStateBlockForStorage(patch, stored));
     for (int i = 0; i < 128; ++i)
     {
         Access::hostProgramSlots(source)[(size_t) i].state = stored;

@@ -112,7 +112,7 @@ TEST(MidiByteHandling, MalformedBytesAreTakenSafely)
                         ASSERT_TRUE(std::isfinite(buffer.getSample(channel, i)));
 
                 // A bank MSB, a bank LSB and a program of 0..127 each.
-                const auto pending = Access::pendingMidiProgramIndex(processor).load();
+                const auto pending = processor.getProgramBank().pendingMidiProgramIndex.load();
                 EXPECT_GE(pending, -1);
                 EXPECT_LT(pending, 1LL << 21);
             }

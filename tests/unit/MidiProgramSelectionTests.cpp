@@ -2,6 +2,7 @@
 // thread, preset notes, the channel filter, the timer's load of the list
 // entry, the record of what was loaded, and the program being left.
 #include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
@@ -41,7 +42,7 @@ protected:
             processor.processBlock(buffer, midi);
     }
 
-    long long pending() { return Access::pendingMidiProgramIndex(processor).load(); }
+    long long pending() { return processor.getProgramBank().pendingMidiProgramIndex.load(); }
 
     // What the next timer tick loads from the given messages.
     void playAndLoad(std::initializer_list<Message> messages)
@@ -83,7 +84,7 @@ TEST_F(MidiProgramSelectionTest, IndexCombinesTheChannelsBankWithTheProgram)
     };
     for (const auto& c : cases)
     {
-        Access::pendingMidiProgramIndex(processor).store(-1);
+        processor.getProgramBank().pendingMidiProgramIndex.store(-1);
         juce::AudioBuffer<float> buffer(2, 64);
         juce::MidiBuffer midi;
         for (const auto& message : c.messages)
@@ -102,14 +103,14 @@ TEST_F(MidiProgramSelectionTest, ChannelFilterAndSwitchDecideWhatCounts)
     EXPECT_EQ(pending(), 9) << "channel 6's bank select was not kept";
 
     setRoot("midiPresetNoteChannel", 0);
-    Access::pendingMidiProgramIndex(processor).store(-1);
+    processor.getProgramBank().pendingMidiProgramIndex.store(-1);
     play({ bank(6, 32, 1), programChange(6, 9) });
     EXPECT_EQ(pending(), 137) << "the filter at 0 passes every channel";
 
     // Switched off: nothing counts, bank selects included; switched back on,
     // the bank values from before are still there.
     setRoot("midiProgramChangeEnabled", false);
-    Access::pendingMidiProgramIndex(processor).store(-1);
+    processor.getProgramBank().pendingMidiProgramIndex.store(-1);
     play({ bank(6, 32, 2), programChange(6, 4) });
     EXPECT_EQ(pending(), -1);
     setRoot("midiProgramChangeEnabled", true);
@@ -117,7 +118,7 @@ TEST_F(MidiProgramSelectionTest, ChannelFilterAndSwitchDecideWhatCounts)
     EXPECT_EQ(pending(), 132);
 
     // A bypassed block still selects.
-    Access::pendingMidiProgramIndex(processor).store(-1);
+    processor.getProgramBank().pendingMidiProgramIndex.store(-1);
     play({ programChange(1, 8) }, true);
     EXPECT_EQ(pending(), 8);
 }
@@ -132,9 +133,9 @@ TEST_F(MidiProgramSelectionTest, ProgramChangesLoadTheListInNameOrder)
         playAndLoad({ programChange(1, program) });
         EXPECT_FLOAT_EQ(delayOf(processor), delay) << program;
         EXPECT_EQ(processor.getCurrentProgram(), program);
-        EXPECT_EQ(processor.getMidiPresetLoadCount(), ++loads);
+        EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), ++loads);
 
-        const auto record = processor.getMidiLoadedPreset();
+        const auto record = processor.getProgramBank().getMidiLoadedPreset();
         EXPECT_EQ(record.initialState, program == 0);
         EXPECT_EQ(record.file.getFileName(), program == 0 ? juce::String() : namesOf(processor.getPresetLibrary().presetFilesForProgramChanges())[(size_t) program - 1]);
     }
@@ -151,7 +152,7 @@ TEST_F(MidiProgramSelectionTest, SelectionsThatFindNothingChangeNothing)
 
     playAndLoad({ programChange(1, 2) });
     ASSERT_FLOAT_EQ(delayOf(processor), 20.0f);
-    const auto record = processor.getMidiLoadedPreset();
+    const auto record = processor.getProgramBank().getMidiLoadedPreset();
 
     // Entries 4 and 5 are the empty and the garbage file; a link to a device
     // is never read, whether the folder listing yields it as entry 6 or not;
@@ -167,8 +168,8 @@ TEST_F(MidiProgramSelectionTest, SelectionsThatFindNothingChangeNothing)
         processor.timerCallback();
         EXPECT_FLOAT_EQ(delayOf(processor), 20.0f);
         EXPECT_EQ(processor.getCurrentProgram(), 2);
-        EXPECT_EQ(processor.getMidiPresetLoadCount(), 1);
-        EXPECT_EQ(processor.getMidiLoadedPreset().file, record.file);
+        EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 1);
+        EXPECT_EQ(processor.getProgramBank().getMidiLoadedPreset().file, record.file);
     }
 }
 
@@ -184,12 +185,12 @@ TEST_F(MidiProgramSelectionTest, PerformanceSetReplacesTheMergedList)
         playAndLoad({ programChange(1, program) });
         EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay) << program;
     }
-    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0);
+    EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 0);
 
     playAndLoad({ programChange(1, 5) });
     EXPECT_FLOAT_EQ(delayOf(processor), 77.0f);
     EXPECT_EQ(processor.getCurrentProgram(), 5);
-    EXPECT_EQ(processor.getMidiLoadedPreset().file, far);
+    EXPECT_EQ(processor.getProgramBank().getMidiLoadedPreset().file, far);
 }
 
 TEST_F(MidiProgramSelectionTest, HostProgramIsTheIndexModulo128)
@@ -201,7 +202,7 @@ TEST_F(MidiProgramSelectionTest, HostProgramIsTheIndexModulo128)
     playAndLoad({ bank(1, 32, 1), programChange(1, 2) });
     EXPECT_FLOAT_EQ(delayOf(processor), 66.0f);
     EXPECT_EQ(processor.getCurrentProgram(), 2);
-    EXPECT_EQ(processor.getMidiLoadedPreset().file.getFileName(), "P129.jorvqntpreset");
+    EXPECT_EQ(processor.getProgramBank().getMidiLoadedPreset().file.getFileName(), "P129.jorvqntpreset");
 
     juce::MemoryBlock project;
     processor.getStateInformation(project);
@@ -234,13 +235,13 @@ TEST_F(MidiProgramSelectionTest, PresetNotesSelectByNoteNumber)
     setRoot("midiProgramChangeEnabled", false); // notes do not depend on it
 
     playAndLoad({ Message::noteOn(1, 2, (juce::uint8) 0) });
-    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0) << "velocity 0 is a note-off";
+    EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 0) << "velocity 0 is a note-off";
 
     playAndLoad({ Message::noteOn(1, 2, (juce::uint8) 100) });
     EXPECT_FLOAT_EQ(delayOf(processor), 20.0f);
     playAndLoad({ Message::noteOn(1, 0, (juce::uint8) 100) });
     EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
-    EXPECT_TRUE(processor.getMidiLoadedPreset().initialState);
+    EXPECT_TRUE(processor.getProgramBank().getMidiLoadedPreset().initialState);
 
     setRoot("midiPresetNoteChannel", 5);
     playAndLoad({ Message::noteOn(6, 3, (juce::uint8) 100) });
@@ -258,12 +259,12 @@ TEST_F(MidiProgramSelectionTest, SelectionThatFindsNothingStillEndsASlide)
 {
     const double now = 0.0;
     startSlideBackToDefault(processor, now);
-    ASSERT_TRUE(Access::slideRunning(processor));
+    ASSERT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
 
     playAndLoad({ programChange(1, 9) });
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_FLOAT_EQ(delayOf(processor), defaultDelay);
-    EXPECT_EQ(processor.getMidiPresetLoadCount(), 0);
+    EXPECT_EQ(processor.getProgramBank().getMidiPresetLoadCount(), 0);
 }
 
 TEST_F(MidiProgramSelectionTest, AudioThreadNeverAllocatesForSelections)
@@ -294,5 +295,67 @@ TEST_F(MidiProgramSelectionTest, AudioThreadNeverAllocatesForSelections)
         EXPECT_EQ(guard.deallocations(), 0u) << bypassed;
     }
     EXPECT_GE(pending(), 0);
+}
+
+// The audio thread's part on the program bank alone: the stand-in for the rest
+// of the plug-in fails the test when anything reaches it, since nothing the
+// audio thread calls may lock, read files or restore a state.
+struct UnreachablePlugin final : jorv::qnt::ProgramBank::Plugin
+{
+    static void reached(const char* what) { ADD_FAILURE() << what << " reached from a MIDI selection"; }
+    void copyCurrentStateToBlock(juce::MemoryBlock&, bool, bool) override { reached("state copy"); }
+    bool makeStateTreeFromBinary(const void*, int, juce::ValueTree&) const override { reached("chunk parse"); return false; }
+    bool restoreStateTree(juce::ValueTree, bool) override { reached("restore"); return false; }
+    const juce::MemoryBlock& getInitialStateBlock() const override
+    {
+        reached("initial state");
+        static const juce::MemoryBlock none;
+        return none;
+    }
+    void readRandomLocks(int&, bool&) override { reached("random locks"); }
+    double nowMs() override { reached("clock"); return 0.0; }
+    double currentBpm() const override { reached("tempo"); return 120.0; }
+    juce::File userPresetDirectoryForProgramChanges() const override { reached("user folder"); return {}; }
+    juce::File factoryPresetDirectoryForProgramChanges() const override { reached("factory folder"); return {}; }
+    juce::File activePresetSetFileForProgramChanges() const override { reached("set file"); return {}; }
+    std::vector<juce::File> activePresetSetFilesForProgramChanges(const juce::File&, const juce::File&) const override
+    {
+        reached("set list");
+        return {};
+    }
+    std::vector<juce::File> mergedPresetFiles() const override { reached("merged list"); return {}; }
+};
+
+TEST(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlugin)
+{
+    JorvQNTAudioProcessor lender; // lends its host parameters only
+    jorv::qnt::ProgramBank programBank(lender.getValueTreeState(), std::make_unique<UnreachablePlugin>());
+
+    // index = 16384 * MSB + 128 * LSB + program, the bank values per channel.
+    struct Case
+    {
+        const char* what;
+        int filter;
+        std::vector<Message> messages;
+        long long index;
+    };
+    const Case cases[] {
+        { "MSB 2, LSB 3, program 4", 0, { bank(9, 0, 2), bank(9, 32, 3), programChange(9, 4) }, 2 * 16384 + 3 * 128 + 4 },
+        { "channel 9 keeps its banks", 0, { programChange(9, 0) }, 2 * 16384 + 3 * 128 },
+        { "channel 10 has none", 0, { programChange(10, 6) }, 6 },
+        { "filtered to 10: channel 9 is ignored", 10, { programChange(9, 1) }, -1 },
+        { "filtered to 10: channel 10 counts", 10, { bank(10, 32, 1), programChange(10, 1) }, 129 },
+        { "a system message passes no filter but 0", 10, { Message::midiStart() }, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        programBank.midiPresetNoteChannel.store(c.filter);
+        programBank.pendingMidiProgramIndex.store(-1);
+        const ScopedAllocationGuard guard;
+        for (const auto& message : c.messages)
+            programBank.processMidiProgramSelectionMessage(message);
+        EXPECT_EQ(guard.allocations(), 0u) << c.what;
+        EXPECT_EQ(programBank.pendingMidiProgramIndex.load(), c.index) << c.what;
+    }
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The performance set file: the bytes the writer produces, what the reader
 // accepts, clamps and skips, writes that fail, and hostile files.
 #include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"

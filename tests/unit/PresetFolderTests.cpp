@@ -2,6 +2,7 @@
 // renaming a user preset, the immediate load of a preset chunk and the cache
 // of the list MIDI program changes index.
 #include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/PresetFolderFixture.h"
 #include "support/StateTestSupport.h"
 
@@ -311,22 +312,22 @@ TEST_F(PresetFolderTest, ImmediateLoadOfNonChunkBytesChangesNothingAndKeepsTheSl
 {
     double now = 0.0;
     startSlideBackToDefault(processor, now);
-    ASSERT_TRUE(Access::slideRunning(processor));
+    ASSERT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
     now = 500.0;
-    processor.advanceHostProgramSlide();
+    processor.getProgramBank().advanceHostProgramSlide();
     const float halfWay = delayOf(processor);
 
     for (const auto& bytes : { juce::MemoryBlock("not a chunk", 11), juce::MemoryBlock() })
     {
-        EXPECT_FALSE(processor.getPresetLibrary().loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
-        EXPECT_TRUE(Access::slideRunning(processor));
+        EXPECT_FALSE(processor.loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
+        EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
         EXPECT_FLOAT_EQ(delayOf(processor), halfWay);
     }
 
     // A real preset ends the slide first and then replaces the patch.
     const auto preset = PresetFolders::presetWithDelay(12.0f);
-    EXPECT_TRUE(processor.getPresetLibrary().loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_TRUE(processor.loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_FLOAT_EQ(delayOf(processor), 12.0f);
 }
 
@@ -368,7 +369,7 @@ TEST_F(PresetFolderTest, ProgramChangeListUsesTheSetWhileItHasSlots)
     folders.setFile().replaceWithText("<JorvQNTPresetSet version=\"1\"><Slot index=\"0\"/></JorvQNTPresetSet>");
     EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
 
-    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ juce::File(), other });
+    processor.saveActivePresetSetForProgramChanges({ juce::File(), other });
     const auto files = processor.getPresetLibrary().presetFilesForProgramChanges();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], juce::File());

@@ -2,6 +2,7 @@
 // host program data, no preset-local settings), an existing file is replaced
 // whole, and every failing write leaves the file that was there untouched.
 #include "plugin/state/PresetLibrary.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/FileSizeLimit.h"
 #include "support/PresetFolderFixture.h"

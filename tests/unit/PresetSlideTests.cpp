@@ -2,6 +2,7 @@
 // tempo sync, the smoothstep curve, what changes only at the end, landing the
 // target in full, the random locks, the host's gestures, and a project saved
 // mid-slide. The clock is stepped by hand and the timer step called directly.
+#include "plugin/state/ProgramBank.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
 
@@ -42,14 +43,14 @@ protected:
 
     bool startSlide(int durationMs)
     {
-        processor.setPresetSlideDurationMs(durationMs);
-        return processor.applyHostProgramState(targetPatch());
+        processor.getProgramBank().setPresetSlideDurationMs(durationMs);
+        return processor.getProgramBank().applyHostProgramState(targetPatch());
     }
 
     void stepTo(double elapsedMs, double startMs = 10000.0)
     {
         now = startMs + elapsedMs;
-        processor.advanceHostProgramSlide();
+        processor.getProgramBank().advanceHostProgramSlide();
     }
 };
 
@@ -57,7 +58,7 @@ TEST_F(PresetSlide, ZeroAppliesAtOnce)
 {
     setNormalised(target, "delay", 0.6f);
     ASSERT_TRUE(startSlide(0));
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.6f, gridTolerance);
 }
 
@@ -89,9 +90,9 @@ TEST_F(PresetSlide, LengthFollowsTheTempoOnlyForSyncedChoices)
         ASSERT_TRUE(startSlide(c.durationMs));
         EXPECT_EQ(Access::slideLengthMs(processor), c.lengthMs);
         stepTo(c.lengthMs - 1.0);
-        EXPECT_TRUE(Access::slideRunning(processor));
+        EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
         stepTo(c.lengthMs);
-        EXPECT_FALSE(Access::slideRunning(processor));
+        EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
         EXPECT_NEAR(normalisedValue(processor, "delay"), 0.6f, gridTolerance);
     }
 }
@@ -109,7 +110,7 @@ TEST_F(PresetSlide, GlidesAlongTheSmoothstep)
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.4f, gridTolerance);
     stepTo(1000.0);
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.6f, gridTolerance);
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
 }
 
 // Moves of at most 1e-5 would also wait for the end, but a loaded patch holds
@@ -143,9 +144,9 @@ TEST_F(PresetSlide, AnIdenticalTargetStartsNoSlide)
 {
     setNormalised(processor, "delay", 0.3f);
     Access::wetFlushRequest(processor).store(0);
-    processor.setPresetSlideDurationMs(500);
-    ASSERT_TRUE(processor.applyHostProgramState(chunkOf(processor, false, false)));
-    EXPECT_FALSE(Access::slideRunning(processor));
+    processor.getProgramBank().setPresetSlideDurationMs(500);
+    ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(chunkOf(processor, false, false)));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_EQ(Access::slideLengthMs(processor), 0);
     EXPECT_EQ(Access::wetFlushRequest(processor).load(), 2) << "the patch was applied at once";
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.3f, gridTolerance);
@@ -153,9 +154,9 @@ TEST_F(PresetSlide, AnIdenticalTargetStartsNoSlide)
 
 TEST_F(PresetSlide, AnUnreadableTargetStartsNothing)
 {
-    processor.setPresetSlideDurationMs(500);
-    EXPECT_FALSE(processor.applyHostProgramState(juce::MemoryBlock("nonsense!", 9)));
-    EXPECT_FALSE(Access::slideRunning(processor));
+    processor.getProgramBank().setPresetSlideDurationMs(500);
+    EXPECT_FALSE(processor.getProgramBank().applyHostProgramState(juce::MemoryBlock("nonsense!", 9)));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
 }
 
 TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
@@ -168,10 +169,10 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
     Access::hostProgramSlots(processor)[5].state = chunkOf(second, false, false);
     setNormalised(processor, "delay", 0.2f);
 
-    processor.setPresetSlideDurationMs(1000);
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(3);
     EXPECT_EQ(processor.getCurrentProgram(), 3);
-    EXPECT_TRUE(Access::slideRunning(processor));
+    EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
     stepTo(500.0);
 
     processor.setCurrentProgram(5);
@@ -181,7 +182,7 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
     EXPECT_FLOAT_EQ(treeValue(stored, "twelveTap"), 1.0f);
 
     now = 20000.0;
-    processor.advanceHostProgramSlide();
+    processor.getProgramBank().advanceHostProgramSlide();
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.1f, gridTolerance);
     EXPECT_FLOAT_EQ(plainValue(processor, "twelveTap"), 0.0f);
 }
@@ -195,7 +196,7 @@ TEST_F(PresetSlide, ARefusedProgramLeavesTheRunningSlideAlone)
     Access::hostProgramSlots(processor)[5].state = juce::MemoryBlock("nonsense!", 9);
     setNormalised(processor, "delay", 0.2f);
 
-    processor.setPresetSlideDurationMs(1000);
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(3);
     stepTo(500.0);
     const float halfWay = normalisedValue(processor, "delay");
@@ -205,7 +206,7 @@ TEST_F(PresetSlide, ARefusedProgramLeavesTheRunningSlideAlone)
 
     processor.setCurrentProgram(5);
     EXPECT_EQ(processor.getCurrentProgram(), 3);
-    EXPECT_TRUE(Access::slideRunning(processor)) << "the slide still runs";
+    EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning()) << "the slide still runs";
     EXPECT_FLOAT_EQ(normalisedValue(processor, "delay"), halfWay);
     EXPECT_EQ(chunkOf(processor, true, true), before) << "the patch and the slots are as they were";
 
@@ -223,12 +224,12 @@ TEST_F(PresetSlide, RandomLocksSurvive)
     Access::randomLocksEnabled(target) = false;
     setNormalised(target, "delay", 0.9f);
 
-    processor.setPresetSlideDurationMs(100);
-    ASSERT_TRUE(processor.applyHostProgramState(chunkOf(target, false, true)));
-    EXPECT_TRUE(Access::slideRunning(processor));
+    processor.getProgramBank().setPresetSlideDurationMs(100);
+    ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(chunkOf(target, false, true)));
+    EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
     stepTo(50.0);
     stepTo(100.0);
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
 
     std::array<bool, 23> expected {};
     expected[2] = expected[20] = true;
@@ -274,13 +275,13 @@ TEST_F(PresetSlide, AProjectSavedMidSlideHoldsTheTarget)
     setPlainParameter(target, "twelveTap", 1.0f);
     Access::hostProgramSlots(processor)[3].state = targetPatch();
     setNormalised(processor, "delay", 0.2f);
-    processor.setPresetSlideDurationMs(1000);
+    processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(3);
     stepTo(500.0);
-    ASSERT_TRUE(Access::slideRunning(processor));
+    ASSERT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
 
     const auto project = hostStateOf(processor);
-    EXPECT_TRUE(Access::slideRunning(processor)) << "saving does not stop the slide";
+    EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning()) << "saving does not stop the slide";
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.4f, gridTolerance);
 
     JorvQNTAudioProcessor reloaded;
@@ -303,7 +304,7 @@ TEST_F(PresetSlide, AHostRestoreFinishesTheSlideFirst)
     ASSERT_TRUE(startSlide(1000));
     stepTo(300.0);
     processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
-    EXPECT_FALSE(Access::slideRunning(processor));
+    EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     stepTo(2000.0);
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.05f, gridTolerance);
 }
@@ -313,9 +314,9 @@ TEST(PresetSlideLifetime, DestroyingAProcessorMidSlideFinishesIt)
     JorvQNTAudioProcessor target;
     setPlainParameter(target, "delay", 100.0f);
     auto processor = std::make_unique<JorvQNTAudioProcessor>();
-    processor->setPresetSlideDurationMs(1000);
-    ASSERT_TRUE(processor->applyHostProgramState(chunkOf(target, false, false)));
-    ASSERT_TRUE(Access::slideRunning(*processor));
+    processor->getProgramBank().setPresetSlideDurationMs(1000);
+    ASSERT_TRUE(processor->getProgramBank().applyHostProgramState(chunkOf(target, false, false)));
+    ASSERT_TRUE(processor->getProgramBank().isHostProgramSlideRunning());
     processor.reset();
 }
 } // namespace

@@ -4,6 +4,7 @@
 // its refusal of damaged chunks.
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/ProgramBank.h"
 #include "support/EngineTestSupport.h"
 #include "support/ExpectedParameters.h"
 #include "support/MessagePump.h"
@@ -387,13 +388,13 @@ TEST_F(ProcessorTimer, LatestMidiPresetRequestWins)
     setPlainParameter(processor, "delay", 10.0f);
 
     // INIT first, then a request that loads nothing: only the second is served.
-    processor.requestMidiPresetIndex(0);
-    processor.requestMidiPresetIndex(unreachableMidiPresetIndex);
+    processor.getProgramBank().requestMidiPresetIndex(0);
+    processor.getProgramBank().requestMidiPresetIndex(unreachableMidiPresetIndex);
     processor.timerCallback();
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 10.0f);
 
-    processor.requestMidiPresetIndex(unreachableMidiPresetIndex);
-    processor.requestMidiPresetIndex(0);
+    processor.getProgramBank().requestMidiPresetIndex(unreachableMidiPresetIndex);
+    processor.getProgramBank().requestMidiPresetIndex(0);
     processor.timerCallback();
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 54.0f);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
@@ -404,8 +405,8 @@ TEST_F(ProcessorTimer, MidiPresetRequestIsServedBeforeTheHostProgramRequest)
     processor.setCurrentProgram(3);
     setPlainParameter(processor, "delay", 10.0f);
 
-    processor.requestHostProgram(7);
-    processor.requestMidiPresetIndex(0);
+    processor.getProgramBank().requestHostProgram(7);
+    processor.getProgramBank().requestMidiPresetIndex(0);
     processor.timerCallback();
 
     // MIDI first: the edit goes into slot 3, INIT makes program 0 current,
@@ -672,7 +673,7 @@ TEST(ProcessorLifetime, ScratchProcessorsComeAndGoCleanly)
     {
         auto scratch = std::make_unique<JorvQNTAudioProcessor>();
         scratch->setStateInformation(liveState.getData(), (int) liveState.getSize());
-        scratch->storeCurrentHostProgramSlot();
+        scratch->getProgramBank().storeCurrentHostProgramSlot();
         juce::MemoryBlock normalised;
         scratch->copyCurrentStateToBlock(normalised, false, false);
         EXPECT_FALSE(normalised.isEmpty());

@@ -138,9 +138,9 @@ void locksAndProgramSelection(Processor& p)
     for (size_t i : { 0u, 3u, 7u, 11u, 22u })
         locks[i] = true;
     Access::randomLocksEnabled(p) = true;
-    Access::midiProgramChangeEnabled(p) = false;
-    Access::midiPresetNoteLoadingEnabled(p).store(true);
-    Access::midiPresetNoteChannel(p).store(11);
+    p.getProgramBank().midiProgramChangeEnabled = false;
+    p.getProgramBank().midiPresetNoteLoadingEnabled.store(true);
+    p.getProgramBank().midiPresetNoteChannel.store(11);
     setPlain(p, { { "rndAmount", 0.3f }, { "rndSeed", 4242.0f } });
 }
 

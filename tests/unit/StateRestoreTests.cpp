@@ -1,6 +1,7 @@
 // Restoring a state: what a host restore takes from the chunk and what a
 // program switch keeps, the motion lanes read back from "MotionCapture", the
 // flush request and cleared meters, and the faults of the first restore.
+#include "plugin/state/ProgramBank.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
@@ -103,8 +104,8 @@ TEST(StateRestore, HostRestoreTakesPresetLocalSettingsFromTheChunk)
     EXPECT_EQ(Access::midiControlMode(processor).load(), 6);
     EXPECT_EQ(Access::motionRecordQuantize(processor), 3);
     EXPECT_TRUE(processor.isDryAuditionEnabled());
-    EXPECT_EQ(Access::midiPresetNoteChannel(processor).load(), 16);
-    EXPECT_FALSE(Access::midiProgramChangeEnabled(processor));
+    EXPECT_EQ(processor.getProgramBank().midiPresetNoteChannel.load(), 16);
+    EXPECT_FALSE(processor.getProgramBank().midiProgramChangeEnabled);
     EXPECT_EQ(Access::midiControlLanes(processor)[1].cc, 64);
     EXPECT_FLOAT_EQ(Access::midiControlLanes(processor)[1].glide, 100.0f);
 
@@ -296,9 +297,9 @@ TEST(StateRestore, AbsentPresetLocalSettingsTakeTheirDefaults)
         processor.setDryAuditionEnabled(true);
         Access::motionRecordQuantize(processor) = 3;
         Access::midiControlMode(processor).store(4);
-        Access::midiProgramChangeEnabled(processor) = false;
-        Access::midiPresetNoteLoadingEnabled(processor).store(true);
-        Access::midiPresetNoteChannel(processor).store(5);
+        processor.getProgramBank().midiProgramChangeEnabled = false;
+        processor.getProgramBank().midiPresetNoteLoadingEnabled.store(true);
+        processor.getProgramBank().midiPresetNoteChannel.store(5);
         Access::stereoMirrorVisualSwapped(processor) = true;
         Access::randomLocks(processor)[2] = true;
         Access::randomLocksEnabled(processor) = true;
@@ -308,9 +309,9 @@ TEST(StateRestore, AbsentPresetLocalSettingsTakeTheirDefaults)
         EXPECT_FALSE(processor.isDryAuditionEnabled());
         EXPECT_EQ(Access::motionRecordQuantize(processor), 1);
         EXPECT_EQ(Access::midiControlMode(processor).load(), 0);
-        EXPECT_TRUE(Access::midiProgramChangeEnabled(processor));
-        EXPECT_FALSE(Access::midiPresetNoteLoadingEnabled(processor).load());
-        EXPECT_EQ(Access::midiPresetNoteChannel(processor).load(), 0);
+        EXPECT_TRUE(processor.getProgramBank().midiProgramChangeEnabled);
+        EXPECT_FALSE(processor.getProgramBank().midiPresetNoteLoadingEnabled.load());
+        EXPECT_EQ(processor.getProgramBank().midiPresetNoteChannel.load(), 0);
         EXPECT_FALSE(Access::stereoMirrorVisualSwapped(processor));
         EXPECT_FALSE(Access::randomLocks(processor)[2]);
         EXPECT_FALSE(Access::randomLocksEnabled(processor));
@@ -335,7 +336,7 @@ TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
     } ways[] {
         { "host restore", [&] { restore(processor, chunkOf(processor)); } },
         { "program switch", [&] { processor.setCurrentProgram(processor.getCurrentProgram() == 0 ? 1 : 0); } },
-        { "preset load", [&] { processor.applyHostProgramState(chunk); } },
+        { "preset load", [&] { processor.getProgramBank().applyHostProgramState(chunk); } },
     };
     for (const auto& way : ways)
     {
