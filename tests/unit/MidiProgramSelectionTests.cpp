@@ -315,15 +315,7 @@ struct UnreachablePlugin final : jorv::qnt::ProgramBank::Plugin
     void readRandomLocks(int&, bool&) override { reached("random locks"); }
     double nowMs() override { reached("clock"); return 0.0; }
     double currentBpm() const override { reached("tempo"); return 120.0; }
-    juce::File userPresetDirectoryForProgramChanges() const override { reached("user folder"); return {}; }
-    juce::File factoryPresetDirectoryForProgramChanges() const override { reached("factory folder"); return {}; }
-    juce::File activePresetSetFileForProgramChanges() const override { reached("set file"); return {}; }
-    std::vector<juce::File> activePresetSetFilesForProgramChanges(const juce::File&, const juce::File&) const override
-    {
-        reached("set list");
-        return {};
-    }
-    std::vector<juce::File> mergedPresetFiles() const override { reached("merged list"); return {}; }
+    std::vector<juce::File> presetFilesForProgramChanges() const override { reached("program-change list"); return {}; }
 };
 
 TEST(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlugin)

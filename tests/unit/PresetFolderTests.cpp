@@ -319,14 +319,14 @@ TEST_F(PresetFolderTest, ImmediateLoadOfNonChunkBytesChangesNothingAndKeepsTheSl
 
     for (const auto& bytes : { juce::MemoryBlock("not a chunk", 11), juce::MemoryBlock() })
     {
-        EXPECT_FALSE(processor.loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
+        EXPECT_FALSE(processor.getPresetLibrary().loadPresetStateInformation(bytes.getData(), (int) bytes.getSize()));
         EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
         EXPECT_FLOAT_EQ(delayOf(processor), halfWay);
     }
 
     // A real preset ends the slide first and then replaces the patch.
     const auto preset = PresetFolders::presetWithDelay(12.0f);
-    EXPECT_TRUE(processor.loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
+    EXPECT_TRUE(processor.getPresetLibrary().loadPresetStateInformation(preset.getData(), (int) preset.getSize()));
     EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
     EXPECT_FLOAT_EQ(delayOf(processor), 12.0f);
 }
@@ -369,7 +369,7 @@ TEST_F(PresetFolderTest, ProgramChangeListUsesTheSetWhileItHasSlots)
     folders.setFile().replaceWithText("<JorvQNTPresetSet version=\"1\"><Slot index=\"0\"/></JorvQNTPresetSet>");
     EXPECT_EQ(namesOf(processor.getPresetLibrary().presetFilesForProgramChanges()), (Names { "Pad.jorvqntpreset" }));
 
-    processor.saveActivePresetSetForProgramChanges({ juce::File(), other });
+    processor.getPresetLibrary().saveActivePresetSetForProgramChanges({ juce::File(), other });
     const auto files = processor.getPresetLibrary().presetFilesForProgramChanges();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], juce::File());
