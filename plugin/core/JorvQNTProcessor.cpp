@@ -45,10 +45,10 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
 
     valueTreeState.state.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
 
-    initialiseMorphCorners();
+    morphCorners.initialiseMorphCorners();
 
     loadMidiControlLanesFromState();
-    loadMorphCapturesFromState();
+    morphCorners.loadMorphCapturesFromState();
     loadMainSideControlsFromState();
     loadCustomTapMapFromState();
 
@@ -179,7 +179,7 @@ void JorvQNTAudioProcessor::timerCallback()
     advanceHostProgramSlide();
 
     // Motion changes that met a host's save or restore holding the state lock.
-    recordPendingMotionPoints();
+    motionRecorder.recordPendingMotionPoints();
 }
 
 // The plug-in factory's entry point.

@@ -5,7 +5,7 @@
 
 namespace
 {
-using Target = JorvQNTAudioProcessor::MotionTarget;
+using Target = jorv::qnt::MotionTarget;
 
 TEST(MotionTargets, ParameterIdsMapToTheirTargets)
 {
@@ -44,11 +44,11 @@ TEST(MotionTargets, ParameterIdsMapToTheirTargets)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
-        const auto target = processor.motionTargetForParameterId(c.id);
+        const auto target = jorv::qnt::motionTargetForParameterId(c.id);
         EXPECT_EQ(target.kind, c.expected.kind);
         EXPECT_EQ(target.primary, c.expected.primary);
         EXPECT_EQ(target.secondary, c.expected.secondary);
-        EXPECT_EQ(processor.isMotionTargetSupported(c.id), c.expected.kind != 0);
+        EXPECT_EQ(jorv::qnt::isMotionTargetSupported(c.id), c.expected.kind != 0);
     }
 }
 
@@ -72,7 +72,7 @@ TEST(MotionTargets, ValidityRuleComparesIndexesAsUnsigned)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.target.kind << "/" << c.target.primary << "/" << c.target.secondary);
-        EXPECT_EQ(JorvQNTAudioProcessor::isMotionTargetValid(c.target), c.valid);
+        EXPECT_EQ(jorv::qnt::isMotionTargetValid(c.target), c.valid);
     }
 }
 // Every host parameter, every tap-map ID and strings near them: the lookup
@@ -126,7 +126,7 @@ TEST(MotionTargets, EveryIdAndEveryNearMissMapsAsTheTablesSay)
     {
         SCOPED_TRACE(id);
         const auto want = targetOf(id);
-        const auto got = processor.motionTargetForParameterId(id);
+        const auto got = jorv::qnt::motionTargetForParameterId(id);
         EXPECT_EQ(got.kind, want.kind);
         EXPECT_EQ(got.primary, want.primary);
         EXPECT_EQ(got.secondary, want.secondary);
