@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionEditRecords.h"
 
 #include <array>
 

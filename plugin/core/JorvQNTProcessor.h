@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "plugin/core/BoundedHandOverQueue.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ParameterPointers.h"
 #include "plugin/engine/AudioEngine.h"
@@ -808,9 +807,9 @@ private:
     bool stereoMirrorVisualSwapped = false;
 
     //==========================================================================
-    // MIDI control lanes and motion lanes: guarded by stateLock.
+    // MIDI control lanes: guarded by stateLock.
     std::array<MidiControlLane, numMidiControlLanes> midiControlLanes {};
-    // The audio side of the lanes: allocated once, never replaced or freed
+    // The audio side of the motion lanes: allocated once, never replaced or freed
     // while the processor lives.
     std::unique_ptr<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>> motionRuntimeLanes {
         std::make_unique<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>>()

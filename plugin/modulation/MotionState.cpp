@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
@@ -49,6 +51,7 @@ float pointPhase(const MotionEditPoint& point, const LaneLoop& loop)
     const float phase = loop.synced ? point.beats / loop.beats : point.seconds / loop.seconds;
     return std::isfinite(phase) ? juce::jlimit(0.0f, maxMotionPhase, phase) : 0.0f;
 }
+
 float finiteOrDefault(const juce::var& value, float fallback) { return statetree::finiteFloatFromVar(value).value_or(fallback); }
 
 // One "t:v" piece of a lane's "points" text; false when it holds no such pair.
@@ -69,6 +72,8 @@ bool readPoint(const juce::String& piece, float& position, float& value)
 }
 } // namespace
 
+// The recorder's lanes in the patch: the "MotionState" subtree it writes and
+// reads, and each lane's hand-over to the audio thread.
 
 void MotionRecorder::appendMotionStateToTree(juce::ValueTree& parent) const
 {
@@ -226,8 +231,8 @@ void MotionRecorder::loadMotionLanesFromState(const juce::ValueTree& root)
             lane.syncRecorded = (bool) child.getProperty(ids::motionSyncRecordedProperty, false);
             if (lane.syncRecorded)
             {
-                lane.loopBeats = juce::jlimit(0.001f, 1024.0f, finiteOrDefault(child.getProperty(ids::motionLoopBeatsProperty), 0.0f));
-                lane.syncOffsetBeats = juce::jlimit(0.0f, 1024.0f, finiteOrDefault(child.getProperty(ids::motionSyncOffsetBeatsProperty), 0.0f));
+                lane.loopBeats = juce::jlimit(minimumLoopBeats, maximumLoopBeats, finiteOrDefault(child.getProperty(ids::motionLoopBeatsProperty), 0.0f));
+                lane.syncOffsetBeats = juce::jlimit(0.0f, maximumLoopBeats, finiteOrDefault(child.getProperty(ids::motionSyncOffsetBeatsProperty), 0.0f));
             }
             lane.hasMotion = true;
             lane.moved = true;

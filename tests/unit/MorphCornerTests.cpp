@@ -9,7 +9,6 @@
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
-using Access = JorvQNTStateTestAccess;
 using Capture = jorv::qnt::MorphCapture;
 
 namespace
@@ -115,7 +114,8 @@ TEST(MorphCorners, LoadingTakesIndexesStoredValuesAndTheCurrentDiscreteLfoSlots)
     EXPECT_EQ(values[2], current) << "a corner without a node holds the patch";
 
     // The audio thread's copy is the same.
-    const auto block = Access::modulationBlock(processor);
+    jorv::qnt::BlockContext block;
+    processor.getMorphCorners().copyMorphCornersForBlock(block);
     ASSERT_NE(block.morphCorners, nullptr);
     EXPECT_EQ(block.morphCorners->values[3], values[3]);
     EXPECT_EQ(block.morphCorners->captured, processor.getMorphCorners().morphCornerCaptured);
