@@ -172,6 +172,30 @@ TEST(MorphCorners, ANegativeCornerWritesCornerThreeAndNonFiniteValuesAsZero)
     EXPECT_FALSE(processor.getMorphCorners().morphCornerCaptured[3]) << "the writer leaves the corners in memory to its caller";
 }
 
+// An edit of the tree that no restore normalised (an undo step, a direct
+// edit) reaches the corners through the loader alone: a stored discrete LFO
+// slot still never replaces the patch's own.
+TEST(MorphCorners, TheLoaderKeepsThePatchsDiscreteLfoSlotsOfATreeNoRestoreNormalised)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "lfo1Page", 2.0f);
+    setPlainParameter(processor, "lfo3Wave", 1.0f);
+
+    juce::ValueTree morph("MorphCapture");
+    morph.appendChild(cornerNode(1, true, [](int slot) { return slot == 17 || slot == 17 + 11 * 2 + 3 ? 4.0 : 30.0; }), nullptr);
+    auto root = processor.getValueTreeState().state;
+    root.removeChild(root.getChildWithName("MorphCapture"), nullptr);
+    root.appendChild(morph, nullptr);
+
+    auto& corners = processor.getMorphCorners();
+    corners.loadMorphCapturesFromState();
+    EXPECT_TRUE(corners.morphCornerCaptured[1]);
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][17], 2.0f) << "LFO 1's Page";
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][17 + 11 * 2 + 3], 1.0f) << "LFO 3's Wave";
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][17 + 11 * 2 + 5], 30.0f) << "a continuous LFO slot comes from storage";
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][1], 30.0f);
+}
+
 namespace
 {
 Capture sourceWithLfos(bool lfosOn)
