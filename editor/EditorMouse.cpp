@@ -184,8 +184,8 @@ void JorvQNTAudioProcessorEditor::mouseDown(const juce::MouseEvent& event)
         if (mods.isCommandDown() && mods.isLeftButtonDown() && ! popupClick)
         {
             const auto id = motionParameterIdForMouseEvent(event);
-            if (id.isNotEmpty() && JorvQNTAudioProcessor::isMotionTargetValid(audioProcessor.motionTargetForParameterId(id)))
-                audioProcessor.primeMotionRecordingBaseline(id);
+            if (id.isNotEmpty() && jorv::qnt::isMotionTargetValid(jorv::qnt::motionTargetForParameterId(id)))
+                audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
         }
     }
 

@@ -45,8 +45,8 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
         const juce::String id = event.position.x < (float) plane.getWidth() * 0.5f ? wiring.lowerId : wiring.upperId;
         if (mods.isShiftDown() && mods.isCommandDown() && ! mods.isRightButtonDown())
             return clearMotionTargetFromEditor(id, &plane);
-        if (mods.isCommandDown() && audioProcessor.isMotionTargetSupported(id))
-            audioProcessor.primeMotionRecordingBaseline(id);
+        if (mods.isCommandDown() && jorv::qnt::isMotionTargetSupported(id))
+            audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
         return false;
     };
 

@@ -58,8 +58,8 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
                              && ! mods.isRightButtonDown();
         if (clearChord)
             return clearMotionTargetFromEditor(id, &meter);
-        if (mods.isCommandDown() && audioProcessor.isMotionTargetSupported(id))
-            audioProcessor.primeMotionRecordingBaseline(id);
+        if (mods.isCommandDown() && jorv::qnt::isMotionTargetSupported(id))
+            audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
         return false;
     };
 }

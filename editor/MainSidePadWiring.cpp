@@ -73,13 +73,13 @@ bool JorvQNTAudioProcessorEditor::padMotionModifierClick(const juce::String& id,
         return clearMotionTargetFromEditor(id, &pad);
     if (mods.isCommandDown())
     {
-        if (! audioProcessor.isMotionRecordArmed())
+        if (! audioProcessor.getMotionRecorder().isMotionRecordArmed())
         {
-            audioProcessor.setMotionRecordArmed(true);
+            audioProcessor.getMotionRecorder().setMotionRecordArmed(true);
             updateMotionStatus();
         }
-        if (JorvQNTAudioProcessor::isMotionTargetValid(audioProcessor.motionTargetForParameterId(id)))
-            audioProcessor.primeMotionRecordingBaseline(id);
+        if (jorv::qnt::isMotionTargetValid(jorv::qnt::motionTargetForParameterId(id)))
+            audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
     }
     return false;
 }

@@ -107,12 +107,12 @@ void JorvQNTAudioProcessorEditor::paintMotionFrames(jorv::qnt::ui::LiveLayerTarg
         { spreadPad, spreadCaption, { "customTapSpread", "customTapSpreadLeft", "customTapSpreadRight" } },
         { skewPad, skewCaption, { "customTapSkew", "customTapSkewLeft", "customTapSkewRight" } },
     };
-    const bool recording = audioProcessor.isMotionRecording();
-    const bool strong = ! audioProcessor.isMotionPlaybackMuted() || recording || audioProcessor.isMotionRecordArmed();
+    const bool recording = audioProcessor.getMotionRecorder().isMotionRecording();
+    const bool strong = ! audioProcessor.getMotionRecorder().isMotionPlaybackMuted() || recording || audioProcessor.getMotionRecorder().isMotionRecordArmed();
     for (const auto& group : groups)
     {
         const bool holdsMotion = std::any_of(group.ids.begin(), group.ids.end(), [this](const char* id) {
-            return audioProcessor.hasMotionForParameter(id);
+            return audioProcessor.getMotionRecorder().hasMotionForParameter(id);
         });
         if (! holdsMotion)
             continue;

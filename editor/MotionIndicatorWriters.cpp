@@ -11,7 +11,7 @@ void JorvQNTAudioProcessorEditor::applySegmentedMotionIndicatorProperties(juce::
 {
     // Asked in the order left, linked, right; an empty ID has no lane.
     const auto presentationFor = [this](const juce::String& id) {
-        return id.isEmpty() ? JorvQNTAudioProcessor::MotionLanePresentation {} : audioProcessor.getMotionLanePresentation(id);
+        return id.isEmpty() ? jorv::qnt::MotionLanePresentation {} : audioProcessor.getMotionRecorder().getMotionLanePresentation(id);
     };
     const auto left = presentationFor(leftId);
     const auto linked = presentationFor(linkedId);

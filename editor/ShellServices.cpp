@@ -152,11 +152,11 @@ void JorvQNTAudioProcessorEditor::updateTitleMotionHint()
 
 void JorvQNTAudioProcessorEditor::updateMotionRecordButton()
 {
-    const juce::String text = audioProcessor.isMotionRecording()     ? "REC"
-                            : audioProcessor.isMotionPlaybackMuted() ? "MUTE"
+    const juce::String text = audioProcessor.getMotionRecorder().isMotionRecording()     ? "REC"
+                            : audioProcessor.getMotionRecorder().isMotionPlaybackMuted() ? "MUTE"
                                                                      : "MREC";
     motionRecordButton.setLabelText(text);
-    motionRecordButton.setToggleState(audioProcessor.isMotionRecordArmed() || audioProcessor.isMotionRecording(),
+    motionRecordButton.setToggleState(audioProcessor.getMotionRecorder().isMotionRecordArmed() || audioProcessor.getMotionRecorder().isMotionRecording(),
                                       juce::dontSendNotification);
 }
 
@@ -164,7 +164,7 @@ void JorvQNTAudioProcessorEditor::updateMotionStatus() { updateMotionStatus(isMo
 
 void JorvQNTAudioProcessorEditor::updateMotionStatus(bool clearArmed)
 {
-    seenMotionGeneration = audioProcessor.getMotionGeneration();
+    seenMotionGeneration = audioProcessor.getMotionRecorder().getMotionGeneration();
     refreshMotionIndicators(clearArmed);
     updateTitleMotionHint();
     updateMotionRecordButton();
@@ -327,20 +327,20 @@ void JorvQNTAudioProcessorEditor::applyManualTempoText(const juce::String& text)
 
 void JorvQNTAudioProcessorEditor::toggleMotionMuteFromHeader()
 {
-    audioProcessor.setMotionMuted(! audioProcessor.isMotionPlaybackMuted());
+    audioProcessor.getMotionRecorder().setMotionMuted(! audioProcessor.getMotionRecorder().isMotionPlaybackMuted());
     updateMotionRecordButton();
 }
 
 void JorvQNTAudioProcessorEditor::showMotionRecordMenu(juce::Component& anchor)
 {
     juce::PopupMenu menu;
-    menu.addItem(1, "ARM MOTION REC", true, audioProcessor.isMotionRecordArmed());
-    menu.addItem(2, "MUTE MOTION", true, audioProcessor.isMotionPlaybackMuted());
+    menu.addItem(1, "ARM MOTION REC", true, audioProcessor.getMotionRecorder().isMotionRecordArmed());
+    menu.addItem(2, "MUTE MOTION", true, audioProcessor.getMotionRecorder().isMotionPlaybackMuted());
     juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), [self](int id) {
         if (self == nullptr)
             return;
-        auto& recorder = self->audioProcessor;
+        auto& recorder = self->audioProcessor.getMotionRecorder();
         if (id == 1)
             recorder.setMotionRecordArmed(! recorder.isMotionRecordArmed());
         else if (id == 2)

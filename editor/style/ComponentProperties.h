@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionEditRecords.h"
 
 #include <array>
 
@@ -39,7 +39,7 @@ extern const juce::Identifier motionIndicatorRecordingMaskProperty; // "jorvMoti
 extern const juce::Identifier motionIndicatorMutedMaskProperty;     // "jorvMotionIndicatorMutedMask", int
 extern const juce::Identifier motionIndicatorClearPreviewProperty;  // "jorvMotionIndicatorClearPreview", bool
 
-using MotionLanePresentation = JorvQNTAudioProcessor::MotionLanePresentation;
+using MotionLanePresentation = jorv::qnt::MotionLanePresentation;
 
 // The clear gesture is armed while Command and Shift are both held.
 bool isMotionClearGesture(juce::ModifierKeys modifiers) noexcept;

@@ -54,10 +54,10 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
 
     valueTreeState.state.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
 
-    initialiseMorphCorners();
+    morphCorners.initialiseMorphCorners();
 
     loadMidiControlLanesFromState();
-    loadMorphCapturesFromState();
+    morphCorners.loadMorphCapturesFromState();
     loadMainSideControlsFromState();
     loadCustomTapMapFromState();
 
@@ -178,7 +178,7 @@ void JorvQNTAudioProcessor::timerCallback()
     programBank->serveProgramRequests();
 
     // Motion changes that met a host's save or restore holding the state lock.
-    recordPendingMotionPoints();
+    motionRecorder.recordPendingMotionPoints();
 }
 
 // The host's program calls, answered by the program bank.

@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "plugin/core/BoundedHandOverQueue.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ParameterPointers.h"
 #include "plugin/engine/AudioEngine.h"
@@ -10,10 +9,11 @@
 #include "plugin/modulation/KeyTracking.h"
 #include "plugin/modulation/LfoOscillator.h"
 #include "plugin/modulation/LfoRunAhead.h"
-#include "plugin/modulation/MorphCornerSet.h"
+#include "plugin/modulation/MorphCorners.h"
 #include "plugin/modulation/LevelDezipper.h"
 #include "plugin/modulation/MidiControlSources.h"
 #include "plugin/modulation/MotionRuntimeLanes.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/modulation/MotionSegment.h"
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
@@ -43,7 +43,8 @@ class ProgramBank;
 class JorvQNTAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::ValueTree::Listener,
-                              public juce::Timer
+                              public juce::Timer,
+                              private jorv::qnt::MotionRecorderHost
 {
 public:
     //==========================================================================
@@ -288,113 +289,13 @@ public:
     bool restoreHostState(const void* data, int sizeInBytes);
 
     //==========================================================================
-    // Motion targets (modulation/MotionTargets.cpp) and the recorder's entry
-    // points (modulation/MotionRecording.cpp).
-    struct MotionTarget
-    {
-        int kind = 0; // 0 none, 1 core, 2 LFO, 3 XY morph, 4 envelope, 5 custom-tap global, 6 per-side
-        int primary = -1;
-        int secondary = -1;
-    };
-    MotionTarget motionTargetForParameterId(juce::StringRef parameterId) const;
-    bool isMotionTargetSupported(const juce::String& parameterId) const;
-    static bool isMotionTargetValid(const MotionTarget& target) noexcept;
-    void noteMotionParameterChangeFromState(const juce::String& parameterId, float plainValue);
-    void upsertMotionBaselineLocked(const juce::String& parameterId, const MotionTarget& target, float value, bool customTapMapActive);
-
-    // What the editor's motion marks show of one parameter's lane; a plain copy.
-    struct MotionLanePresentation
-    {
-        bool supported = false;    // the ID is a motion target
-        bool active = false;       // its lane holds recorded motion
-        bool recording = false;    // its lane is being recorded
-        bool muted = false;        // motion playback is muted
-        bool syncRecorded = false; // the lane plays by beats
-        float phase = 0.0f;        // loop position, 0..0.999999
-    };
-    MotionLanePresentation getMotionLanePresentation(const juce::String& parameterId) const;
-
-    // Motion lanes as the message thread keeps them (modulation/MotionState.cpp,
-    // modulation/MotionRecording.cpp).
-    struct MotionEditPoint
-    {
-        float seconds = 0.0f; // since the lane's first recorded change, 0..60
-        float beats = 0.0f;   // host beats since that change, 0..1024 (0 when not synced)
-        float value = 0.0f;   // offset from the lane's restore value
-    };
-    struct MotionEditLane
-    {
-        juce::String parameterId;
-        MotionTarget target;
-        std::vector<MotionEditPoint> points; // recording order, at most 2048
-        double startMs = 0.0;
-        double startBeat = 0.0;
-        float restoreValue = 0.0f;
-        float loopSeconds = 0.0f;
-        float loopBeats = 0.0f;
-        float syncOffsetBeats = 0.0f;
-        bool restoreCustomTapMapActive = false;
-        bool restoreSideActive = false;
-        int restoreScope = 0;
-        float restoreVirtualValue = 0.0f;
-        bool hasMotion = false;
-        bool recording = false;
-        bool moved = false;
-        bool syncRecorded = false;
-    };
-    // A target's value before a gesture; at most one per ID and target.
-    struct MotionArmBaseline
-    {
-        juce::String parameterId;
-        MotionTarget target;
-        float value = 0.0f;
-        bool customTapMapActive = false;
-        bool sideActive = false;
-        int scope = 0;
-        float virtualValue = 0.0f;
-    };
-    // One change noted while armed, as it stood when it was noted.
-    struct MotionPointCapture
-    {
-        juce::String parameterId;
-        MotionTarget target;
-        float value = 0.0f;
-        double timeMs = 0.0;        // the millisecond clock
-        double beat = 0.0;          // the last block's beat position, 0 when not available
-        bool beatAvailable = false; // sync on and the last block had a beat position
-        double bpm = 120.0;         // the last block's tempo
-    };
-        // What disarming writes back for one closed lane.
-    struct MotionRestoreValue
-    {
-        MotionTarget target;
-        float value = 0.0f;
-        bool customTapMapActive = false;
-        bool sideActive = false;
-        int scope = 0;
-        float virtualValue = 0.0f;
-    };
+    // The motion recorder: arming, lanes, their state in the patch (modulation/MotionRecorder.h).
+    jorv::qnt::MotionRecorder& getMotionRecorder() noexcept { return motionRecorder; }
+    const jorv::qnt::MotionRecorder& getMotionRecorder() const noexcept { return motionRecorder; }
     static constexpr int numMotionLanes = jorv::qnt::numMotionLanes;
-    void appendMotionStateToTree(juce::ValueTree& parent) const;
-    void writeMotionStateToState();
-    void publishMotionLaneToRuntime(int laneIndex);
-    void clearAllMotionLanes();
 
-    // The recorder (modulation/MotionRecording.cpp), message thread.
-    void setMotionRecordArmed(bool armed);
-    void setMotionMuted(bool muted);
-    bool clearMotionForParameter(const juce::String& parameterId);
-    bool hasMotionForParameter(const juce::String& parameterId) const;
-    void primeMotionRecordingBaseline(const juce::String& parameterId);
-    float currentMotionTargetPlainValue(const MotionTarget& target) const;
-    void captureMotionArmBaselinesLocked();
-    // The motion-record menu's clear-all: every lane, the flags and counters.
-    void clearAllMotion();
-    // Records the changes that met the state lock held elsewhere, oldest first,
-    // unless the lock is still held (the timer calls it).
-    void recordPendingMotionPoints();
-    // How many such changes wait.
-    std::size_t pendingMotionPointCount() const noexcept { return pendingMotionPoints.size(); }
+    // The playback clock: advanced by the audio thread, restarted by the recorder.
+    std::atomic<double> motionClockSeconds { 0.0 };
 
     // Playback (modulation/MotionPlayback.cpp). The offset of runtime lane
     // `lane` at a loop phase, and the loop phase of a lane at a beat position
@@ -415,31 +316,9 @@ public:
     int motionLaneOffsetsOfKind(const jorv::qnt::MotionBlockLanes& lanes, double beatPosition, int kind,
                                 jorv::qnt::MotionLaneOffsets& offsets) noexcept;
 
-    // Recorder state; the editor reads the flags, the counters and the
-    // generation directly. Written on the message thread under stateLock
-    // (the clock also by the audio thread).
-    std::atomic<bool> motionRecordArmed { false };
-    std::atomic<bool> motionAnyLaneRecording { false };
-    std::atomic<bool> motionMuted { false };
-    std::atomic<int> motionActiveLaneCount { 0 };
-    std::atomic<int> motionRecordingLaneCount { 0 };
-    std::atomic<int> motionGeneration { 0 };
-    std::atomic<double> motionClockSeconds { 0.0 };
-
-    // The XY morph corners (modulation/MorphCorners.cpp): four captures of 164
-    // plain values. The message thread owns the two arrays (under stateLock);
-    // every writer publishes them for the audio thread.
-    static constexpr int morphCaptureSize = jorv::qnt::morphCaptureSize;
-    using MorphCapture = jorv::qnt::MorphCapture;
-    std::array<MorphCapture, 4> morphCornerValues {};
-    std::array<bool, 4> morphCornerCaptured {};
-    MorphCapture makeCurrentMorphCapture() const;
-    MorphCapture makeRandomMorphCapture(const MorphCapture& source, juce::Random& random, float amount, bool skipSideOffsetGate) const;
-    void writeMorphCornerToState(int corner, const MorphCapture& values, bool captured);
-    void clearMorphCorner(int corner);
-    void commitMorphCornerCaptureState(int corner);
-    // Hands the two arrays to the audio thread; called by every writer above.
-    void publishMorphCorners();
+    // The XY morph corners: their captures, subtree and hand-over (modulation/MorphCorners.h).
+    jorv::qnt::MorphCorners& getMorphCorners() noexcept { return morphCorners; }
+    const jorv::qnt::MorphCorners& getMorphCorners() const noexcept { return morphCorners; }
 
     // The four MIDI control lanes as held (modulation/MidiControlMap.cpp).
     struct MidiControlLane
@@ -468,12 +347,6 @@ public:
     bool isWidthLaneGestureActive() const noexcept;
 
     //==========================================================================
-    // Motion recorder status as the editor shows it. The generation is raised
-    // whenever lanes are armed, recorded, muted or cleared.
-    int getMotionGeneration() const noexcept { return motionGeneration.load(); }
-    bool isMotionRecordArmed() const noexcept { return motionRecordArmed.load(); }
-    bool isMotionRecording() const noexcept { return motionAnyLaneRecording.load(); }
-    bool isMotionPlaybackMuted() const noexcept { return motionMuted.load(); }
 
     // Makes the editor createEditor returns; tests replace it.
     std::function<juce::AudioProcessorEditor*(JorvQNTAudioProcessor&)> editorFactory;
@@ -484,8 +357,6 @@ public:
     void initialiseMainSideControlState();    // engine/MainSideControls.cpp
     void loadMainSideControlsFromState();     // engine/MainSideControls.cpp
     void loadMidiControlLanesFromState();     // modulation/MidiControlMap.cpp
-    void loadMorphCapturesFromState();        // modulation/MorphCorners.cpp
-    void initialiseMorphCorners();            // modulation/MorphCorners.cpp
     void loadCustomTapMapFromState();         // taps/CustomTapMap.cpp
     void attachStateListeners();              // core/StateListeners.cpp
     void detachStateListeners();              // core/StateListeners.cpp
@@ -834,19 +705,9 @@ private:
     bool stereoMirrorVisualSwapped = false;
 
     //==========================================================================
-    // MIDI control lanes and motion lanes: guarded by stateLock.
+    // MIDI control lanes: guarded by stateLock.
     std::array<MidiControlLane, numMidiControlLanes> midiControlLanes {};
-    std::array<MotionEditLane, numMotionLanes> motionEditLanes {};
-    std::vector<MotionArmBaseline> motionArmBaselines;
-    // Changes noted while another thread (a host saving or restoring) held
-    // stateLock. Pushed only by parameterChanged on the message thread (the
-    // tap-map feed runs under its writer's stateLock, so its try-lock never
-    // fails); taken only under stateLock.
-    static constexpr std::size_t maxPendingMotionPoints = 512;
-    jorv::qnt::BoundedHandOverQueue<MotionPointCapture, maxPendingMotionPoints> pendingMotionPoints;
-    void recordMotionPointLocked(const MotionPointCapture& point);
-    void recordPendingMotionPointsLocked();
-    // The audio side of the lanes: allocated once, never replaced or freed
+    // The audio side of the motion lanes: allocated once, never replaced or freed
     // while the processor lives.
     std::unique_ptr<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>> motionRuntimeLanes {
         std::make_unique<std::array<jorv::qnt::MotionRuntimeLane, numMotionLanes>>()
@@ -858,23 +719,26 @@ private:
     std::array<jorv::qnt::MotionSegment, numMotionLanes> motionPlaybackSegments {};
     // The whole loops each lane's phase held at its last sample; the audio thread's own.
     std::array<double, numMotionLanes> motionPlaybackLoops {};
-    void emptyMotionLane(int laneIndex);
-    void countMotionLanesLocked(int& withMotion, int& recording) const;
-    void restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores);
+    // The recorder publishes into the runtime lanes above
+    // (modulation/MotionRecorderWiring.cpp for what it asks of the processor).
+    jorv::qnt::MotionRecorder motionRecorder { valueTreeState, stateLock, rawParameterPointers, customTapMap, *this,
+                                               { *motionRuntimeLanes, motionPlaybackCursor, motionPlaybackSeenGeneration, motionClockSeconds } };
+    double motionRecorderNowMs() override;
+    jorv::qnt::BlockTempo motionRecorderBlockTempo() const override;
+    MainSideControlSnapshot motionRecorderMainSideSnapshot() const override;
+    int motionRecorderQuantizeIndex() const override;
+    float motionRecorderLoopPhase(int lane, double beatPosition) const override;
+    void restoreMotionBaselines(const std::vector<jorv::qnt::MotionRestoreValue>& restores) override;
     float evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept;
     void collectMotionBlockLanes(BlockContext& block) noexcept;
     void applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept; // modulation/MotionPlayback.cpp
 
-    // The corners as the audio thread reads them (modulation/MorphCorners.cpp).
-    jorv::qnt::PublishedRecord<jorv::qnt::MorphCornerSet> publishedMorphCorners;
-    jorv::qnt::MorphCornerSet audioMorphCorners;        // audio thread only
-    std::uint32_t audioMorphCornersVersion = 0;         // audio thread only
-    void copyMorphCornersForBlock(BlockContext& block) noexcept;
+    // The XY morph corners; the tree writer raises writingMorphState.
+    jorv::qnt::MorphCorners morphCorners { valueTreeState, undoManager, stateLock, writingMorphState, rawParameterPointers, customTapMap };
 
     // The state code's helpers (state/*.cpp).
     void writeRootSettingsToState(juce::ValueTree& root);
     void readRestoredRootSettings(const juce::ValueTree& root);
-    void loadMotionLanesFromState(const juce::ValueTree& root);
     void clearPublishedDisplayRecords() noexcept;
 
     //==========================================================================

@@ -148,7 +148,7 @@ void JorvQNTAudioProcessor::reloadMorphCapturesUnlessWriting()
     if (writingMorphState)
         return;
     ++stateListenerCounts.morphReloads;
-    loadMorphCapturesFromState();
+    morphCorners.loadMorphCapturesFromState();
 }
 
 void JorvQNTAudioProcessor::reloadMainSideControlsUnlessWriting()
@@ -185,10 +185,10 @@ void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& m
         if (! std::isfinite(value))
             return;
 
-        if (motionRecordArmed.load())
+        if (motionRecorder.isMotionRecordArmed())
         {
             ++stateListenerCounts.motionChangesNoted;
-            noteMotionParameterChangeFromState(feed.motionId, value);
+            motionRecorder.noteMotionParameterChangeFromState(feed.motionId, value);
             return;
         }
 
@@ -198,7 +198,7 @@ void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& m
 
         const juce::ScopedLock lock(stateLock);
         ++stateListenerCounts.motionBaselinesUpserted;
-        upsertMotionBaselineLocked(feed.motionId, target, value, getCustomTapSnapshot().active);
+        motionRecorder.upsertMotionBaselineLocked(feed.motionId, target, value, getCustomTapSnapshot().active);
         return;
     }
 }
@@ -333,10 +333,10 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
         && ! (target.primary == widthLaneControl && isWidthLaneGestureActive()))
         return;
 
-    if (motionRecordArmed.load())
+    if (motionRecorder.isMotionRecordArmed())
     {
         ++stateListenerCounts.motionChangesNoted;
-        noteMotionParameterChangeFromState(parameterId, newValue);
+        motionRecorder.noteMotionParameterChangeFromState(parameterId, newValue);
         return;
     }
 
@@ -348,7 +348,7 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
     if (! lock.isLocked())
         return;
     ++stateListenerCounts.motionBaselinesUpserted;
-    upsertMotionBaselineLocked(parameterId, target, newValue, false);
+    motionRecorder.upsertMotionBaselineLocked(parameterId, target, newValue, false);
 }
 
 //==============================================================================

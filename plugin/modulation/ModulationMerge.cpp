@@ -48,7 +48,7 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 {
     block.displayClearRequestsSeen = followModulationDisplayClears(false);
     readLfoBlockValues(block);
-    copyMorphCornersForBlock(block);
+    morphCorners.copyMorphCornersForBlock(block);
 
     // Until processLfos runs at the block's last sample, the display shows the
     // block's own LFO settings and no LFO output.

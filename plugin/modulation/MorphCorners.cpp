@@ -1,4 +1,7 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MorphCorners.h"
+
+#include "plugin/engine/BlockContext.h"
+#include "plugin/taps/CustomTapMapModel.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/StateTreeFunctions.h"
@@ -8,9 +11,6 @@
 
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
-
-// The four XY morph corners: captures of the patch, their "MorphCapture"
-// subtree, and their hand-over to the audio thread.
 
 namespace
 {
@@ -44,7 +44,18 @@ MorphCapture finiteCopy(MorphCapture values)
 }
 } // namespace
 
-MorphCapture JorvQNTAudioProcessor::makeCurrentMorphCapture() const
+MorphCorners::MorphCorners(juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo, juce::CriticalSection& lock,
+                           bool& writingStateGuard, const RawParameterPointers& parameters, const CustomTapMapModel& tapMap)
+    : valueTreeState(state),
+      undoManager(undo),
+      stateLock(lock),
+      writingMorphState(writingStateGuard),
+      rawParameterPointers(parameters),
+      customTapMap(tapMap)
+{
+}
+
+MorphCapture MorphCorners::makeCurrentMorphCapture() const
 {
     MorphCapture capture {};
 
@@ -76,7 +87,7 @@ MorphCapture JorvQNTAudioProcessor::makeCurrentMorphCapture() const
             capture[(size_t) (firstLfoSlot + lfoSlots * lfo + column)] = plainOr(id, defaultOf(id));
         }
 
-    const auto map = getCustomTapSnapshot();
+    const auto map = customTapMap.readSnapshot();
     capture[83] = map.active ? 1.0f : 0.0f;
     capture[84] = map.spread;
     capture[85] = map.skew;
@@ -99,7 +110,7 @@ MorphCapture JorvQNTAudioProcessor::makeCurrentMorphCapture() const
     return capture;
 }
 
-void JorvQNTAudioProcessor::initialiseMorphCorners()
+void MorphCorners::initialiseMorphCorners()
 {
     const auto current = finiteCopy(makeCurrentMorphCapture());
     const juce::ScopedLock lock(stateLock);
@@ -108,7 +119,7 @@ void JorvQNTAudioProcessor::initialiseMorphCorners()
     publishMorphCorners();
 }
 
-void JorvQNTAudioProcessor::writeMorphCornerToState(int corner, const MorphCapture& values, bool captured)
+void MorphCorners::writeMorphCornerToState(int corner, const MorphCapture& values, bool captured)
 {
     auto copy = values;
     keepDiscreteLfoSlots(copy, makeCurrentMorphCapture());
@@ -146,7 +157,7 @@ void JorvQNTAudioProcessor::writeMorphCornerToState(int corner, const MorphCaptu
         node.setProperty(statetree::morphValuePropertyName(slot), (double) finiteOrZero(copy[(size_t) slot]), &undoManager);
 }
 
-void JorvQNTAudioProcessor::loadMorphCapturesFromState()
+void MorphCorners::loadMorphCapturesFromState()
 {
     const auto current = makeCurrentMorphCapture();
     auto values = std::array<MorphCapture, 4> {};
@@ -177,7 +188,7 @@ void JorvQNTAudioProcessor::loadMorphCapturesFromState()
     publishMorphCorners();
 }
 
-void JorvQNTAudioProcessor::clearMorphCorner(int corner)
+void MorphCorners::clearMorphCorner(int corner)
 {
     const auto current = finiteCopy(makeCurrentMorphCapture());
     const auto index = (size_t) juce::jlimit(0, 3, corner);
@@ -191,7 +202,7 @@ void JorvQNTAudioProcessor::clearMorphCorner(int corner)
     writeMorphCornerToState((int) index, current, false);
 }
 
-void JorvQNTAudioProcessor::commitMorphCornerCaptureState(int corner)
+void MorphCorners::commitMorphCornerCaptureState(int corner)
 {
     std::array<MorphCapture, 4> corners;
     {
@@ -206,7 +217,7 @@ void JorvQNTAudioProcessor::commitMorphCornerCaptureState(int corner)
 
 // The message thread is the only writer, so each publication lands at once;
 // the audio thread never waits for it (copyMorphCornersForBlock).
-void JorvQNTAudioProcessor::publishMorphCorners()
+void MorphCorners::publishMorphCorners()
 {
     MorphCornerSet set;
     {
@@ -222,7 +233,7 @@ void JorvQNTAudioProcessor::publishMorphCorners()
 // (block.morphCorners). A new publication is copied once; a copy that meets a
 // publication in progress keeps the previous corners for this block rather
 // than wait, so a block never sees a corner half written.
-void JorvQNTAudioProcessor::copyMorphCornersForBlock(BlockContext& block) noexcept
+void MorphCorners::copyMorphCornersForBlock(BlockContext& block) noexcept
 {
     const auto version = publishedMorphCorners.getVersion();
     if (version != audioMorphCornersVersion && (version & 1u) == 0)

@@ -1,4 +1,6 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MorphCorners.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -40,8 +42,8 @@ float unit(float x)
 }
 } // namespace
 
-MorphCapture JorvQNTAudioProcessor::makeRandomMorphCapture(const MorphCapture& source, juce::Random& random, float amount,
-                                                           bool skipSideOffsetGate) const
+MorphCapture MorphCorners::makeRandomMorphCapture(const MorphCapture& source, juce::Random& random, float amount,
+                                                  bool skipSideOffsetGate)
 {
     MorphCapture result = source;
     const float a = std::isfinite(amount) ? unit(amount) : 0.0f;

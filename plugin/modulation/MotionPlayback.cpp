@@ -285,7 +285,7 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
     list.kindMask = 0;
     list.kindStart.fill(0);
     list.sideTargetStart.fill(0);
-    block.motionPlaybackActive = ! motionMuted.load(std::memory_order_relaxed) && motionActiveLaneCount.load(std::memory_order_relaxed) > 0;
+    block.motionPlaybackActive = motionRecorder.hasPlayingLanes();
     if (! block.motionPlaybackActive)
         return;
 

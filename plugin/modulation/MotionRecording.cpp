@@ -1,6 +1,8 @@
-#include "plugin/core/JorvQNTProcessor.h"
-#include "plugin/core/ScopedGuardFlag.h"
-#include "plugin/modulation/MotionTargets.h"
+#include "plugin/modulation/MotionRecorder.h"
+
+#include "plugin/engine/BlockContext.h"
+#include "plugin/engine/MainSideControlSnapshot.h"
+#include "plugin/taps/CustomTapMapModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +10,7 @@
 
 using namespace jorv::qnt;
 
-// The motion recorder: arming takes every target's baseline, each change of
-// a motion-capable value while armed becomes a point of its lane (an offset
-// from the baseline), disarming closes the lanes, fixes their loops, hands
-// them to the audio thread and puts the controls back to their baselines.
-// Message thread; lanes, baselines and counters under stateLock.
+// The recorder's arming, recording, mute and clear (see MotionRecorder.h).
 
 namespace
 {
@@ -21,31 +19,14 @@ constexpr float maximumBeats = 1024.0f;
 constexpr double unchangedValue = 0.000001;
 constexpr std::array<float, 5> quantiseUnitsInBeats { 0.25f, 0.5f, 1.0f, 2.0f, 4.0f };
 
-using Processor = JorvQNTAudioProcessor;
-
 float quantiseUnit(int index)
 {
     return quantiseUnitsInBeats[(size_t) std::clamp(index, 0, 4)];
 }
 
-bool sameTarget(const Processor::MotionTarget& a, const Processor::MotionTarget& b)
+bool sameTarget(const MotionTarget& a, const MotionTarget& b)
 {
     return a.kind == b.kind && a.primary == b.primary && a.secondary == b.secondary;
-}
-
-// The host parameter a target of kinds 1..4 and 6 writes; null for kind 5.
-const char* parameterIdOfTarget(const Processor::MotionTarget& target)
-{
-    const auto primary = (size_t) target.primary;
-    switch (target.kind)
-    {
-        case 1: return coreParameterIds[primary];
-        case 2: return lfoParameterIds[primary][(size_t) target.secondary];
-        case 3: return motionMorphParameterIds[primary];
-        case 4: return motionEnvParameterIds[primary];
-        case 6: return target.secondary <= 0 ? mainSideLeftParameterIds[primary] : mainSideRightParameterIds[primary];
-        default: return nullptr;
-    }
 }
 
 double nearestWhole(double x)
@@ -62,31 +43,42 @@ float clampedTempo(double bpm)
 //==============================================================================
 // Targets and baselines.
 
-float JorvQNTAudioProcessor::currentMotionTargetPlainValue(const MotionTarget& target) const
+MotionRecorder::MotionRecorder(juce::AudioProcessorValueTreeState& state, juce::CriticalSection& lock, const RawParameterPointers& parameters,
+                               const CustomTapMapModel& tapMap, MotionRecorderHost& recorderHost, MotionPlaybackHandOver playbackSide)
+    : valueTreeState(state),
+      stateLock(lock),
+      rawParameterPointers(parameters),
+      customTapMap(tapMap),
+      host(recorderHost),
+      playback(playbackSide)
+{
+}
+
+float MotionRecorder::currentMotionTargetPlainValue(const MotionTarget& target) const
 {
     if (! isMotionTargetValid(target))
         return 0.0f;
 
     if (target.kind == 5)
     {
-        const auto map = getCustomTapSnapshot();
+        const auto map = customTapMap.readSnapshot();
         const std::array<float, 6> globals { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset, map.skewLeftOffset, map.skewRightOffset };
         return globals[(size_t) target.primary];
     }
     if (target.kind == 6)
     {
-        const auto sides = getMainSideControlSnapshot();
+        const auto sides = host.motionRecorderMainSideSnapshot();
         const auto c = (size_t) target.primary;
         return target.secondary == 0 ? sides.leftValues[c] : sides.rightValues[c];
     }
 
     // Kinds 1 to 4 (the envelope's settings as their parameters hold them).
-    const auto* value = valueTreeState.getRawParameterValue(parameterIdOfTarget(target));
+    const auto* value = valueTreeState.getRawParameterValue(motionTargetParameterId(target));
     const float plain = value != nullptr ? value->load() : 0.0f;
     return std::isfinite(plain) ? plain : 0.0f;
 }
 
-void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String& parameterId, const MotionTarget& target, float value,
+void MotionRecorder::upsertMotionBaselineLocked(const juce::String& parameterId, const MotionTarget& target, float value,
                                                        bool customTapMapActive)
 {
     if (! isMotionTargetValid(target) || ! std::isfinite(value))
@@ -95,7 +87,7 @@ void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String& param
     MotionArmBaseline baseline { parameterId, target, value, customTapMapActive, false, 0, value };
     if (target.kind == 6)
     {
-        const auto sides = getMainSideControlSnapshot();
+        const auto sides = host.motionRecorderMainSideSnapshot();
         const auto c = (size_t) std::clamp(target.primary, 0, 4);
         baseline.scope = sides.scopes[c];
         baseline.sideActive = target.secondary == 0 ? sides.leftActive[c] : sides.rightActive[c];
@@ -114,9 +106,9 @@ void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String& param
     motionArmBaselines.push_back(baseline);
 }
 
-void JorvQNTAudioProcessor::captureMotionArmBaselinesLocked()
+void MotionRecorder::captureMotionArmBaselinesLocked()
 {
-    const bool mapActive = getCustomTapSnapshot().active;
+    const bool mapActive = customTapMap.readSnapshot().active;
     const auto take = [this, mapActive](const char* id)
     {
         const auto target = motionTargetForParameterId(id);
@@ -142,7 +134,7 @@ void JorvQNTAudioProcessor::captureMotionArmBaselinesLocked()
     }
 }
 
-void JorvQNTAudioProcessor::primeMotionRecordingBaseline(const juce::String& parameterId)
+void MotionRecorder::primeMotionRecordingBaseline(const juce::String& parameterId)
 {
     const auto target = motionTargetForParameterId(parameterId);
     if (! isMotionTargetValid(target))
@@ -152,7 +144,7 @@ void JorvQNTAudioProcessor::primeMotionRecordingBaseline(const juce::String& par
     const juce::ScopedLock lock(stateLock);
     if (target.kind == 5)
     {
-        upsertMotionBaselineLocked(parameterId, target, value, getCustomTapSnapshot().active);
+        upsertMotionBaselineLocked(parameterId, target, value, customTapMap.readSnapshot().active);
         return;
     }
     if (target.kind == 6 && motionRecordArmed.load())
@@ -174,7 +166,7 @@ void JorvQNTAudioProcessor::primeMotionRecordingBaseline(const juce::String& par
 //==============================================================================
 // Arming and recording.
 
-void JorvQNTAudioProcessor::countMotionLanesLocked(int& withMotion, int& recording) const
+void MotionRecorder::countMotionLanesLocked(int& withMotion, int& recording) const
 {
     withMotion = recording = 0;
     for (const auto& lane : motionEditLanes)
@@ -184,7 +176,7 @@ void JorvQNTAudioProcessor::countMotionLanesLocked(int& withMotion, int& recordi
     }
 }
 
-void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
+void MotionRecorder::setMotionRecordArmed(bool armed)
 {
     if (! armed)
     {
@@ -197,10 +189,10 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
         if (! motionRecordArmed.exchange(false))
             return;
 
-        const double now = millisecondClock();
+        const double now = host.motionRecorderNowMs();
         const float syncValue = readParameter(rawParameterPointers.syncMode, 0.0f);
         const bool quantise = std::isfinite(syncValue) && syncValue >= 0.5f;
-        const auto tempoRecord = getLastBlockTempo();
+        const auto tempoRecord = host.motionRecorderBlockTempo();
         const float tempo = clampedTempo(tempoRecord.bpm);
         const bool beatAvailable = tempoRecord.beatValid && std::isfinite(tempoRecord.beatPosition);
 
@@ -209,7 +201,7 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
         int withMotion = 0, recording = 0;
         {
             const juce::ScopedLock lock(stateLock);
-            const float unit = quantiseUnit(motionRecordQuantizeIndex);
+            const float unit = quantiseUnit(host.motionRecorderQuantizeIndex());
             const double unitSeconds = std::max(60.0 / tempo * unit, 0.001);
 
             for (int index = 0; index < numMotionLanes; ++index)
@@ -277,7 +269,7 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
         }
 
         if (! restores.empty())
-            restoreMotionBaselines(restores);
+            host.restoreMotionBaselines(restores);
 
         {
             const juce::ScopedLock lock(stateLock);
@@ -289,7 +281,7 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
         motionRecordingLaneCount.store(0);
         motionAnyLaneRecording.store(false);
         if (published)
-            motionClockSeconds.store(0.0); // lanes that loop in seconds restart together
+            playback.clockSeconds.store(0.0); // lanes that loop in seconds restart together
         motionGeneration.fetch_add(1);
         return;
     }
@@ -313,7 +305,7 @@ void JorvQNTAudioProcessor::setMotionRecordArmed(bool armed)
     motionGeneration.fetch_add(1);
 }
 
-void JorvQNTAudioProcessor::noteMotionParameterChangeFromState(const juce::String& parameterId, float plainValue)
+void MotionRecorder::noteMotionParameterChangeFromState(const juce::String& parameterId, float plainValue)
 {
     if (! motionRecordArmed.load())
         return;
@@ -326,9 +318,9 @@ void JorvQNTAudioProcessor::noteMotionParameterChangeFromState(const juce::Strin
     point.parameterId = parameterId;
     point.target = target;
     point.value = plainValue;
-    point.timeMs = millisecondClock();
+    point.timeMs = host.motionRecorderNowMs();
     const float syncValue = readParameter(rawParameterPointers.syncMode, 0.0f);
-    const auto tempoRecord = getLastBlockTempo();
+    const auto tempoRecord = host.motionRecorderBlockTempo();
     point.beatAvailable = std::isfinite(syncValue) && syncValue >= 0.5f && tempoRecord.beatValid && std::isfinite(tempoRecord.beatPosition);
     point.beat = point.beatAvailable ? tempoRecord.beatPosition : 0.0;
     point.bpm = tempoRecord.bpm;
@@ -348,7 +340,7 @@ void JorvQNTAudioProcessor::noteMotionParameterChangeFromState(const juce::Strin
     recordMotionPointLocked(point);
 }
 
-void JorvQNTAudioProcessor::recordPendingMotionPoints()
+void MotionRecorder::recordPendingMotionPoints()
 {
     if (pendingMotionPoints.empty())
         return;
@@ -359,7 +351,7 @@ void JorvQNTAudioProcessor::recordPendingMotionPoints()
 
 // Oldest first. Changes left over from a recording a restore ended (it
 // disarms without asking the recorder) are let go.
-void JorvQNTAudioProcessor::recordPendingMotionPointsLocked()
+void MotionRecorder::recordPendingMotionPointsLocked()
 {
     MotionPointCapture point;
     while (pendingMotionPoints.pop(point))
@@ -367,7 +359,7 @@ void JorvQNTAudioProcessor::recordPendingMotionPointsLocked()
             recordMotionPointLocked(point);
 }
 
-void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& point)
+void MotionRecorder::recordMotionPointLocked(const MotionPointCapture& point)
 {
     const auto& parameterId = point.parameterId;
     const auto& target = point.target;
@@ -382,7 +374,7 @@ void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& po
         clearAllMotionLanes();
         motionMuted.store(false);
         motionActiveLaneCount.store(0);
-        motionClockSeconds.store(0.0);
+        playback.clockSeconds.store(0.0);
     }
 
     // The lane: this ID's lane in use, a free one, or one of lanes 24..31 not recording.
@@ -415,10 +407,10 @@ void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& po
     {
         MotionArmBaseline restore { parameterId, target, plainValue, false, false, 0, plainValue };
         if (target.kind == 5)
-            restore.customTapMapActive = getCustomTapSnapshot().active;
+            restore.customTapMapActive = customTapMap.readSnapshot().active;
         if (target.kind == 6)
         {
-            const auto sides = getMainSideControlSnapshot();
+            const auto sides = host.motionRecorderMainSideSnapshot();
             const auto c = (size_t) target.primary;
             restore.virtualValue = target.secondary == 0 ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
             restore.scope = sides.scopes[c];
@@ -484,82 +476,9 @@ void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& po
 }
 
 //==============================================================================
-// Putting the recorded controls back.
-
-void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores)
-{
-    const ScopedGuardFlag quiet(motionSuppressRecording);
-
-    std::array<bool, numMainSideControls> touched {};
-    bool anyTapMap = false, tapMapActive = false;
-
-    for (const auto& entry : restores)
-    {
-        const auto& target = entry.target;
-        if (! isMotionTargetValid(target))
-            continue;
-
-        if (target.kind == 6)
-        {
-            const int c = target.primary;
-            const auto index = (size_t) c;
-            touched[index] = true;
-            if (! std::isfinite(entry.value))
-                continue;
-
-            // The per-side store takes the side's recorded value; its
-            // properties are written once, below.
-            const bool left = target.secondary <= 0;
-            mainSideScope[index].store(c == 4 ? 0 : std::clamp(entry.scope, 0, 2));
-            const float value = std::clamp(entry.value, 0.0f, 127.0f);
-            const float virtualValue = std::clamp(std::isfinite(entry.virtualValue) ? entry.virtualValue : entry.value, -127.0f, 254.0f);
-            (left ? mainSideLeftValue : mainSideRightValue)[index].store(value);
-            (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[index].store(virtualValue);
-            (left ? mainSideLeftActive : mainSideRightActive)[index].store(entry.sideActive);
-            setParameterPlainValue(parameterIdOfTarget(target), entry.value, true);
-            if (const auto* enable = left ? mainSideLeftActiveParameterIds[index] : mainSideRightActiveParameterIds[index])
-                setParameterPlainValue(enable, entry.sideActive ? 1.0f : 0.0f, true);
-            continue;
-        }
-
-        if (! std::isfinite(entry.value))
-            continue;
-
-        if (target.kind == 5)
-        {
-            anyTapMap = true;
-            tapMapActive = tapMapActive || entry.customTapMapActive;
-            switch (target.primary)
-            {
-                case 0: setCustomTapSpread(entry.value); break;
-                case 1: setCustomTapSkew(entry.value); break;
-                case 2: setCustomTapSpreadLeftOffset(entry.value); break;
-                case 3: setCustomTapSpreadRightOffset(entry.value); break;
-                case 4: setCustomTapSkewLeftOffset(entry.value); break;
-                default: setCustomTapSkewRightOffset(entry.value); break;
-            }
-            continue;
-        }
-
-        setParameterPlainValue(parameterIdOfTarget(target), entry.value, true);
-    }
-
-    if (std::find(touched.begin(), touched.end(), true) != touched.end())
-    {
-        const juce::ScopedLock lock(stateLock);
-        const ScopedGuardFlag writing(writingMainSideState);
-        for (int c = 0; c < numMainSideControls; ++c)
-            if (touched[(size_t) c])
-                storeMainSideControlToState(c);
-    }
-    if (anyTapMap)
-        setCustomTapMapActive(tapMapActive);
-}
-
-//==============================================================================
 // Mute, clear and what the editor shows.
 
-void JorvQNTAudioProcessor::setMotionMuted(bool muted)
+void MotionRecorder::setMotionMuted(bool muted)
 {
     bool changed = false;
     if (! muted)
@@ -582,7 +501,7 @@ void JorvQNTAudioProcessor::setMotionMuted(bool muted)
     motionGeneration.fetch_add(1);
 }
 
-bool JorvQNTAudioProcessor::clearMotionForParameter(const juce::String& parameterId)
+bool MotionRecorder::clearMotionForParameter(const juce::String& parameterId)
 {
     const juce::ScopedLock lock(stateLock);
     recordPendingMotionPointsLocked();
@@ -612,7 +531,7 @@ bool JorvQNTAudioProcessor::clearMotionForParameter(const juce::String& paramete
     return true;
 }
 
-void JorvQNTAudioProcessor::clearAllMotion()
+void MotionRecorder::clearAllMotion()
 {
     const juce::ScopedLock lock(stateLock);
     recordPendingMotionPointsLocked();
@@ -625,7 +544,7 @@ void JorvQNTAudioProcessor::clearAllMotion()
     motionGeneration.fetch_add(1);
 }
 
-bool JorvQNTAudioProcessor::hasMotionForParameter(const juce::String& parameterId) const
+bool MotionRecorder::hasMotionForParameter(const juce::String& parameterId) const
 {
     const juce::ScopedLock lock(stateLock);
     for (const auto& lane : motionEditLanes)
@@ -634,7 +553,7 @@ bool JorvQNTAudioProcessor::hasMotionForParameter(const juce::String& parameterI
     return false;
 }
 
-JorvQNTAudioProcessor::MotionLanePresentation JorvQNTAudioProcessor::getMotionLanePresentation(const juce::String& parameterId) const
+MotionLanePresentation MotionRecorder::getMotionLanePresentation(const juce::String& parameterId) const
 {
     MotionLanePresentation presentation;
     if (! isMotionTargetSupported(parameterId))
@@ -653,9 +572,9 @@ JorvQNTAudioProcessor::MotionLanePresentation JorvQNTAudioProcessor::getMotionLa
         presentation.active = lane.hasMotion;
         presentation.recording = lane.recording;
         presentation.syncRecorded = lane.syncRecorded;
-        const auto tempo = getLastBlockTempo();
+        const auto tempo = host.motionRecorderBlockTempo();
         const double beat = tempo.beatValid && std::isfinite(tempo.beatPosition) ? tempo.beatPosition : std::numeric_limits<double>::quiet_NaN();
-        presentation.phase = motionLoopPhase(i, beat);
+        presentation.phase = host.motionRecorderLoopPhase(i, beat);
         break;
     }
     return presentation;

@@ -1,4 +1,5 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionRecorder.h"
+
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/modulation/MotionPointText.h"
 #include "plugin/state/StateTreeFunctions.h"
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
@@ -22,7 +25,7 @@ struct LaneLoop
     bool synced = false;
 };
 
-LaneLoop loopOf(const JorvQNTAudioProcessor::MotionEditLane& lane)
+LaneLoop loopOf(const MotionEditLane& lane)
 {
     LaneLoop loop;
     loop.seconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumMotionLoopSeconds, maximumMotionLoopSeconds, lane.loopSeconds) : minimumMotionLoopSeconds;
@@ -43,15 +46,36 @@ double storedNumber(float value)
     return number;
 }
 
-float pointPhase(const JorvQNTAudioProcessor::MotionEditPoint& point, const LaneLoop& loop)
+float pointPhase(const MotionEditPoint& point, const LaneLoop& loop)
 {
     const float phase = loop.synced ? point.beats / loop.beats : point.seconds / loop.seconds;
     return std::isfinite(phase) ? juce::jlimit(0.0f, maxMotionPhase, phase) : 0.0f;
 }
+
+float finiteOrDefault(const juce::var& value, float fallback) { return statetree::finiteFloatFromVar(value).value_or(fallback); }
+
+// One "t:v" piece of a lane's "points" text; false when it holds no such pair.
+bool readPoint(const juce::String& piece, float& position, float& value)
+{
+    const auto trimmed = piece.trim();
+    const int colon = trimmed.indexOfChar(':');
+    if (colon < 0)
+        return false;
+    const double t = trimmed.substring(0, colon).getDoubleValue();
+    const double v = trimmed.substring(colon + 1).getDoubleValue();
+    const auto fitsFloat = [](double x) { return std::isfinite(x) && std::abs(x) <= (double) std::numeric_limits<float>::max(); };
+    if (! fitsFloat(t) || ! fitsFloat(v))
+        return false;
+    position = juce::jlimit(0.0f, maxMotionPhase, (float) t);
+    value = (float) v;
+    return true;
+}
 } // namespace
 
+// The recorder's lanes in the patch: the "MotionState" subtree it writes and
+// reads, and each lane's hand-over to the audio thread.
 
-void JorvQNTAudioProcessor::appendMotionStateToTree(juce::ValueTree& parent) const
+void MotionRecorder::appendMotionStateToTree(juce::ValueTree& parent) const
 {
     juce::ValueTree motion(ids::motionStateType);
     motion.setProperty(ids::motionVersionProperty, 2, nullptr);
@@ -100,7 +124,7 @@ void JorvQNTAudioProcessor::appendMotionStateToTree(juce::ValueTree& parent) con
         parent.appendChild(motion, nullptr);
 }
 
-void JorvQNTAudioProcessor::writeMotionStateToState()
+void MotionRecorder::writeMotionStateToState()
 {
     auto root = valueTreeState.state;
     if (! root.isValid())
@@ -114,12 +138,12 @@ void JorvQNTAudioProcessor::writeMotionStateToState()
 // The writer clears the lane's active flag and holds its generation odd while
 // it rewrites the lane, then makes it even again and sets the flag last; a
 // reader checks the generation around its read (MotionPlayback.cpp).
-void JorvQNTAudioProcessor::publishMotionLaneToRuntime(int laneIndex)
+void MotionRecorder::publishMotionLaneToRuntime(int laneIndex)
 {
     const auto index = (size_t) juce::jlimit(0, numMotionLanes - 1, laneIndex);
     const juce::ScopedLock lock(stateLock);
     auto& lane = motionEditLanes[index];
-    auto& runtime = (*motionRuntimeLanes)[index];
+    auto& runtime = playback.runtimeLanes[index];
 
     runtime.active.store(false, std::memory_order_release);
     runtime.generation.fetch_add(1, std::memory_order_acq_rel);
@@ -155,25 +179,93 @@ void JorvQNTAudioProcessor::publishMotionLaneToRuntime(int laneIndex)
     }
 
     const auto generation = runtime.generation.fetch_add(1, std::memory_order_release) + 1;
-    motionPlaybackCursor[index].store(0, std::memory_order_relaxed);
-    motionPlaybackSeenGeneration[index].store(generation, std::memory_order_relaxed);
+    playback.playbackCursor[index].store(0, std::memory_order_relaxed);
+    playback.playbackSeenGeneration[index].store(generation, std::memory_order_relaxed);
     if (count > 0)
         runtime.active.store(true, std::memory_order_release);
 }
 
 // Clears edit lane `laneIndex` and empties its runtime lane.
-void JorvQNTAudioProcessor::emptyMotionLane(int laneIndex)
+void MotionRecorder::emptyMotionLane(int laneIndex)
 {
     const juce::ScopedLock lock(stateLock);
     motionEditLanes[(size_t) juce::jlimit(0, numMotionLanes - 1, laneIndex)] = MotionEditLane {};
     publishMotionLaneToRuntime(laneIndex);
 }
 
-void JorvQNTAudioProcessor::clearAllMotionLanes()
+void MotionRecorder::clearAllMotionLanes()
 {
     // Emptied through the publication itself, so the audio thread never sees
     // a lane half cleared, and no memory it reads is freed.
     const juce::ScopedLock lock(stateLock);
     for (int i = 0; i < numMotionLanes; ++i)
         emptyMotionLane(i);
+}
+
+void MotionRecorder::loadMotionLanesFromState(const juce::ValueTree& root)
+{
+    int loaded = 0;
+    bool mute = false;
+
+    if (const auto motion = root.getChildWithName(ids::motionStateType); motion.isValid())
+    {
+        mute = (bool) motion.getProperty(ids::motionMutedProperty, false);
+
+        for (const auto& child : motion)
+        {
+            if (loaded >= numMotionLanes)
+                break;
+            if (! child.hasType(ids::motionLaneType))
+                continue;
+
+            const auto parameterId = child.getProperty(ids::motionParameterIdProperty).toString();
+            const auto target = motionTargetForParameterId(parameterId);
+            if (! isMotionTargetValid(target))
+                continue;
+
+            auto& lane = motionEditLanes[(size_t) loaded];
+            lane = MotionEditLane {};
+            lane.parameterId = parameterId;
+            lane.target = target;
+            lane.loopSeconds = juce::jlimit(minimumMotionLoopSeconds, maximumMotionLoopSeconds, finiteOrDefault(child.getProperty(ids::motionLoopSecondsProperty), 1.0f));
+            lane.syncRecorded = (bool) child.getProperty(ids::motionSyncRecordedProperty, false);
+            if (lane.syncRecorded)
+            {
+                lane.loopBeats = juce::jlimit(minimumLoopBeats, maximumLoopBeats, finiteOrDefault(child.getProperty(ids::motionLoopBeatsProperty), 0.0f));
+                lane.syncOffsetBeats = juce::jlimit(0.0f, maximumLoopBeats, finiteOrDefault(child.getProperty(ids::motionSyncOffsetBeatsProperty), 0.0f));
+            }
+            lane.hasMotion = true;
+            lane.moved = true;
+
+            // One pass over the text: a lane's text may be megabytes long.
+            const auto text = child.getProperty(ids::motionPointsProperty).toString().toStdString();
+            for (size_t start = 0; start <= text.size() && lane.points.size() < (size_t) MotionRuntimeLane::maxPoints;)
+            {
+                auto comma = text.find(',', start);
+                if (comma == std::string::npos)
+                    comma = text.size();
+                float t = 0.0f, v = 0.0f;
+                if (readPoint(juce::String::fromUTF8(text.data() + start, (int) (comma - start)), t, v))
+                    lane.points.push_back({ lane.loopSeconds * t, lane.syncRecorded ? lane.loopBeats * t : 0.0f, v });
+                start = comma + 1;
+            }
+
+            if (lane.points.empty())
+            {
+                lane = MotionEditLane {};
+                continue;
+            }
+            publishMotionLaneToRuntime(loaded);
+            ++loaded;
+        }
+    }
+
+    motionMuted.store(loaded > 0 && mute);
+    motionRecordArmed.store(false);
+    motionAnyLaneRecording.store(false);
+    motionRecordingLaneCount.store(0);
+    motionActiveLaneCount.store(loaded);
+    motionArmBaselines.clear();
+    playback.clockSeconds.store(0.0);
+    motionGeneration.fetch_add(1);
 }

@@ -1,5 +1,6 @@
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/modulation/MotionTargets.h"
+
+#include "plugin/core/ParameterIds.h"
 
 #include <cstdint>
 #include <cstring>
@@ -26,7 +27,7 @@ int indexIn(const std::array<const char*, size>& ids, juce::StringRef parameterI
 
 namespace
 {
-using Target = JorvQNTAudioProcessor::MotionTarget;
+using Target = MotionTarget;
 
 // The mapping searched entry by entry, in its order: the first match decides.
 Target searchedTarget(juce::StringRef parameterId)
@@ -130,7 +131,7 @@ constexpr std::array<std::uint8_t, tableSize> idTable()
 constexpr auto targetIdTable = idTable();
 } // namespace
 
-JorvQNTAudioProcessor::MotionTarget JorvQNTAudioProcessor::motionTargetForParameterId(juce::StringRef parameterId) const
+MotionTarget jorv::qnt::motionTargetForParameterId(juce::StringRef parameterId)
 {
     const char* const text = parameterId.text.getAddress();
     std::uint32_t hash = 2166136261u;
@@ -149,7 +150,7 @@ JorvQNTAudioProcessor::MotionTarget JorvQNTAudioProcessor::motionTargetForParame
     return {};
 }
 
-bool JorvQNTAudioProcessor::isMotionTargetValid(const MotionTarget& target) noexcept
+bool jorv::qnt::isMotionTargetValid(const MotionTarget& target) noexcept
 {
     // Indexes compare as unsigned numbers, so a negative index is never valid.
     const auto primary = (unsigned int) target.primary;
@@ -166,7 +167,23 @@ bool JorvQNTAudioProcessor::isMotionTargetValid(const MotionTarget& target) noex
     }
 }
 
-bool JorvQNTAudioProcessor::isMotionTargetSupported(const juce::String& parameterId) const
+bool jorv::qnt::isMotionTargetSupported(const juce::String& parameterId)
 {
     return isMotionTargetValid(motionTargetForParameterId(parameterId));
+}
+
+const char* jorv::qnt::motionTargetParameterId(const MotionTarget& target) noexcept
+{
+    if (! isMotionTargetValid(target))
+        return nullptr;
+    const auto primary = (size_t) target.primary;
+    switch (target.kind)
+    {
+        case 1: return coreParameterIds[primary];
+        case 2: return lfoParameterIds[primary][(size_t) target.secondary];
+        case 3: return motionMorphParameterIds[primary];
+        case 4: return motionEnvParameterIds[primary];
+        case 6: return target.secondary <= 0 ? mainSideLeftParameterIds[primary] : mainSideRightParameterIds[primary];
+        default: return nullptr;
+    }
 }

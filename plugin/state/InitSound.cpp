@@ -13,7 +13,7 @@ using namespace jorv::qnt;
 void JorvQNTAudioProcessor::initialiseSound()
 {
     // Disarmed first, so the resets below are not recorded as motion.
-    setMotionRecordArmed(false);
+    motionRecorder.setMotionRecordArmed(false);
     undoManager.beginNewTransaction("Init preset");
 
     // One gesture per parameter, so a host records each reset as an edit.
@@ -60,10 +60,10 @@ void JorvQNTAudioProcessor::initialiseSound()
     for (int control = 0; control < numMainSideControls; ++control)
         clearMainSideControlOverrides(control, true);
     for (int corner = 0; corner < 4; ++corner)
-        clearMorphCorner(corner);
+        morphCorners.clearMorphCorner(corner);
 
-    if (motionActiveLaneCount.load() > 0)
-        setMotionMuted(true);
+    if (motionRecorder.getActiveLaneCount() > 0)
+        motionRecorder.setMotionMuted(true);
 
     // The level a whole-state restore uses: every delay line starts clean.
     raiseWetFlushRequest(2);

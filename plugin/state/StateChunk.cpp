@@ -64,7 +64,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
     writeRootSettingsToState(root);
     initialiseBlobControlAssignments();
     initialiseMainSideControlState();
-    writeMotionStateToState();
+    motionRecorder.writeMotionStateToState();
 
     // The value-tree state's own copy: the parameters flushed into their
     // nodes under its lock, then the whole tree. A host reaches only the

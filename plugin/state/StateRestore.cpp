@@ -12,8 +12,6 @@ using namespace jorv::qnt::statetree;
 
 namespace
 {
-constexpr float maxPointPosition = 0.999999f;
-
 // The settings kept in force by a program switch or a preset load.
 struct PresetLocalSettings
 {
@@ -29,24 +27,6 @@ struct PresetLocalSettings
     bool locksEnabled = false;
 };
 
-float finiteOrDefault(const juce::var& value, float fallback) { return finiteFloatFromVar(value).value_or(fallback); }
-
-// One "t:v" piece of a lane's "points" text; false when it holds no such pair.
-bool readPoint(const juce::String& piece, float& position, float& value)
-{
-    const auto trimmed = piece.trim();
-    const int colon = trimmed.indexOfChar(':');
-    if (colon < 0)
-        return false;
-    const double t = trimmed.substring(0, colon).getDoubleValue();
-    const double v = trimmed.substring(colon + 1).getDoubleValue();
-    const auto fitsFloat = [](double x) { return std::isfinite(x) && std::abs(x) <= (double) std::numeric_limits<float>::max(); };
-    if (! fitsFloat(t) || ! fitsFloat(v))
-        return false;
-    position = juce::jlimit(0.0f, maxPointPosition, (float) t);
-    value = (float) v;
-    return true;
-}
 } // namespace
 
 void JorvQNTAudioProcessor::readRestoredRootSettings(const juce::ValueTree& root)
@@ -66,74 +46,6 @@ void JorvQNTAudioProcessor::readRestoredRootSettings(const juce::ValueTree& root
     programBank->midiProgramChangeEnabled = (bool) root.getProperty(ids::midiProgramChangeEnabledProperty, true);
     programBank->midiPresetNoteLoadingEnabled.store((bool) root.getProperty(ids::midiPresetNoteLoadingEnabledProperty, false));
     programBank->midiPresetNoteChannel.store(juce::jlimit(0, 16, intProperty(root, ids::midiPresetNoteChannelProperty, 0)));
-}
-
-void JorvQNTAudioProcessor::loadMotionLanesFromState(const juce::ValueTree& root)
-{
-    int loaded = 0;
-    bool mute = false;
-
-    if (const auto motion = root.getChildWithName(ids::motionStateType); motion.isValid())
-    {
-        mute = (bool) motion.getProperty(ids::motionMutedProperty, false);
-
-        for (const auto& child : motion)
-        {
-            if (loaded >= numMotionLanes)
-                break;
-            if (! child.hasType(ids::motionLaneType))
-                continue;
-
-            const auto parameterId = child.getProperty(ids::motionParameterIdProperty).toString();
-            const auto target = motionTargetForParameterId(parameterId);
-            if (! isMotionTargetValid(target))
-                continue;
-
-            auto& lane = motionEditLanes[(size_t) loaded];
-            lane = MotionEditLane {};
-            lane.parameterId = parameterId;
-            lane.target = target;
-            lane.loopSeconds = juce::jlimit(minimumMotionLoopSeconds, maximumMotionLoopSeconds, finiteOrDefault(child.getProperty(ids::motionLoopSecondsProperty), 1.0f));
-            lane.syncRecorded = (bool) child.getProperty(ids::motionSyncRecordedProperty, false);
-            if (lane.syncRecorded)
-            {
-                lane.loopBeats = juce::jlimit(0.001f, 1024.0f, finiteOrDefault(child.getProperty(ids::motionLoopBeatsProperty), 0.0f));
-                lane.syncOffsetBeats = juce::jlimit(0.0f, 1024.0f, finiteOrDefault(child.getProperty(ids::motionSyncOffsetBeatsProperty), 0.0f));
-            }
-            lane.hasMotion = true;
-            lane.moved = true;
-
-            // One pass over the text: a lane's text may be megabytes long.
-            const auto text = child.getProperty(ids::motionPointsProperty).toString().toStdString();
-            for (size_t start = 0; start <= text.size() && lane.points.size() < (size_t) MotionRuntimeLane::maxPoints;)
-            {
-                auto comma = text.find(',', start);
-                if (comma == std::string::npos)
-                    comma = text.size();
-                float t = 0.0f, v = 0.0f;
-                if (readPoint(juce::String::fromUTF8(text.data() + start, (int) (comma - start)), t, v))
-                    lane.points.push_back({ lane.loopSeconds * t, lane.syncRecorded ? lane.loopBeats * t : 0.0f, v });
-                start = comma + 1;
-            }
-
-            if (lane.points.empty())
-            {
-                lane = MotionEditLane {};
-                continue;
-            }
-            publishMotionLaneToRuntime(loaded);
-            ++loaded;
-        }
-    }
-
-    motionMuted.store(loaded > 0 && mute);
-    motionRecordArmed.store(false);
-    motionAnyLaneRecording.store(false);
-    motionRecordingLaneCount.store(0);
-    motionActiveLaneCount.store(loaded);
-    motionArmBaselines.clear();
-    motionClockSeconds.store(0.0);
-    motionGeneration.fetch_add(1);
 }
 
 void JorvQNTAudioProcessor::clearPublishedDisplayRecords() noexcept
@@ -170,7 +82,7 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     if (preserveMotion)
     {
         juce::ValueTree scratch("PreservedMotionState");
-        appendMotionStateToTree(scratch);
+        motionRecorder.appendMotionStateToTree(scratch);
         const auto motion = scratch.getChildWithName(ids::motionStateType);
         if (motion.isValid() && motion.getChildWithName(ids::motionLaneType).isValid())
         {
@@ -219,12 +131,12 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
 
     initialiseBlobControlAssignments();
     initialiseMainSideControlState();
-    loadMorphCapturesFromState();
+    morphCorners.loadMorphCapturesFromState();
     loadMainSideControlsFromState();
     loadCustomTapMapFromState();
 
-    clearAllMotionLanes();
-    loadMotionLanesFromState(root);
+    motionRecorder.clearAllMotionLanes();
+    motionRecorder.loadMotionLanesFromState(root);
 
     attachStateListeners();
     raiseWetFlushRequest(2);

@@ -19,12 +19,12 @@ void putLongLane(JorvQNTAudioProcessor& processor, int lane, const char* id, int
     auto& edit = Access::motionEditLanes(processor)[(size_t) lane];
     edit = {};
     edit.parameterId = id;
-    edit.target = processor.motionTargetForParameterId(id);
+    edit.target = jorv::qnt::motionTargetForParameterId(id);
     edit.loopSeconds = 0.03f + 0.002f * (float) lane;
     edit.hasMotion = true;
     for (int k = 0; k < points; ++k)
         edit.points.push_back({ edit.loopSeconds * (float) k / (float) points, 0.0f, scale * (float) ((k % 9) - 4) });
-    processor.publishMotionLaneToRuntime(lane);
+    processor.getMotionRecorder().publishMotionLaneToRuntime(lane);
 }
 } // namespace
 
@@ -37,7 +37,7 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
     constexpr int numIds = 9;
     for (int lane = 0; lane < 32; ++lane)
         putLongLane(processor, lane, ids[lane % numIds], lane == 0 ? 2048 : 96, lane % numIds == 3 ? 0.1f : 3.0f);
-    processor.motionActiveLaneCount.store(32);
+    Access::setMotionActiveLaneCount(processor, 32);
 
     juce::MemoryBlock withLanes;
     processor.getStateInformation(withLanes);
@@ -48,14 +48,14 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
     {
         for (int lane = 0; lane < 32; lane += 3)
             putLongLane(processor, lane, ids[(lane + round) % numIds], 16 + 40 * (round % 6), round % 2 == 0 ? 2.0f : -0.1f);
-        processor.motionActiveLaneCount.store(32);
+        Access::setMotionActiveLaneCount(processor, 32);
         if (round % 10 == 4)
-            processor.clearAllMotion();
+            processor.getMotionRecorder().clearAllMotion();
         if (round % 10 == 7)
             processor.setStateInformation(empty.getData(), (int) empty.getSize());
         if (round % 10 == 9)
             processor.setStateInformation(withLanes.getData(), (int) withLanes.getSize());
-        processor.setMotionMuted(round % 5 == 2);
+        processor.getMotionRecorder().setMotionMuted(round % 5 == 2);
     }
     audio.stop();
 
@@ -75,14 +75,14 @@ TEST(MorphCornerRace, CornersAreCapturedClearedAndReloadedWhileBlocksCopyThem)
         const int corner = round % 4;
         {
             const juce::ScopedLock lock(processor.getStateLock());
-            processor.morphCornerValues[(size_t) corner].fill((float) round);
-            processor.morphCornerCaptured[(size_t) corner] = true;
+            processor.getMorphCorners().morphCornerValues[(size_t) corner].fill((float) round);
+            processor.getMorphCorners().morphCornerCaptured[(size_t) corner] = true;
         }
-        processor.commitMorphCornerCaptureState(corner);
+        processor.getMorphCorners().commitMorphCornerCaptureState(corner);
         if (round % 7 == 3)
-            processor.clearMorphCorner((corner + 1) % 4);
+            processor.getMorphCorners().clearMorphCorner((corner + 1) % 4);
         if (round % 11 == 5)
-            processor.loadMorphCapturesFromState();
+            processor.getMorphCorners().loadMorphCapturesFromState();
     }
     audio.stop();
 

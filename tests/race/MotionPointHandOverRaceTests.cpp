@@ -52,7 +52,7 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
         }
     });
 
-    processor.setMotionRecordArmed(true);
+    processor.getMotionRecorder().setMotionRecordArmed(true);
     while (holds.load() < 1)
         std::this_thread::yield();
     constexpr int changes = 1500;
@@ -68,7 +68,7 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
         }
         now->store(1000.0 + 3.0 * i);
         setPlainParameter(processor, "mix", (float) (i % 2 == 0 ? 20 + i % 80 : 100 - i % 60));
-        mostWaiting = std::max(mostWaiting, processor.pendingMotionPointCount());
+        mostWaiting = std::max(mostWaiting, processor.getMotionRecorder().pendingMotionPointCount());
         if (heldWindowEnds)
         {
             holdRequested.store(false);
@@ -79,7 +79,7 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
             continue;
         // The timer's part; the queue is kept from filling up.
         processor.timerCallback();
-        while (processor.pendingMotionPointCount() > 256)
+        while (processor.getMotionRecorder().pendingMotionPointCount() > 256)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             processor.timerCallback();
@@ -92,13 +92,13 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
     processor.timerCallback();
     audio.stop();
 
-    EXPECT_EQ(processor.pendingMotionPointCount(), 0u);
+    EXPECT_EQ(processor.getMotionRecorder().pendingMotionPointCount(), 0u);
     EXPECT_GE(mostWaiting, 10u) << "the changes of a held window wait";
     EXPECT_EQ(audio.audioAllocations(), 0u);
 
     // Every change is a point of the mix lane (baseline 100), at its own time, in order.
     const juce::ScopedLock lock(processor.getStateLock());
-    const JorvQNTAudioProcessor::MotionEditLane* mix = nullptr;
+    const jorv::qnt::MotionEditLane* mix = nullptr;
     for (const auto& lane : JorvQNTStateTestAccess::motionEditLanes(processor))
         if (lane.recording && lane.parameterId == "mix")
             mix = &lane;

@@ -138,22 +138,22 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             const int corner = random.nextInt(4);
             if (random.nextInt(3) == 0)
             {
-                processor.clearMorphCorner(corner);
+                processor.getMorphCorners().clearMorphCorner(corner);
                 break;
             }
             {
                 const juce::ScopedLock lock(processor.getStateLock());
-                processor.morphCornerValues[(size_t) corner] = processor.makeCurrentMorphCapture();
-                processor.morphCornerCaptured[(size_t) corner] = true;
+                processor.getMorphCorners().morphCornerValues[(size_t) corner] = processor.getMorphCorners().makeCurrentMorphCapture();
+                processor.getMorphCorners().morphCornerCaptured[(size_t) corner] = true;
             }
-            processor.commitMorphCornerCaptureState(corner);
+            processor.getMorphCorners().commitMorphCornerCaptureState(corner);
             processor.setParameterPlainValue("morphActive", 1.0f, false);
             break;
         }
         case 6:
         {
             // A recorded pass: arm, move a few controls in steps, disarm.
-            processor.setMotionRecordArmed(true);
+            processor.getMotionRecorder().setMotionRecordArmed(true);
             for (int step = 0; step < 6; ++step)
             {
                 const char* id = recordedIds[random.nextInt((int) std::size(recordedIds))];
@@ -163,15 +163,15 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
                     processor.setCustomTapSpread(random.nextFloat()); // the tap map's global, not a host parameter
                 juce::Thread::sleep(1);
             }
-            processor.setMotionRecordArmed(false);
-            processor.setMotionMuted(random.nextInt(4) == 0);
+            processor.getMotionRecorder().setMotionRecordArmed(false);
+            processor.getMotionRecorder().setMotionMuted(random.nextInt(4) == 0);
             break;
         }
         case 7:
             if (random.nextBool())
-                processor.clearAllMotion();
+                processor.getMotionRecorder().clearAllMotion();
             else
-                processor.clearMotionForParameter(recordedIds[random.nextInt((int) std::size(recordedIds))]);
+                processor.getMotionRecorder().clearMotionForParameter(recordedIds[random.nextInt((int) std::size(recordedIds))]);
             break;
         case 8:
             processor.setCurrentProgram(random.nextInt(6));

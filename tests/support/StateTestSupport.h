@@ -20,11 +20,12 @@ struct JorvQNTStateTestAccess
 {
     using Processor = JorvQNTAudioProcessor;
     static auto& midiControlLanes(Processor& p) { return p.midiControlLanes; }
-    static auto& motionEditLanes(Processor& p) { return p.motionEditLanes; }
+    static auto& motionEditLanes(Processor& p) { return p.getMotionRecorder().motionEditLanes; }
     static auto& motionRuntimeLanes(Processor& p) { return *p.motionRuntimeLanes; }
-    static auto& motionMuted(Processor& p) { return p.motionMuted; }
-    static auto& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
-    static int motionActiveLaneCount(Processor& p) { return p.motionActiveLaneCount.load(); }
+    static auto& motionMuted(Processor& p) { return p.getMotionRecorder().motionMuted; }
+    static auto& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
+    static int motionActiveLaneCount(Processor& p) { return p.getMotionRecorder().getActiveLaneCount(); }
+    static void setMotionActiveLaneCount(Processor& p, int count) { p.getMotionRecorder().motionActiveLaneCount.store(count); }
     static auto& randomLocks(Processor& p) { return p.randomPreclusions; }
     static bool& randomLocksEnabled(Processor& p) { return p.randomPreclusionsEnabled; }
     static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
@@ -48,12 +49,11 @@ struct JorvQNTStateTestAccess
     static bool takeSnapRequest(Processor& p) { return p.smoothedValuesSnapRequest.exchange(false); }
 
     // Motion recorder and morph corner internals.
-    static auto& motionArmBaselines(Processor& p) { return p.motionArmBaselines; }
+    static auto& motionArmBaselines(Processor& p) { return p.getMotionRecorder().motionArmBaselines; }
     static void setLastBlockTempo(Processor& p, double bpm, double beatPosition, bool beatValid)
     {
         p.lastBlockTempo.publishWhenFree({ bpm, beatPosition, beatValid });
     }
-    static auto& publishedMorphCorners(Processor& p) { return p.publishedMorphCorners; }
 
     // The block start's motion and morph copies, and one sample of the
     // modulation merge from the smoothed values of the parameters: what the
@@ -102,18 +102,19 @@ struct JorvQNTStateTestAccess
     static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,
                               float loopSeconds = 2.0f)
     {
-        auto& lane = p.motionEditLanes[(size_t) index];
+        auto& recorder = p.getMotionRecorder();
+        auto& lane = recorder.motionEditLanes[(size_t) index];
         lane = {};
         lane.parameterId = parameterId;
-        lane.target = p.motionTargetForParameterId(parameterId);
+        lane.target = jorv::qnt::motionTargetForParameterId(parameterId);
         lane.loopSeconds = loopSeconds;
         lane.hasMotion = true;
         for (const auto& [t, v] : points)
             lane.points.push_back({ loopSeconds * t, 0.0f, v });
-        p.publishMotionLaneToRuntime(index);
+        recorder.publishMotionLaneToRuntime(index);
         int withMotion = 0, recording = 0;
-        p.countMotionLanesLocked(withMotion, recording);
-        p.motionActiveLaneCount.store(withMotion);
+        recorder.countMotionLanesLocked(withMotion, recording);
+        recorder.motionActiveLaneCount.store(withMotion);
     }
 };
 

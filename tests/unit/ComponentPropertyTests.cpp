@@ -237,14 +237,14 @@ TEST(ComponentProperties, PlaneLeavesItsSinglePhaseAlone)
 TEST(ComponentProperties, ProcessorReportsNoLaneForAMotionTargetAndNothingForOtherIds)
 {
     JorvQNTAudioProcessor processor;
-    const auto target = processor.getMotionLanePresentation("mix");
+    const auto target = processor.getMotionRecorder().getMotionLanePresentation("mix");
     EXPECT_TRUE(target.supported);
     EXPECT_FALSE(target.active || target.recording || target.muted || target.syncRecorded);
     EXPECT_EQ(target.phase, 0.0f);
 
     for (const char* id : { "envSensitivity", "", "noSuchParameter" })
     {
-        const auto other = processor.getMotionLanePresentation(id);
+        const auto other = processor.getMotionRecorder().getMotionLanePresentation(id);
         EXPECT_FALSE(other.supported || other.active || other.recording || other.muted || other.syncRecorded) << id;
         EXPECT_EQ(other.phase, 0.0f) << id;
     }

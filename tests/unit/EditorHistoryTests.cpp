@@ -347,7 +347,7 @@ TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEn
     action("Randomise patch", [this]
     {
         processor.setManualTempoBpm(150.0);
-        processor.clearAllMotionLanes();
+        processor.getMotionRecorder().clearAllMotionLanes();
         set("depth", 20.0f);
         set("delay", 20.0f);
     });

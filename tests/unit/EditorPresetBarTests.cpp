@@ -46,7 +46,7 @@ TEST_F(EditorTest, InitFromTheBarResetsTheSoundAndKeepsTheSession)
     EXPECT_EQ(slots[9].name, "Verse");
     EXPECT_EQ(slots[9].state, PresetFolders::presetWithDelay(20.0f));
     EXPECT_TRUE(Access::motionEditLanes(processor)[0].hasMotion);
-    EXPECT_TRUE(processor.isMotionPlaybackMuted());
+    EXPECT_TRUE(processor.getMotionRecorder().isMotionPlaybackMuted());
     EXPECT_TRUE(Access::randomLocks(processor)[1] && Access::randomLocks(processor)[2]);
     EXPECT_FALSE(processor.getMirroredRootSettings().midiProgramChangeEnabled);
 

@@ -155,7 +155,7 @@ TEST_F(EditorRepaintTest, EachChangeOfTheLiveLayerRepaintsOnlyItsControl)
           [](Editor& e) { return withCaption(e.depthPad, e.depthCaption); }, inputColumn },
         { "recorded motion on a control",
           [](Editor&, JorvQNTAudioProcessor& p) { Access::putMotionLane(p, 0, "speed", { { 0.0f, 5.0f } }); },
-          [](Editor&, JorvQNTAudioProcessor& p) { p.clearMotionForParameter("speed"); },
+          [](Editor&, JorvQNTAudioProcessor& p) { p.getMotionRecorder().clearMotionForParameter("speed"); },
           [](Editor& e) { return withCaption(e.speedPad, e.speedCaption); }, inputColumn },
         { "modulation moving a control",
           [moved](Editor&, JorvQNTAudioProcessor& p) { Access::publishModulationDisplay(p, moved); },

@@ -147,12 +147,12 @@ TEST_F(EditorSidePad, AShiftMovePastTheTopKeepsTheVirtualSide)
 TEST_F(EditorSidePad, ACommandPressArmsMotionRecordingAndStillDrags)
 {
     auto& e = open();
-    ASSERT_FALSE(processor.isMotionRecordArmed());
+    ASSERT_FALSE(processor.getMotionRecorder().isMotionRecordArmed());
     PadMouse d { e.delayPad };
     d.press({ xAt(0.5f), yFor(30.0f) }, commandLeft);
     d.drag({ xAt(0.05f), yFor(90.0f) }, commandLeft);
     d.release({ xAt(0.05f), yFor(90.0f) }, commandLeft);
-    EXPECT_TRUE(processor.isMotionRecordArmed());
+    EXPECT_TRUE(processor.getMotionRecorder().isMotionRecordArmed());
     EXPECT_NEAR(plainValue("delay"), 90.0f, 0.01f) << "the zone stays linked during a Command drag";
     EXPECT_EQ(lastStepName(), "Edit delay side");
 }

@@ -218,12 +218,12 @@ TEST_F(EditorTapGlobalPad, TheReadoutNamesAmountScopeAndDirection)
 TEST_F(EditorTapGlobalPad, CommandPressArmsMotionRecordingAndStillDrags)
 {
     auto& e = open();
-    ASSERT_FALSE(processor.isMotionRecordArmed());
+    ASSERT_FALSE(processor.getMotionRecorder().isMotionRecordArmed());
     PadMouse m { e.skewPad };
     m.press({ xAt(0.9f), yForAmount(0.2f) }, commandLeft);
     m.drag({ xAt(0.9f), yForAmount(0.6f) }, commandLeft);
     m.release({ xAt(0.9f), yForAmount(0.6f) }, commandLeft);
-    EXPECT_TRUE(processor.isMotionRecordArmed());
+    EXPECT_TRUE(processor.getMotionRecorder().isMotionRecordArmed());
     EXPECT_NEAR(amounts(false).right, 0.6f, 0.001f);
-    processor.setMotionRecordArmed(false);
+    processor.getMotionRecorder().setMotionRecordArmed(false);
 }

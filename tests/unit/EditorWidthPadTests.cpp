@@ -251,14 +251,14 @@ TEST_F(EditorWidthPad, UndoTakesBackALaneDrag)
 TEST_F(EditorWidthPad, CommandPressArmsMotionRecordingAndStillDrags)
 {
     auto& e = open();
-    ASSERT_FALSE(processor.isMotionRecordArmed());
+    ASSERT_FALSE(processor.getMotionRecorder().isMotionRecordArmed());
     PadMouse m { e.widthPad };
     m.press({ xAt(0.1f), yFor(30.0f) }, commandLeft);
     m.drag({ xAt(0.1f), yFor(40.0f) }, commandLeft);
     m.release({ xAt(0.1f), yFor(40.0f) }, commandLeft);
-    EXPECT_TRUE(processor.isMotionRecordArmed());
+    EXPECT_TRUE(processor.getMotionRecorder().isMotionRecordArmed());
     EXPECT_EQ(lastStepName(), "Edit lane L");
-    processor.setMotionRecordArmed(false);
+    processor.getMotionRecorder().setMotionRecordArmed(false);
 }
 
 TEST_F(EditorWidthPad, HoverShowsTheZoneUnderThePointer)

@@ -593,7 +593,7 @@ TEST(EnvelopeSettings, MotionLanesMoveTheWorkingSettingsAfterTheEnvelopeLfos)
     // Muted lanes play nothing.
     JorvQNTAudioProcessor processor;
     JorvQNTStateTestAccess::putMotionLane(processor, 0, "envThreshold", { { 0.0f, 30.0f } });
-    processor.setMotionMuted(true);
+    processor.getMotionRecorder().setMotionMuted(true);
     processor.prepareToPlay(testSampleRate, 512);
     EXPECT_EQ(JorvQNTStateTestAccess::envelopeStageSettings(processor).threshold, 20.0f);
 }

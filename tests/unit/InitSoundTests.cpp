@@ -134,16 +134,16 @@ const std::vector<InitRow>& rowsInitResets()
           [](Processor& p) {
               for (int corner : { 0, 2 })
               {
-                  p.morphCornerCaptured[(size_t) corner] = true;
-                  p.commitMorphCornerCaptureState(corner);
+                  p.getMorphCorners().morphCornerCaptured[(size_t) corner] = true;
+                  p.getMorphCorners().commitMorphCornerCaptureState(corner);
               }
           },
           [](Processor& p) {
               for (size_t corner = 0; corner < 4; ++corner)
-                  EXPECT_FALSE(p.morphCornerCaptured[corner]) << corner;
+                  EXPECT_FALSE(p.getMorphCorners().morphCornerCaptured[corner]) << corner;
           } },
-        { "motion recording is disarmed", [](Processor& p) { p.setMotionRecordArmed(true); },
-          [](Processor& p) { EXPECT_FALSE(p.isMotionRecordArmed()); } },
+        { "motion recording is disarmed", [](Processor& p) { p.getMotionRecorder().setMotionRecordArmed(true); },
+          [](Processor& p) { EXPECT_FALSE(p.getMotionRecorder().isMotionRecordArmed()); } },
         { "the audio is reset as after a whole restore", [](Processor&) {},
           [](Processor& p) { EXPECT_EQ(Access::wetFlushRequest(p).load(), 2); } },
     };
@@ -162,7 +162,7 @@ const std::vector<InitRow>& rowsInitKeeps()
               EXPECT_EQ(lane.parameterId, "delay");
               EXPECT_EQ(lane.points.size(), 2u);
               EXPECT_EQ(Access::motionActiveLaneCount(p), 1);
-              EXPECT_TRUE(p.isMotionPlaybackMuted());
+              EXPECT_TRUE(p.getMotionRecorder().isMotionPlaybackMuted());
           } },
         { "the host program slots, their names and blocks, stay",
           [](Processor& p) {
@@ -288,7 +288,7 @@ TEST(InitSound, WithoutRecordedMotionTheMuteStaysOff)
 {
     Processor processor;
     processor.initialiseSound();
-    EXPECT_FALSE(processor.isMotionPlaybackMuted());
+    EXPECT_FALSE(processor.getMotionRecorder().isMotionPlaybackMuted());
     EXPECT_EQ(Access::motionActiveLaneCount(processor), 0);
 }
 } // namespace

@@ -381,7 +381,7 @@ TEST(LfoRouting, ALaneOnAStillLfosDepthMakesItRunInThatSample)
     RouterFixture muted;
     muted.block[0] = square(1.0f, 3.0f, 0.0f);
     muted.playLanes({ { "lfo1Depth", 63.5f } });
-    muted.processor.setMotionMuted(true);
+    muted.processor.getMotionRecorder().setMotionMuted(true);
     muted.motionLanes = JorvQNTStateTestAccess::modulationBlock(muted.processor).motionLanes;
     muted.run();
     EXPECT_EQ(muted.outputs[0], 0.0f);
@@ -679,11 +679,11 @@ TEST(LfoRendering, EveryLaneKindKeyTrackPageAndEnvelopeLfoRunWithoutAllocating)
     setPlainParameter(p, "morphPerlinDepth", 80.0f);
     for (int corner = 0; corner < 4; ++corner)
     {
-        auto capture = p.makeCurrentMorphCapture();
+        auto capture = p.getMorphCorners().makeCurrentMorphCapture();
         capture[3] = 30.0f * (float) corner;
-        p.morphCornerValues[(size_t) corner] = capture;
-        p.morphCornerCaptured[(size_t) corner] = true;
-        p.commitMorphCornerCaptureState(corner);
+        p.getMorphCorners().morphCornerValues[(size_t) corner] = capture;
+        p.getMorphCorners().morphCornerCaptured[(size_t) corner] = true;
+        p.getMorphCorners().commitMorphCornerCaptureState(corner);
     }
     const char* laneTargets[] { "lfo1Speed", "lfo3Depth", "morphX", "morphY", "envThreshold", "envAmount", "mix", "customTapSpread", "delayLeft" };
     for (int lane = 0; lane < 9; ++lane)

@@ -183,8 +183,8 @@ TEST(LfoRunAhead, OnlyAnLfoNothingElseMovesRunsAhead)
         { "a motion lane on its speed", [](auto& p) { JorvQNTStateTestAccess::putMotionLane(p, 0, "lfo3Speed", { { 0.0f, 10.0f } }); }, false },
         { "a motion lane on mix", [](auto& p) { JorvQNTStateTestAccess::putMotionLane(p, 0, "mix", { { 0.0f, 10.0f } }); }, true },
         { "the morph with a captured corner", [](auto& p) {
-              p.morphCornerCaptured[1] = true;
-              p.commitMorphCornerCaptureState(1);
+              p.getMorphCorners().morphCornerCaptured[1] = true;
+              p.getMorphCorners().commitMorphCornerCaptureState(1);
               setPlainParameter(p, "morphActive", 1.0f);
           }, false },
         { "the morph on without a corner", [](auto& p) { setPlainParameter(p, "morphActive", 1.0f); }, true },

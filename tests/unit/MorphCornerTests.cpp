@@ -9,8 +9,7 @@
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
-using Access = JorvQNTStateTestAccess;
-using Capture = JorvQNTAudioProcessor::MorphCapture;
+using Capture = jorv::qnt::MorphCapture;
 
 namespace
 {
@@ -69,7 +68,7 @@ TEST(MorphCorners, ACaptureOfThePatchTakesEverySlotFromItsPlace)
     processor.setCustomTapMuted(11, true);
     processor.setCustomTapMovementShape(2, 2);
 
-    const auto capture = processor.makeCurrentMorphCapture();
+    const auto capture = processor.getMorphCorners().makeCurrentMorphCapture();
     EXPECT_FLOAT_EQ(capture[0], 12.0f);
     EXPECT_FLOAT_EQ(capture[11], 70.0f);
     EXPECT_FLOAT_EQ(capture[12], 2.0f);
@@ -89,7 +88,7 @@ TEST(MorphCorners, LoadingTakesIndexesStoredValuesAndTheCurrentDiscreteLfoSlots)
 {
     JorvQNTAudioProcessor processor;
     setPlainParameter(processor, "lfo1Page", 2.0f);
-    const auto current = processor.makeCurrentMorphCapture();
+    const auto current = processor.getMorphCorners().makeCurrentMorphCapture();
 
     juce::ValueTree morph("MorphCapture");
     morph.appendChild(cornerNode(-1, true, [](int slot) { return slot == 17 ? 5.0 : 30.0 + slot % 3; }), nullptr); // no index: corner 0
@@ -101,24 +100,25 @@ TEST(MorphCorners, LoadingTakesIndexesStoredValuesAndTheCurrentDiscreteLfoSlots)
     morph.appendChild(cornerNode(1, true, [](int) { return 4.0; }), nullptr); // a later corner 1 wins
     restoreWithMorph(processor, morph);
 
-    const auto& values = processor.morphCornerValues;
-    EXPECT_TRUE(processor.morphCornerCaptured[0]);
+    const auto& values = processor.getMorphCorners().morphCornerValues;
+    EXPECT_TRUE(processor.getMorphCorners().morphCornerCaptured[0]);
     EXPECT_FLOAT_EQ(values[0][17], 2.0f) << "LFO 1's Page comes from the patch, not the stored 5";
     EXPECT_FLOAT_EQ(values[0][1], 31.0f);
-    EXPECT_TRUE(processor.morphCornerCaptured[3]);
+    EXPECT_TRUE(processor.getMorphCorners().morphCornerCaptured[3]);
     EXPECT_FLOAT_EQ(values[3][2], current[2]) << "missing: the patch's value";
     EXPECT_FLOAT_EQ(values[3][3], current[3]) << "not a number: the patch's value";
     EXPECT_FLOAT_EQ(values[3][4], 20.0f);
-    EXPECT_TRUE(processor.morphCornerCaptured[1]);
+    EXPECT_TRUE(processor.getMorphCorners().morphCornerCaptured[1]);
     EXPECT_FLOAT_EQ(values[1][4], 4.0f);
-    EXPECT_FALSE(processor.morphCornerCaptured[2]);
+    EXPECT_FALSE(processor.getMorphCorners().morphCornerCaptured[2]);
     EXPECT_EQ(values[2], current) << "a corner without a node holds the patch";
 
     // The audio thread's copy is the same.
-    const auto block = Access::modulationBlock(processor);
+    jorv::qnt::BlockContext block;
+    processor.getMorphCorners().copyMorphCornersForBlock(block);
     ASSERT_NE(block.morphCorners, nullptr);
     EXPECT_EQ(block.morphCorners->values[3], values[3]);
-    EXPECT_EQ(block.morphCorners->captured, processor.morphCornerCaptured);
+    EXPECT_EQ(block.morphCorners->captured, processor.getMorphCorners().morphCornerCaptured);
 }
 
 TEST(MorphCorners, FourCornersSurviveASaveAndRestore)
@@ -128,11 +128,11 @@ TEST(MorphCorners, FourCornersSurviveASaveAndRestore)
     for (int corner = 0; corner < 4; ++corner)
     {
         for (int slot = 0; slot < 164; ++slot)
-            processor.morphCornerValues[(size_t) corner][(size_t) slot] = (float) slotValue(slot, corner);
-        processor.morphCornerCaptured[(size_t) corner] = corner != 2;
-        processor.commitMorphCornerCaptureState(corner);
+            processor.getMorphCorners().morphCornerValues[(size_t) corner][(size_t) slot] = (float) slotValue(slot, corner);
+        processor.getMorphCorners().morphCornerCaptured[(size_t) corner] = corner != 2;
+        processor.getMorphCorners().commitMorphCornerCaptureState(corner);
     }
-    processor.clearMorphCorner(2);
+    processor.getMorphCorners().clearMorphCorner(2);
     EXPECT_EQ(processor.getUndoManager().getUndoDescription(), "Clear XY corner 3");
 
     const auto saved = chunkOf(processor);
@@ -140,17 +140,17 @@ TEST(MorphCorners, FourCornersSurviveASaveAndRestore)
     restored.setStateInformation(saved.getData(), (int) saved.getSize());
     EXPECT_EQ(chunkOf(restored), saved);
 
-    const auto current = restored.makeCurrentMorphCapture();
+    const auto current = restored.getMorphCorners().makeCurrentMorphCapture();
     for (int corner : { 0, 1, 3 })
     {
-        EXPECT_TRUE(restored.morphCornerCaptured[(size_t) corner]) << corner;
+        EXPECT_TRUE(restored.getMorphCorners().morphCornerCaptured[(size_t) corner]) << corner;
         for (int slot = 0; slot < 164; ++slot)
-            EXPECT_FLOAT_EQ(restored.morphCornerValues[(size_t) corner][(size_t) slot],
+            EXPECT_FLOAT_EQ(restored.getMorphCorners().morphCornerValues[(size_t) corner][(size_t) slot],
                             isDiscreteLfoSlot(slot) ? current[(size_t) slot] : (float) slotValue(slot, corner))
                 << "corner " << corner << " slot " << slot;
     }
-    EXPECT_FALSE(restored.morphCornerCaptured[2]);
-    EXPECT_EQ(restored.morphCornerValues[2], current);
+    EXPECT_FALSE(restored.getMorphCorners().morphCornerCaptured[2]);
+    EXPECT_EQ(restored.getMorphCorners().morphCornerValues[2], current);
 
     const auto node = rawTreeOf(saved).getChildWithName("MorphCapture").getChild(0);
     ASSERT_EQ(node.getNumProperties(), 166);
@@ -162,14 +162,38 @@ TEST(MorphCorners, FourCornersSurviveASaveAndRestore)
 TEST(MorphCorners, ANegativeCornerWritesCornerThreeAndNonFiniteValuesAsZero)
 {
     JorvQNTAudioProcessor processor;
-    auto values = processor.makeCurrentMorphCapture();
+    auto values = processor.getMorphCorners().makeCurrentMorphCapture();
     values[5] = std::numeric_limits<float>::quiet_NaN();
-    processor.writeMorphCornerToState(-2, values, true);
+    processor.getMorphCorners().writeMorphCornerToState(-2, values, true);
     const auto morph = processor.getValueTreeState().state.getChildWithName("MorphCapture");
     ASSERT_EQ(morph.getNumChildren(), 1);
     EXPECT_EQ((int) morph.getChild(0).getProperty("index"), 3);
     EXPECT_DOUBLE_EQ((double) morph.getChild(0).getProperty("v5"), 0.0);
-    EXPECT_FALSE(processor.morphCornerCaptured[3]) << "the writer leaves the corners in memory to its caller";
+    EXPECT_FALSE(processor.getMorphCorners().morphCornerCaptured[3]) << "the writer leaves the corners in memory to its caller";
+}
+
+// An edit of the tree that no restore normalised (an undo step, a direct
+// edit) reaches the corners through the loader alone: a stored discrete LFO
+// slot still never replaces the patch's own.
+TEST(MorphCorners, TheLoaderKeepsThePatchsDiscreteLfoSlotsOfATreeNoRestoreNormalised)
+{
+    JorvQNTAudioProcessor processor;
+    setPlainParameter(processor, "lfo1Page", 2.0f);
+    setPlainParameter(processor, "lfo3Wave", 1.0f);
+
+    juce::ValueTree morph("MorphCapture");
+    morph.appendChild(cornerNode(1, true, [](int slot) { return slot == 17 || slot == 17 + 11 * 2 + 3 ? 4.0 : 30.0; }), nullptr);
+    auto root = processor.getValueTreeState().state;
+    root.removeChild(root.getChildWithName("MorphCapture"), nullptr);
+    root.appendChild(morph, nullptr);
+
+    auto& corners = processor.getMorphCorners();
+    corners.loadMorphCapturesFromState();
+    EXPECT_TRUE(corners.morphCornerCaptured[1]);
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][17], 2.0f) << "LFO 1's Page";
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][17 + 11 * 2 + 3], 1.0f) << "LFO 3's Wave";
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][17 + 11 * 2 + 5], 30.0f) << "a continuous LFO slot comes from storage";
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[1][1], 30.0f);
 }
 
 namespace
@@ -198,7 +222,6 @@ float draw(juce::Random& random)
 
 TEST(MorphRandomCapture, DrawsInTheirOrder)
 {
-    JorvQNTAudioProcessor processor;
     const auto source = sourceWithLfos(false);
     for (int seed = 1; seed <= 40; ++seed)
     {
@@ -206,7 +229,7 @@ TEST(MorphRandomCapture, DrawsInTheirOrder)
         {
             juce::Random random(seed), mirror(seed);
             const float amount = 0.7f;
-            const auto result = processor.makeRandomMorphCapture(source, random, amount, skipGate);
+            const auto result = MorphCorners::makeRandomMorphCapture(source, random, amount, skipGate);
 
             const float r1 = draw(mirror), r2 = draw(mirror);
             EXPECT_EQ(result[13], r2 < 0.38f * amount + 0.36f ? 1.0f : 0.0f);
@@ -229,15 +252,14 @@ TEST(MorphRandomCapture, DrawsInTheirOrder)
 
 TEST(MorphRandomCapture, ActiveLfosTakeTheirDrawsAndAmountZeroKeepsTheBlendedSlots)
 {
-    JorvQNTAudioProcessor processor;
     juce::Random off(7), on(7);
-    processor.makeRandomMorphCapture(sourceWithLfos(false), off, 0.5f, true);
-    processor.makeRandomMorphCapture(sourceWithLfos(true), on, 0.5f, true);
+    MorphCorners::makeRandomMorphCapture(sourceWithLfos(false), off, 0.5f, true);
+    MorphCorners::makeRandomMorphCapture(sourceWithLfos(true), on, 0.5f, true);
     EXPECT_GE(drawsBetween(juce::Random(7), on) - drawsBetween(juce::Random(7), off), 6 * 3) << "at least Speed and Depth per LFO";
 
     const auto source = sourceWithLfos(true);
     juce::Random random(99);
-    const auto result = processor.makeRandomMorphCapture(source, random, 0.0f, false);
+    const auto result = MorphCorners::makeRandomMorphCapture(source, random, 0.0f, false);
     for (int slot = 0; slot < 12; ++slot)
         EXPECT_FLOAT_EQ(result[(size_t) slot], source[(size_t) slot]) << slot;
     for (int tap = 0; tap < 12; ++tap)
@@ -255,12 +277,11 @@ TEST(MorphRandomCapture, ActiveLfosTakeTheirDrawsAndAmountZeroKeepsTheBlendedSlo
 
 TEST(MorphRandomCapture, AnInputHighpassAboveTheInputFilterIsSwapped)
 {
-    JorvQNTAudioProcessor processor;
     auto source = sourceWithLfos(false);
     source[8] = 10.0f;
     source[10] = 120.0f;
     juce::Random random(3);
-    const auto result = processor.makeRandomMorphCapture(source, random, 0.0f, true);
+    const auto result = MorphCorners::makeRandomMorphCapture(source, random, 0.0f, true);
     EXPECT_FLOAT_EQ(result[8], 120.0f);
     EXPECT_FLOAT_EQ(result[10], 10.0f);
 }

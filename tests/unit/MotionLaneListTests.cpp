@@ -50,7 +50,7 @@ public:
             const float seconds = runtime.loopSeconds.load();
             lane.inverseLoopSeconds = 1.0 / (double) (std::isfinite(seconds) ? std::max(seconds, 0.02f) : 0.02f);
             lane.inverseLoopBeats = lane.loopBeats > 0.000001f ? 1.0 / (double) lane.loopBeats : 0.0;
-            if (JorvQNTAudioProcessor::isMotionTargetValid({ lane.kind, lane.primary, lane.secondary }))
+            if (jorv::qnt::isMotionTargetValid({ lane.kind, lane.primary, lane.secondary }))
                 lanes.push_back(lane);
         }
     }
@@ -183,12 +183,12 @@ void putHostileLane(JorvQNTAudioProcessor& processor, int index, const HostileLa
     auto& edit = Access::motionEditLanes(processor)[(size_t) index];
     edit = {};
     edit.parameterId = hostile.parameterId;
-    edit.target = processor.motionTargetForParameterId(hostile.parameterId);
+    edit.target = jorv::qnt::motionTargetForParameterId(hostile.parameterId);
     edit.loopSeconds = 1.0f;
     edit.hasMotion = true;
     for (size_t k = 0; k < hostile.points.size(); ++k)
         edit.points.push_back({ (float) k / (float) hostile.points.size(), 0.0f, 0.0f });
-    processor.publishMotionLaneToRuntime(index);
+    processor.getMotionRecorder().publishMotionLaneToRuntime(index);
 
     auto& runtime = Access::motionRuntimeLanes(processor)[(size_t) index];
     for (size_t k = 0; k < hostile.points.size(); ++k)
@@ -235,7 +235,7 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
     };
     for (size_t lane = 0; lane < hostiles.size(); ++lane)
         putHostileLane(processor, (int) lane, hostiles[lane]);
-    processor.motionActiveLaneCount.store((int) hostiles.size());
+    Access::setMotionActiveLaneCount(processor, (int) hostiles.size());
 
     // Beats and clocks walking forward in small steps with wraps, then hostile ones.
     std::vector<std::pair<double, double>> steps;
@@ -318,7 +318,7 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
         const auto hostiles = lanesOf(scale);
         for (size_t lane = 0; lane < hostiles.size(); ++lane)
             putHostileLane(processor, (int) lane, hostiles[lane]);
-        processor.motionActiveLaneCount.store((int) hostiles.size());
+        Access::setMotionActiveLaneCount(processor, (int) hostiles.size());
         auto block = Access::modulationBlock(processor);
         walk.takeBlock();
         ASSERT_TRUE(block.motionPlaybackActive);
@@ -395,7 +395,7 @@ TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
     };
     for (size_t lane = 0; lane < lanes.size(); ++lane)
         putHostileLane(processor, (int) lane, lanes[lane]);
-    processor.motionActiveLaneCount.store((int) lanes.size());
+    Access::setMotionActiveLaneCount(processor, (int) lanes.size());
 
     const auto below = [](double x) { return std::nextafter(x, -std::numeric_limits<double>::infinity()); };
     const auto above = [](double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); };

@@ -36,12 +36,12 @@ TEST_P(MotionLaneEvaluation, InterpolatesAcrossTheLoop)
     JorvQNTAudioProcessor processor;
     auto& lane = Access::motionEditLanes(processor)[3];
     lane.parameterId = "depth";
-    lane.target = processor.motionTargetForParameterId("depth");
+    lane.target = jorv::qnt::motionTargetForParameterId("depth");
     lane.loopSeconds = 1.0f;
     lane.hasMotion = true;
     for (const auto& [t, v] : c.points)
         lane.points.push_back({ t, 0.0f, v });
-    processor.publishMotionLaneToRuntime(3);
+    processor.getMotionRecorder().publishMotionLaneToRuntime(3);
 
     EXPECT_NEAR(processor.evaluateMotionLane(3, c.phase), c.expected, 1.0e-4f) << c.name;
 }
@@ -75,7 +75,7 @@ TEST(MotionLanePlayback, AForwardWalkAndAWrapGiveTheSameValuesAsAFreshSearch)
     for (float phase : { 0.05f, 0.2f, 0.35f, 0.7f, 0.95f, 0.02f, 0.5f, 0.15f })
     {
         const float walked = processor.evaluateMotionLane(0, phase);
-        processor.publishMotionLaneToRuntime(1); // resets lane 1's cursor
+        processor.getMotionRecorder().publishMotionLaneToRuntime(1); // resets lane 1's cursor
         EXPECT_FLOAT_EQ(walked, processor.evaluateMotionLane(1, phase)) << phase;
     }
 }
@@ -100,10 +100,10 @@ TEST(MotionLanePlayback, PublishingWithoutPlayableMotionEmptiesTheLaneAndCountsA
         auto& lane = Access::motionEditLanes(processor)[5];
         lane.hasMotion = c.hasMotion;
         lane.parameterId = c.parameterId;
-        lane.target = processor.motionTargetForParameterId(c.parameterId);
+        lane.target = jorv::qnt::motionTargetForParameterId(c.parameterId);
         if (! c.withPoints)
             lane.points.clear();
-        processor.publishMotionLaneToRuntime(5);
+        processor.getMotionRecorder().publishMotionLaneToRuntime(5);
 
         EXPECT_FALSE(runtime.active.load()) << c.name;
         EXPECT_EQ(runtime.count.load(), 0) << c.name;
@@ -136,7 +136,7 @@ TEST(MotionLanePlayback, PublishingKeepsTheLoopLengthsInTheirRanges)
         lane.loopBeats = c.beats;
         for (auto& point : lane.points)
             point.beats = 0.0f;
-        processor.publishMotionLaneToRuntime(3);
+        processor.getMotionRecorder().publishMotionLaneToRuntime(3);
 
         const auto& runtime = Access::motionRuntimeLanes(processor)[3];
         EXPECT_FLOAT_EQ(runtime.loopSeconds.load(), c.playedSeconds) << c.seconds << " s, " << c.beats << " beats";
@@ -151,14 +151,14 @@ TEST(MotionLanePlayback, LoopPhaseFollowsTheClockOrTheHostBeats)
     Access::putMotionLane(processor, 0, "depth", { { 0.5f, 3.0f } }, 2.0f);
     auto& lane = Access::motionEditLanes(processor)[1];
     lane.parameterId = "mix";
-    lane.target = processor.motionTargetForParameterId("mix");
+    lane.target = jorv::qnt::motionTargetForParameterId("mix");
     lane.hasMotion = true;
     lane.syncRecorded = true;
     lane.loopSeconds = 1.5f;
     lane.loopBeats = 4.0f;
     lane.syncOffsetBeats = 1.0f;
     lane.points.push_back({ 0.0f, 1.0f, 1.0f });
-    processor.publishMotionLaneToRuntime(1);
+    processor.getMotionRecorder().publishMotionLaneToRuntime(1);
 
     processor.motionClockSeconds.store(5.0);
     EXPECT_NEAR(processor.motionLoopPhase(0, noBeat), 0.5f, 1.0e-6f) << "5 s in a 2 s loop";
@@ -187,7 +187,7 @@ TEST(MotionLanePlayback, CoreLanesAddClampAndKeepHighpassUnderLowpass)
     EXPECT_FLOAT_EQ(frame.coreModulated[3], 32.5f) << "two lanes on one target add up";
     EXPECT_FLOAT_EQ(frame.coreModulated[0], frame.coreBase[0]) << "an untouched value";
 
-    processor.setMotionMuted(true);
+    processor.getMotionRecorder().setMotionMuted(true);
     EXPECT_FLOAT_EQ(Access::mergedSample(processor).coreModulated[1], 120.0f) << "muted lanes play nothing";
 }
 
@@ -265,7 +265,7 @@ TEST(MotionLanePlayback, TheClockRunsOnlyWhileLanesPlay)
     processSilence(processor, 480);
     EXPECT_NEAR(processor.motionClockSeconds.load(), 0.01, 1.0e-9);
 
-    processor.setMotionMuted(true);
+    processor.getMotionRecorder().setMotionMuted(true);
     processSilence(processor, 480);
     EXPECT_NEAR(processor.motionClockSeconds.load(), 0.01, 1.0e-9) << "muted";
 }
@@ -280,14 +280,14 @@ TEST(MotionLanePlayback, ThirtyTwoPlayingLanesAllocateNothingOnTheAudioThread)
         auto& edit = Access::motionEditLanes(processor)[(size_t) lane];
         edit = {};
         edit.parameterId = coreParameterIds[(size_t) (lane % 12)];
-        edit.target = processor.motionTargetForParameterId(edit.parameterId);
+        edit.target = jorv::qnt::motionTargetForParameterId(edit.parameterId);
         edit.loopSeconds = 0.05f + 0.01f * (float) lane;
         edit.hasMotion = true;
         for (int k = 0; k < 2048; ++k)
             edit.points.push_back({ edit.loopSeconds * (float) k / 2048.0f, 0.0f, (float) ((k % 40) - 20) });
-        processor.publishMotionLaneToRuntime(lane);
+        processor.getMotionRecorder().publishMotionLaneToRuntime(lane);
     }
-    processor.motionActiveLaneCount.store(32);
+    Access::setMotionActiveLaneCount(processor, 32);
 
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;
@@ -323,7 +323,7 @@ TEST(MotionLanePlayback, CoreLanesOnLevelAndToneValuesTurnTheLevelDezipperOn)
         EXPECT_EQ(block.levelModulation, c.levelModulation) << c.target;
         EXPECT_TRUE(block.slewGuard) << c.target << ": a playing lane keeps the slew guard on";
 
-        processor.setMotionMuted(true);
+        processor.getMotionRecorder().setMotionMuted(true);
         EXPECT_FALSE(Access::modulationBlock(processor).levelModulation) << c.target << " muted";
     }
 }

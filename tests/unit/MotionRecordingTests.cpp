@@ -37,7 +37,7 @@ struct RecorderFixture
         setPlainParameter(processor, id, value);
     }
 
-    const JorvQNTAudioProcessor::MotionEditLane& lane(int index) { return Access::motionEditLanes(processor)[(size_t) index]; }
+    const jorv::qnt::MotionEditLane& lane(int index) { return Access::motionEditLanes(processor)[(size_t) index]; }
 
     int laneOf(const char* id)
     {
@@ -52,19 +52,19 @@ struct RecorderFixture
 TEST(MotionRecorder, ArmingTakesEveryBaselineOnceAndDisarmingIdleDoesNothing)
 {
     RecorderFixture f;
-    const int generation = f.processor.motionGeneration.load();
-    f.processor.setMotionRecordArmed(false);
-    EXPECT_EQ(f.processor.motionGeneration.load(), generation) << "disarming while not armed";
+    const int generation = f.processor.getMotionRecorder().getMotionGeneration();
+    f.processor.getMotionRecorder().setMotionRecordArmed(false);
+    EXPECT_EQ(f.processor.getMotionRecorder().getMotionGeneration(), generation) << "disarming while not armed";
 
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     EXPECT_EQ(Access::motionArmBaselines(f.processor).size(), 78u);
-    EXPECT_EQ(f.processor.motionGeneration.load(), generation + 1);
-    f.processor.setMotionRecordArmed(true);
-    EXPECT_EQ(f.processor.motionGeneration.load(), generation + 1) << "arming twice";
+    EXPECT_EQ(f.processor.getMotionRecorder().getMotionGeneration(), generation + 1);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
+    EXPECT_EQ(f.processor.getMotionRecorder().getMotionGeneration(), generation + 1) << "arming twice";
 
-    f.processor.setMotionRecordArmed(false);
+    f.processor.getMotionRecorder().setMotionRecordArmed(false);
     EXPECT_TRUE(Access::motionArmBaselines(f.processor).empty());
-    EXPECT_FALSE(f.processor.motionRecordArmed.load());
+    EXPECT_FALSE(f.processor.getMotionRecorder().isMotionRecordArmed());
 }
 
 TEST(MotionRecorder, DisarmClosesTheLoopFreeOrQuantised)
@@ -87,11 +87,11 @@ TEST(MotionRecorder, DisarmClosesTheLoopFreeOrQuantised)
         RecorderFixture f;
         setPlainParameter(f.processor, "syncMode", c.syncMode ? 1.0f : 0.0f);
         Access::motionRecordQuantize(f.processor) = c.quantise;
-        f.processor.setMotionRecordArmed(true);
+        f.processor.getMotionRecorder().setMotionRecordArmed(true);
         f.change("mix", 90.0f, 0.0);
         f.change("mix", 70.0f, c.heldMs * 0.5);
         f.at(c.heldMs);
-        f.processor.setMotionRecordArmed(false);
+        f.processor.getMotionRecorder().setMotionRecordArmed(false);
 
         const int index = f.laneOf("mix");
         ASSERT_GE(index, 0) << c.name;
@@ -107,13 +107,13 @@ TEST(MotionRecorder, ABeatSyncedLaneClosesToWholeUnitsWithItsOffset)
     setPlainParameter(f.processor, "syncMode", 1.0f);
     Access::motionRecordQuantize(f.processor) = 2;
     Access::setLastBlockTempo(f.processor, 120.0, 10.5, true);
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     f.change("depth", 60.0f, 0.0);
     Access::setLastBlockTempo(f.processor, 120.0, 12.0, true);
     f.change("depth", 70.0f, 750.0);
     Access::setLastBlockTempo(f.processor, 120.0, 13.7, true);
     f.at(1600.0);
-    f.processor.setMotionRecordArmed(false);
+    f.processor.getMotionRecorder().setMotionRecordArmed(false);
 
     const auto& lane = f.lane(f.laneOf("depth"));
     EXPECT_TRUE(lane.syncRecorded);
@@ -128,31 +128,31 @@ TEST(MotionRecorder, ABeatSyncedLaneClosesToWholeUnitsWithItsOffset)
 TEST(MotionRecorder, PointsCloserThanTwoMillisecondsReplaceAndAStillGestureLeavesNothing)
 {
     RecorderFixture f;
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     f.change("speed", 50.0f, 0.0);
     f.change("speed", 55.0f, 1.0);
     const auto& lane = f.lane(f.laneOf("speed"));
     ASSERT_EQ(lane.points.size(), 1u);
     EXPECT_FLOAT_EQ(lane.points[0].value, 55.0f - 38.0f) << "the offset from the baseline 38";
     EXPECT_TRUE(lane.recording);
-    EXPECT_EQ(f.processor.motionRecordingLaneCount.load(), 1);
-    EXPECT_TRUE(f.processor.motionAnyLaneRecording.load());
+    EXPECT_EQ(f.processor.getMotionRecorder().getRecordingLaneCount(), 1);
+    EXPECT_TRUE(f.processor.getMotionRecorder().isMotionRecording());
 
     // Touching without moving: only the baseline value itself, twice.
     f.change("feedback", 22.0f, 100.0);
     f.change("width", 88.0f, 200.0);
     f.at(300.0);
-    f.processor.setMotionRecordArmed(false);
+    f.processor.getMotionRecorder().setMotionRecordArmed(false);
     EXPECT_GE(f.laneOf("speed"), 0);
     EXPECT_LT(f.laneOf("feedback"), 0);
     EXPECT_LT(f.laneOf("width"), 0);
-    EXPECT_EQ(f.processor.motionActiveLaneCount.load(), 1);
+    EXPECT_EQ(f.processor.getMotionRecorder().getActiveLaneCount(), 1);
 }
 
 TEST(MotionRecorder, TheTwoThousandFortyNinthPointDropsTheSecond)
 {
     RecorderFixture f;
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     for (int i = 0; i < 2049; ++i)
         f.change("mix", (float) (i % 100), 3.0 * i);
     const auto& points = f.lane(f.laneOf("mix")).points;
@@ -174,7 +174,7 @@ TEST(MotionRecorder, AThirtyThirdControlTakesALaneFromTwentyFourOnOrIsDropped)
             Access::putMotionLane(f.processor, lane, row[(size_t) column], { { 0.0f, 1.0f }, { 0.5f, 2.0f } });
             used.push_back(row[(size_t) column]);
         }
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     f.change(ids[0], 70.0f, 0.0);
     EXPECT_EQ(f.laneOf(ids[0]), 24);
     EXPECT_EQ(f.lane(24).parameterId, "delay") << used[24] << "'s motion is lost";
@@ -184,7 +184,7 @@ TEST(MotionRecorder, AThirtyThirdControlTakesALaneFromTwentyFourOnOrIsDropped)
         f.change(used[(size_t) (24 + i)], 50.0f, 10.0 * i);
     f.change(ids[1], 100.0f, 100.0);
     EXPECT_LT(f.laneOf("depth"), 0);
-    EXPECT_EQ(f.processor.motionRecordingLaneCount.load(), 8);
+    EXPECT_EQ(f.processor.getMotionRecorder().getRecordingLaneCount(), 8);
 }
 
 TEST(MotionRecorder, RecordingWhileMutedStartsOver)
@@ -192,12 +192,12 @@ TEST(MotionRecorder, RecordingWhileMutedStartsOver)
     RecorderFixture f;
     Access::putMotionLane(f.processor, 0, "mix", { { 0.0f, 5.0f } });
     Access::putMotionLane(f.processor, 1, "delay", { { 0.0f, 5.0f } });
-    f.processor.setMotionMuted(true);
-    ASSERT_TRUE(f.processor.motionMuted.load());
+    f.processor.getMotionRecorder().setMotionMuted(true);
+    ASSERT_TRUE(f.processor.getMotionRecorder().isMotionPlaybackMuted());
 
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     f.change("depth", 50.0f, 0.0);
-    EXPECT_FALSE(f.processor.motionMuted.load());
+    EXPECT_FALSE(f.processor.getMotionRecorder().isMotionPlaybackMuted());
     EXPECT_EQ(f.laneOf("mix"), -1);
     EXPECT_EQ(f.laneOf("delay"), -1);
     EXPECT_EQ(f.laneOf("depth"), 0);
@@ -207,22 +207,22 @@ TEST(MotionRecorder, RecordingWhileMutedStartsOver)
 TEST(MotionRecorder, MuteNeedsALaneAndClearingTheLastLaneUnmutes)
 {
     RecorderFixture f;
-    f.processor.setMotionMuted(true);
-    EXPECT_FALSE(f.processor.motionMuted.load()) << "no lane at all";
+    f.processor.getMotionRecorder().setMotionMuted(true);
+    EXPECT_FALSE(f.processor.getMotionRecorder().isMotionPlaybackMuted()) << "no lane at all";
 
     Access::putMotionLane(f.processor, 0, "mix", { { 0.0f, 5.0f } });
     Access::putMotionLane(f.processor, 1, "depth", { { 0.0f, 5.0f } });
-    f.processor.setMotionMuted(true);
-    EXPECT_TRUE(f.processor.motionMuted.load());
-    EXPECT_TRUE(f.processor.getMotionLanePresentation("mix").muted);
+    f.processor.getMotionRecorder().setMotionMuted(true);
+    EXPECT_TRUE(f.processor.getMotionRecorder().isMotionPlaybackMuted());
+    EXPECT_TRUE(f.processor.getMotionRecorder().getMotionLanePresentation("mix").muted);
 
-    EXPECT_FALSE(f.processor.clearMotionForParameter("speed"));
-    EXPECT_TRUE(f.processor.clearMotionForParameter("mix"));
-    EXPECT_FALSE(f.processor.hasMotionForParameter("mix"));
-    EXPECT_TRUE(f.processor.motionMuted.load()) << "a lane is left";
-    EXPECT_TRUE(f.processor.clearMotionForParameter("depth"));
-    EXPECT_FALSE(f.processor.motionMuted.load());
-    EXPECT_EQ(f.processor.motionActiveLaneCount.load(), 0);
+    EXPECT_FALSE(f.processor.getMotionRecorder().clearMotionForParameter("speed"));
+    EXPECT_TRUE(f.processor.getMotionRecorder().clearMotionForParameter("mix"));
+    EXPECT_FALSE(f.processor.getMotionRecorder().hasMotionForParameter("mix"));
+    EXPECT_TRUE(f.processor.getMotionRecorder().isMotionPlaybackMuted()) << "a lane is left";
+    EXPECT_TRUE(f.processor.getMotionRecorder().clearMotionForParameter("depth"));
+    EXPECT_FALSE(f.processor.getMotionRecorder().isMotionPlaybackMuted());
+    EXPECT_EQ(f.processor.getMotionRecorder().getActiveLaneCount(), 0);
     EXPECT_FALSE(Access::motionRuntimeLanes(f.processor)[1].active.load());
 }
 
@@ -232,7 +232,7 @@ TEST(MotionRecorder, DisarmPutsEveryRecordedControlBackToItsBaseline)
     setPlainParameter(f.processor, "lfo2Depth", -20.0f);
     f.processor.setCustomTapSpread(0.1f);
     f.processor.setMainSideControlValueForScope(0, 1, 80.0f, false); // left delay overrides at 80
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
 
     f.change("lfo2Depth", 30.0f, 0.0);
     f.change("delayLeft", 100.0f, 10.0);
@@ -240,7 +240,7 @@ TEST(MotionRecorder, DisarmPutsEveryRecordedControlBackToItsBaseline)
     f.processor.setCustomTapSpread(-0.6f);
     f.change("morphX", 10.0f, 30.0);
     f.at(500.0);
-    f.processor.setMotionRecordArmed(false);
+    f.processor.getMotionRecorder().setMotionRecordArmed(false);
 
     EXPECT_FLOAT_EQ(plainValue(f.processor, "lfo2Depth"), -20.0f);
     EXPECT_NEAR(plainValue(f.processor, "delayLeft"), 80.0f, 0.01f);
@@ -250,12 +250,12 @@ TEST(MotionRecorder, DisarmPutsEveryRecordedControlBackToItsBaseline)
 
     for (const char* id : { "lfo2Depth", "delayLeft", "customTapSpread", "morphX" })
     {
-        const auto presentation = f.processor.getMotionLanePresentation(id);
+        const auto presentation = f.processor.getMotionRecorder().getMotionLanePresentation(id);
         EXPECT_TRUE(presentation.supported && presentation.active && ! presentation.recording) << id;
     }
     EXPECT_FLOAT_EQ(f.lane(f.laneOf("lfo2Depth")).points[0].value, 50.0f) << "30 - (-20)";
     EXPECT_FLOAT_EQ(f.lane(f.laneOf("customTapSpread")).points[0].value, -0.7f);
-    EXPECT_FALSE(f.processor.getMotionLanePresentation("lfo1Page").supported);
+    EXPECT_FALSE(f.processor.getMotionRecorder().getMotionLanePresentation("lfo1Page").supported);
 
     // The recorded state is written: the lanes are in the tree.
     const auto motion = f.processor.getValueTreeState().state.getChildWithName("MotionCapture");
@@ -270,15 +270,15 @@ TEST(MotionRecorder, ARecordedDepthGesturePlaysBackInALoop)
     processor.prepareToPlay(48000.0, 480);
     processSilence(processor, 480);
 
-    processor.setMotionRecordArmed(true);
+    processor.getMotionRecorder().setMotionRecordArmed(true);
     f.change("depth", 52.0f, 0.0);   // +10 from the baseline 42
     f.change("depth", 72.0f, 500.0); // +30
     f.change("depth", 42.0f, 1000.0);
     f.at(1000.0);
-    processor.setMotionRecordArmed(false);
+    processor.getMotionRecorder().setMotionRecordArmed(false);
 
     EXPECT_FLOAT_EQ(plainValue(processor, "depth"), 42.0f) << "the knob is back where it was";
-    ASSERT_EQ(processor.motionActiveLaneCount.load(), 1);
+    ASSERT_EQ(processor.getMotionRecorder().getActiveLaneCount(), 1);
     EXPECT_DOUBLE_EQ(processor.motionClockSeconds.load(), 0.0);
 
     const auto depthAt = [&] { return Access::mergedSample(processor).channelCore[0][1]; };
@@ -353,7 +353,7 @@ TEST(MotionRecorder, OnlyTheCallbacksOwnThreadKeepsTapMapEditsFromRecording)
         RecorderFixture f;
         f.processor.prepareToPlay(48000.0, 64);
         f.processor.setCustomTapSpread(0.1f);
-        f.processor.setMotionRecordArmed(true);
+        f.processor.getMotionRecorder().setMotionRecordArmed(true);
 
         HoldingPlayHead playHead;
         if (c.editFromCallback)
@@ -418,13 +418,13 @@ TEST(MotionRecorder, ChangesMetByAHeldStateLockLandInOrderWithTheirOwnTimes)
     const PendingRoute routes[] {
         { "the next change", [](RecorderFixture& f) { f.change("mix", 110.0f, 500.0); } },
         { "the timer", [](RecorderFixture& f) { f.at(500.0); f.processor.timerCallback(); } },
-        { "disarming", [](RecorderFixture& f) { f.at(500.0); f.processor.setMotionRecordArmed(false); } },
-        { "clearing another control", [](RecorderFixture& f) { f.at(500.0); EXPECT_FALSE(f.processor.clearMotionForParameter("mix")); } },
+        { "disarming", [](RecorderFixture& f) { f.at(500.0); f.processor.getMotionRecorder().setMotionRecordArmed(false); } },
+        { "clearing another control", [](RecorderFixture& f) { f.at(500.0); EXPECT_FALSE(f.processor.getMotionRecorder().clearMotionForParameter("mix")); } },
     };
     for (const auto& route : routes)
     {
         RecorderFixture f;
-        f.processor.setMotionRecordArmed(true);
+        f.processor.getMotionRecorder().setMotionRecordArmed(true);
         f.change("speed", 50.0f, 0.0); // baseline 38
         {
             LockHolder host(f.processor.getStateLock());
@@ -434,10 +434,10 @@ TEST(MotionRecorder, ChangesMetByAHeldStateLockLandInOrderWithTheirOwnTimes)
             f.change("depth", 60.0f, 40.0); // baseline 42
             EXPECT_EQ(f.lane(f.laneOf("speed")).points.size(), 1u) << route.name;
             EXPECT_LT(f.laneOf("depth"), 0) << route.name;
-            EXPECT_EQ(f.processor.pendingMotionPointCount(), 4u) << route.name;
+            EXPECT_EQ(f.processor.getMotionRecorder().pendingMotionPointCount(), 4u) << route.name;
         }
         route.take(f);
-        EXPECT_EQ(f.processor.pendingMotionPointCount(), 0u) << route.name;
+        EXPECT_EQ(f.processor.getMotionRecorder().pendingMotionPointCount(), 0u) << route.name;
 
         const int speed = f.laneOf("speed");
         ASSERT_GE(speed, 0) << route.name;
@@ -462,14 +462,14 @@ TEST(MotionRecorder, ChangesMetByAHeldStateLockLandInOrderWithTheirOwnTimes)
 TEST(MotionRecorder, AFullQueueOfWaitingChangesLosesOnlyTheNewest)
 {
     RecorderFixture f;
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     f.change("speed", 40.0f, 0.0);
     constexpr int noted = 520;
     {
         LockHolder host(f.processor.getStateLock());
         for (int i = 1; i <= noted; ++i)
             f.change("speed", 40.0f + (float) (i % 50), 3.0 * i);
-        EXPECT_EQ(f.processor.pendingMotionPointCount(), 512u);
+        EXPECT_EQ(f.processor.getMotionRecorder().pendingMotionPointCount(), 512u);
     }
     f.at(5000.0);
     f.processor.timerCallback();
@@ -495,16 +495,16 @@ TEST(MotionRecorder, WaitingChangesOfARecordingARestoreEndedAreLetGo)
     juce::MemoryBlock chunk;
     f.processor.getStateInformation(chunk);
 
-    f.processor.setMotionRecordArmed(true);
+    f.processor.getMotionRecorder().setMotionRecordArmed(true);
     {
         LockHolder host(f.processor.getStateLock());
         f.change("speed", 55.0f, 10.0);
     }
     f.processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
-    ASSERT_FALSE(f.processor.motionRecordArmed.load());
+    ASSERT_FALSE(f.processor.getMotionRecorder().isMotionRecordArmed());
 
-    f.processor.setMotionRecordArmed(true); // a new recording: the old change is not part of it
+    f.processor.getMotionRecorder().setMotionRecordArmed(true); // a new recording: the old change is not part of it
     f.processor.timerCallback();
     EXPECT_LT(f.laneOf("speed"), 0);
-    EXPECT_EQ(f.processor.pendingMotionPointCount(), 0u);
+    EXPECT_EQ(f.processor.getMotionRecorder().pendingMotionPointCount(), 0u);
 }

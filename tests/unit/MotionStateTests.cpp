@@ -56,7 +56,7 @@ TEST(MotionState, AFreshStateHasNoMotionAndAMutedEmptyRecorderReadsBackUnmuted)
     JorvQNTAudioProcessor restored;
     const auto chunk = chunkOf(processor);
     restored.setStateInformation(chunk.getData(), (int) chunk.getSize());
-    EXPECT_FALSE(restored.motionMuted.load()) << "no lane was loaded";
+    EXPECT_FALSE(restored.getMotionRecorder().isMotionPlaybackMuted()) << "no lane was loaded";
 }
 
 TEST(MotionState, ACraftedCaptureIsSavedBackInTheWritersForm)
@@ -71,8 +71,8 @@ TEST(MotionState, ACraftedCaptureIsSavedBackInTheWritersForm)
                         "<Lane parameterId=\"laneRight\" loopSeconds=\"80\" syncRecorded=\"1\" loopBeats=\"5000\" syncOffsetBeats=\"-3\" "
                         "points=\"0.5:1e-7\"/>"
                         "</MotionCapture>");
-    EXPECT_EQ(processor.motionActiveLaneCount.load(), 2);
-    EXPECT_TRUE(processor.motionMuted.load());
+    EXPECT_EQ(processor.getMotionRecorder().getActiveLaneCount(), 2);
+    EXPECT_TRUE(processor.getMotionRecorder().isMotionPlaybackMuted());
 
     const auto motion = motionOf(processor);
     ASSERT_EQ(motion.getNumChildren(), 2);
@@ -135,7 +135,7 @@ TEST(MotionState, MalformedPointsLoadWhatIsValid)
         if (c.count == 0)
         {
             EXPECT_TRUE(lane.parameterId.isEmpty()) << c.name;
-            EXPECT_EQ(processor.motionActiveLaneCount.load(), 0) << c.name;
+            EXPECT_EQ(processor.getMotionRecorder().getActiveLaneCount(), 0) << c.name;
             continue;
         }
         ASSERT_EQ(lane.points.size(), c.count) << c.name;
@@ -158,7 +158,7 @@ TEST(MotionState, RecordedLanesRoundTripAndARecordingLaneIsNotSaved)
     Access::putMotionLane(processor, 1, "customTapSkew", { { 0.3f, 0.25f } }, 3.0f);
     auto& synced = Access::motionEditLanes(processor)[2];
     synced.parameterId = "lfo6Phase";
-    synced.target = processor.motionTargetForParameterId("lfo6Phase");
+    synced.target = jorv::qnt::motionTargetForParameterId("lfo6Phase");
     synced.hasMotion = true;
     synced.syncRecorded = true;
     synced.loopSeconds = 2.0f;
@@ -173,8 +173,8 @@ TEST(MotionState, RecordedLanesRoundTripAndARecordingLaneIsNotSaved)
     const auto saved = chunkOf(processor);
     JorvQNTAudioProcessor restored;
     restored.setStateInformation(saved.getData(), (int) saved.getSize());
-    EXPECT_EQ(restored.motionActiveLaneCount.load(), 3);
-    EXPECT_FALSE(restored.hasMotionForParameter("mix")) << "still recording when saved";
+    EXPECT_EQ(restored.getMotionRecorder().getActiveLaneCount(), 3);
+    EXPECT_FALSE(restored.getMotionRecorder().hasMotionForParameter("mix")) << "still recording when saved";
     EXPECT_EQ(chunkOf(restored), saved) << "save, restore, save again";
 
     const auto& lane = Access::motionEditLanes(restored)[2];
@@ -195,6 +195,6 @@ TEST(MotionState, RestoringWhileAudioPlaysKeepsTheRuntimeLanesInPlace)
     processor.setStateInformation(empty.getData(), (int) empty.getSize());
     EXPECT_EQ(&Access::motionRuntimeLanes(processor), lanesBefore) << "the lanes are emptied in place, never freed";
     EXPECT_FALSE(Access::motionRuntimeLanes(processor)[0].active.load());
-    EXPECT_EQ(processor.motionActiveLaneCount.load(), 0);
-    EXPECT_EQ(processor.motionGeneration.load() > 0, true);
+    EXPECT_EQ(processor.getMotionRecorder().getActiveLaneCount(), 0);
+    EXPECT_EQ(processor.getMotionRecorder().getMotionGeneration() > 0, true);
 }

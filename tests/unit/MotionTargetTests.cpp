@@ -5,11 +5,10 @@
 
 namespace
 {
-using Target = JorvQNTAudioProcessor::MotionTarget;
+using Target = jorv::qnt::MotionTarget;
 
 TEST(MotionTargets, ParameterIdsMapToTheirTargets)
 {
-    const JorvQNTAudioProcessor processor;
     struct Case
     {
         const char* id;
@@ -44,11 +43,11 @@ TEST(MotionTargets, ParameterIdsMapToTheirTargets)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
-        const auto target = processor.motionTargetForParameterId(c.id);
+        const auto target = jorv::qnt::motionTargetForParameterId(c.id);
         EXPECT_EQ(target.kind, c.expected.kind);
         EXPECT_EQ(target.primary, c.expected.primary);
         EXPECT_EQ(target.secondary, c.expected.secondary);
-        EXPECT_EQ(processor.isMotionTargetSupported(c.id), c.expected.kind != 0);
+        EXPECT_EQ(jorv::qnt::isMotionTargetSupported(c.id), c.expected.kind != 0);
     }
 }
 
@@ -72,9 +71,41 @@ TEST(MotionTargets, ValidityRuleComparesIndexesAsUnsigned)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.target.kind << "/" << c.target.primary << "/" << c.target.secondary);
-        EXPECT_EQ(JorvQNTAudioProcessor::isMotionTargetValid(c.target), c.valid);
+        EXPECT_EQ(jorv::qnt::isMotionTargetValid(c.target), c.valid);
     }
 }
+// The host parameter a disarm writes a target back to: none for the tap
+// map's globals (they are not parameters) and none for an invalid target.
+TEST(MotionTargets, EachTargetWritesBackItsOwnParameter)
+{
+    struct Case
+    {
+        Target target;
+        const char* id;
+    };
+    const std::vector<Case> cases {
+        { { 1, 0, -1 }, "delay" },       { { 1, 11, -1 }, "outputGain" },   { { 2, 0, 5 }, "lfo1Speed" },
+        { { 2, 5, 10 }, "lfo6Phase" },   { { 3, 0, -1 }, "morphX" },        { { 3, 5, -1 }, "morphPerlinRoughness" },
+        { { 4, 2, -1 }, "envAmount3" },  { { 4, 7, -1 }, "envRelease" },    { { 6, 0, 0 }, "delayLeft" },
+        { { 6, 3, 1 }, "feedbackRight" }, { { 6, 4, 0 }, "laneLeft" },      { { 6, 4, 1 }, "laneRight" },
+        { { 5, 0, -1 }, nullptr },       { { 1, 12, -1 }, nullptr },        { { 6, 5, 0 }, nullptr },
+        { { 2, 0, 4 }, nullptr },        { { 0, 0, 0 }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.target.kind << "/" << c.target.primary << "/" << c.target.secondary);
+        const char* id = jorv::qnt::motionTargetParameterId(c.target);
+        if (c.id == nullptr)
+            EXPECT_EQ(id, nullptr);
+        else
+        {
+            ASSERT_NE(id, nullptr);
+            EXPECT_STREQ(id, c.id);
+        }
+    }
+}
+
 // Every host parameter, every tap-map ID and strings near them: the lookup
 // finds exactly the IDs of the mapping, whole and in their own case.
 TEST(MotionTargets, EveryIdAndEveryNearMissMapsAsTheTablesSay)
@@ -126,7 +157,7 @@ TEST(MotionTargets, EveryIdAndEveryNearMissMapsAsTheTablesSay)
     {
         SCOPED_TRACE(id);
         const auto want = targetOf(id);
-        const auto got = processor.motionTargetForParameterId(id);
+        const auto got = jorv::qnt::motionTargetForParameterId(id);
         EXPECT_EQ(got.kind, want.kind);
         EXPECT_EQ(got.primary, want.primary);
         EXPECT_EQ(got.secondary, want.secondary);

@@ -109,12 +109,12 @@ void motionAndMorph(Processor& p)
 {
     Access::putMotionLane(p, 0, "delay", { { 0.0f, 0.0f }, { 0.5f, 12.0f }, { 0.75f, -4.0f } });
     Access::putMotionLane(p, 1, "morphX", { { 0.1f, 3.0f }, { 0.9f, -8.0f } }, 4.0f);
-    p.setMotionMuted(true);
+    p.getMotionRecorder().setMotionMuted(true);
 
     setPlain(p, { { "delay", 10.0f }, { "mix", 60.0f } });
-    p.writeMorphCornerToState(0, p.makeCurrentMorphCapture(), true);
+    p.getMorphCorners().writeMorphCornerToState(0, p.getMorphCorners().makeCurrentMorphCapture(), true);
     setPlain(p, { { "delay", 110.0f }, { "feedback", 90.0f } });
-    p.writeMorphCornerToState(3, p.makeCurrentMorphCapture(), true);
+    p.getMorphCorners().writeMorphCornerToState(3, p.getMorphCorners().makeCurrentMorphCapture(), true);
     setPlain(p, { { "morphActive", 1.0f }, { "morphX", 20.0f }, { "morphY", 100.0f } });
 }
 

@@ -196,10 +196,10 @@ juce::MemoryBlock fullProjectChunk(int filledSlots = 128)
     source.setMidiControlLane(2, lane);
     {
         const juce::ScopedLock lock(source.getStateLock());
-        source.morphCornerValues[1] = source.makeCurrentMorphCapture();
-        source.morphCornerCaptured[1] = true;
+        source.getMorphCorners().morphCornerValues[1] = source.getMorphCorners().makeCurrentMorphCapture();
+        source.getMorphCorners().morphCornerCaptured[1] = true;
     }
-    source.commitMorphCornerCaptureState(1);
+    source.getMorphCorners().commitMorphCornerCaptureState(1);
     Access::putMotionLane(source, 0, "depth", { { 0.1f, 5.0f }, { 0.5f, 60.0f } });
     source.setManualTempoBpm(97.0);
 
@@ -258,10 +258,10 @@ juce::ValueTree savedTreeWithEveryModel()
         source.setCustomTapPosition(tap, 0.2f + (float) tap / 12.0f);
     {
         const juce::ScopedLock lock(source.getStateLock());
-        source.morphCornerValues[2] = source.makeCurrentMorphCapture();
-        source.morphCornerCaptured[2] = true;
+        source.getMorphCorners().morphCornerValues[2] = source.getMorphCorners().makeCurrentMorphCapture();
+        source.getMorphCorners().morphCornerCaptured[2] = true;
     }
-    source.commitMorphCornerCaptureState(2);
+    source.getMorphCorners().commitMorphCornerCaptureState(2);
     return rawTreeOf(chunkOf(source, false, true));
 }
 

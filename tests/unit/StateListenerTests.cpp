@@ -28,7 +28,7 @@ struct JorvQNTAudioProcessorTestAccess
     static std::atomic<bool>& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
     static std::atomic<bool>& insideAudioCallback(Processor& p) { return p.insideAudioCallback; }
     static std::atomic<std::thread::id>& audioCallbackThread(Processor& p) { return p.audioCallbackThread; }
-    static std::atomic<bool>& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
+    static std::atomic<bool>& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
     static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.watchedStateTrees; }
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "plugin/core/ParameterPointers.h"
+#include "plugin/core/PublishedRecord.h"
+#include "plugin/modulation/MorphCornerSet.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstdint>
+
+namespace jorv::qnt
+{
+struct BlockContext;
+class CustomTapMapModel;
+
+// The XY morph corners: four captures of the patch's 164 plain values, whether
+// each holds a capture, their "MorphCapture" subtree in the state, and their
+// hand-over to the audio thread.
+//
+// Threads: the message thread (and a host restoring state from another thread)
+// calls the writers; the two arrays are guarded by the processor's state lock,
+// which every writer takes. Each writer publishes the arrays through a
+// version-counted record (publishMorphCorners); the audio thread reads only
+// that record, in copyMorphCornersForBlock, and never waits for it.
+// The tree writes raise the state listener's guard flag, so the listener does
+// not reload what this writer has just written.
+class MorphCorners
+{
+public:
+    MorphCorners(juce::AudioProcessorValueTreeState& state, juce::UndoManager& undoManager, juce::CriticalSection& stateLock,
+                 bool& writingStateGuard, const RawParameterPointers& parameters, const CustomTapMapModel& tapMap);
+
+    // The patch as it stands, as a capture; message thread.
+    MorphCapture makeCurrentMorphCapture() const;
+    // A randomised variation of `source` for the XY page's random action; one
+    // seed always gives one capture. Pure, any thread.
+    static MorphCapture makeRandomMorphCapture(const MorphCapture& source, juce::Random& random, float amount, bool skipSideOffsetGate);
+
+    // Every corner holds the current patch, none captured.
+    void initialiseMorphCorners();
+    // The corners from the state tree (restores and direct tree edits).
+    void loadMorphCapturesFromState();
+    // Writes one corner's node of the subtree; leaves the arrays to the caller.
+    void writeMorphCornerToState(int corner, const MorphCapture& values, bool captured);
+    // A corner back to the current patch, uncaptured, as one undo step.
+    void clearMorphCorner(int corner);
+    // Files a corner the editor has just changed in the arrays: published and written captured.
+    void commitMorphCornerCaptureState(int corner);
+    // Hands the two arrays to the audio thread; called by every writer above.
+    void publishMorphCorners();
+
+    // Block start, audio thread: the corners the blend reads this block
+    // (block.morphCorners) and block.morphCornersCopied.
+    void copyMorphCornersForBlock(BlockContext& block) noexcept;
+
+    // The arrays themselves, guarded by the state lock; the editor changes a
+    // corner here and then calls commitMorphCornerCaptureState.
+    std::array<MorphCapture, numMorphCorners> morphCornerValues {};
+    std::array<bool, numMorphCorners> morphCornerCaptured {};
+
+private:
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    juce::UndoManager& undoManager;
+    juce::CriticalSection& stateLock;
+    bool& writingMorphState;
+    const RawParameterPointers& rawParameterPointers;
+    const CustomTapMapModel& customTapMap;
+
+    PublishedRecord<MorphCornerSet> publishedMorphCorners;
+    MorphCornerSet audioMorphCorners;     // audio thread only
+    std::uint32_t audioMorphCornersVersion = 0; // audio thread only
+
+    JUCE_DECLARE_NON_COPYABLE(MorphCorners)
+};
+} // namespace jorv::qnt

@@ -1,0 +1,106 @@
+#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ScopedGuardFlag.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace jorv::qnt;
+
+// What the motion recorder asks of the processor: the clock, the tempo and
+// per-side readings, the quantise setting, the playback's loop phase, and
+// putting recorded controls back into the stores they live in.
+
+double JorvQNTAudioProcessor::motionRecorderNowMs()
+{
+    return millisecondClock();
+}
+
+BlockTempo JorvQNTAudioProcessor::motionRecorderBlockTempo() const
+{
+    return getLastBlockTempo();
+}
+
+JorvQNTAudioProcessor::MainSideControlSnapshot JorvQNTAudioProcessor::motionRecorderMainSideSnapshot() const
+{
+    return getMainSideControlSnapshot();
+}
+
+int JorvQNTAudioProcessor::motionRecorderQuantizeIndex() const
+{
+    return motionRecordQuantizeIndex;
+}
+
+float JorvQNTAudioProcessor::motionRecorderLoopPhase(int lane, double beatPosition) const
+{
+    return motionLoopPhase(lane, beatPosition);
+}
+
+void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores)
+{
+    const ScopedGuardFlag quiet(motionSuppressRecording);
+
+    std::array<bool, numMainSideControls> touched {};
+    bool anyTapMap = false, tapMapActive = false;
+
+    for (const auto& entry : restores)
+    {
+        const auto& target = entry.target;
+        if (! isMotionTargetValid(target))
+            continue;
+
+        if (target.kind == 6)
+        {
+            const int c = target.primary;
+            const auto index = (size_t) c;
+            touched[index] = true;
+            if (! std::isfinite(entry.value))
+                continue;
+
+            // The per-side store takes the side's recorded value; its
+            // properties are written once, below.
+            const bool left = target.secondary <= 0;
+            mainSideScope[index].store(c == 4 ? 0 : std::clamp(entry.scope, 0, 2));
+            const float value = std::clamp(entry.value, 0.0f, 127.0f);
+            const float virtualValue = std::clamp(std::isfinite(entry.virtualValue) ? entry.virtualValue : entry.value, -127.0f, 254.0f);
+            (left ? mainSideLeftValue : mainSideRightValue)[index].store(value);
+            (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[index].store(virtualValue);
+            (left ? mainSideLeftActive : mainSideRightActive)[index].store(entry.sideActive);
+            setParameterPlainValue(motionTargetParameterId(target), entry.value, true);
+            if (const auto* enable = left ? mainSideLeftActiveParameterIds[index] : mainSideRightActiveParameterIds[index])
+                setParameterPlainValue(enable, entry.sideActive ? 1.0f : 0.0f, true);
+            continue;
+        }
+
+        if (! std::isfinite(entry.value))
+            continue;
+
+        if (target.kind == 5)
+        {
+            anyTapMap = true;
+            tapMapActive = tapMapActive || entry.customTapMapActive;
+            switch (target.primary)
+            {
+                case 0: setCustomTapSpread(entry.value); break;
+                case 1: setCustomTapSkew(entry.value); break;
+                case 2: setCustomTapSpreadLeftOffset(entry.value); break;
+                case 3: setCustomTapSpreadRightOffset(entry.value); break;
+                case 4: setCustomTapSkewLeftOffset(entry.value); break;
+                default: setCustomTapSkewRightOffset(entry.value); break;
+            }
+            continue;
+        }
+
+        setParameterPlainValue(motionTargetParameterId(target), entry.value, true);
+    }
+
+    if (std::find(touched.begin(), touched.end(), true) != touched.end())
+    {
+        const juce::ScopedLock lock(stateLock);
+        const ScopedGuardFlag writing(writingMainSideState);
+        for (int c = 0; c < numMainSideControls; ++c)
+            if (touched[(size_t) c])
+                storeMainSideControlToState(c);
+    }
+    if (anyTapMap)
+        setCustomTapMapActive(tapMapActive);
+}
