@@ -306,7 +306,7 @@ void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
         || skewPad.gestureRunning)
         return;
 
-    const auto t = audioProcessor.getCustomTapSnapshot();
+    const auto t = audioProcessor.getCustomTapMap().getCustomTapSnapshot();
     const jorv::qnt::ScopedGuardFlag guard(syncingTapGlobals);
 
     const int spreadScope = juce::jlimit(0, 2, (int) t.spreadScope);

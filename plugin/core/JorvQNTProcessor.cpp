@@ -50,7 +50,7 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     loadMidiControlLanesFromState();
     loadMorphCapturesFromState();
     loadMainSideControlsFromState();
-    loadCustomTapMapFromState();
+    customTapMap.loadCustomTapMapFromState();
 
     attachStateListeners();
     registerMotionParameterListeners();

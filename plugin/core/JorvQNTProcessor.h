@@ -20,7 +20,7 @@
 #include "plugin/state/ProgramChangePresetCache.h"
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/core/WatchedValueTrees.h"
-#include "plugin/taps/CustomTapMapModel.h"
+#include "plugin/taps/CustomTapMap.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 #include "plugin/taps/TapRecipes.h"
 
@@ -182,42 +182,10 @@ public:
     int getWetFlushRequest() const noexcept { return wetFlushRequest.load(); }
 
     //==========================================================================
-    // Custom tap map (taps/CustomTapMap.cpp). Setters run on the message thread
-    // and write both the members and the "CustomTapMap" subtree; the snapshot
-    // may be taken on any thread, the audio thread included.
-    CustomTapSnapshot getCustomTapSnapshot() const noexcept;
-    static void updateCustomTapEffectiveValues(CustomTapSnapshot& map) noexcept;
-    juce::ValueTree getOrCreateCustomTapMapState();
-    juce::ValueTree getOrCreateCustomTapState(juce::ValueTree& map, int index);
-    void storeCustomTapToState(int index, const CustomTap& tap);
-    void storeCustomTapGlobalToState(const juce::Identifier& property, float value);
-    void setCustomTapPosition(int tap, float position);
-    void setCustomTapLevel(int tap, float level);
-    void setCustomTapModulationPhase(int tap, float phase);
-    void setCustomTapPolarityInverted(int tap, bool inverted);
-    void setCustomTapMovementShape(int tap, int shape);
-    void setCustomTapMuted(int tap, bool muted);
-    void setCustomTapSpread(float value);
-    void setCustomTapSkew(float value);
-    void setCustomTapSpreadLeftOffset(float value);
-    void setCustomTapSpreadRightOffset(float value);
-    void setCustomTapSkewLeftOffset(float value);
-    void setCustomTapSkewRightOffset(float value);
-    void setCustomTapSpreadScope(int scope);
-    void setCustomTapSkewScope(int scope);
-    void setCustomTapSpreadForScope(int scope, float value);
-    void setCustomTapSkewForScope(int scope, float value);
-    void setCustomTapAlternatePolarity(float value);
-    void setCustomTapJitter(float value);
-
-    // Whole-map operations (taps/CustomTapWholeMap.cpp), message thread. With
-    // openUndoTransaction the tree writes form one named undo step; a null
-    // generator means this thread's own (taps/PerThreadRandom.h).
-    void setCustomTapMapActive(bool active);
-    void resetCustomTapMap(bool openUndoTransaction);
-    void randomiseCustomTapMap(bool openUndoTransaction, juce::Random* random, bool split);
-    // Returns the description of what was generated, for the tap page's readout.
-    juce::String generateCustomTapRecipe(CustomTapRecipe recipe, bool openUndoTransaction, juce::Random* random);
+    // The custom tap map and its subtree (taps/CustomTapMap.h): edited on the
+    // message thread, its snapshot read on any thread.
+    jorv::qnt::CustomTapMap& getCustomTapMap() noexcept { return customTapMap; }
+    const jorv::qnt::CustomTapMap& getCustomTapMap() const noexcept { return customTapMap; }
 
     // Built on demand on the message thread (taps/TapDisplay.cpp); changes nothing.
     TapDisplaySnapshot getTapDisplaySnapshot() const;
@@ -556,7 +524,6 @@ public:
     void loadMidiControlLanesFromState();     // modulation/MidiControlMap.cpp
     void loadMorphCapturesFromState();        // modulation/MorphCorners.cpp
     void initialiseMorphCorners();            // modulation/MorphCorners.cpp
-    void loadCustomTapMapFromState();         // taps/CustomTapMap.cpp
     void attachStateListeners();              // core/StateListeners.cpp
     void detachStateListeners();              // core/StateListeners.cpp
 
@@ -982,17 +949,8 @@ private:
 
     //==========================================================================
     // Custom tap map members are added here.
-    jorv::qnt::CustomTapMapModel customTapMap;
-
-    // The write frame of every custom tap map writer (taps/CustomTapWriteScope.h).
-    class CustomTapWriteScope;
-    template <typename Edit>
-    void editCustomTap(int tap, Edit&& edit);
-    void writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value);
-    void writeCustomTapScope(bool spreadControl, int scope);
-    void writeCustomTapForScope(bool spreadControl, int scope, float value);
-    void writeWholeCustomTapMap(const CustomTapSnapshot& map);
-    void storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map);
+    jorv::qnt::CustomTapMap customTapMap { { valueTreeState.state, undoManager, stateLock, writingCustomTapState,
+                                             [this] { raiseWetFlushRequest(1); } } };
 
     //==========================================================================
     // Per-side store (engine/MainSideControls.cpp), indexed by control 0..4.

@@ -139,7 +139,7 @@ void JorvQNTAudioProcessor::reloadCustomTapMapUnlessWriting()
     if (writingCustomTapState)
         return;
     ++stateListenerCounts.customTapMapReloads;
-    loadCustomTapMapFromState();
+    customTapMap.loadCustomTapMapFromState();
 }
 
 void JorvQNTAudioProcessor::reloadMorphCapturesUnlessWriting()
@@ -197,7 +197,7 @@ void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& m
 
         const juce::ScopedLock lock(stateLock);
         ++stateListenerCounts.motionBaselinesUpserted;
-        upsertMotionBaselineLocked(feed.motionId, target, value, getCustomTapSnapshot().active);
+        upsertMotionBaselineLocked(feed.motionId, target, value, customTapMap.getCustomTapSnapshot().active);
         return;
     }
 }

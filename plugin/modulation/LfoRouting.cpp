@@ -53,7 +53,7 @@ void moveTapGlobal(CustomTapSnapshot& map, int index, float change) noexcept
     auto& field = map.*tapGlobalField(index);
     field = clampFinite(field + change, -1.0f, 1.0f, 0.0f);
     map.active = true;
-    JorvQNTAudioProcessor::updateCustomTapEffectiveValues(map);
+    jorv::qnt::updateCustomTapEffectiveValues(map);
 }
 
 // Whether a key-track lane is on some page. A lane on no page lets go of its

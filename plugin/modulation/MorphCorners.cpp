@@ -76,7 +76,7 @@ MorphCapture JorvQNTAudioProcessor::makeCurrentMorphCapture() const
             capture[(size_t) (firstLfoSlot + lfoSlots * lfo + column)] = plainOr(id, defaultOf(id));
         }
 
-    const auto map = getCustomTapSnapshot();
+    const auto map = customTapMap.getCustomTapSnapshot();
     capture[83] = map.active ? 1.0f : 0.0f;
     capture[84] = map.spread;
     capture[85] = map.skew;

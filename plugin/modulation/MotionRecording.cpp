@@ -69,7 +69,7 @@ float JorvQNTAudioProcessor::currentMotionTargetPlainValue(const MotionTarget& t
 
     if (target.kind == 5)
     {
-        const auto map = getCustomTapSnapshot();
+        const auto map = customTapMap.getCustomTapSnapshot();
         const std::array<float, 6> globals { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset, map.skewLeftOffset, map.skewRightOffset };
         return globals[(size_t) target.primary];
     }
@@ -116,7 +116,7 @@ void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String& param
 
 void JorvQNTAudioProcessor::captureMotionArmBaselinesLocked()
 {
-    const bool mapActive = getCustomTapSnapshot().active;
+    const bool mapActive = customTapMap.getCustomTapSnapshot().active;
     const auto take = [this, mapActive](const char* id)
     {
         const auto target = motionTargetForParameterId(id);
@@ -152,7 +152,7 @@ void JorvQNTAudioProcessor::primeMotionRecordingBaseline(const juce::String& par
     const juce::ScopedLock lock(stateLock);
     if (target.kind == 5)
     {
-        upsertMotionBaselineLocked(parameterId, target, value, getCustomTapSnapshot().active);
+        upsertMotionBaselineLocked(parameterId, target, value, customTapMap.getCustomTapSnapshot().active);
         return;
     }
     if (target.kind == 6 && motionRecordArmed.load())
@@ -415,7 +415,7 @@ void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& po
     {
         MotionArmBaseline restore { parameterId, target, plainValue, false, false, 0, plainValue };
         if (target.kind == 5)
-            restore.customTapMapActive = getCustomTapSnapshot().active;
+            restore.customTapMapActive = customTapMap.getCustomTapSnapshot().active;
         if (target.kind == 6)
         {
             const auto sides = getMainSideControlSnapshot();
@@ -531,12 +531,12 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
             tapMapActive = tapMapActive || entry.customTapMapActive;
             switch (target.primary)
             {
-                case 0: setCustomTapSpread(entry.value); break;
-                case 1: setCustomTapSkew(entry.value); break;
-                case 2: setCustomTapSpreadLeftOffset(entry.value); break;
-                case 3: setCustomTapSpreadRightOffset(entry.value); break;
-                case 4: setCustomTapSkewLeftOffset(entry.value); break;
-                default: setCustomTapSkewRightOffset(entry.value); break;
+                case 0: customTapMap.setCustomTapSpread(entry.value); break;
+                case 1: customTapMap.setCustomTapSkew(entry.value); break;
+                case 2: customTapMap.setCustomTapSpreadLeftOffset(entry.value); break;
+                case 3: customTapMap.setCustomTapSpreadRightOffset(entry.value); break;
+                case 4: customTapMap.setCustomTapSkewLeftOffset(entry.value); break;
+                default: customTapMap.setCustomTapSkewRightOffset(entry.value); break;
             }
             continue;
         }
@@ -553,7 +553,7 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
                 storeMainSideControlToState(c);
     }
     if (anyTapMap)
-        setCustomTapMapActive(tapMapActive);
+        customTapMap.setCustomTapMapActive(tapMapActive);
 }
 
 //==============================================================================

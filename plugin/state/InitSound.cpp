@@ -29,9 +29,9 @@ void JorvQNTAudioProcessor::initialiseSound()
 
     setDryAuditionEnabled(false);
     // Off before the reset (a reset keeps the on/off state) and after it.
-    setCustomTapMapActive(false);
-    resetCustomTapMap(true);
-    setCustomTapMapActive(false);
+    customTapMap.setCustomTapMapActive(false);
+    customTapMap.resetCustomTapMap(true);
+    customTapMap.setCustomTapMapActive(false);
 
     if (auto root = valueTreeState.state; root.isValid())
     {

@@ -220,7 +220,7 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     initialiseMainSideControlState();
     loadMorphCapturesFromState();
     loadMainSideControlsFromState();
-    loadCustomTapMapFromState();
+    customTapMap.loadCustomTapMapFromState();
 
     clearAllMotionLanes();
     loadMotionLanesFromState(root);

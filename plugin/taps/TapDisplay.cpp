@@ -10,7 +10,7 @@ JorvQNTAudioProcessor::TapDisplaySnapshot JorvQNTAudioProcessor::getTapDisplaySn
     const auto& p = rawParameterPointers;
 
     jorv::qnt::TapDisplayInputs inputs;
-    inputs.map = getCustomTapSnapshot();
+    inputs.map = customTapMap.getCustomTapSnapshot();
     inputs.block = modulationDisplay.read();
     inputs.mainSide = getMainSideControlSnapshot();
     inputs.delay = jorv::qnt::readParameter(p.delay, missing);

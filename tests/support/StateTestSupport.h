@@ -68,7 +68,7 @@ struct JorvQNTStateTestAccess
     static jorv::qnt::BlockContext modulationBlock(Processor& p)
     {
         jorv::qnt::BlockContext block;
-        block.tapSnapshot = p.getCustomTapSnapshot();
+        block.tapSnapshot = p.getCustomTapMap().getCustomTapSnapshot();
         p.readModulationBlockFlags(block);
         p.prepareModulationBlock(block);
         return block;

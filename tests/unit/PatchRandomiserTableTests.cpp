@@ -63,7 +63,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     if (c.activeMap)
     {
         juce::Random mapRandom(99);
-        processor.randomiseCustomTapMap(false, &mapRandom, false);
+        processor.getCustomTapMap().randomiseCustomTapMap(false, &mapRandom, false);
     }
     setUpRandomiser(processor, { c.profile, c.amount, c.seed, c.order, c.chaos });
     processor.randomPreclusions.fill(false);
@@ -90,7 +90,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
             const auto& range = ranged->getNormalisableRange();
             ranges[ranged->getParameterID().toStdString()] = { range.start, range.end, range.interval };
         }
-    const auto startMap = referenceMapOf(processor.getCustomTapSnapshot());
+    const auto startMap = referenceMapOf(processor.getCustomTapMap().getCustomTapSnapshot());
     randomiser_ref::Run run(settings, { before.begin(), before.end() });
     run.startFrom(ranges, startMap);
     const auto expected = run.run();
@@ -122,7 +122,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     // Mutate Current on the default map perturbs the built-in tables, which the
     // reference leaves out; its draws, and so everything before and after it,
     // are the same whatever map it perturbs.
-    const auto map = processor.getCustomTapSnapshot();
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_EQ(map.active, expected.mapActive);
     if (expected.mapActive && (expected.recipe != 47 || startMap.active))
         expectTapMapFollowsReference(map, expected.map, 1.0e-5f);

@@ -275,7 +275,7 @@ TEST_F(PatchRandomiserTest, SameSeedSettingsAndStartGiveTheSamePatch)
                     {
                         // A start with an active map and a side override, so every step has something to move.
                         juce::Random start(7);
-                        p->randomiseCustomTapMap(false, &start, false);
+                        p->getCustomTapMap().randomiseCustomTapMap(false, &start, false);
                         p->setMainSideControlValueForScope(1, 1, 90.0f, true);
                         setUpRandomiser(*p, setup);
                         ASSERT_TRUE(p->randomisePatch(split));
@@ -290,7 +290,7 @@ TEST_F(PatchRandomiserTest, SameSeedSettingsAndStartGiveTheSamePatch)
 TEST_F(PatchRandomiserTest, AllLocksEnabledChangeOnlyTheSeed)
 {
     juce::Random start(3);
-    processor.randomiseCustomTapMap(false, &start, true);
+    processor.getCustomTapMap().randomiseCustomTapMap(false, &start, true);
     processor.setMainSideControlValueForScope(0, 2, 30.0f, true);
     setAllRandomLocks(processor, true, true);
 
@@ -395,7 +395,7 @@ TEST_F(PatchRandomiserTest, LfoLockKeepsEveryLfoAndTheTriggersStayOff)
 TEST_F(PatchRandomiserTest, GroupLocksKeepEnvelopeTapMapMorphAndSwitches)
 {
     juce::Random start(11);
-    processor.randomiseCustomTapMap(false, &start, false);
+    processor.getCustomTapMap().randomiseCustomTapMap(false, &start, false);
     setPlainParameter(processor, "envThreshold", 101.0f);
     setPlainParameter(processor, "morphX", 12.0f);
     setPlainParameter(processor, "outputGrit", 44.0f);
@@ -424,7 +424,7 @@ TEST_F(PatchRandomiserTest, GroupLocksKeepEnvelopeTapMapMorphAndSwitches)
 TEST_F(PatchRandomiserTest, OneUndoTakesBackParametersAndTheTapMap)
 {
     juce::Random start(5);
-    processor.randomiseCustomTapMap(false, &start, false);
+    processor.getCustomTapMap().randomiseCustomTapMap(false, &start, false);
     processor.setMainSideControlValueForScope(2, 1, 20.0f, true);
     setUpRandomiser(processor, { 2, 1.0f, 64, 0.5f, 0.5f });
     processor.getValueTreeState().copyState(); // the set-up's own values reach the tree first

@@ -366,14 +366,14 @@ TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
     processor.setParameterPlainValue("delayRight", 20.0f, false);
     processor.setParameterPlainValue("delayRightEnabled", 1.0f, false);
     juce::Random random(6);
-    processor.generateCustomTapRecipe(jorv::qnt::FareyFractions, false, &random);
+    processor.getCustomTapMap().generateCustomTapRecipe(jorv::qnt::FareyFractions, false, &random);
 
     s = processor.getTapDisplaySnapshot();
     EXPECT_EQ(s.delay, 100.0f);
     EXPECT_EQ(s.delayLeft, 100.0f);
     EXPECT_EQ(s.delayRight, 20.0f);
     EXPECT_TRUE(s.active);
-    const auto map = processor.getCustomTapSnapshot();
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     for (std::size_t t = 0; t < 12; ++t)
         EXPECT_TRUE(sameTap(s.taps[t].customTap, map.taps[t])) << t;
 
