@@ -2,6 +2,9 @@
 // for the whole press, as one named history step inside one host gesture.
 #include <gtest/gtest.h>
 
+// The editor first: the panel headers reach it through the style headers and
+// need its whole panel set declared before their own classes.
+#include "editor/JorvQNTEditor.h"
 #include "editor/panels/MidiControlPanel.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
