@@ -235,7 +235,7 @@ void JorvQNTAudioProcessorEditor::refreshMainSidePadsFromProcessor()
         if (pad->gestureRunning)
             return;
 
-    const auto s = audioProcessor.getMainSideControlSnapshot();
+    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     const jorv::qnt::ScopedGuardFlag guard(syncingSidePads);
     for (auto* pad : pads)
     {
@@ -259,7 +259,7 @@ void JorvQNTAudioProcessorEditor::refreshLaneRailFromProcessor()
     if (laneRail.dragRunning || widthShiftGestureActive)
         return;
 
-    const auto s = audioProcessor.getMainSideControlSnapshot();
+    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     const auto m = audioProcessor.readModulationDisplayBlock();
     float laneLeft = s.leftValues[4], laneRight = s.rightValues[4];
     if (laneRejoinActive)

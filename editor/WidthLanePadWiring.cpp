@@ -46,7 +46,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.shiftDragStartValues = [this]
     {
-        const auto s = audioProcessor.getMainSideControlSnapshot();
+        const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
         return std::array<float, 2> { s.leftValues[mainSideWidthControl], s.rightValues[mainSideWidthControl] };
     };
 
@@ -73,9 +73,9 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             return false;
         programmedMorphCorner = -1;
         audioProcessor.prepareEditorHistoryAction();
-        audioProcessor.rejoinWidthLaneFromEditor(s);
+        audioProcessor.getMainSideControlStore().rejoinWidthLaneFromEditor(s);
         audioProcessor.commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
-        const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+        const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
         showMainSidePadReadout(mainSideWidthControl, s, s == 1 ? snapshot.leftValues[mainSideWidthControl]
                                                        : snapshot.rightValues[mainSideWidthControl], false);
         refreshMainSidePadsFromProcessor();
@@ -101,7 +101,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         else
         {
             beginCoreGestureOnce("width");
-            const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+            const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
             if (pad.isShiftDragging())
             {
                 shiftDragBaselines[mainSideWidthControl] = { true, snapshot.sharedValues[mainSideWidthControl],
@@ -128,11 +128,11 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             return;
         const int s = clampedMainSideScope(scope);
         if (s != 0)
-            audioProcessor.setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
+            audioProcessor.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
         else if (shiftMove && widthShiftGestureActive)
         {
             const auto& start = shiftDragBaselines[mainSideWidthControl];
-            audioProcessor.setWidthAndLaneChoreographyFromEditor(
+            audioProcessor.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(
                 value, jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.leftVirtual),
                 jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.rightVirtual));
         }
@@ -150,7 +150,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         if (scaled)
         {
             widthShiftGestureActive = false;
-            audioProcessor.endWidthLaneChoreographyGestureFromEditor();
+            audioProcessor.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
         }
         shiftDragBaselines[mainSideWidthControl] = {};
         coreGestureActive = false;
@@ -189,7 +189,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
 void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture)
 {
-    const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+    const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     const bool leftActive = snapshot.leftActive[mainSideWidthControl], rightActive = snapshot.rightActive[mainSideWidthControl];
     if (laneRejoinActive || leftActive || rightActive)
     {
@@ -215,7 +215,7 @@ void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(
 
     const float w = juce::jlimit(0.0f, 127.0f, std::isfinite(width) ? width : 88.0f);
     audioProcessor.setParameterPlainValue("width", w, withGesture);
-    audioProcessor.clearMainSideControlOverrides(mainSideWidthControl, withGesture);
+    audioProcessor.getMainSideControlStore().clearMainSideControlOverrides(mainSideWidthControl, withGesture);
 
     refreshMainSidePadsFromProcessor();
     updateCoreTooltips();

@@ -41,7 +41,7 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     writeRootDefaults();
 
     initialiseBlobControlAssignments();
-    initialiseMainSideControlState();
+    mainSideStore.initialiseMainSideControlState();
 
     valueTreeState.state.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
 
@@ -49,7 +49,7 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
 
     loadMidiControlLanesFromState();
     loadMorphCapturesFromState();
-    loadMainSideControlsFromState();
+    mainSideStore.loadMainSideControlsFromState();
     customTapMap.loadCustomTapMapFromState();
 
     attachStateListeners();

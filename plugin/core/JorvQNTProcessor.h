@@ -20,6 +20,7 @@
 #include "plugin/state/ProgramChangePresetCache.h"
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/core/WatchedValueTrees.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/taps/CustomTapMap.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 #include "plugin/taps/TapRecipes.h"
@@ -189,33 +190,10 @@ public:
 
     // Built on demand on the message thread (taps/TapDisplay.cpp); changes nothing.
     TapDisplaySnapshot getTapDisplaySnapshot() const;
-    // Message thread, no lock (engine/MainSideControlSnapshot.cpp).
-    MainSideControlSnapshot getMainSideControlSnapshot() const;
-    // Per-side writers, message thread (engine/MainSideControls.cpp): a control
-    // (0 delay .. 4 width) set for a scope (0 linked, 1 left, 2 right), or
-    // returned to linked.
-    void setMainSideControlValueForScope(int control, int scope, float value, bool withGesture);
-    void clearMainSideControlOverrides(int control, bool withGesture);
-    // A Shift-move of a control's shared value that carries its active sides
-    // along: the scope returns to linked, the shared value is set, and each
-    // side active in the starting point takes its new virtual value (kept in
-    // -127..254; the side plays it clamped to 0..127). No host gestures.
-    void moveMainSideControlWithSides(int control, float linked, float leftVirtual, float rightVirtual,
-                                      bool leftActive, bool rightActive);
-    // Writes one control's seven root properties from the store (the gesture
-    // wins for width). Callers hold the state lock and set writingMainSideState.
-    void storeMainSideControlToState(int control);
-
-    // The editor's width-lane drag (engine/WidthLaneGesture.cpp), message
-    // thread: each step of a drag that scales the lanes with the width, and its
-    // end. The editor's destructor calls endWidthLaneGestureOfClosingEditor,
-    // which ends a drag the editor could not finish and does nothing otherwise.
-    void setWidthAndLaneChoreographyFromEditor(float width, float laneLeft, float laneRight);
-    void endWidthLaneChoreographyGestureFromEditor();
-    void endWidthLaneGestureOfClosingEditor();
-    // One width lane (side 1 left, 2 right) back to following the width: the
-    // lane centred and inactive, its parameter written with a host gesture.
-    void rejoinWidthLaneFromEditor(int side);
+    // The main/side store and the width-lane drag (engine/MainSideControlStore.h):
+    // written on the message thread, read on any thread without a lock.
+    jorv::qnt::MainSideControlStore& getMainSideControlStore() noexcept { return mainSideStore; }
+    const jorv::qnt::MainSideControlStore& getMainSideControlStore() const noexcept { return mainSideStore; }
 
     //==========================================================================
     // INIT (state/InitSound.cpp), message thread: the sound back to its
@@ -486,14 +464,6 @@ public:
     static MidiControlLane readMidiControlLane(const juce::ValueTree& root, int lane);
     static void writeMidiControlLane(juce::ValueTree& root, int lane, const MidiControlLane& values);
 
-    // Per-side override state (engine/MainSideControls.cpp,
-    // engine/WidthLaneGesture.cpp). Lock-free, any thread: a side of delay to
-    // feedback is overridden when its enable switch is on (the stored flag
-    // when the switch reads non-finite); a width lane when its stored flag is
-    // set. The gesture is not counted here.
-    bool isMainSideControlActive(int control, int side) const noexcept;
-    bool isWidthLaneGestureActive() const noexcept;
-
     //==========================================================================
     // An opening editor keeps the history it finds; an action a closed editor
     // left open is closed, and an empty history gets its "Initial state"
@@ -519,8 +489,6 @@ public:
     //==========================================================================
     // Model loaders and initialisers the constructor and restores call in order.
     void initialiseBlobControlAssignments();  // modulation/BlobControlTargets.cpp
-    void initialiseMainSideControlState();    // engine/MainSideControls.cpp
-    void loadMainSideControlsFromState();     // engine/MainSideControls.cpp
     void loadMidiControlLanesFromState();     // modulation/MidiControlMap.cpp
     void loadMorphCapturesFromState();        // modulation/MorphCorners.cpp
     void initialiseMorphCorners();            // modulation/MorphCorners.cpp
@@ -581,9 +549,6 @@ public:
     // Standalone MIDI clock (engine/MidiClock.cpp).
     void processStandaloneMidiClockMessage(const juce::MidiMessage& message, unsigned long long sampleTime);
     void advanceStandaloneMidiClockTo(unsigned long long sampleTime);
-
-    // Width-lane gesture reader (engine/WidthLaneGesture.cpp).
-    WidthLaneGestureSnapshot readWidthLaneEditorGestureSnapshot() const noexcept;
 
     // Modulation display block (modulation/ModulationMerge.cpp).
     void clearModulationSnapshot() noexcept;
@@ -953,25 +918,11 @@ private:
                                              [this] { raiseWetFlushRequest(1); } } };
 
     //==========================================================================
-    // Per-side store (engine/MainSideControls.cpp), indexed by control 0..4.
-    // The message thread writes it; the audio thread reads the side values
-    // and active flags. Each field is an atomic, so no read is a data race;
-    // a read that mixes two writes lasts at most one block.
-    std::array<std::atomic<int>, jorv::qnt::numMainSideControls> mainSideScope {};
-    std::array<std::atomic<float>, jorv::qnt::numMainSideControls> mainSideLeftValue {}, mainSideRightValue {};
-    std::array<std::atomic<float>, jorv::qnt::numMainSideControls> mainSideLeftVirtualValue {}, mainSideRightVirtualValue {};
-    std::array<std::atomic<bool>, jorv::qnt::numMainSideControls> mainSideLeftActive {}, mainSideRightActive {};
-    // The locked, guarded write of one control's properties.
-    void storeMainSideControlUnderStateLock(int control);
-    // Sets one control's store: the scope, both sides' values (the virtual
-    // values equal to them) and both active flags.
-    void fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept;
-
-    // The width-lane gesture record (engine/WidthLaneGesture.cpp): written by
-    // the message thread, read by any thread without waiting.
-    jorv::qnt::WidthLaneGestureRecord widthLaneGesture;
-    // A whole-state restore ends a running gesture without filing it.
-    void abandonWidthLaneGesture() noexcept;
+    // Main/side store members are added here.
+    jorv::qnt::MainSideControlStore mainSideStore { { valueTreeState.state, undoManager, stateLock, writingMainSideState,
+                                                      motionSuppressRecording, rawParameterPointers,
+                                                      [this](const char* id, float value, bool withGesture)
+                                                      { setParameterPlainValue(id, value, withGesture); } } };
 
     // The level and tone de-zippers of the modulation merge (audio thread;
     // modulation/LevelDezipper.cpp) and the override bits the per-side merge

@@ -157,7 +157,7 @@ void JorvQNTAudioProcessor::reloadMainSideControlsUnlessWriting()
     if (writingMainSideState)
         return;
     ++stateListenerCounts.mainSideReloads;
-    loadMainSideControlsFromState();
+    mainSideStore.loadMainSideControlsFromState();
 }
 
 void JorvQNTAudioProcessor::reloadMidiControlLanes()
@@ -328,8 +328,8 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
 
     // Only a side that overrides the shared value records motion.
     constexpr int perSideKind = 6, widthLaneControl = 4;
-    if (target.kind == perSideKind && ! isMainSideControlActive(target.primary, target.secondary)
-        && ! (target.primary == widthLaneControl && isWidthLaneGestureActive()))
+    if (target.kind == perSideKind && ! mainSideStore.isMainSideControlActive(target.primary, target.secondary)
+        && ! (target.primary == widthLaneControl && mainSideStore.isWidthLaneGestureActive()))
         return;
 
     if (motionRecordArmed.load())

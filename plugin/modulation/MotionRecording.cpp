@@ -75,7 +75,7 @@ float JorvQNTAudioProcessor::currentMotionTargetPlainValue(const MotionTarget& t
     }
     if (target.kind == 6)
     {
-        const auto sides = getMainSideControlSnapshot();
+        const auto sides = mainSideStore.getMainSideControlSnapshot();
         const auto c = (size_t) target.primary;
         return target.secondary == 0 ? sides.leftValues[c] : sides.rightValues[c];
     }
@@ -95,7 +95,7 @@ void JorvQNTAudioProcessor::upsertMotionBaselineLocked(const juce::String& param
     MotionArmBaseline baseline { parameterId, target, value, customTapMapActive, false, 0, value };
     if (target.kind == 6)
     {
-        const auto sides = getMainSideControlSnapshot();
+        const auto sides = mainSideStore.getMainSideControlSnapshot();
         const auto c = (size_t) std::clamp(target.primary, 0, 4);
         baseline.scope = sides.scopes[c];
         baseline.sideActive = target.secondary == 0 ? sides.leftActive[c] : sides.rightActive[c];
@@ -418,7 +418,7 @@ void JorvQNTAudioProcessor::recordMotionPointLocked(const MotionPointCapture& po
             restore.customTapMapActive = customTapMap.getCustomTapSnapshot().active;
         if (target.kind == 6)
         {
-            const auto sides = getMainSideControlSnapshot();
+            const auto sides = mainSideStore.getMainSideControlSnapshot();
             const auto c = (size_t) target.primary;
             restore.virtualValue = target.secondary == 0 ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
             restore.scope = sides.scopes[c];
@@ -510,12 +510,7 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
             // The per-side store takes the side's recorded value; its
             // properties are written once, below.
             const bool left = target.secondary <= 0;
-            mainSideScope[index].store(c == 4 ? 0 : std::clamp(entry.scope, 0, 2));
-            const float value = std::clamp(entry.value, 0.0f, 127.0f);
-            const float virtualValue = std::clamp(std::isfinite(entry.virtualValue) ? entry.virtualValue : entry.value, -127.0f, 254.0f);
-            (left ? mainSideLeftValue : mainSideRightValue)[index].store(value);
-            (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[index].store(virtualValue);
-            (left ? mainSideLeftActive : mainSideRightActive)[index].store(entry.sideActive);
+            mainSideStore.fileRecordedSide(c, left ? 0 : 1, entry.scope, entry.value, entry.virtualValue, entry.sideActive);
             setParameterPlainValue(parameterIdOfTarget(target), entry.value, true);
             if (const auto* enable = left ? mainSideLeftActiveParameterIds[index] : mainSideRightActiveParameterIds[index])
                 setParameterPlainValue(enable, entry.sideActive ? 1.0f : 0.0f, true);
@@ -550,7 +545,7 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
         const ScopedGuardFlag writing(writingMainSideState);
         for (int c = 0; c < numMainSideControls; ++c)
             if (touched[(size_t) c])
-                storeMainSideControlToState(c);
+                mainSideStore.storeMainSideControlToState(c);
     }
     if (anyTapMap)
         customTapMap.setCustomTapMapActive(tapMapActive);

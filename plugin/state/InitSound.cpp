@@ -58,7 +58,7 @@ void JorvQNTAudioProcessor::initialiseSound()
         setMidiControlMode(0);
 
     for (int control = 0; control < numMainSideControls; ++control)
-        clearMainSideControlOverrides(control, true);
+        mainSideStore.clearMainSideControlOverrides(control, true);
     for (int corner = 0; corner < 4; ++corner)
         clearMorphCorner(corner);
 

@@ -62,7 +62,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
 
     writeRootSettingsToState(root);
     initialiseBlobControlAssignments();
-    initialiseMainSideControlState();
+    mainSideStore.initialiseMainSideControlState();
     writeMotionStateToState();
 
     // The value-tree state's own copy: the parameters flushed into their

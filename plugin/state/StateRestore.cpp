@@ -150,7 +150,7 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     const ScopedGuardFlag suppressMotion(motionSuppressRecording);
 
     // A width-lane drag still marked running would hold the restored width and lanes.
-    abandonWidthLaneGesture();
+    mainSideStore.abandonWidthLaneGesture();
 
     PresetLocalSettings kept;
     kept.lockMask = randomLockMask(randomPreclusions);
@@ -217,9 +217,9 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     stereoMirrorVisualSwapped = (bool) root.getProperty(ids::stereoMirrorVisualSwappedProperty, false);
 
     initialiseBlobControlAssignments();
-    initialiseMainSideControlState();
+    mainSideStore.initialiseMainSideControlState();
     loadMorphCapturesFromState();
-    loadMainSideControlsFromState();
+    mainSideStore.loadMainSideControlsFromState();
     customTapMap.loadCustomTapMapFromState();
 
     clearAllMotionLanes();

@@ -19,7 +19,7 @@ PatchRandomiser::PatchRandomiser(JorvQNTAudioProcessor& owner, const RandomiserS
       locks(lockFlags),
       locksEnabled(enabled),
       split(splitVariant),
-      startSides(owner.getMainSideControlSnapshot())
+      startSides(owner.getMainSideControlStore().getMainSideControlSnapshot())
 {
     bool anySideOverride = false;
     for (size_t c = 0; c < sideControlLocks.size(); ++c)
@@ -126,12 +126,12 @@ void PatchRandomiser::jitter(const char* id, float fallback, float width)
 // else the value it follows), pulled toward the target.
 void PatchRandomiser::sideWrite(int control, int scope, float target)
 {
-    const auto sides = processor.getMainSideControlSnapshot();
+    const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
     const float now = scope == 1 ? sides.leftEffectiveValues[(size_t) control] : sides.rightEffectiveValues[(size_t) control];
     if (! std::isfinite(target))
         target = now;
     const float value = now + (std::clamp(target, 0.0f, 127.0f) - now) * frame.pull;
-    processor.setMainSideControlValueForScope(control, scope, value, true);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(control, scope, value, true);
 }
 } // namespace jorv::qnt
 

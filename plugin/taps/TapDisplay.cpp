@@ -12,7 +12,7 @@ JorvQNTAudioProcessor::TapDisplaySnapshot JorvQNTAudioProcessor::getTapDisplaySn
     jorv::qnt::TapDisplayInputs inputs;
     inputs.map = customTapMap.getCustomTapSnapshot();
     inputs.block = modulationDisplay.read();
-    inputs.mainSide = getMainSideControlSnapshot();
+    inputs.mainSide = mainSideStore.getMainSideControlSnapshot();
     inputs.delay = jorv::qnt::readParameter(p.delay, missing);
     inputs.depth = jorv::qnt::readParameter(p.depth, missing);
     inputs.speed = jorv::qnt::readParameter(p.speed, missing);

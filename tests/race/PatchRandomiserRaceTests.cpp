@@ -25,7 +25,7 @@ TEST(PatchRandomiserRace, RandomisingWhileAudioRuns)
     {
         setPlainParameter(processor, "rndScope", static_cast<float>(i % 8));
         randomised += processor.randomisePatch(i % 3 == 0) ? 1 : 0;
-        const auto sides = processor.getMainSideControlSnapshot();
+        const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
         if (! std::isfinite(sides.sharedValues[0]))
             break;
     }

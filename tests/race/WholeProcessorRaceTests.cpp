@@ -111,9 +111,9 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
         {
             const int control = random.nextInt(numMainSideControls);
             if (random.nextInt(4) == 0)
-                processor.clearMainSideControlOverrides(control, random.nextBool());
+                processor.getMainSideControlStore().clearMainSideControlOverrides(control, random.nextBool());
             else
-                processor.setMainSideControlValueForScope(control, random.nextInt(3), random.nextFloat() * 100.0f, random.nextBool());
+                processor.getMainSideControlStore().setMainSideControlValueForScope(control, random.nextInt(3), random.nextFloat() * 100.0f, random.nextBool());
             break;
         }
         case 4:

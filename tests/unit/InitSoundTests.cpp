@@ -118,11 +118,11 @@ const std::vector<InitRow>& rowsInitResets()
           } },
         { "every per-side override returns to linked",
           [](Processor& p) {
-              p.setMainSideControlValueForScope(0, 1, 20.0f, false);
-              p.setMainSideControlValueForScope(4, 2, 100.0f, false);
+              p.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 20.0f, false);
+              p.getMainSideControlStore().setMainSideControlValueForScope(4, 2, 100.0f, false);
           },
           [](Processor& p) {
-              const auto sides = p.getMainSideControlSnapshot();
+              const auto sides = p.getMainSideControlStore().getMainSideControlSnapshot();
               for (size_t control = 0; control < 5; ++control)
               {
                   EXPECT_FALSE(sides.leftActive[control]) << control;

@@ -231,7 +231,7 @@ TEST(MotionRecorder, DisarmPutsEveryRecordedControlBackToItsBaseline)
     RecorderFixture f;
     setPlainParameter(f.processor, "lfo2Depth", -20.0f);
     f.processor.getCustomTapMap().setCustomTapSpread(0.1f);
-    f.processor.setMainSideControlValueForScope(0, 1, 80.0f, false); // left delay overrides at 80
+    f.processor.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 80.0f, false); // left delay overrides at 80
     f.processor.setMotionRecordArmed(true);
 
     f.change("lfo2Depth", 30.0f, 0.0);

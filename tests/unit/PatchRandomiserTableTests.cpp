@@ -104,7 +104,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     }
 
     // Side values, where the call gave the control its own: otherwise linked.
-    const auto sides = processor.getMainSideControlSnapshot();
+    const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
     const char* sideControls[4] { "delay", "depth", "speed", "feedback" };
     for (size_t control = 0; control < 4; ++control)
     {

@@ -276,7 +276,7 @@ TEST_F(PatchRandomiserTest, SameSeedSettingsAndStartGiveTheSamePatch)
                         // A start with an active map and a side override, so every step has something to move.
                         juce::Random start(7);
                         p->getCustomTapMap().randomiseCustomTapMap(false, &start, false);
-                        p->setMainSideControlValueForScope(1, 1, 90.0f, true);
+                        p->getMainSideControlStore().setMainSideControlValueForScope(1, 1, 90.0f, true);
                         setUpRandomiser(*p, setup);
                         ASSERT_TRUE(p->randomisePatch(split));
                     }
@@ -291,7 +291,7 @@ TEST_F(PatchRandomiserTest, AllLocksEnabledChangeOnlyTheSeed)
 {
     juce::Random start(3);
     processor.getCustomTapMap().randomiseCustomTapMap(false, &start, true);
-    processor.setMainSideControlValueForScope(0, 2, 30.0f, true);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 2, 30.0f, true);
     setAllRandomLocks(processor, true, true);
 
     for (int profile = 0; profile < 8; ++profile)
@@ -340,7 +340,7 @@ TEST_F(PatchRandomiserTest, DelayLockKeepsDelayAndItsSidesWithoutShiftingOtherDr
             Processor locked, free;
             for (auto* p : { &locked, &free })
             {
-                p->setMainSideControlValueForScope(0, 1, 100.0f, true);
+                p->getMainSideControlStore().setMainSideControlValueForScope(0, 1, 100.0f, true);
                 setUpRandomiser(*p, { profile, 0.95f, 77 + profile, 0.4f, 0.5f });
             }
             setOnlyRandomLocks(locked, { 0 });
@@ -425,7 +425,7 @@ TEST_F(PatchRandomiserTest, OneUndoTakesBackParametersAndTheTapMap)
 {
     juce::Random start(5);
     processor.getCustomTapMap().randomiseCustomTapMap(false, &start, false);
-    processor.setMainSideControlValueForScope(2, 1, 20.0f, true);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(2, 1, 20.0f, true);
     setUpRandomiser(processor, { 2, 1.0f, 64, 0.5f, 0.5f });
     processor.getValueTreeState().copyState(); // the set-up's own values reach the tree first
     processor.getUndoManager().clearUndoHistory();

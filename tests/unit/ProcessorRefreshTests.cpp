@@ -73,8 +73,8 @@ TEST_F(EditorTest, AGestureOnOneSidePadHoldsAllFiveBack)
 {
     auto& e = openEditor();
     e.depthPad.gestureRunning = true;
-    processor.setMainSideControlValueForScope(0, 1, 100.0f, false);
-    const auto expected = processor.getMainSideControlSnapshot();
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 100.0f, false);
+    const auto expected = processor.getMainSideControlStore().getMainSideControlSnapshot();
     ASSERT_NE(e.delayPad.leftValue, expected.leftValues[0]);
 
     e.refreshMainSidePadsFromProcessor();

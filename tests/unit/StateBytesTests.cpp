@@ -80,10 +80,10 @@ void customTaps(Processor& p)
 
 void perSideOverrides(Processor& p)
 {
-    p.setMainSideControlValueForScope(0, 1, 20.0f, false); // delay, left
-    p.setMainSideControlValueForScope(1, 2, 99.0f, false); // depth, right
-    p.setMainSideControlValueForScope(3, 1, 5.0f, false);  // feedback, left
-    p.setMainSideControlValueForScope(4, 2, 70.0f, false); // width lane, right
+    p.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 20.0f, false); // delay, left
+    p.getMainSideControlStore().setMainSideControlValueForScope(1, 2, 99.0f, false); // depth, right
+    p.getMainSideControlStore().setMainSideControlValueForScope(3, 1, 5.0f, false);  // feedback, left
+    p.getMainSideControlStore().setMainSideControlValueForScope(4, 2, 70.0f, false); // width lane, right
 }
 
 void modulationRouted(Processor& p)

@@ -188,7 +188,7 @@ juce::MemoryBlock fullProjectChunk(int filledSlots = 128)
     for (int tap = 0; tap < 12; ++tap)
         source.getCustomTapMap().setCustomTapPosition(tap, (float) tap / 12.0f);
     source.getCustomTapMap().setCustomTapSpreadForScope(1, 0.25f);
-    source.setMainSideControlValueForScope(1, 2, 70.0f, false);
+    source.getMainSideControlStore().setMainSideControlValueForScope(1, 2, 70.0f, false);
     JorvQNTAudioProcessor::MidiControlLane lane;
     lane.source = JorvQNTAudioProcessor::midiSourceCc;
     lane.cc = 74;
