@@ -448,7 +448,7 @@ void JorvQNTAudioProcessorEditor::randomiseSoundState()
 {
     cancelPresetSlide(true);
     audioProcessor.prepareEditorHistoryAction();
-    audioProcessor.randomisePatch(false);
+    audioProcessor.getPatchRandomiser().randomisePatch(false);
     audioProcessor.commitEditorHistoryAction("Randomise patch");
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();

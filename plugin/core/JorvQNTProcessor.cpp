@@ -101,8 +101,8 @@ void JorvQNTAudioProcessor::writeRootDefaults()
     root.setProperty(ids::inputFilterWindowSchemaProperty, 2, nullptr);
 
     int mask = 0;
-    for (size_t i = 0; i < randomPreclusions.size(); ++i)
-        if (randomPreclusions[i])
+    for (size_t i = 0; i < patchRandomiser.randomPreclusions.size(); ++i)
+        if (patchRandomiser.randomPreclusions[i])
             mask |= 1 << i;
     root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
 }

@@ -22,6 +22,7 @@
 #include "plugin/core/WatchedValueTrees.h"
 #include "plugin/engine/MainSideControlStore.h"
 #include "plugin/taps/CustomTapMap.h"
+#include "plugin/taps/PatchRandomiserControl.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 #include "plugin/taps/TapRecipes.h"
 
@@ -204,15 +205,9 @@ public:
     void initialiseSound();
 
     //==========================================================================
-    // Patch randomiser (taps/PatchRandomiser*.cpp), message thread. Returns
-    // false when the amount is too small to change anything.
-    bool randomisePatch(bool split);
-    // Persists the locks below into the state tree's root.
-    void writeRandomPreclusionMaskToState();
-    // The 23 random locks and their switch: set by the editor's randomiser
-    // page and by state restores, read by the randomiser. Message thread.
-    std::array<bool, 23> randomPreclusions {};
-    bool randomPreclusionsEnabled = false;
+    // The patch randomiser's locks and its call (taps/PatchRandomiserControl.h), message thread.
+    jorv::qnt::PatchRandomiserControl& getPatchRandomiser() noexcept { return patchRandomiser; }
+    const jorv::qnt::PatchRandomiserControl& getPatchRandomiser() const noexcept { return patchRandomiser; }
 
     //==========================================================================
     // The one way processor-side code sets a host parameter from a plain value:
@@ -918,6 +913,12 @@ private:
                                              [this] { raiseWetFlushRequest(1); } } };
 
     //==========================================================================
+    // Patch randomiser members are added here.
+    jorv::qnt::PatchRandomiserControl patchRandomiser { { *this, valueTreeState.state, undoManager, stateLock, rawParameterPointers,
+                                                          [this](const char* id, float value, bool withGesture)
+                                                          { setParameterPlainValue(id, value, withGesture); },
+                                                          [this] { raiseWetFlushRequest(2); } } };
+
     // Main/side store members are added here.
     jorv::qnt::MainSideControlStore mainSideStore { { valueTreeState.state, undoManager, stateLock, writingMainSideState,
                                                       motionSuppressRecording, rawParameterPointers,

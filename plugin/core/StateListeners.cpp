@@ -214,8 +214,8 @@ bool JorvQNTAudioProcessor::applyRootSetting(const juce::Identifier& property)
         auto mask = statetree::wholeNumberProperty(root, ids::randomPreclusionMaskStateProperty, 0);
         mask = mask > 0 ? (mask & ((juce::int64 { 1 } << numRandomLocks) - 1)) : 0;
         for (int i = 0; i < numRandomLocks; ++i)
-            randomPreclusions[(size_t) i] = (mask & (juce::int64 { 1 } << i)) != 0;
-        randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, mask != 0);
+            patchRandomiser.randomPreclusions[(size_t) i] = (mask & (juce::int64 { 1 } << i)) != 0;
+        patchRandomiser.randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, mask != 0);
     }
     else if (property == ids::stereoMirrorVisualSwappedProperty)
         stereoMirrorVisualSwapped = (bool) root.getProperty(property, false);
@@ -384,7 +384,7 @@ JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRo
     settings.midiControlMode = midiControlMode;
     settings.motionRecordQuantize = motionRecordQuantizeIndex;
     settings.stereoMirrorVisualSwapped = stereoMirrorVisualSwapped;
-    settings.randomLocks = randomPreclusions;
-    settings.randomLocksEnabled = randomPreclusionsEnabled;
+    settings.randomLocks = patchRandomiser.randomPreclusions;
+    settings.randomLocksEnabled = patchRandomiser.randomPreclusionsEnabled;
     return settings;
 }

@@ -89,8 +89,8 @@ bool JorvQNTAudioProcessor::loadStateForPresetSlide(const void* data, int sizeIn
     bool locksEnabled = false;
     {
         const juce::ScopedLock lock(stateLock);
-        lockMask = randomLockMask(randomPreclusions);
-        locksEnabled = randomPreclusionsEnabled;
+        lockMask = randomLockMask(patchRandomiser.randomPreclusions);
+        locksEnabled = patchRandomiser.randomPreclusionsEnabled;
     }
 
     for (auto* base : getParameters())

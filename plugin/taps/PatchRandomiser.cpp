@@ -1,10 +1,12 @@
 #include "plugin/taps/PatchRandomiser.h"
+#include "plugin/taps/PatchRandomiserControl.h"
 
 #include "plugin/core/Rounding.h"
 #include "plugin/core/StateIdentifiers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ids = jorv::qnt::stateid;
 
@@ -136,13 +138,18 @@ void PatchRandomiser::sideWrite(int control, int scope, float target)
 } // namespace jorv::qnt
 
 //==============================================================================
-bool JorvQNTAudioProcessor::randomisePatch(bool split)
+jorv::qnt::PatchRandomiserControl::PatchRandomiserControl(Context controlContext)
+    : context(std::move(controlContext))
+{
+}
+
+bool jorv::qnt::PatchRandomiserControl::randomisePatch(bool split)
 {
     auto raw = [](jorv::qnt::ParameterValuePointer pointer)
     {
         return pointer != nullptr ? pointer->load() : std::numeric_limits<float>::quiet_NaN();
     };
-    const auto& p = rawParameterPointers;
+    const auto& p = context.parameters;
     const auto settings = jorv::qnt::readRandomiserSettings(raw(p.rndScope), raw(p.rndAmount), raw(p.rndSeed), raw(p.rndOrder),
                                                             raw(p.rndChaos));
     if (settings.amount <= 0.0001f)
@@ -150,16 +157,16 @@ bool JorvQNTAudioProcessor::randomisePatch(bool split)
 
     // Every parameter write of the call and every tree write made through the
     // undo manager land in this one transaction.
-    undoManager.beginNewTransaction("Randomise patch");
+    context.undoManager.beginNewTransaction("Randomise patch");
 
-    jorv::qnt::PatchRandomiser(*this, settings, randomPreclusions, randomPreclusionsEnabled, split).run();
+    jorv::qnt::PatchRandomiser(context.processor, settings, randomPreclusions, randomPreclusionsEnabled, split).run();
 
-    setParameterPlainValue("rndSeed", (float) jorv::qnt::nextRandomSeed(settings.seed), true);
-    raiseWetFlushRequest(2);
+    context.setParameterPlainValue("rndSeed", (float) jorv::qnt::nextRandomSeed(settings.seed), true);
+    context.patchRandomised();
     return true;
 }
 
-void JorvQNTAudioProcessor::writeRandomPreclusionMaskToState()
+void jorv::qnt::PatchRandomiserControl::writeRandomPreclusionMaskToState()
 {
     int mask = 0;
     for (size_t n = 0; n < randomPreclusions.size(); ++n)
@@ -167,8 +174,8 @@ void JorvQNTAudioProcessor::writeRandomPreclusionMaskToState()
             mask |= 1 << n;
     const bool enabled = randomPreclusionsEnabled;
 
-    const juce::ScopedLock lock(stateLock);
-    auto root = valueTreeState.state;
+    const juce::ScopedLock lock(context.stateLock);
+    auto root = context.stateRoot;
     root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
     root.setProperty(ids::randomPreclusionsEnabledStateProperty, enabled, nullptr);
 }

@@ -174,7 +174,7 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             processor.setCurrentProgram(random.nextInt(6));
             break;
         case 9:
-            processor.randomisePatch(random.nextBool());
+            processor.getPatchRandomiser().randomisePatch(random.nextBool());
             break;
         case 10:
             processor.prepareEditorHistoryAction();

@@ -24,8 +24,8 @@ struct JorvQNTStateTestAccess
     static auto& motionMuted(Processor& p) { return p.motionMuted; }
     static auto& motionRecordArmed(Processor& p) { return p.motionRecordArmed; }
     static int motionActiveLaneCount(Processor& p) { return p.motionActiveLaneCount.load(); }
-    static auto& randomLocks(Processor& p) { return p.randomPreclusions; }
-    static bool& randomLocksEnabled(Processor& p) { return p.randomPreclusionsEnabled; }
+    static auto& randomLocks(Processor& p) { return p.getPatchRandomiser().randomPreclusions; }
+    static bool& randomLocksEnabled(Processor& p) { return p.getPatchRandomiser().randomPreclusionsEnabled; }
     static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
     static auto& wetFlushRequest(Processor& p) { return p.wetFlushRequest; }
     // Publishes a block's modulation for the editor as the audio thread does.

@@ -89,7 +89,7 @@ TEST_P(PatchRandomiserInvariants, HoldForEverySeed)
         const auto decisions = decideRandomiser(frame, run.split, false);
         const auto before = parameterValuesOf(processor);
         const auto rootBefore = rootPropertiesOf(processor);
-        ASSERT_TRUE(processor.randomisePatch(run.split));
+        ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(run.split));
         const auto after = parameterValuesOf(processor);
         const auto changed = changedIds(before, after);
 
@@ -230,7 +230,7 @@ TEST(PatchRandomiserTapSplit, RecipeMapsSplitToTheRightSide)
     for (int seed = 1; seed <= 120 && recipeMaps < 3; ++seed)
     {
         setUpRandomiser(processor, { randomFast, 0.8f, seed, 0.0f, 0.0f });
-        ASSERT_TRUE(processor.randomisePatch(true));
+        ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(true));
         const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
         // A free split map draws both left offsets; only a recipe's split leaves them at 0.
         if (! map.active || map.spreadLeftOffset != 0.0f || map.skewLeftOffset != 0.0f)

@@ -66,11 +66,11 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
         processor.getCustomTapMap().randomiseCustomTapMap(false, &mapRandom, false);
     }
     setUpRandomiser(processor, { c.profile, c.amount, c.seed, c.order, c.chaos });
-    processor.randomPreclusions.fill(false);
+    processor.getPatchRandomiser().randomPreclusions.fill(false);
     for (int lock : c.locks)
-        processor.randomPreclusions[(size_t) lock] = true;
-    processor.randomPreclusionsEnabled = c.locksEnabled;
-    processor.writeRandomPreclusionMaskToState();
+        processor.getPatchRandomiser().randomPreclusions[(size_t) lock] = true;
+    processor.getPatchRandomiser().randomPreclusionsEnabled = c.locksEnabled;
+    processor.getPatchRandomiser().writeRandomPreclusionMaskToState();
 
     randomiser_ref::Settings settings;
     settings.profile = c.profile;
@@ -94,7 +94,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     randomiser_ref::Run run(settings, { before.begin(), before.end() });
     run.startFrom(ranges, startMap);
     const auto expected = run.run();
-    ASSERT_TRUE(processor.randomisePatch(c.split));
+    ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(c.split));
     const auto after = parameterValuesOf(processor);
 
     for (const auto& id : randomisedParameterIds())
