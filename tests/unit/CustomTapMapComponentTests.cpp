@@ -1,5 +1,7 @@
 #include "plugin/taps/CustomTapMap.h"
 
+#include "support/GuardFlagWatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,17 +12,7 @@
 // after, one flush per edit, one undo step per whole-map operation).
 namespace
 {
-struct GuardWatcher : juce::ValueTree::Listener
-{
-    explicit GuardWatcher(const bool& guardToWatch) : guard(guardToWatch) {}
-
-    void valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) override { seen.push_back(guard); }
-    void valueTreeChildAdded(juce::ValueTree&, juce::ValueTree&) override { seen.push_back(guard); }
-    void valueTreeChildRemoved(juce::ValueTree&, juce::ValueTree&, int) override { seen.push_back(guard); }
-
-    const bool& guard;
-    std::vector<bool> seen;
-};
+using GuardWatcher = jorv::qnt::test::GuardFlagWatcher;
 
 struct BareTapMap : ::testing::Test
 {

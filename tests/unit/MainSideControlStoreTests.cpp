@@ -1,6 +1,8 @@
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/engine/MainSideControlStore.h"
 
+#include "support/GuardFlagWatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -35,13 +37,7 @@ std::ostream& operator<<(std::ostream& out, const ParameterWrite& w)
     return out << w.id << "=" << w.value << (w.withGesture ? " gesture" : "") << (w.quiet ? " quiet" : "");
 }
 
-struct GuardWatcher : juce::ValueTree::Listener
-{
-    explicit GuardWatcher(const bool& guardToWatch) : guard(guardToWatch) {}
-    void valueTreePropertyChanged(juce::ValueTree&, const juce::Identifier&) override { seen.push_back(guard); }
-    const bool& guard;
-    std::vector<bool> seen;
-};
+using GuardWatcher = jorv::qnt::test::GuardFlagWatcher;
 
 struct BareMainSideStore : ::testing::Test
 {
