@@ -22,7 +22,6 @@ struct JorvQNTPerSideTestAccess
         p.readSideOverrides(block);
         return block.sideOverrides;
     }
-    static float storedSideValue(Processor& p, int control, int side) { return p.readStoredSideValue(control, side); }
 
     // The merge from the shared sources to the two sides' values, as the sample loop runs it.
     static void merge(Processor& p, SampleFrame& frame, BlockContext& block)

@@ -103,7 +103,7 @@ TEST(PerSideStore, LoadClampsAndParametersWin)
 
     // The audio thread's view: bit side * 5 + control.
     EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << (5 + 3)));
-    EXPECT_FLOAT_EQ(PerSideAccess::storedSideValue(p, 4, 0), 30.0f);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().storedSideValue(4, 0), 30.0f);
 }
 
 // Every one of the 35 properties and every side parameter survives save,
