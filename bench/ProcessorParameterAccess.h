@@ -35,7 +35,7 @@ inline ParameterAccess accessTo(JorvQNTAudioProcessor& processor)
     access.setNormalisedAt = [&processor](int index, float value) { processor.getParameters()[index]->setValueNotifyingHost(value); };
     access.switchCustomTapMapOn = [&processor] {
         // Through the state, as a restored patch does.
-        processor.getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
+        processor.getCustomTapMap().getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
         return true;
     };
     access.addPatchChild = [&processor](const juce::XmlElement& child) {

@@ -226,7 +226,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
 JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
 {
     // A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
-    audioProcessor.endWidthLaneGestureOfClosingEditor();
+    audioProcessor.getMainSideControlStore().endWidthLaneGestureOfClosingEditor();
     audioProcessor.setEditorShowingModulation(false);
     cancelPresetSlide(true);
     audioProcessor.getUndoManager().removeChangeListener(this);

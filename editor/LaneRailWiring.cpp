@@ -28,7 +28,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
     laneRail.onValueChange = [this](int side, float value)
     {
         const int s = railSide(side);
-        audioProcessor.setMainSideControlValueForScope(mainSideWidthControl, s + 1, value, false);
+        audioProcessor.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s + 1, value, false);
         showMainSidePadReadout(mainSideWidthControl, s + 1, value, coreGestureActive);
         updateCoreControlLabels();
     };

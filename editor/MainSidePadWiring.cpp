@@ -115,7 +115,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         else
             beginCoreGestureOnce(mainSideControlParameterIds[c]);
 
-        const auto s = audioProcessor.getMainSideControlSnapshot();
+        const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
         if (pad.gestureRunning && scope == 0 && pad.shiftDragEnabled)
             shiftDragBaselines[c] = { true, s.sharedValues[c], s.leftVirtualValues[c], s.rightVirtualValues[c],
                                       s.leftActive[c], s.rightActive[c] };
@@ -137,7 +137,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         if (syncingSidePads)
             return;
         if (scope == 1 || scope == 2)
-            audioProcessor.setMainSideControlValueForScope(control, scope, value, false);
+            audioProcessor.getMainSideControlStore().setMainSideControlValueForScope(control, scope, value, false);
         else if (! shiftMove)
         {
             if (std::isfinite(value))
@@ -147,12 +147,12 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
                     if (std::abs(normalised - parameter->getValue()) > 0.00001f)
                         parameter->setValueNotifyingHost(normalised);
                 }
-            audioProcessor.clearMainSideControlOverrides(control, false);
+            audioProcessor.getMainSideControlStore().clearMainSideControlOverrides(control, false);
         }
         else
         {
             value = juce::jlimit(0.0f, 127.0f, finiteOrZero(value));
-            const auto s = audioProcessor.getMainSideControlSnapshot();
+            const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
             auto start = shiftDragBaselines[c];
             if (! start.valid)
                 start = { true, s.sharedValues[c], s.leftVirtualValues[c], s.rightVirtualValues[c], s.leftActive[c],
@@ -163,7 +163,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
                 left = finiteOrZero(s.leftValues[c]);
             if (! std::isfinite(right))
                 right = finiteOrZero(s.rightValues[c]);
-            audioProcessor.moveMainSideControlWithSides(control, value, left, right, start.leftActive, start.rightActive);
+            audioProcessor.getMainSideControlStore().moveMainSideControlWithSides(control, value, left, right, start.leftActive, start.rightActive);
         }
         showMainSidePadReadout(control, scope == 0 ? 0 : juce::jlimit(0, 2, scope), value, coreGestureActive);
         updateCoreControlLabels();
@@ -208,7 +208,7 @@ void JorvQNTAudioProcessorEditor::showMainSidePadReadout(int controlIndex, int s
     const int control = controlOf(controlIndex);
     const auto c = (size_t) control;
     scope = juce::jlimit(0, 2, scope);
-    const auto s = audioProcessor.getMainSideControlSnapshot();
+    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     const bool split = s.leftActive[c] || s.rightActive[c];
 
     juce::String text;

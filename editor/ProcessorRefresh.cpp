@@ -237,7 +237,7 @@ void JorvQNTAudioProcessorEditor::refreshMainSidePadsFromProcessor()
         if (pad->gestureRunning)
             return;
 
-    const auto s = audioProcessor.getMainSideControlSnapshot();
+    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     const jorv::qnt::ScopedGuardFlag guard(syncingSidePads);
     for (auto* pad : pads)
     {
@@ -261,7 +261,7 @@ void JorvQNTAudioProcessorEditor::refreshLaneRailFromProcessor()
     if (laneRail.dragRunning || widthShiftGestureActive)
         return;
 
-    const auto s = audioProcessor.getMainSideControlSnapshot();
+    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     const auto m = audioProcessor.readModulationDisplayBlock();
     float laneLeft = s.leftValues[4], laneRight = s.rightValues[4];
     if (laneRejoinActive)
@@ -308,7 +308,7 @@ void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
         || skewPad.gestureRunning)
         return;
 
-    const auto t = audioProcessor.getCustomTapSnapshot();
+    const auto t = audioProcessor.getCustomTapMap().getCustomTapSnapshot();
     const jorv::qnt::ScopedGuardFlag guard(syncingTapGlobals);
 
     const int spreadScope = juce::jlimit(0, 2, (int) t.spreadScope);

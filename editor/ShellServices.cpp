@@ -451,7 +451,7 @@ void JorvQNTAudioProcessorEditor::randomiseSoundState()
 {
     cancelPresetSlide(true);
     audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-    audioProcessor.randomisePatch(false);
+    audioProcessor.getPatchRandomiser().randomisePatch(false);
     audioProcessor.getEditorHistory().commitEditorHistoryAction("Randomise patch");
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();

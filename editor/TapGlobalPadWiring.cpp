@@ -30,11 +30,11 @@ void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int s
     const auto write = [this, isSpread](int writeScope, float amount)
     {
         if (isSpread)
-            audioProcessor.setCustomTapSpreadForScope(writeScope, amount);
+            audioProcessor.getCustomTapMap().setCustomTapSpreadForScope(writeScope, amount);
         else
-            audioProcessor.setCustomTapSkewForScope(writeScope, amount);
+            audioProcessor.getCustomTapMap().setCustomTapSkewForScope(writeScope, amount);
     };
-    const auto t = audioProcessor.getCustomTapSnapshot();
+    const auto t = audioProcessor.getCustomTapMap().getCustomTapSnapshot();
 
     if (s != 0)
     {
@@ -47,13 +47,13 @@ void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int s
         // Linking drops the side offsets; a Shift-move keeps them.
         if (isSpread)
         {
-            audioProcessor.setCustomTapSpreadLeftOffset(t.spreadLeftOffset);
-            audioProcessor.setCustomTapSpreadRightOffset(t.spreadRightOffset);
+            audioProcessor.getCustomTapMap().setCustomTapSpreadLeftOffset(t.spreadLeftOffset);
+            audioProcessor.getCustomTapMap().setCustomTapSpreadRightOffset(t.spreadRightOffset);
         }
         else
         {
-            audioProcessor.setCustomTapSkewLeftOffset(t.skewLeftOffset);
-            audioProcessor.setCustomTapSkewRightOffset(t.skewRightOffset);
+            audioProcessor.getCustomTapMap().setCustomTapSkewLeftOffset(t.skewLeftOffset);
+            audioProcessor.getCustomTapMap().setCustomTapSkewRightOffset(t.skewRightOffset);
         }
     }
 }
@@ -110,7 +110,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
         if (syncingTapGlobals)
             return;
         const int s = clampedMainSideScope(scope);
-        audioProcessor.setCustomTapMapActive(true);
+        audioProcessor.getCustomTapMap().setCustomTapMapActive(true);
         if (s == 0)
         {
             marks.linkedEdited = true;

@@ -47,7 +47,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.shiftDragStartValues = [this]
     {
-        const auto s = audioProcessor.getMainSideControlSnapshot();
+        const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
         return std::array<float, 2> { s.leftValues[mainSideWidthControl], s.rightValues[mainSideWidthControl] };
     };
 
@@ -74,9 +74,9 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             return false;
         programmedMorphCorner = -1;
         audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-        audioProcessor.rejoinWidthLaneFromEditor(s);
+        audioProcessor.getMainSideControlStore().rejoinWidthLaneFromEditor(s);
         audioProcessor.getEditorHistory().commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
-        const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+        const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
         showMainSidePadReadout(mainSideWidthControl, s, s == 1 ? snapshot.leftValues[mainSideWidthControl]
                                                        : snapshot.rightValues[mainSideWidthControl], false);
         refreshMainSidePadsFromProcessor();
@@ -102,7 +102,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         else
         {
             beginCoreGestureOnce("width");
-            const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+            const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
             if (pad.isShiftDragging())
             {
                 shiftDragBaselines[mainSideWidthControl] = { true, snapshot.sharedValues[mainSideWidthControl],
@@ -129,11 +129,11 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             return;
         const int s = clampedMainSideScope(scope);
         if (s != 0)
-            audioProcessor.setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
+            audioProcessor.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
         else if (shiftMove && widthShiftGestureActive)
         {
             const auto& start = shiftDragBaselines[mainSideWidthControl];
-            audioProcessor.setWidthAndLaneChoreographyFromEditor(
+            audioProcessor.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(
                 value, jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.leftVirtual),
                 jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.rightVirtual));
         }
@@ -151,7 +151,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         if (scaled)
         {
             widthShiftGestureActive = false;
-            audioProcessor.endWidthLaneChoreographyGestureFromEditor();
+            audioProcessor.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
         }
         shiftDragBaselines[mainSideWidthControl] = {};
         coreGestureActive = false;
@@ -190,7 +190,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
 void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture)
 {
-    const auto snapshot = audioProcessor.getMainSideControlSnapshot();
+    const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     const bool leftActive = snapshot.leftActive[mainSideWidthControl], rightActive = snapshot.rightActive[mainSideWidthControl];
     if (laneRejoinActive || leftActive || rightActive)
     {
@@ -216,7 +216,7 @@ void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(
 
     const float w = juce::jlimit(0.0f, 127.0f, std::isfinite(width) ? width : 88.0f);
     audioProcessor.setParameterPlainValue("width", w, withGesture);
-    audioProcessor.clearMainSideControlOverrides(mainSideWidthControl, withGesture);
+    audioProcessor.getMainSideControlStore().clearMainSideControlOverrides(mainSideWidthControl, withGesture);
 
     refreshMainSidePadsFromProcessor();
     updateCoreTooltips();

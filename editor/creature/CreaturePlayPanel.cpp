@@ -19,6 +19,6 @@ void CreaturePlayPanel::refreshFromProcessor()
         if (const auto* raw = state.getRawParameterValue(jorv::qnt::coreParameterIds[i]))
             coreValues[i] = raw->load();
     modulation = audioProcessor.readModulationDisplayBlock();
-    mainSide = audioProcessor.getMainSideControlSnapshot();
+    mainSide = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
     tapDisplay = audioProcessor.getTapDisplaySnapshot();
 }

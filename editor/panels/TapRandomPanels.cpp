@@ -98,4 +98,4 @@ void JorvQNTEditorTypes::RandomPanel::paint(juce::Graphics& g)
 
 void JorvQNTEditorTypes::RandomPanel::updateRandomiseReadout() { randomiseReadout = "RND"; }
 
-void JorvQNTEditorTypes::RandomPanel::updatePrecludeButtons() { shownLocks = audioProcessor.randomPreclusions; }
+void JorvQNTEditorTypes::RandomPanel::updatePrecludeButtons() { shownLocks = audioProcessor.getPatchRandomiser().randomPreclusions; }

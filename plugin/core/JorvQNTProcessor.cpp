@@ -50,7 +50,7 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     writeRootDefaults();
 
     initialiseBlobControlAssignments();
-    initialiseMainSideControlState();
+    mainSideStore.initialiseMainSideControlState();
 
     valueTreeState.state.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
 
@@ -58,8 +58,8 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
 
     loadMidiControlLanesFromState();
     morphCorners.loadMorphCapturesFromState();
-    loadMainSideControlsFromState();
-    loadCustomTapMapFromState();
+    mainSideStore.loadMainSideControlsFromState();
+    customTapMap.loadCustomTapMapFromState();
 
     attachStateListeners();
     registerMotionParameterListeners();
@@ -110,8 +110,8 @@ void JorvQNTAudioProcessor::writeRootDefaults()
     root.setProperty(ids::inputFilterWindowSchemaProperty, 2, nullptr);
 
     int mask = 0;
-    for (size_t i = 0; i < randomPreclusions.size(); ++i)
-        if (randomPreclusions[i])
+    for (size_t i = 0; i < patchRandomiser.randomPreclusions.size(); ++i)
+        if (patchRandomiser.randomPreclusions[i])
             mask |= 1 << i;
     root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
 }

@@ -19,7 +19,9 @@
 #include "plugin/state/MillisecondClock.h"
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/core/WatchedValueTrees.h"
-#include "plugin/taps/CustomTapMapModel.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/taps/CustomTapMap.h"
+#include "plugin/taps/PatchRandomiserControl.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 #include "plugin/taps/TapRecipes.h"
 
@@ -162,72 +164,17 @@ public:
     int getWetFlushRequest() const noexcept { return wetFlushRequest.load(); }
 
     //==========================================================================
-    // Custom tap map (taps/CustomTapMap.cpp). Setters run on the message thread
-    // and write both the members and the "CustomTapMap" subtree; the snapshot
-    // may be taken on any thread, the audio thread included.
-    CustomTapSnapshot getCustomTapSnapshot() const noexcept;
-    static void updateCustomTapEffectiveValues(CustomTapSnapshot& map) noexcept;
-    juce::ValueTree getOrCreateCustomTapMapState();
-    juce::ValueTree getOrCreateCustomTapState(juce::ValueTree& map, int index);
-    void storeCustomTapToState(int index, const CustomTap& tap);
-    void storeCustomTapGlobalToState(const juce::Identifier& property, float value);
-    void setCustomTapPosition(int tap, float position);
-    void setCustomTapLevel(int tap, float level);
-    void setCustomTapModulationPhase(int tap, float phase);
-    void setCustomTapPolarityInverted(int tap, bool inverted);
-    void setCustomTapMovementShape(int tap, int shape);
-    void setCustomTapMuted(int tap, bool muted);
-    void setCustomTapSpread(float value);
-    void setCustomTapSkew(float value);
-    void setCustomTapSpreadLeftOffset(float value);
-    void setCustomTapSpreadRightOffset(float value);
-    void setCustomTapSkewLeftOffset(float value);
-    void setCustomTapSkewRightOffset(float value);
-    void setCustomTapSpreadScope(int scope);
-    void setCustomTapSkewScope(int scope);
-    void setCustomTapSpreadForScope(int scope, float value);
-    void setCustomTapSkewForScope(int scope, float value);
-    void setCustomTapAlternatePolarity(float value);
-    void setCustomTapJitter(float value);
-
-    // Whole-map operations (taps/CustomTapWholeMap.cpp), message thread. With
-    // openUndoTransaction the tree writes form one named undo step; a null
-    // generator means this thread's own (taps/PerThreadRandom.h).
-    void setCustomTapMapActive(bool active);
-    void resetCustomTapMap(bool openUndoTransaction);
-    void randomiseCustomTapMap(bool openUndoTransaction, juce::Random* random, bool split);
-    // Returns the description of what was generated, for the tap page's readout.
-    juce::String generateCustomTapRecipe(CustomTapRecipe recipe, bool openUndoTransaction, juce::Random* random);
+    // The custom tap map and its subtree (taps/CustomTapMap.h): edited on the
+    // message thread, its snapshot read on any thread.
+    jorv::qnt::CustomTapMap& getCustomTapMap() noexcept { return customTapMap; }
+    const jorv::qnt::CustomTapMap& getCustomTapMap() const noexcept { return customTapMap; }
 
     // Built on demand on the message thread (taps/TapDisplay.cpp); changes nothing.
     TapDisplaySnapshot getTapDisplaySnapshot() const;
-    // Message thread, no lock (engine/MainSideControlSnapshot.cpp).
-    MainSideControlSnapshot getMainSideControlSnapshot() const;
-    // Per-side writers, message thread (engine/MainSideControls.cpp): a control
-    // (0 delay .. 4 width) set for a scope (0 linked, 1 left, 2 right), or
-    // returned to linked.
-    void setMainSideControlValueForScope(int control, int scope, float value, bool withGesture);
-    void clearMainSideControlOverrides(int control, bool withGesture);
-    // A Shift-move of a control's shared value that carries its active sides
-    // along: the scope returns to linked, the shared value is set, and each
-    // side active in the starting point takes its new virtual value (kept in
-    // -127..254; the side plays it clamped to 0..127). No host gestures.
-    void moveMainSideControlWithSides(int control, float linked, float leftVirtual, float rightVirtual,
-                                      bool leftActive, bool rightActive);
-    // Writes one control's seven root properties from the store (the gesture
-    // wins for width). Callers hold the state lock and set writingMainSideState.
-    void storeMainSideControlToState(int control);
-
-    // The editor's width-lane drag (engine/WidthLaneGesture.cpp), message
-    // thread: each step of a drag that scales the lanes with the width, and its
-    // end. The editor's destructor calls endWidthLaneGestureOfClosingEditor,
-    // which ends a drag the editor could not finish and does nothing otherwise.
-    void setWidthAndLaneChoreographyFromEditor(float width, float laneLeft, float laneRight);
-    void endWidthLaneChoreographyGestureFromEditor();
-    void endWidthLaneGestureOfClosingEditor();
-    // One width lane (side 1 left, 2 right) back to following the width: the
-    // lane centred and inactive, its parameter written with a host gesture.
-    void rejoinWidthLaneFromEditor(int side);
+    // The main/side store and the width-lane drag (engine/MainSideControlStore.h):
+    // written on the message thread, read on any thread without a lock.
+    jorv::qnt::MainSideControlStore& getMainSideControlStore() noexcept { return mainSideStore; }
+    const jorv::qnt::MainSideControlStore& getMainSideControlStore() const noexcept { return mainSideStore; }
 
     //==========================================================================
     // INIT (state/InitSound.cpp), message thread: the sound back to its
@@ -238,15 +185,9 @@ public:
     void initialiseSound();
 
     //==========================================================================
-    // Patch randomiser (taps/PatchRandomiser*.cpp), message thread. Returns
-    // false when the amount is too small to change anything.
-    bool randomisePatch(bool split);
-    // Persists the locks below into the state tree's root.
-    void writeRandomPreclusionMaskToState();
-    // The 23 random locks and their switch: set by the editor's randomiser
-    // page and by state restores, read by the randomiser. Message thread.
-    std::array<bool, 23> randomPreclusions {};
-    bool randomPreclusionsEnabled = false;
+    // The patch randomiser's locks and its call (taps/PatchRandomiserControl.h), message thread.
+    jorv::qnt::PatchRandomiserControl& getPatchRandomiser() noexcept { return patchRandomiser; }
+    const jorv::qnt::PatchRandomiserControl& getPatchRandomiser() const noexcept { return patchRandomiser; }
 
     //==========================================================================
     // The one way processor-side code sets a host parameter from a plain value:
@@ -338,14 +279,6 @@ public:
     static MidiControlLane readMidiControlLane(const juce::ValueTree& root, int lane);
     static void writeMidiControlLane(juce::ValueTree& root, int lane, const MidiControlLane& values);
 
-    // Per-side override state (engine/MainSideControls.cpp,
-    // engine/WidthLaneGesture.cpp). Lock-free, any thread: a side of delay to
-    // feedback is overridden when its enable switch is on (the stored flag
-    // when the switch reads non-finite); a width lane when its stored flag is
-    // set. The gesture is not counted here.
-    bool isMainSideControlActive(int control, int side) const noexcept;
-    bool isWidthLaneGestureActive() const noexcept;
-
     //==========================================================================
 
     // Makes the editor createEditor returns; tests replace it.
@@ -354,10 +287,7 @@ public:
     //==========================================================================
     // Model loaders and initialisers the constructor and restores call in order.
     void initialiseBlobControlAssignments();  // modulation/BlobControlTargets.cpp
-    void initialiseMainSideControlState();    // engine/MainSideControls.cpp
-    void loadMainSideControlsFromState();     // engine/MainSideControls.cpp
     void loadMidiControlLanesFromState();     // modulation/MidiControlMap.cpp
-    void loadCustomTapMapFromState();         // taps/CustomTapMap.cpp
     void attachStateListeners();              // core/StateListeners.cpp
     void detachStateListeners();              // core/StateListeners.cpp
 
@@ -415,9 +345,6 @@ public:
     // Standalone MIDI clock (engine/MidiClock.cpp).
     void processStandaloneMidiClockMessage(const juce::MidiMessage& message, unsigned long long sampleTime);
     void advanceStandaloneMidiClockTo(unsigned long long sampleTime);
-
-    // Width-lane gesture reader (engine/WidthLaneGesture.cpp).
-    WidthLaneGestureSnapshot readWidthLaneEditorGestureSnapshot() const noexcept;
 
     // Modulation display block (modulation/ModulationMerge.cpp).
     void clearModulationSnapshot() noexcept;
@@ -743,38 +670,21 @@ private:
 
     //==========================================================================
     // Custom tap map members are added here.
-    jorv::qnt::CustomTapMapModel customTapMap;
-
-    // The write frame of every custom tap map writer (taps/CustomTapWriteScope.h).
-    class CustomTapWriteScope;
-    template <typename Edit>
-    void editCustomTap(int tap, Edit&& edit);
-    void writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value);
-    void writeCustomTapScope(bool spreadControl, int scope);
-    void writeCustomTapForScope(bool spreadControl, int scope, float value);
-    void writeWholeCustomTapMap(const CustomTapSnapshot& map);
-    void storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map);
+    jorv::qnt::CustomTapMap customTapMap { { valueTreeState.state, undoManager, stateLock, writingCustomTapState,
+                                             [this] { raiseWetFlushRequest(1); } } };
 
     //==========================================================================
-    // Per-side store (engine/MainSideControls.cpp), indexed by control 0..4.
-    // The message thread writes it; the audio thread reads the side values
-    // and active flags. Each field is an atomic, so no read is a data race;
-    // a read that mixes two writes lasts at most one block.
-    std::array<std::atomic<int>, jorv::qnt::numMainSideControls> mainSideScope {};
-    std::array<std::atomic<float>, jorv::qnt::numMainSideControls> mainSideLeftValue {}, mainSideRightValue {};
-    std::array<std::atomic<float>, jorv::qnt::numMainSideControls> mainSideLeftVirtualValue {}, mainSideRightVirtualValue {};
-    std::array<std::atomic<bool>, jorv::qnt::numMainSideControls> mainSideLeftActive {}, mainSideRightActive {};
-    // The locked, guarded write of one control's properties.
-    void storeMainSideControlUnderStateLock(int control);
-    // Sets one control's store: the scope, both sides' values (the virtual
-    // values equal to them) and both active flags.
-    void fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept;
+    // Patch randomiser members are added here.
+    jorv::qnt::PatchRandomiserControl patchRandomiser { { *this, valueTreeState.state, undoManager, stateLock, rawParameterPointers,
+                                                          [this](const char* id, float value, bool withGesture)
+                                                          { setParameterPlainValue(id, value, withGesture); },
+                                                          [this] { raiseWetFlushRequest(2); } } };
 
-    // The width-lane gesture record (engine/WidthLaneGesture.cpp): written by
-    // the message thread, read by any thread without waiting.
-    jorv::qnt::WidthLaneGestureRecord widthLaneGesture;
-    // A whole-state restore ends a running gesture without filing it.
-    void abandonWidthLaneGesture() noexcept;
+    // Main/side store members are added here.
+    jorv::qnt::MainSideControlStore mainSideStore { { valueTreeState.state, undoManager, stateLock, writingMainSideState,
+                                                      motionSuppressRecording, rawParameterPointers,
+                                                      [this](const char* id, float value, bool withGesture)
+                                                      { setParameterPlainValue(id, value, withGesture); } } };
 
     // The level and tone de-zippers of the modulation merge (audio thread;
     // modulation/LevelDezipper.cpp) and the override bits the per-side merge

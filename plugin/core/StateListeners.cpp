@@ -140,7 +140,7 @@ void JorvQNTAudioProcessor::reloadCustomTapMapUnlessWriting()
     if (writingCustomTapState)
         return;
     ++stateListenerCounts.customTapMapReloads;
-    loadCustomTapMapFromState();
+    customTapMap.loadCustomTapMapFromState();
 }
 
 void JorvQNTAudioProcessor::reloadMorphCapturesUnlessWriting()
@@ -158,7 +158,7 @@ void JorvQNTAudioProcessor::reloadMainSideControlsUnlessWriting()
     if (writingMainSideState)
         return;
     ++stateListenerCounts.mainSideReloads;
-    loadMainSideControlsFromState();
+    mainSideStore.loadMainSideControlsFromState();
 }
 
 void JorvQNTAudioProcessor::reloadMidiControlLanes()
@@ -198,7 +198,7 @@ void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& m
 
         const juce::ScopedLock lock(stateLock);
         ++stateListenerCounts.motionBaselinesUpserted;
-        motionRecorder.upsertMotionBaselineLocked(feed.motionId, target, value, getCustomTapSnapshot().active);
+        motionRecorder.upsertMotionBaselineLocked(feed.motionId, target, value, customTapMap.getCustomTapSnapshot().active);
         return;
     }
 }
@@ -215,8 +215,8 @@ bool JorvQNTAudioProcessor::applyRootSetting(const juce::Identifier& property)
         auto mask = statetree::wholeNumberProperty(root, ids::randomPreclusionMaskStateProperty, 0);
         mask = mask > 0 ? (mask & ((juce::int64 { 1 } << numRandomLocks) - 1)) : 0;
         for (int i = 0; i < numRandomLocks; ++i)
-            randomPreclusions[(size_t) i] = (mask & (juce::int64 { 1 } << i)) != 0;
-        randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, mask != 0);
+            patchRandomiser.randomPreclusions[(size_t) i] = (mask & (juce::int64 { 1 } << i)) != 0;
+        patchRandomiser.randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, mask != 0);
     }
     else if (property == ids::stereoMirrorVisualSwappedProperty)
         stereoMirrorVisualSwapped = (bool) root.getProperty(property, false);
@@ -329,8 +329,8 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
 
     // Only a side that overrides the shared value records motion.
     constexpr int perSideKind = 6, widthLaneControl = 4;
-    if (target.kind == perSideKind && ! isMainSideControlActive(target.primary, target.secondary)
-        && ! (target.primary == widthLaneControl && isWidthLaneGestureActive()))
+    if (target.kind == perSideKind && ! mainSideStore.isMainSideControlActive(target.primary, target.secondary)
+        && ! (target.primary == widthLaneControl && mainSideStore.isWidthLaneGestureActive()))
         return;
 
     if (motionRecorder.isMotionRecordArmed())
@@ -385,7 +385,7 @@ JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRo
     settings.midiControlMode = midiControlMode;
     settings.motionRecordQuantize = motionRecordQuantizeIndex;
     settings.stereoMirrorVisualSwapped = stereoMirrorVisualSwapped;
-    settings.randomLocks = randomPreclusions;
-    settings.randomLocksEnabled = randomPreclusionsEnabled;
+    settings.randomLocks = patchRandomiser.randomPreclusions;
+    settings.randomLocksEnabled = patchRandomiser.randomPreclusionsEnabled;
     return settings;
 }

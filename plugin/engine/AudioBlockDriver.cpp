@@ -355,7 +355,7 @@ void JorvQNTAudioProcessor::measureInputSilence(BlockContext& block) const noexc
 // flush to level 2, unless strong feedback means the tail is meant to ring.
 void JorvQNTAudioProcessor::evaluateSilentChange(BlockContext& block) noexcept
 {
-    block.tapSnapshot = getCustomTapSnapshot();
+    block.tapSnapshot = customTapMap.getCustomTapSnapshot();
 
     const auto& p = rawParameterPointers;
     const float delay = readParameter(p.delay, 54.0f);

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/core/MathBasics.h"
 #include "plugin/engine/PerSideValues.h"
 
@@ -22,9 +22,9 @@ float parameterOr(ParameterValuePointer pointer, float fallback) noexcept
 
 // Parameters, the per-side store and the width-lane gesture merged into what
 // the two sides play. Message thread and the motion code; no lock.
-JorvQNTAudioProcessor::MainSideControlSnapshot JorvQNTAudioProcessor::getMainSideControlSnapshot() const
+MainSideControlSnapshot MainSideControlStore::getMainSideControlSnapshot() const
 {
-    const auto& p = rawParameterPointers;
+    const auto& p = context.parameters;
     MainSideControlSnapshot snapshot;
 
     for (size_t c = 0; c < (size_t) numMainSideControls; ++c)

@@ -1,10 +1,11 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/core/MathBasics.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt;
@@ -52,20 +53,41 @@ float numberProperty(const juce::ValueTree& root, const juce::Identifier& proper
 } // namespace
 
 //==============================================================================
-bool JorvQNTAudioProcessor::isMainSideControlActive(int control, int side) const noexcept
+bool MainSideControlStore::isMainSideControlActive(int control, int side) const noexcept
 {
     if (control < 0 || control >= numMainSideControls || side < 0 || side > 1)
         return false;
     const auto c = (size_t) control;
     const bool stored = side == 0 ? mainSideLeftActive[c].load(std::memory_order_relaxed) : mainSideRightActive[c].load(std::memory_order_relaxed);
-    const auto& switches = side == 0 ? rawParameterPointers.mainSideLeftActive : rawParameterPointers.mainSideRightActive;
+    const auto& switches = side == 0 ? context.parameters.mainSideLeftActive : context.parameters.mainSideRightActive;
     return switchOn(switches[c], stored);
 }
 
-//==============================================================================
-void JorvQNTAudioProcessor::initialiseMainSideControlState()
+MainSideControlStore::MainSideControlStore(Context storeContext)
+    : context(std::move(storeContext))
 {
-    auto root = valueTreeState.state;
+}
+
+float MainSideControlStore::storedSideValue(int control, int side) const noexcept
+{
+    if (control < 0 || control >= numMainSideControls)
+        return 0.0f;
+    const auto c = (size_t) control;
+    return side == 0 ? mainSideLeftValue[c].load(std::memory_order_relaxed) : mainSideRightValue[c].load(std::memory_order_relaxed);
+}
+
+MainSideControlStore::StoredControl MainSideControlStore::getStoredControl(int control) const noexcept
+{
+    const auto c = (size_t) juce::jlimit(0, mainSideWidthControl, control);
+    return { mainSideScope[c].load(), mainSideLeftValue[c].load(), mainSideRightValue[c].load(),
+             mainSideLeftVirtualValue[c].load(), mainSideRightVirtualValue[c].load(), mainSideLeftActive[c].load(),
+             mainSideRightActive[c].load() };
+}
+
+//==============================================================================
+void MainSideControlStore::initialiseMainSideControlState()
+{
+    auto root = context.stateRoot;
     if (! root.isValid())
         return;
 
@@ -93,13 +115,13 @@ void JorvQNTAudioProcessor::initialiseMainSideControlState()
 // The side value parameters win over the stored value properties and, for
 // delay to feedback, the enable switches over the stored flags; the virtual
 // values and the width lane flags come only from the properties.
-void JorvQNTAudioProcessor::loadMainSideControlsFromState()
+void MainSideControlStore::loadMainSideControlsFromState()
 {
-    if (writingMainSideState)
+    if (context.writingGuard)
         return;
 
-    const auto& root = valueTreeState.state;
-    const auto& p = rawParameterPointers;
+    const auto& root = context.stateRoot;
+    const auto& p = context.parameters;
     for (size_t c = 0; c < (size_t) numMainSideControls; ++c)
     {
         const auto s = getMainSideControlSnapshot();
@@ -125,13 +147,13 @@ void JorvQNTAudioProcessor::loadMainSideControlsFromState()
 }
 
 //==============================================================================
-void JorvQNTAudioProcessor::storeMainSideControlToState(int control)
+void MainSideControlStore::storeMainSideControlToState(int control)
 {
     const auto c = (size_t) (control < 0 || control > mainSideWidthControl ? mainSideWidthControl : control);
     const auto gesture = readWidthLaneEditorGestureSnapshot();
     const bool fromGesture = c == mainSideWidthControl && gesture.active;
-    const auto& p = rawParameterPointers;
-    auto root = valueTreeState.state;
+    const auto& p = context.parameters;
+    auto root = context.stateRoot;
 
     const float left = fromGesture ? gesture.laneLeft : sideParameterOr(p.mainSideLeft[c], mainSideLeftValue[c].load());
     const float right = fromGesture ? gesture.laneRight : sideParameterOr(p.mainSideRight[c], mainSideRightValue[c].load());
@@ -140,16 +162,16 @@ void JorvQNTAudioProcessor::storeMainSideControlToState(int control)
     const bool leftActive = fromGesture || switchOn(p.mainSideLeftActive[c], mainSideLeftActive[c].load());
     const bool rightActive = fromGesture || switchOn(p.mainSideRightActive[c], mainSideRightActive[c].load());
 
-    root.setProperty(ids::mainSideScopeProperties[c], juce::jlimit(0, 2, mainSideScope[c].load()), &undoManager);
-    root.setProperty(ids::mainSideLeftValueProperties[c], (double) clampedSide(finiteOr(left, 0.0f)), &undoManager);
-    root.setProperty(ids::mainSideRightValueProperties[c], (double) clampedSide(finiteOr(right, 0.0f)), &undoManager);
-    root.setProperty(ids::mainSideLeftVirtualValueProperties[c], (double) clampedVirtual(finiteOr(leftVirtual, 0.0f)), &undoManager);
-    root.setProperty(ids::mainSideRightVirtualValueProperties[c], (double) clampedVirtual(finiteOr(rightVirtual, 0.0f)), &undoManager);
-    root.setProperty(ids::mainSideLeftActiveProperties[c], leftActive, &undoManager);
-    root.setProperty(ids::mainSideRightActiveProperties[c], rightActive, &undoManager);
+    root.setProperty(ids::mainSideScopeProperties[c], juce::jlimit(0, 2, mainSideScope[c].load()), &context.undoManager);
+    root.setProperty(ids::mainSideLeftValueProperties[c], (double) clampedSide(finiteOr(left, 0.0f)), &context.undoManager);
+    root.setProperty(ids::mainSideRightValueProperties[c], (double) clampedSide(finiteOr(right, 0.0f)), &context.undoManager);
+    root.setProperty(ids::mainSideLeftVirtualValueProperties[c], (double) clampedVirtual(finiteOr(leftVirtual, 0.0f)), &context.undoManager);
+    root.setProperty(ids::mainSideRightVirtualValueProperties[c], (double) clampedVirtual(finiteOr(rightVirtual, 0.0f)), &context.undoManager);
+    root.setProperty(ids::mainSideLeftActiveProperties[c], leftActive, &context.undoManager);
+    root.setProperty(ids::mainSideRightActiveProperties[c], rightActive, &context.undoManager);
 }
 
-void JorvQNTAudioProcessor::fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept
+void MainSideControlStore::fileMainSideControl(int control, int scope, float left, float right, bool leftActive, bool rightActive) noexcept
 {
     const auto c = (size_t) control;
     mainSideScope[c] = scope;
@@ -161,15 +183,26 @@ void JorvQNTAudioProcessor::fileMainSideControl(int control, int scope, float le
     mainSideRightActive[c] = rightActive;
 }
 
-void JorvQNTAudioProcessor::storeMainSideControlUnderStateLock(int control)
+void MainSideControlStore::fileRecordedSide(int control, int side, int scope, float value, float virtualValue, bool active) noexcept
 {
-    const juce::ScopedLock lock(stateLock);
-    const ScopedGuardFlag guard(writingMainSideState);
+    const auto index = (size_t) juce::jlimit(0, mainSideWidthControl, control);
+    const bool left = side <= 0;
+    mainSideScope[index].store(index == (size_t) mainSideWidthControl ? 0 : std::clamp(scope, 0, 2));
+    (left ? mainSideLeftValue : mainSideRightValue)[index].store(std::clamp(value, 0.0f, 127.0f));
+    (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[index].store(
+        std::clamp(std::isfinite(virtualValue) ? virtualValue : value, -127.0f, 254.0f));
+    (left ? mainSideLeftActive : mainSideRightActive)[index].store(active);
+}
+
+void MainSideControlStore::storeMainSideControlUnderStateLock(int control)
+{
+    const juce::ScopedLock lock(context.stateLock);
+    const ScopedGuardFlag guard(context.writingGuard);
     storeMainSideControlToState(control);
 }
 
 //==============================================================================
-void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int scope, float value, bool withGesture)
+void MainSideControlStore::setMainSideControlValueForScope(int control, int scope, float value, bool withGesture)
 {
     const int c = juce::jlimit(0, mainSideWidthControl, control);
     const auto index = (size_t) c;
@@ -186,63 +219,63 @@ void JorvQNTAudioProcessor::setMainSideControlValueForScope(int control, int sco
             mainSideLeftValue[index] = v;
             mainSideLeftVirtualValue[index] = v;
             mainSideLeftActive[index] = true;
-            setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
         }
         else if (scope == 2)
         {
             mainSideRightValue[index] = v;
             mainSideRightVirtualValue[index] = v;
             mainSideRightActive[index] = true;
-            setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
         }
         else
-            setParameterPlainValue(mainSideControlParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideControlParameterIds[index], v, withGesture);
     }
     else
     {
         mainSideScope[index] = scope;
         if (scope == 0)
         {
-            setParameterPlainValue(mainSideControlParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideControlParameterIds[index], v, withGesture);
             fileMainSideControl(c, 0, v, v, false, false);
 
             // Following the shared value is not a gesture of the sides.
-            const ScopedGuardFlag quiet(motionSuppressRecording);
-            setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
-            setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
-            setParameterPlainValue(mainSideLeftActiveParameterIds[index], 0.0f, withGesture);
-            setParameterPlainValue(mainSideRightActiveParameterIds[index], 0.0f, withGesture);
+            const ScopedGuardFlag quiet(context.motionSuppressRecording);
+            context.setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideLeftActiveParameterIds[index], 0.0f, withGesture);
+            context.setParameterPlainValue(mainSideRightActiveParameterIds[index], 0.0f, withGesture);
         }
         else if (scope == 1)
         {
             mainSideLeftValue[index] = v;
             mainSideLeftVirtualValue[index] = v;
             mainSideLeftActive[index] = true;
-            setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
-            setParameterPlainValue(mainSideLeftActiveParameterIds[index], 1.0f, withGesture);
+            context.setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideLeftActiveParameterIds[index], 1.0f, withGesture);
         }
         else
         {
             mainSideRightValue[index] = v;
             mainSideRightVirtualValue[index] = v;
             mainSideRightActive[index] = true;
-            setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
-            setParameterPlainValue(mainSideRightActiveParameterIds[index], 1.0f, withGesture);
+            context.setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
+            context.setParameterPlainValue(mainSideRightActiveParameterIds[index], 1.0f, withGesture);
         }
     }
     storeMainSideControlUnderStateLock(c);
 }
 
-void JorvQNTAudioProcessor::moveMainSideControlWithSides(int control, float linked, float leftVirtual, float rightVirtual,
+void MainSideControlStore::moveMainSideControlWithSides(int control, float linked, float leftVirtual, float rightVirtual,
                                                          bool leftActive, bool rightActive)
 {
     const int c = juce::jlimit(0, mainSideWidthControl, control);
     const auto index = (size_t) c;
     const float v = clampedSide(finiteOr(linked, 0.0f));
     mainSideScope[index] = 0;
-    setParameterPlainValue(mainSideControlParameterIds[index], v, false);
+    context.setParameterPlainValue(mainSideControlParameterIds[index], v, false);
     {
-        const ScopedGuardFlag quiet(motionSuppressRecording);
+        const ScopedGuardFlag quiet(context.motionSuppressRecording);
         const auto moveSide = [&](bool active, float virtualValue, std::atomic<float>& storedVirtual,
                                   std::atomic<float>& storedValue, std::atomic<bool>& storedActive, const char* valueId,
                                   const char* enableId)
@@ -253,9 +286,9 @@ void JorvQNTAudioProcessor::moveMainSideControlWithSides(int control, float link
             storedVirtual = held;
             storedValue = clampedSide(held);
             storedActive = true;
-            setParameterPlainValue(valueId, clampedSide(held), false);
+            context.setParameterPlainValue(valueId, clampedSide(held), false);
             if (enableId != nullptr)
-                setParameterPlainValue(enableId, 1.0f, false);
+                context.setParameterPlainValue(enableId, 1.0f, false);
         };
         moveSide(leftActive, leftVirtual, mainSideLeftVirtualValue[index], mainSideLeftValue[index], mainSideLeftActive[index],
                  mainSideLeftParameterIds[index], mainSideLeftActiveParameterIds[index]);
@@ -265,11 +298,11 @@ void JorvQNTAudioProcessor::moveMainSideControlWithSides(int control, float link
     storeMainSideControlUnderStateLock(c);
 }
 
-void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool withGesture)
+void MainSideControlStore::clearMainSideControlOverrides(int control, bool withGesture)
 {
     const int c = juce::jlimit(0, mainSideWidthControl, control);
     const auto index = (size_t) c;
-    const auto& p = rawParameterPointers;
+    const auto& p = context.parameters;
 
     if (c == mainSideWidthControl)
     {
@@ -288,8 +321,8 @@ void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool with
             return;
 
         fileMainSideControl(c, 0, centreLane, centreLane, false, false);
-        setParameterPlainValue(mainSideLeftParameterIds[index], centreLane, withGesture);
-        setParameterPlainValue(mainSideRightParameterIds[index], centreLane, withGesture);
+        context.setParameterPlainValue(mainSideLeftParameterIds[index], centreLane, withGesture);
+        context.setParameterPlainValue(mainSideRightParameterIds[index], centreLane, withGesture);
         storeMainSideControlUnderStateLock(c);
         return;
     }
@@ -302,11 +335,11 @@ void JorvQNTAudioProcessor::clearMainSideControlOverrides(int control, bool with
     const float v = getMainSideControlSnapshot().sharedValues[index];
     fileMainSideControl(c, 0, v, v, false, false);
     {
-        const ScopedGuardFlag quiet(motionSuppressRecording);
-        setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
-        setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
-        setParameterPlainValue(mainSideLeftActiveParameterIds[index], 0.0f, withGesture);
-        setParameterPlainValue(mainSideRightActiveParameterIds[index], 0.0f, withGesture);
+        const ScopedGuardFlag quiet(context.motionSuppressRecording);
+        context.setParameterPlainValue(mainSideLeftParameterIds[index], v, withGesture);
+        context.setParameterPlainValue(mainSideRightParameterIds[index], v, withGesture);
+        context.setParameterPlainValue(mainSideLeftActiveParameterIds[index], 0.0f, withGesture);
+        context.setParameterPlainValue(mainSideRightActiveParameterIds[index], 0.0f, withGesture);
     }
     storeMainSideControlUnderStateLock(c);
 }

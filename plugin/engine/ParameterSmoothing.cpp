@@ -44,7 +44,7 @@ void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>&
     orderFilterWindow(sources[ramp::inputFilter], sources[ramp::inputHighpass]);
 
     // While the editor drags the width lanes, host width changes must not move the sound.
-    if (const auto gesture = readWidthLaneEditorGestureSnapshot(); gesture.active)
+    if (const auto gesture = mainSideStore.readWidthLaneEditorGestureSnapshot(); gesture.active)
         sources[ramp::width] = std::clamp(std::isfinite(gesture.width) ? gesture.width : 88.0f, 0.0f, 127.0f);
 
     sources[ramp::dryAuditionGate] = dryAuditionEnabled.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
@@ -63,7 +63,7 @@ void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>&
 
     // Read once more just before the lanes, so a gesture that began since the
     // width read still takes the lanes.
-    if (const auto gesture = readWidthLaneEditorGestureSnapshot(); gesture.active)
+    if (const auto gesture = mainSideStore.readWidthLaneEditorGestureSnapshot(); gesture.active)
     {
         sources[ramp::laneLeft] = gestureLane(gesture.laneLeft);
         sources[ramp::laneRight] = gestureLane(gesture.laneRight);

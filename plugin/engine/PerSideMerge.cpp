@@ -89,11 +89,11 @@ fastmath::Int4 overriddenLanes(unsigned overrides, int side) noexcept
 void JorvQNTAudioProcessor::readSideOverrides(BlockContext& block) const noexcept
 {
     unsigned bits = 0;
-    const bool gesture = readWidthLaneEditorGestureSnapshot().active;
+    const bool gesture = mainSideStore.readWidthLaneEditorGestureSnapshot().active;
     for (int side = 0; side < 2; ++side)
     {
         for (int control = 0; control < numMainSideControls; ++control)
-            if (isMainSideControlActive(control, side))
+            if (mainSideStore.isMainSideControlActive(control, side))
                 bits |= overrideBit(side, control);
         if (gesture)
             bits |= overrideBit(side, laneControl);
@@ -168,8 +168,5 @@ float JorvQNTAudioProcessor::sideRampValue(int control, int side) const noexcept
 // parameter reads non-finite. Any thread; no lock.
 float JorvQNTAudioProcessor::readStoredSideValue(int control, int side) const noexcept
 {
-    if (control < 0 || control >= numMainSideControls)
-        return 0.0f;
-    const auto c = (size_t) control;
-    return side == 0 ? mainSideLeftValue[c].load(std::memory_order_relaxed) : mainSideRightValue[c].load(std::memory_order_relaxed);
+    return mainSideStore.storedSideValue(control, side);
 }

@@ -205,7 +205,7 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     map.active = target.active;
     map.spreadScope = target.spreadScope;
     map.skewScope = target.skewScope;
-    updateCustomTapEffectiveValues(map);
+    jorv::qnt::updateCustomTapEffectiveValues(map);
 
     // The taps of the target are in lastTarget already (as bytes, or held
     // ones field by field); the fields before them are copied as they are.

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/core/ScopedGuardFlag.h"
 
 #include <algorithm>
@@ -19,17 +19,7 @@ float finiteClamped(float value, float fallback) noexcept
 }
 } // namespace
 
-JorvQNTAudioProcessor::WidthLaneGestureSnapshot JorvQNTAudioProcessor::readWidthLaneEditorGestureSnapshot() const noexcept
-{
-    return widthLaneGesture.read();
-}
-
-bool JorvQNTAudioProcessor::isWidthLaneGestureActive() const noexcept
-{
-    return readWidthLaneEditorGestureSnapshot().active;
-}
-
-void JorvQNTAudioProcessor::setWidthAndLaneChoreographyFromEditor(float width, float laneLeft, float laneRight)
+void MainSideControlStore::setWidthAndLaneChoreographyFromEditor(float width, float laneLeft, float laneRight)
 {
     const float w = finiteClamped(width, 88.0f);
     const float l = finiteClamped(laneLeft, 63.5f);
@@ -40,11 +30,11 @@ void JorvQNTAudioProcessor::setWidthAndLaneChoreographyFromEditor(float width, f
     fileMainSideControl(mainSideWidthControl, 0, l, r, true, true);
 
     // The width move is a gesture motion recording keeps; the lanes follow it.
-    setParameterPlainValue("width", w, false);
+    context.setParameterPlainValue("width", w, false);
     {
-        const ScopedGuardFlag quiet(motionSuppressRecording);
-        setParameterPlainValue(mainSideLeftParameterIds[mainSideWidthControl], l, false);
-        setParameterPlainValue(mainSideRightParameterIds[mainSideWidthControl], r, false);
+        const ScopedGuardFlag quiet(context.motionSuppressRecording);
+        context.setParameterPlainValue(mainSideLeftParameterIds[mainSideWidthControl], l, false);
+        context.setParameterPlainValue(mainSideRightParameterIds[mainSideWidthControl], r, false);
     }
 
     // The parameter writes may have run listeners that reloaded the store.
@@ -52,7 +42,7 @@ void JorvQNTAudioProcessor::setWidthAndLaneChoreographyFromEditor(float width, f
     storeMainSideControlUnderStateLock(mainSideWidthControl);
 }
 
-void JorvQNTAudioProcessor::endWidthLaneChoreographyGestureFromEditor()
+void MainSideControlStore::endWidthLaneChoreographyGestureFromEditor()
 {
     // Taken while the gesture still runs: the width entry holds the dragged lanes, both active.
     const auto s = getMainSideControlSnapshot();
@@ -70,27 +60,27 @@ void JorvQNTAudioProcessor::endWidthLaneChoreographyGestureFromEditor()
                              finiteClamped(s.rightValues[mainSideWidthControl], 63.5f));
 }
 
-void JorvQNTAudioProcessor::rejoinWidthLaneFromEditor(int side)
+void MainSideControlStore::rejoinWidthLaneFromEditor(int side)
 {
     const bool left = side != 2;
     mainSideScope[mainSideWidthControl] = 0;
     (left ? mainSideLeftValue : mainSideRightValue)[mainSideWidthControl] = 63.5f;
     (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[mainSideWidthControl] = 63.5f;
     (left ? mainSideLeftActive : mainSideRightActive)[mainSideWidthControl] = false;
-    setParameterPlainValue(left ? mainSideLeftParameterIds[mainSideWidthControl] : mainSideRightParameterIds[mainSideWidthControl], 63.5f,
+    context.setParameterPlainValue(left ? mainSideLeftParameterIds[mainSideWidthControl] : mainSideRightParameterIds[mainSideWidthControl], 63.5f,
                            true);
     storeMainSideControlUnderStateLock(mainSideWidthControl);
 }
 
 // A gesture left running would hold width and lanes for the life of the
 // instance, against every later automation and preset load.
-void JorvQNTAudioProcessor::endWidthLaneGestureOfClosingEditor()
+void MainSideControlStore::endWidthLaneGestureOfClosingEditor()
 {
     if (isWidthLaneGestureActive())
         endWidthLaneChoreographyGestureFromEditor();
 }
 
-void JorvQNTAudioProcessor::abandonWidthLaneGesture() noexcept
+void MainSideControlStore::abandonWidthLaneGesture() noexcept
 {
     const auto current = readWidthLaneEditorGestureSnapshot();
     if (current.active)

@@ -485,7 +485,7 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToChorus(const std::array<KeyTrack
             const float g = u < 0.0f ? -1.0f : std::clamp(std::min(u, 127.0f) / 63.5f - 1.0f, -1.0f, 1.0f);
             global = std::isfinite(g) ? g : 0.0f;
             workingTapMap.active = true;
-            updateCustomTapEffectiveValues(workingTapMap);
+            jorv::qnt::updateCustomTapEffectiveValues(workingTapMap);
         }
         else
         {

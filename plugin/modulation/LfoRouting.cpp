@@ -53,7 +53,7 @@ void moveTapGlobal(CustomTapSnapshot& map, int index, float change) noexcept
     auto& field = map.*tapGlobalField(index);
     field = clampFinite(field + change, -1.0f, 1.0f, 0.0f);
     map.active = true;
-    JorvQNTAudioProcessor::updateCustomTapEffectiveValues(map);
+    jorv::qnt::updateCustomTapEffectiveValues(map);
 }
 
 // Whether a key-track lane is on some page. A lane on no page lets go of its
@@ -77,9 +77,9 @@ bool JorvQNTAudioProcessor::mainSideControlActiveForChannel(int control, int sid
     // overrides; otherwise the side's switch decides, or, without a readable
     // switch, the per-side model's stored flag.
     const int k = std::clamp(control, 0, numMainSideControls - 1);
-    if (k == 4 && readWidthLaneEditorGestureSnapshot().active)
+    if (k == 4 && mainSideStore.readWidthLaneEditorGestureSnapshot().active)
         return true;
-    return isMainSideControlActive(k, side > 0 ? 1 : 0);
+    return mainSideStore.isMainSideControlActive(k, side > 0 ? 1 : 0);
 }
 
 namespace

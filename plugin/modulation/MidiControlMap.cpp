@@ -50,7 +50,7 @@ void nudgeTapMap(CustomTapSnapshot& map, float ds, float dk, float dx) noexcept
     add(map.spreadRightOffset, -dx);
     add(map.skewLeftOffset, -0.55f * dx);
     add(map.skewRightOffset, 0.55f * dx);
-    JorvQNTAudioProcessor::updateCustomTapEffectiveValues(map);
+    jorv::qnt::updateCustomTapEffectiveValues(map);
 }
 
 void blobEnergy(CoreValues& core, CustomTapSnapshot& map, float x) noexcept
@@ -277,7 +277,7 @@ void JorvQNTAudioProcessor::applyMidiControlLaneTarget(int target, float u, Core
         case midiTargetSkew:
             map.active = true;
             (target == midiTargetSpread ? map.spread : map.skew) = std::isfinite(bi) ? bi : 0.0f;
-            updateCustomTapEffectiveValues(map);
+            jorv::qnt::updateCustomTapEffectiveValues(map);
             break;
         case midiTargetLeftCross:
         case midiTargetRightCross:

@@ -176,7 +176,7 @@ void blendTapMap(const SlotBlends& b, const CustomTapSnapshot& current, CustomTa
     working.spreadRightOffset = b.clamped[morphslot::spreadRightOffset];
     working.skewLeftOffset = b.clamped[morphslot::skewLeftOffset];
     working.skewRightOffset = b.clamped[morphslot::skewRightOffset];
-    JorvQNTAudioProcessor::updateCustomTapEffectiveValues(working);
+    jorv::qnt::updateCustomTapEffectiveValues(working);
 
     for (int k = 0; k < numCustomTaps; ++k)
     {

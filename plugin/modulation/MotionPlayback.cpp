@@ -431,7 +431,7 @@ void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, 
             field = std::isfinite(sum) ? std::clamp(sum, -1.0f, 1.0f) : 0.0f;
         }
         map.active = true;
-        updateCustomTapEffectiveValues(map);
+        jorv::qnt::updateCustomTapEffectiveValues(map);
     }
 }
 

@@ -22,7 +22,7 @@ BlockTempo JorvQNTAudioProcessor::motionRecorderBlockTempo() const
 
 JorvQNTAudioProcessor::MainSideControlSnapshot JorvQNTAudioProcessor::motionRecorderMainSideSnapshot() const
 {
-    return getMainSideControlSnapshot();
+    return mainSideStore.getMainSideControlSnapshot();
 }
 
 int JorvQNTAudioProcessor::motionRecorderQuantizeIndex() const
@@ -59,12 +59,7 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
             // The per-side store takes the side's recorded value; its
             // properties are written once, below.
             const bool left = target.secondary <= 0;
-            mainSideScope[index].store(c == 4 ? 0 : std::clamp(entry.scope, 0, 2));
-            const float value = std::clamp(entry.value, 0.0f, 127.0f);
-            const float virtualValue = std::clamp(std::isfinite(entry.virtualValue) ? entry.virtualValue : entry.value, -127.0f, 254.0f);
-            (left ? mainSideLeftValue : mainSideRightValue)[index].store(value);
-            (left ? mainSideLeftVirtualValue : mainSideRightVirtualValue)[index].store(virtualValue);
-            (left ? mainSideLeftActive : mainSideRightActive)[index].store(entry.sideActive);
+            mainSideStore.fileRecordedSide(c, left ? 0 : 1, entry.scope, entry.value, entry.virtualValue, entry.sideActive);
             setParameterPlainValue(motionTargetParameterId(target), entry.value, true);
             if (const auto* enable = left ? mainSideLeftActiveParameterIds[index] : mainSideRightActiveParameterIds[index])
                 setParameterPlainValue(enable, entry.sideActive ? 1.0f : 0.0f, true);
@@ -80,12 +75,12 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
             tapMapActive = tapMapActive || entry.customTapMapActive;
             switch (target.primary)
             {
-                case 0: setCustomTapSpread(entry.value); break;
-                case 1: setCustomTapSkew(entry.value); break;
-                case 2: setCustomTapSpreadLeftOffset(entry.value); break;
-                case 3: setCustomTapSpreadRightOffset(entry.value); break;
-                case 4: setCustomTapSkewLeftOffset(entry.value); break;
-                default: setCustomTapSkewRightOffset(entry.value); break;
+                case 0: customTapMap.setCustomTapSpread(entry.value); break;
+                case 1: customTapMap.setCustomTapSkew(entry.value); break;
+                case 2: customTapMap.setCustomTapSpreadLeftOffset(entry.value); break;
+                case 3: customTapMap.setCustomTapSpreadRightOffset(entry.value); break;
+                case 4: customTapMap.setCustomTapSkewLeftOffset(entry.value); break;
+                default: customTapMap.setCustomTapSkewRightOffset(entry.value); break;
             }
             continue;
         }
@@ -99,8 +94,8 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
         const ScopedGuardFlag writing(writingMainSideState);
         for (int c = 0; c < numMainSideControls; ++c)
             if (touched[(size_t) c])
-                storeMainSideControlToState(c);
+                mainSideStore.storeMainSideControlToState(c);
     }
     if (anyTapMap)
-        setCustomTapMapActive(tapMapActive);
+        customTapMap.setCustomTapMapActive(tapMapActive);
 }

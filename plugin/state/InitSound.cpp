@@ -29,9 +29,9 @@ void JorvQNTAudioProcessor::initialiseSound()
 
     setDryAuditionEnabled(false);
     // Off before the reset (a reset keeps the on/off state) and after it.
-    setCustomTapMapActive(false);
-    resetCustomTapMap(true);
-    setCustomTapMapActive(false);
+    customTapMap.setCustomTapMapActive(false);
+    customTapMap.resetCustomTapMap(true);
+    customTapMap.setCustomTapMapActive(false);
 
     if (auto root = valueTreeState.state; root.isValid())
     {
@@ -58,7 +58,7 @@ void JorvQNTAudioProcessor::initialiseSound()
         setMidiControlMode(0);
 
     for (int control = 0; control < numMainSideControls; ++control)
-        clearMainSideControlOverrides(control, true);
+        mainSideStore.clearMainSideControlOverrides(control, true);
     for (int corner = 0; corner < 4; ++corner)
         morphCorners.clearMorphCorner(corner);
 

@@ -27,8 +27,8 @@ public:
     void readRandomLocks(int& lockMask, bool& locksEnabled) override
     {
         const juce::ScopedLock lock(processor.stateLock);
-        lockMask = jorv::qnt::statetree::randomLockMask(processor.randomPreclusions);
-        locksEnabled = processor.randomPreclusionsEnabled;
+        lockMask = jorv::qnt::statetree::randomLockMask(processor.patchRandomiser.randomPreclusions);
+        locksEnabled = processor.patchRandomiser.randomPreclusionsEnabled;
     }
 
     // Callers hold the bank's switch lock, under which the clock is replaced.

@@ -16,8 +16,8 @@ void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
     // listener, which reloads the locks and the lanes from the tree as it
     // stands half-written.
     const auto lanes = midiControlLanes;
-    const auto locks = randomPreclusions;
-    const bool locksEnabled = randomPreclusionsEnabled;
+    const auto locks = patchRandomiser.randomPreclusions;
+    const bool locksEnabled = patchRandomiser.randomPreclusionsEnabled;
     const bool mirror = stereoMirrorVisualSwapped;
     const double tempo = manualTempoBpm.load();
     const bool dryAudition = dryAuditionEnabled.load();
@@ -48,8 +48,8 @@ void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
     midiControlLanes = lanes;
     for (auto& lane : midiControlLanes)
         lane = sanitisedMidiControlLane(lane);
-    randomPreclusions = locks;
-    randomPreclusionsEnabled = locksEnabled;
+    patchRandomiser.randomPreclusions = locks;
+    patchRandomiser.randomPreclusionsEnabled = locksEnabled;
 }
 
 void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings)
@@ -63,7 +63,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
 
     writeRootSettingsToState(root);
     initialiseBlobControlAssignments();
-    initialiseMainSideControlState();
+    mainSideStore.initialiseMainSideControlState();
     motionRecorder.writeMotionStateToState();
 
     // The value-tree state's own copy: the parameters flushed into their

@@ -33,10 +33,10 @@ void JorvQNTAudioProcessor::readRestoredRootSettings(const juce::ValueTree& root
 {
     const auto mask = wholeNumberProperty(root, ids::randomPreclusionMaskStateProperty, 0);
     const auto kept = mask > 0 ? (mask & 0x7fffff) : 0;
-    for (size_t i = 0; i < randomPreclusions.size(); ++i)
-        randomPreclusions[i] = (kept & (juce::int64 { 1 } << i)) != 0;
+    for (size_t i = 0; i < patchRandomiser.randomPreclusions.size(); ++i)
+        patchRandomiser.randomPreclusions[i] = (kept & (juce::int64 { 1 } << i)) != 0;
     // Locks written before the switch existed were in force whenever any was set.
-    randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, kept != 0);
+    patchRandomiser.randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, kept != 0);
 
     const float tempo = floatProperty(root, ids::manualTempoBpmProperty, (float) manualTempoBpm.load());
     manualTempoBpm.store(std::isfinite(tempo) ? (double) juce::jlimit(20.0f, 300.0f, tempo) : 120.0);
@@ -63,11 +63,11 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     const ScopedGuardFlag suppressMotion(motionSuppressRecording);
 
     // A width-lane drag still marked running would hold the restored width and lanes.
-    abandonWidthLaneGesture();
+    mainSideStore.abandonWidthLaneGesture();
 
     PresetLocalSettings kept;
-    kept.lockMask = randomLockMask(randomPreclusions);
-    kept.locksEnabled = randomPreclusionsEnabled;
+    kept.lockMask = randomLockMask(patchRandomiser.randomPreclusions);
+    kept.locksEnabled = patchRandomiser.randomPreclusionsEnabled;
     kept.manualTempo = manualTempoBpm.load();
     kept.dryAudition = dryAuditionEnabled.load();
     kept.motionQuantize = juce::jlimit(0, 4, motionRecordQuantizeIndex);
@@ -130,10 +130,10 @@ bool JorvQNTAudioProcessor::restoreStateTree(juce::ValueTree tree, bool preserve
     stereoMirrorVisualSwapped = (bool) root.getProperty(ids::stereoMirrorVisualSwappedProperty, false);
 
     initialiseBlobControlAssignments();
-    initialiseMainSideControlState();
+    mainSideStore.initialiseMainSideControlState();
     morphCorners.loadMorphCapturesFromState();
-    loadMainSideControlsFromState();
-    loadCustomTapMapFromState();
+    mainSideStore.loadMainSideControlsFromState();
+    customTapMap.loadCustomTapMapFromState();
 
     motionRecorder.clearAllMotionLanes();
     motionRecorder.loadMotionLanesFromState(root);

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/taps/CustomTapMapState.h"
@@ -6,6 +6,7 @@
 #include "plugin/taps/CustomTapWriteScope.h"
 
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace ids = jorv::qnt::stateid;
@@ -153,56 +154,51 @@ void jorv::qnt::normaliseCustomTapMapState(juce::ValueTree& root)
 }
 
 //==============================================================================
-JorvQNTAudioProcessor::CustomTapSnapshot JorvQNTAudioProcessor::getCustomTapSnapshot() const noexcept
+jorv::qnt::CustomTapMap::CustomTapMap(Context mapContext)
+    : context(std::move(mapContext))
 {
-    return customTapMap.readSnapshot();
 }
 
-void JorvQNTAudioProcessor::updateCustomTapEffectiveValues(CustomTapSnapshot& map) noexcept
-{
-    jorv::qnt::updateCustomTapEffectiveValues(map);
-}
-
-void JorvQNTAudioProcessor::loadCustomTapMapFromState()
+void jorv::qnt::CustomTapMap::loadCustomTapMapFromState()
 {
     // The lock only orders this publication against other writers that may run
     // on another thread (a host restoring state off the message thread).
-    const juce::ScopedLock lock(stateLock);
-    customTapMap.setMembers(readCustomTapMap(valueTreeState.state));
+    const juce::ScopedLock lock(context.stateLock);
+    model.setMembers(readCustomTapMap(context.stateRoot));
 }
 
 //==============================================================================
-juce::ValueTree JorvQNTAudioProcessor::getOrCreateCustomTapMapState()
+juce::ValueTree jorv::qnt::CustomTapMap::getOrCreateCustomTapMapState()
 {
-    auto root = valueTreeState.state;
+    auto root = context.stateRoot;
     auto existing = root.getChildWithName(ids::customTapStateType);
     if (existing.isValid())
         return existing;
 
     juce::ValueTree node(ids::customTapStateType);
-    storeCustomTapMapPropertiesToState(node, customTapMap.getMembers());
-    root.appendChild(node, &undoManager);
+    storeCustomTapMapPropertiesToState(node, model.getMembers());
+    root.appendChild(node, &context.undoManager);
     return node;
 }
 
 // Every map property, from the map's values; the map-wide shape is always 0.
-void JorvQNTAudioProcessor::storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map)
+void jorv::qnt::CustomTapMap::storeCustomTapMapPropertiesToState(juce::ValueTree& node, const CustomTapSnapshot& map)
 {
-    node.setProperty(ids::activeProperty, map.active, &undoManager);
-    node.setProperty(ids::spreadProperty, static_cast<double>(map.spread), &undoManager);
-    node.setProperty(ids::skewProperty, static_cast<double>(map.skew), &undoManager);
-    node.setProperty(ids::spreadLeftOffsetProperty, static_cast<double>(map.spreadLeftOffset), &undoManager);
-    node.setProperty(ids::spreadRightOffsetProperty, static_cast<double>(map.spreadRightOffset), &undoManager);
-    node.setProperty(ids::skewLeftOffsetProperty, static_cast<double>(map.skewLeftOffset), &undoManager);
-    node.setProperty(ids::skewRightOffsetProperty, static_cast<double>(map.skewRightOffset), &undoManager);
-    node.setProperty(ids::spreadScopeProperty, static_cast<int>(map.spreadScope), &undoManager);
-    node.setProperty(ids::skewScopeProperty, static_cast<int>(map.skewScope), &undoManager);
-    node.setProperty(ids::alternatePolarityProperty, static_cast<double>(map.alternatePolarity), &undoManager);
-    node.setProperty(ids::jitterProperty, static_cast<double>(map.jitter), &undoManager);
-    node.setProperty(ids::movementShapeProperty, 0, &undoManager);
+    node.setProperty(ids::activeProperty, map.active, &context.undoManager);
+    node.setProperty(ids::spreadProperty, static_cast<double>(map.spread), &context.undoManager);
+    node.setProperty(ids::skewProperty, static_cast<double>(map.skew), &context.undoManager);
+    node.setProperty(ids::spreadLeftOffsetProperty, static_cast<double>(map.spreadLeftOffset), &context.undoManager);
+    node.setProperty(ids::spreadRightOffsetProperty, static_cast<double>(map.spreadRightOffset), &context.undoManager);
+    node.setProperty(ids::skewLeftOffsetProperty, static_cast<double>(map.skewLeftOffset), &context.undoManager);
+    node.setProperty(ids::skewRightOffsetProperty, static_cast<double>(map.skewRightOffset), &context.undoManager);
+    node.setProperty(ids::spreadScopeProperty, static_cast<int>(map.spreadScope), &context.undoManager);
+    node.setProperty(ids::skewScopeProperty, static_cast<int>(map.skewScope), &context.undoManager);
+    node.setProperty(ids::alternatePolarityProperty, static_cast<double>(map.alternatePolarity), &context.undoManager);
+    node.setProperty(ids::jitterProperty, static_cast<double>(map.jitter), &context.undoManager);
+    node.setProperty(ids::movementShapeProperty, 0, &context.undoManager);
 }
 
-juce::ValueTree JorvQNTAudioProcessor::getOrCreateCustomTapState(juce::ValueTree& map, int index)
+juce::ValueTree jorv::qnt::CustomTapMap::getOrCreateCustomTapState(juce::ValueTree& map, int index)
 {
     const auto wanted = taprule::tapIndex(index);
 
@@ -218,65 +214,65 @@ juce::ValueTree JorvQNTAudioProcessor::getOrCreateCustomTapState(juce::ValueTree
         return found;
 
     juce::ValueTree tap(ids::customTapType);
-    tap.setProperty(ids::indexProperty, wanted, &undoManager);
-    map.appendChild(tap, &undoManager);
+    tap.setProperty(ids::indexProperty, wanted, &context.undoManager);
+    map.appendChild(tap, &context.undoManager);
     return tap;
 }
 
-void JorvQNTAudioProcessor::storeCustomTapToState(int index, const CustomTap& tap)
+void jorv::qnt::CustomTapMap::storeCustomTapToState(int index, const CustomTap& tap)
 {
     const auto tapIndex = taprule::tapIndex(index);
     auto map = getOrCreateCustomTapMapState();
     auto node = getOrCreateCustomTapState(map, tapIndex);
 
-    node.setProperty(ids::indexProperty, tapIndex, &undoManager);
-    node.setProperty(ids::sideProperty, taprule::sideOfTap(tapIndex), &undoManager);
-    node.setProperty(ids::positionProperty, static_cast<double>(taprule::position(tap.position)), &undoManager);
-    node.setProperty(ids::levelProperty, static_cast<double>(taprule::level(tap.level)), &undoManager);
-    node.setProperty(ids::phaseProperty, static_cast<double>(taprule::phase(tap.phase)), &undoManager);
-    node.setProperty(ids::polarityProperty, static_cast<double>(taprule::polarity(tap.polarity)), &undoManager);
-    node.setProperty(ids::movementShapeProperty, taprule::shape(tap.movementShape), &undoManager);
-    node.setProperty(ids::mutedProperty, tap.muted, &undoManager);
+    node.setProperty(ids::indexProperty, tapIndex, &context.undoManager);
+    node.setProperty(ids::sideProperty, taprule::sideOfTap(tapIndex), &context.undoManager);
+    node.setProperty(ids::positionProperty, static_cast<double>(taprule::position(tap.position)), &context.undoManager);
+    node.setProperty(ids::levelProperty, static_cast<double>(taprule::level(tap.level)), &context.undoManager);
+    node.setProperty(ids::phaseProperty, static_cast<double>(taprule::phase(tap.phase)), &context.undoManager);
+    node.setProperty(ids::polarityProperty, static_cast<double>(taprule::polarity(tap.polarity)), &context.undoManager);
+    node.setProperty(ids::movementShapeProperty, taprule::shape(tap.movementShape), &context.undoManager);
+    node.setProperty(ids::mutedProperty, tap.muted, &context.undoManager);
 }
 
-void JorvQNTAudioProcessor::storeCustomTapGlobalToState(const juce::Identifier& property, float value)
+void jorv::qnt::CustomTapMap::storeCustomTapGlobalToState(const juce::Identifier& property, float value)
 {
-    getOrCreateCustomTapMapState().setProperty(property, static_cast<double>(value), &undoManager);
+    getOrCreateCustomTapMapState().setProperty(property, static_cast<double>(value), &context.undoManager);
 }
 
 //==============================================================================
 // Every edit runs inside one write frame: members (published for the audio
 // thread at once), then the subtree, then the wet-path flush request.
 template <typename Edit>
-void JorvQNTAudioProcessor::editCustomTap(int tap, Edit&& edit)
+void jorv::qnt::CustomTapMap::editCustomTap(int tap, Edit&& edit)
 {
-    const CustomTapWriteScope frame(*this);
+    const WriteScope frame(context);
     const auto index = static_cast<std::size_t>(taprule::tapIndex(tap));
 
-    auto members = customTapMap.getMembers();
+    auto members = model.getMembers();
     edit(members.taps[index]);
-    customTapMap.setMembers(members);
+    model.setMembers(members);
 
-    storeCustomTapToState(static_cast<int>(index), customTapMap.getMembers().taps[index]);
-    raiseWetFlushRequest(1);
+    storeCustomTapToState(static_cast<int>(index), model.getMembers().taps[index]);
+    context.mapEdited();
 }
 
-void JorvQNTAudioProcessor::setCustomTapPosition(int tap, float position)
+void jorv::qnt::CustomTapMap::setCustomTapPosition(int tap, float position)
 {
     editCustomTap(tap, [position](CustomTap& record) { record.position = taprule::position(position); });
 }
 
-void JorvQNTAudioProcessor::setCustomTapLevel(int tap, float level)
+void jorv::qnt::CustomTapMap::setCustomTapLevel(int tap, float level)
 {
     editCustomTap(tap, [level](CustomTap& record) { record.level = taprule::level(level); });
 }
 
-void JorvQNTAudioProcessor::setCustomTapModulationPhase(int tap, float phase)
+void jorv::qnt::CustomTapMap::setCustomTapModulationPhase(int tap, float phase)
 {
     editCustomTap(tap, [phase](CustomTap& record) { record.phase = taprule::phase(phase); });
 }
 
-void JorvQNTAudioProcessor::setCustomTapPolarityInverted(int tap, bool inverted)
+void jorv::qnt::CustomTapMap::setCustomTapPolarityInverted(int tap, bool inverted)
 {
     editCustomTap(tap, [inverted](CustomTap& record)
     {
@@ -286,79 +282,79 @@ void JorvQNTAudioProcessor::setCustomTapPolarityInverted(int tap, bool inverted)
     });
 }
 
-void JorvQNTAudioProcessor::setCustomTapMovementShape(int tap, int shape)
+void jorv::qnt::CustomTapMap::setCustomTapMovementShape(int tap, int shape)
 {
     editCustomTap(tap, [shape](CustomTap& record) { record.movementShape = taprule::shape(shape); });
 }
 
-void JorvQNTAudioProcessor::setCustomTapMuted(int tap, bool muted)
+void jorv::qnt::CustomTapMap::setCustomTapMuted(int tap, bool muted)
 {
-    const CustomTapWriteScope frame(*this);
+    const WriteScope frame(context);
     const auto index = taprule::tapIndex(tap);
 
-    auto members = customTapMap.getMembers();
+    auto members = model.getMembers();
     members.taps[static_cast<std::size_t>(index)].muted = muted;
-    customTapMap.setMembers(members);
+    model.setMembers(members);
 
     // Only the mute is written: a Tap node created here leaves the tap's other
     // values to the built-in pattern.
     auto map = getOrCreateCustomTapMapState();
     auto node = getOrCreateCustomTapState(map, index);
-    node.setProperty(ids::indexProperty, index, &undoManager);
-    node.setProperty(ids::sideProperty, taprule::sideOfTap(index), &undoManager);
-    node.setProperty(ids::mutedProperty, muted, &undoManager);
-    raiseWetFlushRequest(1);
+    node.setProperty(ids::indexProperty, index, &context.undoManager);
+    node.setProperty(ids::sideProperty, taprule::sideOfTap(index), &context.undoManager);
+    node.setProperty(ids::mutedProperty, muted, &context.undoManager);
+    context.mapEdited();
 }
 
 //==============================================================================
-void JorvQNTAudioProcessor::writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value)
+void jorv::qnt::CustomTapMap::writeCustomTapGlobal(float CustomTapSnapshot::*field, const juce::Identifier& property, float value)
 {
-    const CustomTapWriteScope frame(*this);
+    const WriteScope frame(context);
 
-    auto members = customTapMap.getMembers();
+    auto members = model.getMembers();
     members.*field = value;
-    customTapMap.setMembers(members);
+    model.setMembers(members);
 
     storeCustomTapGlobalToState(property, value);
-    raiseWetFlushRequest(1);
+    context.mapEdited();
 }
 
-void JorvQNTAudioProcessor::setCustomTapSpread(float value)
+void jorv::qnt::CustomTapMap::setCustomTapSpread(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::spread, ids::spreadProperty, taprule::global(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapSkew(float value)
+void jorv::qnt::CustomTapMap::setCustomTapSkew(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::skew, ids::skewProperty, taprule::global(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapSpreadLeftOffset(float value)
+void jorv::qnt::CustomTapMap::setCustomTapSpreadLeftOffset(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::spreadLeftOffset, ids::spreadLeftOffsetProperty, taprule::global(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapSpreadRightOffset(float value)
+void jorv::qnt::CustomTapMap::setCustomTapSpreadRightOffset(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::spreadRightOffset, ids::spreadRightOffsetProperty, taprule::global(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapSkewLeftOffset(float value)
+void jorv::qnt::CustomTapMap::setCustomTapSkewLeftOffset(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::skewLeftOffset, ids::skewLeftOffsetProperty, taprule::global(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapSkewRightOffset(float value)
+void jorv::qnt::CustomTapMap::setCustomTapSkewRightOffset(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::skewRightOffset, ids::skewRightOffsetProperty, taprule::global(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapAlternatePolarity(float value)
+void jorv::qnt::CustomTapMap::setCustomTapAlternatePolarity(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::alternatePolarity, ids::alternatePolarityProperty, taprule::amount(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapJitter(float value)
+void jorv::qnt::CustomTapMap::setCustomTapJitter(float value)
 {
     writeCustomTapGlobal(&CustomTapSnapshot::jitter, ids::jitterProperty, taprule::amount(value));
 }
@@ -395,33 +391,33 @@ const SidedControl& sidedControl(bool spread)
 }
 } // namespace
 
-void JorvQNTAudioProcessor::writeCustomTapScope(bool spreadControl, int scope)
+void jorv::qnt::CustomTapMap::writeCustomTapScope(bool spreadControl, int scope)
 {
-    const CustomTapWriteScope frame(*this);
+    const WriteScope frame(context);
     const auto& control = sidedControl(spreadControl);
     const auto stored = storedScope(scope);
     const auto linking = scope == 0;
 
-    auto members = customTapMap.getMembers();
+    auto members = model.getMembers();
     members.*control.scope = stored;
     // Linking the sides drops their offsets, so both sides play the global value.
     if (linking)
         members.*control.leftOffset = members.*control.rightOffset = 0.0f;
-    customTapMap.setMembers(members);
+    model.setMembers(members);
 
     auto map = getOrCreateCustomTapMapState();
-    map.setProperty(control.scopeProperty, stored, &undoManager);
+    map.setProperty(control.scopeProperty, stored, &context.undoManager);
     if (linking)
     {
-        map.setProperty(control.leftOffsetProperty, 0.0, &undoManager);
-        map.setProperty(control.rightOffsetProperty, 0.0, &undoManager);
+        map.setProperty(control.leftOffsetProperty, 0.0, &context.undoManager);
+        map.setProperty(control.rightOffsetProperty, 0.0, &context.undoManager);
     }
-    raiseWetFlushRequest(1);
+    context.mapEdited();
 }
 
 // The value given for a side is that side's offset from the global. The scope
 // and the value are written in two frames, one after the other.
-void JorvQNTAudioProcessor::writeCustomTapForScope(bool spreadControl, int scope, float value)
+void jorv::qnt::CustomTapMap::writeCustomTapForScope(bool spreadControl, int scope, float value)
 {
     const auto& control = sidedControl(spreadControl);
     const auto side = storedScope(scope);
@@ -435,7 +431,7 @@ void JorvQNTAudioProcessor::writeCustomTapForScope(bool spreadControl, int scope
         writeCustomTapGlobal(control.rightOffset, control.rightOffsetProperty, taprule::global(value));
 }
 
-void JorvQNTAudioProcessor::setCustomTapSpreadScope(int scope) { writeCustomTapScope(true, scope); }
-void JorvQNTAudioProcessor::setCustomTapSkewScope(int scope) { writeCustomTapScope(false, scope); }
-void JorvQNTAudioProcessor::setCustomTapSpreadForScope(int scope, float value) { writeCustomTapForScope(true, scope, value); }
-void JorvQNTAudioProcessor::setCustomTapSkewForScope(int scope, float value) { writeCustomTapForScope(false, scope, value); }
+void jorv::qnt::CustomTapMap::setCustomTapSpreadScope(int scope) { writeCustomTapScope(true, scope); }
+void jorv::qnt::CustomTapMap::setCustomTapSkewScope(int scope) { writeCustomTapScope(false, scope); }
+void jorv::qnt::CustomTapMap::setCustomTapSpreadForScope(int scope, float value) { writeCustomTapForScope(true, scope, value); }
+void jorv::qnt::CustomTapMap::setCustomTapSkewForScope(int scope, float value) { writeCustomTapForScope(false, scope, value); }

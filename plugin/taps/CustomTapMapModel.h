@@ -8,7 +8,7 @@
 
 namespace jorv::qnt
 {
-// The processor's custom tap map members, and their hand-over to other threads.
+// The custom tap map's members, and their hand-over to other threads.
 //
 // Writers (serialised by the processor's state lock) replace the members and
 // publish a sanitised copy; `readSnapshot` returns the latest complete copy on

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/taps/CustomTapMapRandom.h"
@@ -13,59 +13,59 @@ namespace ids = jorv::qnt::stateid;
 // audio thread as one complete copy, then the "CustomTapMap" node loses every
 // child (strays and duplicates included) and gets every map property and
 // twelve fresh Tap nodes in index order.
-void JorvQNTAudioProcessor::writeWholeCustomTapMap(const CustomTapSnapshot& map)
+void jorv::qnt::CustomTapMap::writeWholeCustomTapMap(const CustomTapSnapshot& map)
 {
-    const CustomTapWriteScope frame(*this);
-    customTapMap.setMembers(map);
-    const auto& members = customTapMap.getMembers();
+    const WriteScope frame(context);
+    model.setMembers(map);
+    const auto& members = model.getMembers();
 
     auto node = getOrCreateCustomTapMapState();
     for (int i = node.getNumChildren(); --i >= 0;)
-        node.removeChild(i, &undoManager);
+        node.removeChild(i, &context.undoManager);
 
     storeCustomTapMapPropertiesToState(node, members);
 
     for (int t = 0; t < jorv::qnt::numCustomTaps; ++t)
         storeCustomTapToState(t, members.taps[(size_t) t]);
 
-    raiseWetFlushRequest(1);
+    context.mapEdited();
 }
 
-void JorvQNTAudioProcessor::setCustomTapMapActive(bool active)
+void jorv::qnt::CustomTapMap::setCustomTapMapActive(bool active)
 {
-    const CustomTapWriteScope frame(*this);
-    auto members = customTapMap.getMembers();
+    const WriteScope frame(context);
+    auto members = model.getMembers();
     members.active = active;
-    customTapMap.setMembers(members);
+    model.setMembers(members);
 
-    getOrCreateCustomTapMapState().setProperty(ids::activeProperty, active, &undoManager);
-    raiseWetFlushRequest(1);
+    getOrCreateCustomTapMapState().setProperty(ids::activeProperty, active, &context.undoManager);
+    context.mapEdited();
 }
 
-void JorvQNTAudioProcessor::resetCustomTapMap(bool openUndoTransaction)
+void jorv::qnt::CustomTapMap::resetCustomTapMap(bool openUndoTransaction)
 {
     if (openUndoTransaction)
-        undoManager.beginNewTransaction("Reset tap map");
+        context.undoManager.beginNewTransaction("Reset tap map");
 
     // A reset restores the taps and globals, not the on/off state.
     auto map = jorv::qnt::defaultCustomTapMap();
-    map.active = customTapMap.getMembers().active;
+    map.active = model.getMembers().active;
     writeWholeCustomTapMap(map);
 }
 
-void JorvQNTAudioProcessor::randomiseCustomTapMap(bool openUndoTransaction, juce::Random* random, bool split)
+void jorv::qnt::CustomTapMap::randomiseCustomTapMap(bool openUndoTransaction, juce::Random* random, bool split)
 {
     if (openUndoTransaction)
-        undoManager.beginNewTransaction("Randomise tap map");
+        context.undoManager.beginNewTransaction("Randomise tap map");
 
     auto& generator = random != nullptr ? *random : jorv::qnt::perThreadRandom();
     writeWholeCustomTapMap(jorv::qnt::randomCustomTapMap(generator, split));
 }
 
-juce::String JorvQNTAudioProcessor::generateCustomTapRecipe(CustomTapRecipe recipe, bool openUndoTransaction, juce::Random* random)
+juce::String jorv::qnt::CustomTapMap::generateCustomTapRecipe(CustomTapRecipe recipe, bool openUndoTransaction, juce::Random* random)
 {
     if (openUndoTransaction)
-        undoManager.beginNewTransaction("Generate tap recipe");
+        context.undoManager.beginNewTransaction("Generate tap recipe");
 
     auto& generator = random != nullptr ? *random : jorv::qnt::perThreadRandom();
     const auto generated = jorv::qnt::generateTapRecipeMap(recipe, generator, getCustomTapSnapshot());

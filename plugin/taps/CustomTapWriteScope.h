@@ -1,28 +1,28 @@
 #pragma once
 
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/taps/CustomTapMap.h"
 
 // The frame every writer of the custom tap map works in: the state lock is held
-// and `writingCustomTapState` set for the whole edit, so the tree listener does
-// not reload members that are already current while the "CustomTapMap" subtree
-// is written. Scopes nest (the lock is recursive and the previous flag is put
+// and the writing flag set for the whole edit, so the tree listener does not
+// reload members that are already current while the "CustomTapMap" subtree is
+// written. Scopes nest (the lock is recursive and the previous flag is put
 // back); the flag is restored and the lock released even if a tree write throws.
-class JorvQNTAudioProcessor::CustomTapWriteScope
+class jorv::qnt::CustomTapMap::WriteScope
 {
 public:
-    explicit CustomTapWriteScope(JorvQNTAudioProcessor& owner)
-        : lock(owner.stateLock), processor(owner), previousWriting(owner.writingCustomTapState)
+    explicit WriteScope(const Context& context)
+        : lock(context.stateLock), flag(context.writingGuard), previousWriting(context.writingGuard)
     {
-        processor.writingCustomTapState = true;
+        flag = true;
     }
 
-    ~CustomTapWriteScope() { processor.writingCustomTapState = previousWriting; }
+    ~WriteScope() { flag = previousWriting; }
 
-    CustomTapWriteScope(const CustomTapWriteScope&) = delete;
-    CustomTapWriteScope& operator=(const CustomTapWriteScope&) = delete;
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
 
 private:
     const juce::ScopedLock lock;
-    JorvQNTAudioProcessor& processor;
+    bool& flag;
     const bool previousWriting;
 };

@@ -1,10 +1,12 @@
 #include "plugin/taps/PatchRandomiser.h"
+#include "plugin/taps/PatchRandomiserControl.h"
 
 #include "plugin/core/Rounding.h"
 #include "plugin/core/StateIdentifiers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ids = jorv::qnt::stateid;
 
@@ -19,7 +21,7 @@ PatchRandomiser::PatchRandomiser(JorvQNTAudioProcessor& owner, const RandomiserS
       locks(lockFlags),
       locksEnabled(enabled),
       split(splitVariant),
-      startSides(owner.getMainSideControlSnapshot())
+      startSides(owner.getMainSideControlStore().getMainSideControlSnapshot())
 {
     bool anySideOverride = false;
     for (size_t c = 0; c < sideControlLocks.size(); ++c)
@@ -126,23 +128,28 @@ void PatchRandomiser::jitter(const char* id, float fallback, float width)
 // else the value it follows), pulled toward the target.
 void PatchRandomiser::sideWrite(int control, int scope, float target)
 {
-    const auto sides = processor.getMainSideControlSnapshot();
+    const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
     const float now = scope == 1 ? sides.leftEffectiveValues[(size_t) control] : sides.rightEffectiveValues[(size_t) control];
     if (! std::isfinite(target))
         target = now;
     const float value = now + (std::clamp(target, 0.0f, 127.0f) - now) * frame.pull;
-    processor.setMainSideControlValueForScope(control, scope, value, true);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(control, scope, value, true);
 }
 } // namespace jorv::qnt
 
 //==============================================================================
-bool JorvQNTAudioProcessor::randomisePatch(bool split)
+jorv::qnt::PatchRandomiserControl::PatchRandomiserControl(Context controlContext)
+    : context(std::move(controlContext))
+{
+}
+
+bool jorv::qnt::PatchRandomiserControl::randomisePatch(bool split)
 {
     auto raw = [](jorv::qnt::ParameterValuePointer pointer)
     {
         return pointer != nullptr ? pointer->load() : std::numeric_limits<float>::quiet_NaN();
     };
-    const auto& p = rawParameterPointers;
+    const auto& p = context.parameters;
     const auto settings = jorv::qnt::readRandomiserSettings(raw(p.rndScope), raw(p.rndAmount), raw(p.rndSeed), raw(p.rndOrder),
                                                             raw(p.rndChaos));
     if (settings.amount <= 0.0001f)
@@ -150,16 +157,16 @@ bool JorvQNTAudioProcessor::randomisePatch(bool split)
 
     // Every parameter write of the call and every tree write made through the
     // undo manager land in this one transaction.
-    undoManager.beginNewTransaction("Randomise patch");
+    context.undoManager.beginNewTransaction("Randomise patch");
 
-    jorv::qnt::PatchRandomiser(*this, settings, randomPreclusions, randomPreclusionsEnabled, split).run();
+    jorv::qnt::PatchRandomiser(context.processor, settings, randomPreclusions, randomPreclusionsEnabled, split).run();
 
-    setParameterPlainValue("rndSeed", (float) jorv::qnt::nextRandomSeed(settings.seed), true);
-    raiseWetFlushRequest(2);
+    context.setParameterPlainValue("rndSeed", (float) jorv::qnt::nextRandomSeed(settings.seed), true);
+    context.patchRandomised();
     return true;
 }
 
-void JorvQNTAudioProcessor::writeRandomPreclusionMaskToState()
+void jorv::qnt::PatchRandomiserControl::writeRandomPreclusionMaskToState()
 {
     int mask = 0;
     for (size_t n = 0; n < randomPreclusions.size(); ++n)
@@ -167,8 +174,8 @@ void JorvQNTAudioProcessor::writeRandomPreclusionMaskToState()
             mask |= 1 << n;
     const bool enabled = randomPreclusionsEnabled;
 
-    const juce::ScopedLock lock(stateLock);
-    auto root = valueTreeState.state;
+    const juce::ScopedLock lock(context.stateLock);
+    auto root = context.stateRoot;
     root.setProperty(ids::randomPreclusionMaskStateProperty, mask, nullptr);
     root.setProperty(ids::randomPreclusionsEnabledStateProperty, enabled, nullptr);
 }

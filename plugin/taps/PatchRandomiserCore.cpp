@@ -46,7 +46,7 @@ void PatchRandomiser::clearOverrides()
 {
     for (int c = 0; c < numMainSideControls; ++c)
         if (! locked(mainSideLocks[(size_t) c]))
-            processor.clearMainSideControlOverrides(c, true);
+            processor.getMainSideControlStore().clearMainSideControlOverrides(c, true);
 }
 
 void PatchRandomiser::drawFeatureTargets()
@@ -295,7 +295,7 @@ void PatchRandomiser::jitterPerSide()
         if (locked(sideControlLocks[index]) || ! (split || startSides.leftActive[index] || startSides.rightActive[index]))
             continue;
 
-        const auto sides = processor.getMainSideControlSnapshot();
+        const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
         const float left = sides.leftEffectiveValues[index], right = sides.rightEffectiveValues[index];
         const float u1 = draws.u();
         const float u2 = draws.u();

@@ -36,8 +36,8 @@ void PatchRandomiser::randomiseTapMap()
 {
     if (draws.u() >= randomTapMapChance(frame, twelveTapPick))
     {
-        processor.setCustomTapMapActive(false);
-        processor.resetCustomTapMap(false);
+        processor.getCustomTapMap().setCustomTapMapActive(false);
+        processor.getCustomTapMap().resetCustomTapMap(false);
         return;
     }
 
@@ -47,12 +47,12 @@ void PatchRandomiser::randomiseTapMap()
     if (draws.u() < clamp01(q))
     {
         const auto recipe = static_cast<JorvQNTAudioProcessor::CustomTapRecipe>(draws.nextInt(numCustomTapRecipes));
-        processor.generateCustomTapRecipe(recipe, false, &generator);
+        processor.getCustomTapMap().generateCustomTapRecipe(recipe, false, &generator);
         if (decisions.tapSplit)
             splitTapMap();
     }
     else
-        processor.randomiseCustomTapMap(false, &generator, decisions.tapSplit);
+        processor.getCustomTapMap().randomiseCustomTapMap(false, &generator, decisions.tapSplit);
 
     tapChaos();
 }
@@ -66,54 +66,54 @@ void PatchRandomiser::splitTapMap()
     const float spreadOffset = awayFromZero(0.72f * flipped(u1));
     const float skewOffset = awayFromZero(0.62f * flipped(u2));
 
-    processor.setCustomTapSpreadScope(2);
-    processor.setCustomTapSkewScope(2);
-    processor.setCustomTapSpreadLeftOffset(0.0f);
-    processor.setCustomTapSkewLeftOffset(0.0f);
-    processor.setCustomTapSpreadRightOffset(spreadOffset);
-    processor.setCustomTapSkewRightOffset(skewOffset);
+    processor.getCustomTapMap().setCustomTapSpreadScope(2);
+    processor.getCustomTapMap().setCustomTapSkewScope(2);
+    processor.getCustomTapMap().setCustomTapSpreadLeftOffset(0.0f);
+    processor.getCustomTapMap().setCustomTapSkewLeftOffset(0.0f);
+    processor.getCustomTapMap().setCustomTapSpreadRightOffset(spreadOffset);
+    processor.getCustomTapMap().setCustomTapSkewRightOffset(skewOffset);
 }
 
 void PatchRandomiser::tapChaos()
 {
     if (! frame.chaosActive)
         return;
-    const auto s = processor.getCustomTapSnapshot();
+    const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
     if (! s.active)
         return;
     const float c = frame.settings.chaos;
 
     float u = draws.u();
-    processor.setCustomTapAlternatePolarity(clamp01(s.alternatePolarity + c * (0.05f + u * (0.37f + 0.36f * c))));
+    processor.getCustomTapMap().setCustomTapAlternatePolarity(clamp01(s.alternatePolarity + c * (0.05f + u * (0.37f + 0.36f * c))));
     u = draws.u();
-    processor.setCustomTapJitter(clamp01(s.jitter + c * (0.08f + u * (0.48f + 0.34f * c))));
+    processor.getCustomTapMap().setCustomTapJitter(clamp01(s.jitter + c * (0.08f + u * (0.48f + 0.34f * c))));
 
     if (draws.u() < clamp01(0.48f * c))
     {
-        processor.setCustomTapSpreadScope(2);
-        processor.setCustomTapSkewScope(2);
+        processor.getCustomTapMap().setCustomTapSpreadScope(2);
+        processor.getCustomTapMap().setCustomTapSkewScope(2);
         const float spreadWidth = 0.10f + 0.44f * c, skewWidth = 0.08f + 0.38f * c;
         u = draws.u();
-        processor.setCustomTapSpreadLeftOffset(s.spreadLeftOffset + spreadWidth * flipped(u));
+        processor.getCustomTapMap().setCustomTapSpreadLeftOffset(s.spreadLeftOffset + spreadWidth * flipped(u));
         u = draws.u();
-        processor.setCustomTapSpreadRightOffset(s.spreadRightOffset + spreadWidth * flipped(u));
+        processor.getCustomTapMap().setCustomTapSpreadRightOffset(s.spreadRightOffset + spreadWidth * flipped(u));
         u = draws.u();
-        processor.setCustomTapSkewLeftOffset(s.skewLeftOffset + skewWidth * flipped(u));
+        processor.getCustomTapMap().setCustomTapSkewLeftOffset(s.skewLeftOffset + skewWidth * flipped(u));
         u = draws.u();
-        processor.setCustomTapSkewRightOffset(s.skewRightOffset + skewWidth * flipped(u));
+        processor.getCustomTapMap().setCustomTapSkewRightOffset(s.skewRightOffset + skewWidth * flipped(u));
     }
 
     for (int i = 0; i < numCustomTaps; ++i)
     {
         const auto& tap = s.taps[(size_t) i];
         if (draws.u() < clamp01(0.40f * c))
-            processor.setCustomTapPosition(i, tap.position + (0.035f + 0.12f * c) * flipped(draws.u()));
+            processor.getCustomTapMap().setCustomTapPosition(i, tap.position + (0.035f + 0.12f * c) * flipped(draws.u()));
         if (draws.u() < clamp01(0.64f * c))
-            processor.setCustomTapModulationPhase(i, tap.phase + (0.08f + 0.34f * c) * flipped(draws.u()));
+            processor.getCustomTapMap().setCustomTapModulationPhase(i, tap.phase + (0.08f + 0.34f * c) * flipped(draws.u()));
         if (draws.u() < clamp01(0.46f * c))
-            processor.setCustomTapPolarityInverted(i, tap.polarity >= 0.0f);
+            processor.getCustomTapMap().setCustomTapPolarityInverted(i, tap.polarity >= 0.0f);
         if (draws.u() < clamp01(0.34f * c))
-            processor.setCustomTapMovementShape(i, draws.nextInt(3));
+            processor.getCustomTapMap().setCustomTapMovementShape(i, draws.nextInt(3));
     }
 }
 
@@ -130,7 +130,7 @@ void PatchRandomiser::jitterMorph()
 
 void PatchRandomiser::jitterTapMap()
 {
-    const auto s = processor.getCustomTapSnapshot();
+    const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
     if (! s.active)
         return;
     const float k = 0.05f * frame.mutation, k2 = 0.08f * frame.mutation;
@@ -138,36 +138,36 @@ void PatchRandomiser::jitterTapMap()
 
     if (s.spreadScope != 0)
     {
-        processor.setCustomTapSpreadLeftOffset(nudged(s.spreadLeftOffset, k));
-        processor.setCustomTapSpreadRightOffset(nudged(s.spreadRightOffset, k));
+        processor.getCustomTapMap().setCustomTapSpreadLeftOffset(nudged(s.spreadLeftOffset, k));
+        processor.getCustomTapMap().setCustomTapSpreadRightOffset(nudged(s.spreadRightOffset, k));
     }
     else
-        processor.setCustomTapSpread(nudged(s.spread, k));
+        processor.getCustomTapMap().setCustomTapSpread(nudged(s.spread, k));
 
     if (s.skewScope != 0)
     {
-        processor.setCustomTapSkewLeftOffset(nudged(s.skewLeftOffset, k));
-        processor.setCustomTapSkewRightOffset(nudged(s.skewRightOffset, k));
+        processor.getCustomTapMap().setCustomTapSkewLeftOffset(nudged(s.skewLeftOffset, k));
+        processor.getCustomTapMap().setCustomTapSkewRightOffset(nudged(s.skewRightOffset, k));
     }
     else
-        processor.setCustomTapSkew(nudged(s.skew, k));
+        processor.getCustomTapMap().setCustomTapSkew(nudged(s.skew, k));
 
-    processor.setCustomTapAlternatePolarity(clamp01(s.alternatePolarity + k2 * flipped(draws.u())));
-    processor.setCustomTapJitter(clamp01(s.jitter + k2 * flipped(draws.u())));
+    processor.getCustomTapMap().setCustomTapAlternatePolarity(clamp01(s.alternatePolarity + k2 * flipped(draws.u())));
+    processor.getCustomTapMap().setCustomTapJitter(clamp01(s.jitter + k2 * flipped(draws.u())));
 
     const float flipChance = clamp01(0.3f * frame.stepChance), muteChance = clamp01(0.2f * frame.stepChance);
     for (int i = 0; i < numCustomTaps; ++i)
     {
         const auto& tap = s.taps[(size_t) i];
-        processor.setCustomTapPosition(i, tap.position + k * flipped(draws.u()));
-        processor.setCustomTapLevel(i, tap.level + k2 * flipped(draws.u()));
-        processor.setCustomTapModulationPhase(i, tap.phase + k * flipped(draws.u()));
+        processor.getCustomTapMap().setCustomTapPosition(i, tap.position + k * flipped(draws.u()));
+        processor.getCustomTapMap().setCustomTapLevel(i, tap.level + k2 * flipped(draws.u()));
+        processor.getCustomTapMap().setCustomTapModulationPhase(i, tap.phase + k * flipped(draws.u()));
         if (draws.u() < flipChance)
-            processor.setCustomTapPolarityInverted(i, tap.polarity >= 0.0f);
+            processor.getCustomTapMap().setCustomTapPolarityInverted(i, tap.polarity >= 0.0f);
         if (draws.u() < flipChance)
-            processor.setCustomTapMovementShape(i, draws.u() < 0.5f ? tap.movementShape + 1 : tap.movementShape - 1);
+            processor.getCustomTapMap().setCustomTapMovementShape(i, draws.u() < 0.5f ? tap.movementShape + 1 : tap.movementShape - 1);
         if (draws.u() < muteChance)
-            processor.setCustomTapMuted(i, ! tap.muted);
+            processor.getCustomTapMap().setCustomTapMuted(i, ! tap.muted);
     }
 }
 
@@ -178,7 +178,7 @@ void PatchRandomiser::mutateTapRecipeAndChaos()
     if (draws.u() < clamp01(q))
     {
         const auto recipe = static_cast<JorvQNTAudioProcessor::CustomTapRecipe>(draws.nextInt(numCustomTapRecipes));
-        processor.generateCustomTapRecipe(recipe, false, &generator);
+        processor.getCustomTapMap().generateCustomTapRecipe(recipe, false, &generator);
         if (decisions.tapSplit)
             splitTapMap();
     }

@@ -10,9 +10,9 @@ JorvQNTAudioProcessor::TapDisplaySnapshot JorvQNTAudioProcessor::getTapDisplaySn
     const auto& p = rawParameterPointers;
 
     jorv::qnt::TapDisplayInputs inputs;
-    inputs.map = getCustomTapSnapshot();
+    inputs.map = customTapMap.getCustomTapSnapshot();
     inputs.block = modulationDisplay.read();
-    inputs.mainSide = getMainSideControlSnapshot();
+    inputs.mainSide = mainSideStore.getMainSideControlSnapshot();
     inputs.delay = jorv::qnt::readParameter(p.delay, missing);
     inputs.depth = jorv::qnt::readParameter(p.depth, missing);
     inputs.speed = jorv::qnt::readParameter(p.speed, missing);

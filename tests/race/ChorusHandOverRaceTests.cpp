@@ -15,7 +15,7 @@ TEST(ChorusHandOver, MakeupRequestsAndPublishedRecordsRaceFree)
     JorvQNTAudioProcessor processor;
     setPlainParameter(processor, "mix", 127.0f);
     setPlainParameter(processor, "twelveTap", 1.0f);
-    processor.getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
+    processor.getCustomTapMap().getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
     processor.prepareToPlay(48000.0, 256);
 
     std::atomic<bool> done { false };

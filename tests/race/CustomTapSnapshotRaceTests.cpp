@@ -55,8 +55,8 @@ int stepOfLevel(float l) { return (int) std::lround(l / 0.005f); }
 TEST(CustomTapSnapshotRace, SnapshotsTakenDuringEditsAreCompleteAndInRange)
 {
     JorvQNTAudioProcessor processor;
-    processor.setCustomTapPosition(0, positionOfStep(0));
-    processor.setCustomTapLevel(0, levelOfStep(0));
+    processor.getCustomTapMap().setCustomTapPosition(0, positionOfStep(0));
+    processor.getCustomTapMap().setCustomTapLevel(0, levelOfStep(0));
 
     std::atomic<bool> done { false };
     std::atomic<int> badSnapshots { 0 };
@@ -71,7 +71,7 @@ TEST(CustomTapSnapshotRace, SnapshotsTakenDuringEditsAreCompleteAndInRange)
         do
         {
             last = done.load();
-            const auto s = processor.getCustomTapSnapshot();
+            const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
             if (! withinRules(s))
                 ++badSnapshots;
 
@@ -93,23 +93,23 @@ TEST(CustomTapSnapshotRace, SnapshotsTakenDuringEditsAreCompleteAndInRange)
         if (k % 50 == 0)
             undo.beginNewTransaction();
 
-        processor.setCustomTapPosition(0, positionOfStep(k));
-        processor.setCustomTapLevel(0, levelOfStep(k));
+        processor.getCustomTapMap().setCustomTapPosition(0, positionOfStep(k));
+        processor.getCustomTapMap().setCustomTapLevel(0, levelOfStep(k));
 
         const auto tap = 1 + k % 11;
         const auto wild = (k % 7 == 0) ? nan : (float) (k % 13) * 0.37f - 2.0f;
-        processor.setCustomTapPosition(tap, wild);
-        processor.setCustomTapModulationPhase(tap, wild);
-        processor.setCustomTapPolarityInverted(tap, k % 2 == 0);
-        processor.setCustomTapMovementShape(tap, k % 5 - 1);
-        processor.setCustomTapMuted(tap, k % 3 == 0);
-        processor.setCustomTapSpreadForScope(k % 4 - 1, wild);
-        processor.setCustomTapSkewForScope(k % 3, -wild);
-        processor.setCustomTapAlternatePolarity(wild);
-        processor.setCustomTapJitter(-wild);
+        processor.getCustomTapMap().setCustomTapPosition(tap, wild);
+        processor.getCustomTapMap().setCustomTapModulationPhase(tap, wild);
+        processor.getCustomTapMap().setCustomTapPolarityInverted(tap, k % 2 == 0);
+        processor.getCustomTapMap().setCustomTapMovementShape(tap, k % 5 - 1);
+        processor.getCustomTapMap().setCustomTapMuted(tap, k % 3 == 0);
+        processor.getCustomTapMap().setCustomTapSpreadForScope(k % 4 - 1, wild);
+        processor.getCustomTapMap().setCustomTapSkewForScope(k % 3, -wild);
+        processor.getCustomTapMap().setCustomTapAlternatePolarity(wild);
+        processor.getCustomTapMap().setCustomTapJitter(-wild);
 
         if (k % 97 == 0)
-            processor.loadCustomTapMapFromState();
+            processor.getCustomTapMap().loadCustomTapMapFromState();
     }
 
     done = true;
@@ -120,7 +120,7 @@ TEST(CustomTapSnapshotRace, SnapshotsTakenDuringEditsAreCompleteAndInRange)
     EXPECT_EQ(outOfOrder.load(), 0);
     EXPECT_GT(snapshotsTaken.load(), 0);
 
-    const auto last = processor.getCustomTapSnapshot();
+    const auto last = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(last.taps[0].position, positionOfStep(steps));
     EXPECT_FLOAT_EQ(last.taps[0].level, levelOfStep(steps));
 }

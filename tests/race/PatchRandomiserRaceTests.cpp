@@ -24,8 +24,8 @@ TEST(PatchRandomiserRace, RandomisingWhileAudioRuns)
     for (int i = 0; i < 48 || audio.blocks() < minimumBlocks; ++i)
     {
         setPlainParameter(processor, "rndScope", static_cast<float>(i % 8));
-        randomised += processor.randomisePatch(i % 3 == 0) ? 1 : 0;
-        const auto sides = processor.getMainSideControlSnapshot();
+        randomised += processor.getPatchRandomiser().randomisePatch(i % 3 == 0) ? 1 : 0;
+        const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
         if (! std::isfinite(sides.sharedValues[0]))
             break;
     }

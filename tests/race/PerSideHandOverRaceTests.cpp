@@ -27,26 +27,26 @@ TEST(PerSideHandOverRace, OverridesAndLaneDragsWhileAudioRuns)
     for (int i = 0; i < 120 || audio.blocks() < minimumBlocks; ++i)
     {
         const int control = i % 5;
-        processor.setMainSideControlValueForScope(control, 1 + i % 2, static_cast<float>((i * 29) % 128), i % 2 == 0);
-        processor.setWidthAndLaneChoreographyFromEditor(static_cast<float>((i * 7) % 128), static_cast<float>(i % 64),
+        processor.getMainSideControlStore().setMainSideControlValueForScope(control, 1 + i % 2, static_cast<float>((i * 29) % 128), i % 2 == 0);
+        processor.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(static_cast<float>((i * 7) % 128), static_cast<float>(i % 64),
                                                         static_cast<float>((i * 3) % 128));
         if (i % 3 == 0)
-            processor.endWidthLaneChoreographyGestureFromEditor();
+            processor.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
         if (i % 4 == 1)
-            processor.clearMainSideControlOverrides(control, false);
+            processor.getMainSideControlStore().clearMainSideControlOverrides(control, false);
         if (i % 25 == 24)
             processor.setStateInformation(linkedState.getData(), (int) linkedState.getSize());
 
-        const auto sides = processor.getMainSideControlSnapshot();
+        const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
         if (! std::isfinite(sides.leftEffectiveValues[(size_t) control]))
             break;
     }
-    processor.endWidthLaneGestureOfClosingEditor();
+    processor.getMainSideControlStore().endWidthLaneGestureOfClosingEditor();
     audio.stop();
 
     EXPECT_EQ(audio.audioAllocations(), 0u);
     EXPECT_GE(audio.blocks(), minimumBlocks);
-    EXPECT_FALSE(processor.readWidthLaneEditorGestureSnapshot().active);
+    EXPECT_FALSE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
 }
 
 // Readers on two threads meet one writer of the gesture record: each copy

@@ -25,11 +25,11 @@ TEST(TapMapOperationsRace, RecipesResetsAndRandomisingWhileAudioRuns)
     {
         switch (i % 5)
         {
-            case 0: processor.generateCustomTapRecipe(static_cast<CustomTapRecipe>(i % numCustomTapRecipes), true, &random); break;
-            case 1: processor.randomiseCustomTapMap(true, &random, i % 2 == 0); break;
-            case 2: processor.resetCustomTapMap(true); break;
-            case 3: processor.setCustomTapMapActive(i % 3 != 0); break;
-            default: processor.generateCustomTapRecipe(MutateCurrent, false, nullptr); break;
+            case 0: processor.getCustomTapMap().generateCustomTapRecipe(static_cast<CustomTapRecipe>(i % numCustomTapRecipes), true, &random); break;
+            case 1: processor.getCustomTapMap().randomiseCustomTapMap(true, &random, i % 2 == 0); break;
+            case 2: processor.getCustomTapMap().resetCustomTapMap(true); break;
+            case 3: processor.getCustomTapMap().setCustomTapMapActive(i % 3 != 0); break;
+            default: processor.getCustomTapMap().generateCustomTapRecipe(MutateCurrent, false, nullptr); break;
         }
         const auto display = processor.getTapDisplaySnapshot();
         sink += display.taps[static_cast<std::size_t>(i % 12)].delayMs + display.modulationPhase;

@@ -92,31 +92,31 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
         case 1:
         {
             const int tap = random.nextInt(numCustomTaps);
-            processor.setCustomTapMapActive(random.nextInt(4) != 0);
-            processor.setCustomTapPosition(tap, random.nextFloat());
-            processor.setCustomTapLevel(tap, random.nextFloat());
-            processor.setCustomTapModulationPhase(tap, random.nextFloat());
-            processor.setCustomTapPolarityInverted(tap, random.nextBool());
-            processor.setCustomTapMovementShape(tap, random.nextInt(4));
-            processor.setCustomTapMuted(tap, random.nextInt(5) == 0);
-            processor.setCustomTapSpreadForScope(random.nextInt(3), random.nextFloat());
-            processor.setCustomTapSkewForScope(random.nextInt(3), random.nextFloat() * 2.0f - 1.0f);
-            processor.setCustomTapJitter(random.nextFloat());
+            processor.getCustomTapMap().setCustomTapMapActive(random.nextInt(4) != 0);
+            processor.getCustomTapMap().setCustomTapPosition(tap, random.nextFloat());
+            processor.getCustomTapMap().setCustomTapLevel(tap, random.nextFloat());
+            processor.getCustomTapMap().setCustomTapModulationPhase(tap, random.nextFloat());
+            processor.getCustomTapMap().setCustomTapPolarityInverted(tap, random.nextBool());
+            processor.getCustomTapMap().setCustomTapMovementShape(tap, random.nextInt(4));
+            processor.getCustomTapMap().setCustomTapMuted(tap, random.nextInt(5) == 0);
+            processor.getCustomTapMap().setCustomTapSpreadForScope(random.nextInt(3), random.nextFloat());
+            processor.getCustomTapMap().setCustomTapSkewForScope(random.nextInt(3), random.nextFloat() * 2.0f - 1.0f);
+            processor.getCustomTapMap().setCustomTapJitter(random.nextFloat());
             break;
         }
         case 2:
             if (random.nextBool())
-                processor.generateCustomTapRecipe((JorvQNTAudioProcessor::CustomTapRecipe) random.nextInt(numCustomTapRecipes), true, &random);
+                processor.getCustomTapMap().generateCustomTapRecipe((JorvQNTAudioProcessor::CustomTapRecipe) random.nextInt(numCustomTapRecipes), true, &random);
             else
-                processor.randomiseCustomTapMap(true, &random, random.nextBool());
+                processor.getCustomTapMap().randomiseCustomTapMap(true, &random, random.nextBool());
             break;
         case 3:
         {
             const int control = random.nextInt(numMainSideControls);
             if (random.nextInt(4) == 0)
-                processor.clearMainSideControlOverrides(control, random.nextBool());
+                processor.getMainSideControlStore().clearMainSideControlOverrides(control, random.nextBool());
             else
-                processor.setMainSideControlValueForScope(control, random.nextInt(3), random.nextFloat() * 100.0f, random.nextBool());
+                processor.getMainSideControlStore().setMainSideControlValueForScope(control, random.nextInt(3), random.nextFloat() * 100.0f, random.nextBool());
             break;
         }
         case 4:
@@ -160,7 +160,7 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
                 if (auto* parameter = processor.getValueTreeState().getParameter(id))
                     processor.setParameterPlainValue(id, parameter->convertFrom0to1(random.nextFloat()), true);
                 else
-                    processor.setCustomTapSpread(random.nextFloat()); // the tap map's global, not a host parameter
+                    processor.getCustomTapMap().setCustomTapSpread(random.nextFloat()); // the tap map's global, not a host parameter
                 juce::Thread::sleep(1);
             }
             processor.getMotionRecorder().setMotionRecordArmed(false);
@@ -177,12 +177,12 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             processor.setCurrentProgram(random.nextInt(6));
             break;
         case 9:
-            processor.randomisePatch(random.nextBool());
+            processor.getPatchRandomiser().randomisePatch(random.nextBool());
             break;
         case 10:
             processor.getEditorHistory().prepareEditorHistoryAction();
             processor.setParameterPlainValue("depth", random.nextFloat() * 100.0f, true);
-            processor.setCustomTapSpread(random.nextFloat());
+            processor.getCustomTapMap().setCustomTapSpread(random.nextFloat());
             processor.getEditorHistory().commitEditorHistoryAction("Edit");
             break;
         case 11:

@@ -75,17 +75,17 @@ inline void setUpRandomiser(JorvQNTAudioProcessor& processor, const RandomiserSe
 
 inline void setAllRandomLocks(JorvQNTAudioProcessor& processor, bool locked, bool enabled)
 {
-    processor.randomPreclusions.fill(locked);
-    processor.randomPreclusionsEnabled = enabled;
-    processor.writeRandomPreclusionMaskToState();
+    processor.getPatchRandomiser().randomPreclusions.fill(locked);
+    processor.getPatchRandomiser().randomPreclusionsEnabled = enabled;
+    processor.getPatchRandomiser().writeRandomPreclusionMaskToState();
 }
 
 inline void setOnlyRandomLocks(JorvQNTAudioProcessor& processor, std::initializer_list<int> locks)
 {
-    processor.randomPreclusions.fill(false);
+    processor.getPatchRandomiser().randomPreclusions.fill(false);
     for (int lock : locks)
-        processor.randomPreclusions[(size_t) lock] = true;
-    processor.randomPreclusionsEnabled = true;
-    processor.writeRandomPreclusionMaskToState();
+        processor.getPatchRandomiser().randomPreclusions[(size_t) lock] = true;
+    processor.getPatchRandomiser().randomPreclusionsEnabled = true;
+    processor.getPatchRandomiser().writeRandomPreclusionMaskToState();
 }
 } // namespace jorv::qnt::test

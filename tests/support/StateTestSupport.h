@@ -26,8 +26,8 @@ struct JorvQNTStateTestAccess
     static auto& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
     static int motionActiveLaneCount(Processor& p) { return p.getMotionRecorder().getActiveLaneCount(); }
     static void setMotionActiveLaneCount(Processor& p, int count) { p.getMotionRecorder().motionActiveLaneCount.store(count); }
-    static auto& randomLocks(Processor& p) { return p.randomPreclusions; }
-    static bool& randomLocksEnabled(Processor& p) { return p.randomPreclusionsEnabled; }
+    static auto& randomLocks(Processor& p) { return p.getPatchRandomiser().randomPreclusions; }
+    static bool& randomLocksEnabled(Processor& p) { return p.getPatchRandomiser().randomPreclusionsEnabled; }
     static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
     static auto& wetFlushRequest(Processor& p) { return p.wetFlushRequest; }
     // Publishes a block's modulation for the editor as the audio thread does.
@@ -61,7 +61,7 @@ struct JorvQNTStateTestAccess
     static jorv::qnt::BlockContext modulationBlock(Processor& p)
     {
         jorv::qnt::BlockContext block;
-        block.tapSnapshot = p.getCustomTapSnapshot();
+        block.tapSnapshot = p.getCustomTapMap().getCustomTapSnapshot();
         p.readModulationBlockFlags(block);
         p.prepareModulationBlock(block);
         return block;

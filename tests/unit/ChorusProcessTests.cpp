@@ -47,8 +47,8 @@ void applyDense(JorvQNTAudioProcessor& processor)
 
 void activateCustomTapMap(JorvQNTAudioProcessor& processor)
 {
-    processor.getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
-    ASSERT_TRUE(processor.getCustomTapSnapshot().active);
+    processor.getCustomTapMap().getOrCreateCustomTapMapState().setProperty("active", true, nullptr);
+    ASSERT_TRUE(processor.getCustomTapMap().getCustomTapSnapshot().active);
 }
 
 bool isCleanSample(float x)
@@ -430,9 +430,9 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
         { "feedback off", [](JorvQNTAudioProcessor& p) { setPlainParameter(p, "feedback", 0.001f); } }, // below the off threshold, not 0
         { "shaped custom taps", [](JorvQNTAudioProcessor& p) {
               activateCustomTapMap(p);
-              p.setCustomTapMovementShape(0, 1);
-              p.setCustomTapMovementShape(1, 2);
-              p.setCustomTapJitter(0.7f);
+              p.getCustomTapMap().setCustomTapMovementShape(0, 1);
+              p.getCustomTapMap().setCustomTapMovementShape(1, 2);
+              p.getCustomTapMap().setCustomTapJitter(0.7f);
               setPlainParameter(p, "drift", 1.0f);
           } },
     };
@@ -554,17 +554,17 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
         { "custom tap map switched and edited while it glides", [](JorvQNTAudioProcessor& p) { applyDense(p); }, 900,
           [](JorvQNTAudioProcessor& p, int position) {
               const int step = position / 900;
-              p.getOrCreateCustomTapMapState().setProperty("active", step % 3 != 2, nullptr);
+              p.getCustomTapMap().getOrCreateCustomTapMapState().setProperty("active", step % 3 != 2, nullptr);
               juce::Random random(step);
               for (int tap = 0; tap < 12; ++tap)
               {
-                  p.setCustomTapPosition(tap, 0.05f + 2.3f * random.nextFloat());
-                  p.setCustomTapLevel(tap, random.nextFloat());
-                  p.setCustomTapModulationPhase(tap, random.nextFloat());
+                  p.getCustomTapMap().setCustomTapPosition(tap, 0.05f + 2.3f * random.nextFloat());
+                  p.getCustomTapMap().setCustomTapLevel(tap, random.nextFloat());
+                  p.getCustomTapMap().setCustomTapModulationPhase(tap, random.nextFloat());
               }
-              p.setCustomTapMovementShape(step % 12, step % 3);
-              p.setCustomTapMuted((step + 5) % 12, step % 2 == 0);
-              p.setCustomTapJitter(step % 2 == 0 ? 0.7f : 0.0f);
+              p.getCustomTapMap().setCustomTapMovementShape(step % 12, step % 3);
+              p.getCustomTapMap().setCustomTapMuted((step + 5) % 12, step % 2 == 0);
+              p.getCustomTapMap().setCustomTapJitter(step % 2 == 0 ? 0.7f : 0.0f);
           } },
         { "dry audition switched", [](JorvQNTAudioProcessor&) {}, 2500,
           [](JorvQNTAudioProcessor& p, int position) { p.setDryAuditionEnabled((position / 2500) % 2 == 1); } },

@@ -80,7 +80,7 @@ void expectDefaultMap(const Snapshot& map)
 TEST(CustomTapMap, FreshProcessorHasTheBuiltInPatternAndNoSubtree)
 {
     Processor processor;
-    expectDefaultMap(processor.getCustomTapSnapshot());
+    expectDefaultMap(processor.getCustomTapMap().getCustomTapSnapshot());
     EXPECT_FALSE(customTapMapNodeOf(processor).isValid());
     EXPECT_EQ(processor.getWetFlushRequest(), 0);
 }
@@ -107,49 +107,49 @@ const std::vector<SetterCase>& setterCases()
 
     using Tap = JorvQNTAudioProcessor::CustomTap;
     static const std::vector<SetterCase> cases {
-        { "position clamps high", [](Processor& p) { p.setCustomTapPosition(3, 5.0f); }, tapField(3, &Tap::position), 3, "position", 2.35 },
-        { "position clamps low", [](Processor& p) { p.setCustomTapPosition(3, -1.0f); }, tapField(3, &Tap::position), 3, "position", 0.05 },
-        { "position NaN is 1", [](Processor& p) { p.setCustomTapPosition(3, notANumber); }, tapField(3, &Tap::position), 3, "position", 1.0 },
-        { "position infinity is 1", [](Processor& p) { p.setCustomTapPosition(3, infinity); }, tapField(3, &Tap::position), 3, "position", 1.0 },
-        { "negative tap edits tap 0", [](Processor& p) { p.setCustomTapPosition(-4, 0.5f); }, tapField(0, &Tap::position), 0, "position", 0.5 },
-        { "tap 40 edits tap 11", [](Processor& p) { p.setCustomTapPosition(40, 0.5f); }, tapField(11, &Tap::position), 11, "position", 0.5 },
-        { "level clamps high", [](Processor& p) { p.setCustomTapLevel(2, 1.5f); }, tapField(2, &Tap::level), 2, "level", 1.0 },
-        { "level clamps low", [](Processor& p) { p.setCustomTapLevel(2, -0.5f); }, tapField(2, &Tap::level), 2, "level", 0.0 },
-        { "level NaN is 0", [](Processor& p) { p.setCustomTapLevel(2, notANumber); }, tapField(2, &Tap::level), 2, "level", 0.0 },
-        { "level in range", [](Processor& p) { p.setCustomTapLevel(9, 0.625f); }, tapField(9, &Tap::level), 9, "level", 0.625 },
-        { "phase wraps above 1", [](Processor& p) { p.setCustomTapModulationPhase(2, 1.25f); }, tapField(2, &Tap::phase), 2, "phase", 0.25 },
-        { "phase wraps below 0", [](Processor& p) { p.setCustomTapModulationPhase(2, -0.25f); }, tapField(2, &Tap::phase), 2, "phase", 0.75 },
-        { "phase of a whole cycle is 0", [](Processor& p) { p.setCustomTapModulationPhase(2, 3.0f); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
-        { "phase just below 0 is 0, never 1", [](Processor& p) { p.setCustomTapModulationPhase(2, -1.0e-9f); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
-        { "phase NaN is 0", [](Processor& p) { p.setCustomTapModulationPhase(2, notANumber); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
-        { "inverting a positive polarity", [](Processor& p) { p.setCustomTapPolarityInverted(2, true); }, tapField(2, &Tap::polarity), 2, "polarity", -0.62 },
-        { "un-inverting a negative polarity", [](Processor& p) { p.setCustomTapPolarityInverted(1, false); }, tapField(1, &Tap::polarity), 1, "polarity", 0.74 },
-        { "inverting keeps an already negative polarity", [](Processor& p) { p.setCustomTapPolarityInverted(6, true); }, tapField(6, &Tap::polarity), 6, "polarity", -0.68 },
-        { "shape clamps high", [](Processor& p) { p.setCustomTapMovementShape(4, 7); }, tapShape(4), 4, "movementShape", 2 },
-        { "shape clamps low", [](Processor& p) { p.setCustomTapMovementShape(4, -3); }, tapShape(4), 4, "movementShape", 0 },
-        { "shape in range", [](Processor& p) { p.setCustomTapMovementShape(10, 1); }, tapShape(10), 10, "movementShape", 1 },
-        { "mute", [](Processor& p) { p.setCustomTapMuted(5, true); }, [](const Snapshot& s) { return (double) s.taps[5].muted; }, 5, "muted", 1 },
-        { "spread", [](Processor& p) { p.setCustomTapSpread(0.5f); }, mapField(&Snapshot::spread), -1, "spread", 0.5 },
-        { "spread clamps high", [](Processor& p) { p.setCustomTapSpread(1.5f); }, mapField(&Snapshot::spread), -1, "spread", 1.0 },
-        { "spread infinity is 0", [](Processor& p) { p.setCustomTapSpread(infinity); }, mapField(&Snapshot::spread), -1, "spread", 0.0 },
-        { "skew clamps low", [](Processor& p) { p.setCustomTapSkew(-3.0f); }, mapField(&Snapshot::skew), -1, "skew", -1.0 },
-        { "skew NaN is 0", [](Processor& p) { p.setCustomTapSkew(notANumber); }, mapField(&Snapshot::skew), -1, "skew", 0.0 },
-        { "spread left offset", [](Processor& p) { p.setCustomTapSpreadLeftOffset(-0.25f); }, mapField(&Snapshot::spreadLeftOffset), -1, "spreadLeftOffset", -0.25 },
-        { "spread right offset clamps", [](Processor& p) { p.setCustomTapSpreadRightOffset(2.0f); }, mapField(&Snapshot::spreadRightOffset), -1, "spreadRightOffset", 1.0 },
-        { "skew left offset NaN", [](Processor& p) { p.setCustomTapSkewLeftOffset(notANumber); }, mapField(&Snapshot::skewLeftOffset), -1, "skewLeftOffset", 0.0 },
-        { "skew right offset", [](Processor& p) { p.setCustomTapSkewRightOffset(0.75f); }, mapField(&Snapshot::skewRightOffset), -1, "skewRightOffset", 0.75 },
-        { "alternate polarity", [](Processor& p) { p.setCustomTapAlternatePolarity(0.375f); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 0.375 },
-        { "alternate polarity clamps high", [](Processor& p) { p.setCustomTapAlternatePolarity(2.0f); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 1.0 },
-        { "alternate polarity NaN", [](Processor& p) { p.setCustomTapAlternatePolarity(notANumber); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 0.0 },
-        { "jitter clamps low", [](Processor& p) { p.setCustomTapJitter(-0.5f); }, mapField(&Snapshot::jitter), -1, "jitter", 0.0 },
-        { "jitter", [](Processor& p) { p.setCustomTapJitter(0.25f); }, mapField(&Snapshot::jitter), -1, "jitter", 0.25 },
-        { "jitter infinity", [](Processor& p) { p.setCustomTapJitter(-infinity); }, mapField(&Snapshot::jitter), -1, "jitter", 0.0 },
-        { "spread scope left", [](Processor& p) { p.setCustomTapSpreadScope(1); }, [](const Snapshot& s) { return (double) s.spreadScope; }, -1, "spreadScope", 1 },
-        { "spread scope -1 is right", [](Processor& p) { p.setCustomTapSpreadScope(-1); }, [](const Snapshot& s) { return (double) s.spreadScope; }, -1, "spreadScope", 2 },
-        { "skew scope 5 is right", [](Processor& p) { p.setCustomTapSkewScope(5); }, [](const Snapshot& s) { return (double) s.skewScope; }, -1, "skewScope", 2 },
-        { "skew for scope 1 writes the left offset", [](Processor& p) { p.setCustomTapSkewForScope(1, 0.4f); }, mapField(&Snapshot::skewLeftOffset), -1, "skewLeftOffset", 0.4 },
-        { "spread for scope 7 writes the right offset", [](Processor& p) { p.setCustomTapSpreadForScope(7, -0.3f); }, mapField(&Snapshot::spreadRightOffset), -1, "spreadRightOffset", -0.3 },
-        { "spread for scope 0 writes the global", [](Processor& p) { p.setCustomTapSpreadForScope(0, 0.6f); }, mapField(&Snapshot::spread), -1, "spread", 0.6 },
+        { "position clamps high", [](Processor& p) { p.getCustomTapMap().setCustomTapPosition(3, 5.0f); }, tapField(3, &Tap::position), 3, "position", 2.35 },
+        { "position clamps low", [](Processor& p) { p.getCustomTapMap().setCustomTapPosition(3, -1.0f); }, tapField(3, &Tap::position), 3, "position", 0.05 },
+        { "position NaN is 1", [](Processor& p) { p.getCustomTapMap().setCustomTapPosition(3, notANumber); }, tapField(3, &Tap::position), 3, "position", 1.0 },
+        { "position infinity is 1", [](Processor& p) { p.getCustomTapMap().setCustomTapPosition(3, infinity); }, tapField(3, &Tap::position), 3, "position", 1.0 },
+        { "negative tap edits tap 0", [](Processor& p) { p.getCustomTapMap().setCustomTapPosition(-4, 0.5f); }, tapField(0, &Tap::position), 0, "position", 0.5 },
+        { "tap 40 edits tap 11", [](Processor& p) { p.getCustomTapMap().setCustomTapPosition(40, 0.5f); }, tapField(11, &Tap::position), 11, "position", 0.5 },
+        { "level clamps high", [](Processor& p) { p.getCustomTapMap().setCustomTapLevel(2, 1.5f); }, tapField(2, &Tap::level), 2, "level", 1.0 },
+        { "level clamps low", [](Processor& p) { p.getCustomTapMap().setCustomTapLevel(2, -0.5f); }, tapField(2, &Tap::level), 2, "level", 0.0 },
+        { "level NaN is 0", [](Processor& p) { p.getCustomTapMap().setCustomTapLevel(2, notANumber); }, tapField(2, &Tap::level), 2, "level", 0.0 },
+        { "level in range", [](Processor& p) { p.getCustomTapMap().setCustomTapLevel(9, 0.625f); }, tapField(9, &Tap::level), 9, "level", 0.625 },
+        { "phase wraps above 1", [](Processor& p) { p.getCustomTapMap().setCustomTapModulationPhase(2, 1.25f); }, tapField(2, &Tap::phase), 2, "phase", 0.25 },
+        { "phase wraps below 0", [](Processor& p) { p.getCustomTapMap().setCustomTapModulationPhase(2, -0.25f); }, tapField(2, &Tap::phase), 2, "phase", 0.75 },
+        { "phase of a whole cycle is 0", [](Processor& p) { p.getCustomTapMap().setCustomTapModulationPhase(2, 3.0f); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
+        { "phase just below 0 is 0, never 1", [](Processor& p) { p.getCustomTapMap().setCustomTapModulationPhase(2, -1.0e-9f); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
+        { "phase NaN is 0", [](Processor& p) { p.getCustomTapMap().setCustomTapModulationPhase(2, notANumber); }, tapField(2, &Tap::phase), 2, "phase", 0.0 },
+        { "inverting a positive polarity", [](Processor& p) { p.getCustomTapMap().setCustomTapPolarityInverted(2, true); }, tapField(2, &Tap::polarity), 2, "polarity", -0.62 },
+        { "un-inverting a negative polarity", [](Processor& p) { p.getCustomTapMap().setCustomTapPolarityInverted(1, false); }, tapField(1, &Tap::polarity), 1, "polarity", 0.74 },
+        { "inverting keeps an already negative polarity", [](Processor& p) { p.getCustomTapMap().setCustomTapPolarityInverted(6, true); }, tapField(6, &Tap::polarity), 6, "polarity", -0.68 },
+        { "shape clamps high", [](Processor& p) { p.getCustomTapMap().setCustomTapMovementShape(4, 7); }, tapShape(4), 4, "movementShape", 2 },
+        { "shape clamps low", [](Processor& p) { p.getCustomTapMap().setCustomTapMovementShape(4, -3); }, tapShape(4), 4, "movementShape", 0 },
+        { "shape in range", [](Processor& p) { p.getCustomTapMap().setCustomTapMovementShape(10, 1); }, tapShape(10), 10, "movementShape", 1 },
+        { "mute", [](Processor& p) { p.getCustomTapMap().setCustomTapMuted(5, true); }, [](const Snapshot& s) { return (double) s.taps[5].muted; }, 5, "muted", 1 },
+        { "spread", [](Processor& p) { p.getCustomTapMap().setCustomTapSpread(0.5f); }, mapField(&Snapshot::spread), -1, "spread", 0.5 },
+        { "spread clamps high", [](Processor& p) { p.getCustomTapMap().setCustomTapSpread(1.5f); }, mapField(&Snapshot::spread), -1, "spread", 1.0 },
+        { "spread infinity is 0", [](Processor& p) { p.getCustomTapMap().setCustomTapSpread(infinity); }, mapField(&Snapshot::spread), -1, "spread", 0.0 },
+        { "skew clamps low", [](Processor& p) { p.getCustomTapMap().setCustomTapSkew(-3.0f); }, mapField(&Snapshot::skew), -1, "skew", -1.0 },
+        { "skew NaN is 0", [](Processor& p) { p.getCustomTapMap().setCustomTapSkew(notANumber); }, mapField(&Snapshot::skew), -1, "skew", 0.0 },
+        { "spread left offset", [](Processor& p) { p.getCustomTapMap().setCustomTapSpreadLeftOffset(-0.25f); }, mapField(&Snapshot::spreadLeftOffset), -1, "spreadLeftOffset", -0.25 },
+        { "spread right offset clamps", [](Processor& p) { p.getCustomTapMap().setCustomTapSpreadRightOffset(2.0f); }, mapField(&Snapshot::spreadRightOffset), -1, "spreadRightOffset", 1.0 },
+        { "skew left offset NaN", [](Processor& p) { p.getCustomTapMap().setCustomTapSkewLeftOffset(notANumber); }, mapField(&Snapshot::skewLeftOffset), -1, "skewLeftOffset", 0.0 },
+        { "skew right offset", [](Processor& p) { p.getCustomTapMap().setCustomTapSkewRightOffset(0.75f); }, mapField(&Snapshot::skewRightOffset), -1, "skewRightOffset", 0.75 },
+        { "alternate polarity", [](Processor& p) { p.getCustomTapMap().setCustomTapAlternatePolarity(0.375f); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 0.375 },
+        { "alternate polarity clamps high", [](Processor& p) { p.getCustomTapMap().setCustomTapAlternatePolarity(2.0f); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 1.0 },
+        { "alternate polarity NaN", [](Processor& p) { p.getCustomTapMap().setCustomTapAlternatePolarity(notANumber); }, mapField(&Snapshot::alternatePolarity), -1, "alt", 0.0 },
+        { "jitter clamps low", [](Processor& p) { p.getCustomTapMap().setCustomTapJitter(-0.5f); }, mapField(&Snapshot::jitter), -1, "jitter", 0.0 },
+        { "jitter", [](Processor& p) { p.getCustomTapMap().setCustomTapJitter(0.25f); }, mapField(&Snapshot::jitter), -1, "jitter", 0.25 },
+        { "jitter infinity", [](Processor& p) { p.getCustomTapMap().setCustomTapJitter(-infinity); }, mapField(&Snapshot::jitter), -1, "jitter", 0.0 },
+        { "spread scope left", [](Processor& p) { p.getCustomTapMap().setCustomTapSpreadScope(1); }, [](const Snapshot& s) { return (double) s.spreadScope; }, -1, "spreadScope", 1 },
+        { "spread scope -1 is right", [](Processor& p) { p.getCustomTapMap().setCustomTapSpreadScope(-1); }, [](const Snapshot& s) { return (double) s.spreadScope; }, -1, "spreadScope", 2 },
+        { "skew scope 5 is right", [](Processor& p) { p.getCustomTapMap().setCustomTapSkewScope(5); }, [](const Snapshot& s) { return (double) s.skewScope; }, -1, "skewScope", 2 },
+        { "skew for scope 1 writes the left offset", [](Processor& p) { p.getCustomTapMap().setCustomTapSkewForScope(1, 0.4f); }, mapField(&Snapshot::skewLeftOffset), -1, "skewLeftOffset", 0.4 },
+        { "spread for scope 7 writes the right offset", [](Processor& p) { p.getCustomTapMap().setCustomTapSpreadForScope(7, -0.3f); }, mapField(&Snapshot::spreadRightOffset), -1, "spreadRightOffset", -0.3 },
+        { "spread for scope 0 writes the global", [](Processor& p) { p.getCustomTapMap().setCustomTapSpreadForScope(0, 0.6f); }, mapField(&Snapshot::spread), -1, "spread", 0.6 },
     };
     return cases;
 }
@@ -163,7 +163,7 @@ TEST(CustomTapMap, EverySetterSanitisesAndWritesModelAndTree)
         processor.getUndoManager().beginNewTransaction();
         c.call(processor);
 
-        const auto snapshot = processor.getCustomTapSnapshot();
+        const auto snapshot = processor.getCustomTapMap().getCustomTapSnapshot();
         EXPECT_FLOAT_EQ((float) c.member(snapshot), (float) c.expected);
 
         const auto node = c.tap < 0 ? customTapMapNodeOf(processor) : tapNodeOf(processor, c.tap);
@@ -181,40 +181,40 @@ TEST(CustomTapMap, SettersNeverLowerAPendingFlushRequest)
 {
     Processor processor;
     processor.raiseWetFlushRequest(2);
-    processor.setCustomTapPosition(0, 0.9f);
-    processor.setCustomTapMuted(1, true);
-    processor.setCustomTapSpread(0.2f);
-    processor.setCustomTapSkewScope(0);
+    processor.getCustomTapMap().setCustomTapPosition(0, 0.9f);
+    processor.getCustomTapMap().setCustomTapMuted(1, true);
+    processor.getCustomTapMap().setCustomTapSpread(0.2f);
+    processor.getCustomTapMap().setCustomTapSkewScope(0);
     EXPECT_EQ(processor.getWetFlushRequest(), 2);
 }
 
 TEST(CustomTapMap, PolarityInversionKeepsATinyMagnitudeAudible)
 {
     Processor processor;
-    processor.setCustomTapMuted(3, false); // creates the nodes
+    processor.getCustomTapMap().setCustomTapMuted(3, false); // creates the nodes
     tapNodeOf(processor, 3).setProperty("polarity", 0.0005, nullptr);
-    processor.loadCustomTapMapFromState();
-    ASSERT_FLOAT_EQ(processor.getCustomTapSnapshot().taps[3].polarity, 0.0005f);
+    processor.getCustomTapMap().loadCustomTapMapFromState();
+    ASSERT_FLOAT_EQ(processor.getCustomTapMap().getCustomTapSnapshot().taps[3].polarity, 0.0005f);
 
-    processor.setCustomTapPolarityInverted(3, true);
-    EXPECT_FLOAT_EQ(processor.getCustomTapSnapshot().taps[3].polarity, -0.001f);
+    processor.getCustomTapMap().setCustomTapPolarityInverted(3, true);
+    EXPECT_FLOAT_EQ(processor.getCustomTapMap().getCustomTapSnapshot().taps[3].polarity, -0.001f);
 }
 
 TEST(CustomTapMap, LinkingAScopeClearsThatControlsOffsetsOnly)
 {
     Processor processor;
-    processor.setCustomTapSpreadLeftOffset(0.3f);
-    processor.setCustomTapSpreadRightOffset(-0.2f);
-    processor.setCustomTapSkewLeftOffset(0.4f);
+    processor.getCustomTapMap().setCustomTapSpreadLeftOffset(0.3f);
+    processor.getCustomTapMap().setCustomTapSpreadRightOffset(-0.2f);
+    processor.getCustomTapMap().setCustomTapSkewLeftOffset(0.4f);
 
-    processor.setCustomTapSpreadScope(-1); // right: offsets stay
-    auto map = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().setCustomTapSpreadScope(-1); // right: offsets stay
+    auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_EQ(map.spreadScope, 2);
     EXPECT_FLOAT_EQ(map.spreadLeftOffset, 0.3f);
     EXPECT_FLOAT_EQ(map.spreadRightOffset, -0.2f);
 
-    processor.setCustomTapSpreadScope(0);
-    map = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().setCustomTapSpreadScope(0);
+    map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_EQ(map.spreadScope, 0);
     EXPECT_EQ(map.spreadLeftOffset, 0.0f);
     EXPECT_EQ(map.spreadRightOffset, 0.0f);
@@ -229,10 +229,10 @@ TEST(CustomTapMap, LinkingAScopeClearsThatControlsOffsetsOnly)
 TEST(CustomTapMap, ScopeDirectedSetterEditsTheSideOffsetNotTheGlobal)
 {
     Processor processor;
-    processor.setCustomTapSkew(0.1f);
-    processor.setCustomTapSkewForScope(1, 0.4f);
+    processor.getCustomTapMap().setCustomTapSkew(0.1f);
+    processor.getCustomTapMap().setCustomTapSkewForScope(1, 0.4f);
 
-    const auto map = processor.getCustomTapSnapshot();
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_EQ(map.skewScope, 1);
     EXPECT_FLOAT_EQ(map.skewLeftOffset, 0.4f);
     EXPECT_FLOAT_EQ(map.skew, 0.1f);
@@ -244,7 +244,7 @@ TEST(CustomTapMap, ScopeDirectedSetterEditsTheSideOffsetNotTheGlobal)
 TEST(CustomTapMapState, FirstTapWriteCreatesTheSubtreeExactly)
 {
     Processor processor;
-    processor.setCustomTapPosition(7, 1.5f);
+    processor.getCustomTapMap().setCustomTapPosition(7, 1.5f);
 
     const auto root = processor.getValueTreeState().state;
     const auto node = customTapMapNodeOf(processor);
@@ -287,8 +287,8 @@ TEST(CustomTapMapState, FirstTapWriteCreatesTheSubtreeExactly)
     EXPECT_FALSE((bool) tap.getProperty("muted"));
 
     // Further edits of the same tap rewrite its node instead of adding one.
-    processor.setCustomTapLevel(7, 0.5f);
-    processor.setCustomTapMovementShape(7, 2);
+    processor.getCustomTapMap().setCustomTapLevel(7, 0.5f);
+    processor.getCustomTapMap().setCustomTapMovementShape(7, 2);
     EXPECT_EQ(node.getNumChildren(), 1);
     EXPECT_EQ(customTapMapNodeOf(processor), node);
 }
@@ -296,7 +296,7 @@ TEST(CustomTapMapState, FirstTapWriteCreatesTheSubtreeExactly)
 TEST(CustomTapMapState, GlobalWriteCreatesTheMapFromTheMembers)
 {
     Processor processor;
-    processor.setCustomTapSkew(-0.5f);
+    processor.getCustomTapMap().setCustomTapSkew(-0.5f);
     const auto node = customTapMapNodeOf(processor);
     ASSERT_TRUE(node.isValid());
     EXPECT_EQ(node.getNumChildren(), 0);
@@ -307,7 +307,7 @@ TEST(CustomTapMapState, GlobalWriteCreatesTheMapFromTheMembers)
 TEST(CustomTapMapState, MuteWritesOnlyIndexSideAndMuted)
 {
     Processor processor;
-    processor.setCustomTapMuted(8, true);
+    processor.getCustomTapMap().setCustomTapMuted(8, true);
 
     const auto tap = tapNodeOf(processor, 8);
     ASSERT_TRUE(tap.isValid());
@@ -316,8 +316,8 @@ TEST(CustomTapMapState, MuteWritesOnlyIndexSideAndMuted)
     EXPECT_TRUE((bool) tap.getProperty("muted"));
 
     // The tap's other values still come from the built-in pattern.
-    processor.loadCustomTapMapFromState();
-    const auto map = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().loadCustomTapMapFromState();
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_TRUE(map.taps[8].muted);
     EXPECT_FLOAT_EQ(map.taps[8].position, 1.37f);
     EXPECT_FLOAT_EQ(map.taps[8].phase, 0.17f);
@@ -334,7 +334,7 @@ TEST(CustomTapMapState, StoringATapAppliesTheRulesAndIgnoresItsSide)
     tap.movementShape = 9;
     tap.muted = true;
     tap.side = 1;
-    processor.storeCustomTapToState(3, tap);
+    processor.getCustomTapMap().storeCustomTapToState(3, tap);
 
     const auto node = tapNodeOf(processor, 3);
     ASSERT_TRUE(node.isValid());
@@ -375,8 +375,8 @@ TEST(CustomTapMapLoad, ReadsTheSubtreeOverTheDefaults)
     map.appendChild(ownShape, nullptr);
 
     processor.getValueTreeState().state.appendChild(map, nullptr);
-    processor.loadCustomTapMapFromState();
-    const auto s = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().loadCustomTapMapFromState();
+    const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
 
     EXPECT_TRUE(s.active);
     EXPECT_FLOAT_EQ(s.spread, 0.75f);
@@ -422,8 +422,8 @@ TEST(CustomTapMapLoad, TapIndexesAndSidesCannotBeTrusted)
     map.appendChild(juce::ValueTree("NotATap").setProperty("index", 5, nullptr).setProperty("position", 2.0, nullptr), nullptr);
 
     processor.getValueTreeState().state.appendChild(map, nullptr);
-    processor.loadCustomTapMapFromState();
-    const auto s = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().loadCustomTapMapFromState();
+    const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
 
     EXPECT_FLOAT_EQ(s.taps[4].position, 0.4f);
     EXPECT_FLOAT_EQ(s.taps[11].position, 2.0f);
@@ -464,9 +464,9 @@ TEST(CustomTapMapLoad, GarbageValuesLandInRange)
         tap.setProperty(g.property, g.value, nullptr);
         map.appendChild(tap, nullptr);
         processor.getValueTreeState().state.appendChild(map, nullptr);
-        processor.loadCustomTapMapFromState();
+        processor.getCustomTapMap().loadCustomTapMapFromState();
 
-        const auto s = processor.getCustomTapSnapshot();
+        const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
         EXPECT_TRUE(s.spread >= -1.0f && s.spread <= 1.0f);
         EXPECT_TRUE(s.jitter >= 0.0f && s.jitter <= 1.0f);
         EXPECT_TRUE(s.spreadScope >= 0 && s.spreadScope <= 2);
@@ -494,9 +494,9 @@ TEST(CustomTapMapLoad, NonFiniteStoredValuesTakeTheirDefaults)
         tap.setProperty(id, notANumber, nullptr);
     map.appendChild(tap, nullptr);
     processor.getValueTreeState().state.appendChild(map, nullptr);
-    processor.loadCustomTapMapFromState();
+    processor.getCustomTapMap().loadCustomTapMapFromState();
 
-    const auto s = processor.getCustomTapSnapshot();
+    const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_EQ(s.skew, 0.0f);
     EXPECT_EQ(s.alternatePolarity, 0.0f);
     EXPECT_EQ(s.taps[2].position, 1.0f);
@@ -508,13 +508,13 @@ TEST(CustomTapMapLoad, NonFiniteStoredValuesTakeTheirDefaults)
 TEST(CustomTapMapLoad, AMissingSubtreeResetsToTheDefaults)
 {
     Processor processor;
-    processor.setCustomTapPosition(3, 2.0f);
-    processor.setCustomTapSpread(0.4f);
+    processor.getCustomTapMap().setCustomTapPosition(3, 2.0f);
+    processor.getCustomTapMap().setCustomTapSpread(0.4f);
 
     auto root = processor.getValueTreeState().state;
     root.removeChild(customTapMapNodeOf(processor), nullptr);
-    processor.loadCustomTapMapFromState();
-    expectDefaultMap(processor.getCustomTapSnapshot());
+    processor.getCustomTapMap().loadCustomTapMapFromState();
+    expectDefaultMap(processor.getCustomTapMap().getCustomTapSnapshot());
 }
 
 // A setter must write the node a load reads, or the edit is lost on the next
@@ -528,13 +528,13 @@ TEST(CustomTapMapLoad, EditsOfADuplicatedTapSurviveAReload)
     map.appendChild(juce::ValueTree(tapType).setProperty("index", 11, nullptr).setProperty("position", 1.0, nullptr), nullptr);
     map.appendChild(juce::ValueTree(tapType).setProperty("index", 15, nullptr).setProperty("position", 2.0, nullptr), nullptr);
     processor.getValueTreeState().state.appendChild(map, nullptr);
-    processor.loadCustomTapMapFromState();
+    processor.getCustomTapMap().loadCustomTapMapFromState();
 
-    processor.setCustomTapPosition(4, 1.9f);
-    processor.setCustomTapLevel(11, 0.9f);
-    processor.loadCustomTapMapFromState();
+    processor.getCustomTapMap().setCustomTapPosition(4, 1.9f);
+    processor.getCustomTapMap().setCustomTapLevel(11, 0.9f);
+    processor.getCustomTapMap().loadCustomTapMapFromState();
 
-    const auto s = processor.getCustomTapSnapshot();
+    const auto s = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(s.taps[4].position, 1.9f);
     EXPECT_FLOAT_EQ(s.taps[11].level, 0.9f);
     EXPECT_FLOAT_EQ(s.taps[11].position, 2.0f);
@@ -549,55 +549,55 @@ TEST(CustomTapMapReload, UndoOfAnEditBringsTheModelBack)
     auto& undo = processor.getUndoManager();
 
     undo.beginNewTransaction();
-    processor.setCustomTapSpread(0.5f);
+    processor.getCustomTapMap().setCustomTapSpread(0.5f);
     undo.beginNewTransaction();
-    processor.setCustomTapPosition(2, 2.0f);
-    ASSERT_FLOAT_EQ(processor.getCustomTapSnapshot().taps[2].position, 2.0f);
+    processor.getCustomTapMap().setCustomTapPosition(2, 2.0f);
+    ASSERT_FLOAT_EQ(processor.getCustomTapMap().getCustomTapSnapshot().taps[2].position, 2.0f);
 
     ASSERT_TRUE(undo.undo());
-    auto s = processor.getCustomTapSnapshot();
+    auto s = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(s.taps[2].position, 1.37f);
     EXPECT_FLOAT_EQ(s.spread, 0.5f);
 
     ASSERT_TRUE(undo.undo());
-    expectDefaultMap(processor.getCustomTapSnapshot());
+    expectDefaultMap(processor.getCustomTapMap().getCustomTapSnapshot());
 
     ASSERT_TRUE(undo.redo());
-    s = processor.getCustomTapSnapshot();
+    s = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(s.spread, 0.5f);
 }
 
 TEST(CustomTapMapReload, ADirectTreeWriteReloads)
 {
     Processor processor;
-    processor.setCustomTapSpread(0.1f);
+    processor.getCustomTapMap().setCustomTapSpread(0.1f);
     customTapMapNodeOf(processor).setProperty("skew", -0.4, nullptr);
-    EXPECT_FLOAT_EQ(processor.getCustomTapSnapshot().skew, -0.4f);
+    EXPECT_FLOAT_EQ(processor.getCustomTapMap().getCustomTapSnapshot().skew, -0.4f);
 
     customTapMapNodeOf(processor).appendChild(juce::ValueTree(tapType).setProperty("index", 5, nullptr).setProperty("level", 0.9, nullptr), nullptr);
-    EXPECT_FLOAT_EQ(processor.getCustomTapSnapshot().taps[5].level, 0.9f);
+    EXPECT_FLOAT_EQ(processor.getCustomTapMap().getCustomTapSnapshot().taps[5].level, 0.9f);
 }
 
 TEST(CustomTapMapReload, TheMapsOwnWritesDoNotReload)
 {
     Processor processor;
-    processor.setCustomTapSpread(0.1f);
+    processor.getCustomTapMap().setCustomTapSpread(0.1f);
 
     // Put a value into the tree that the model does not know of.
     processor.detachStateListeners();
     customTapMapNodeOf(processor).appendChild(juce::ValueTree(tapType).setProperty("index", 5, nullptr).setProperty("position", 2.0, nullptr), nullptr);
     processor.attachStateListeners();
 
-    processor.setCustomTapSpread(0.3f);
-    processor.setCustomTapLevel(0, 0.2f);
-    processor.setCustomTapMuted(1, true);
-    processor.setCustomTapSkewScope(0);
-    auto s = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().setCustomTapSpread(0.3f);
+    processor.getCustomTapMap().setCustomTapLevel(0, 0.2f);
+    processor.getCustomTapMap().setCustomTapMuted(1, true);
+    processor.getCustomTapMap().setCustomTapSkewScope(0);
+    auto s = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(s.taps[5].position, 1.74f);
     EXPECT_FLOAT_EQ(s.spread, 0.3f);
 
-    processor.loadCustomTapMapFromState();
-    s = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().loadCustomTapMapFromState();
+    s = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(s.taps[5].position, 2.0f);
     EXPECT_FLOAT_EQ(s.taps[0].level, 0.2f);
 }
@@ -605,17 +605,17 @@ TEST(CustomTapMapReload, TheMapsOwnWritesDoNotReload)
 TEST(CustomTapMapReload, AStateRestoreCarriesTheMap)
 {
     Processor source;
-    source.setCustomTapPosition(9, 2.25f);
-    source.setCustomTapMovementShape(9, 2);
-    source.setCustomTapSkewRightOffset(-0.5f);
+    source.getCustomTapMap().setCustomTapPosition(9, 2.25f);
+    source.getCustomTapMap().setCustomTapMovementShape(9, 2);
+    source.getCustomTapMap().setCustomTapSkewRightOffset(-0.5f);
     juce::MemoryBlock chunk;
     source.getStateInformation(chunk);
 
     Processor target;
-    target.setCustomTapLevel(0, 0.05f);
+    target.getCustomTapMap().setCustomTapLevel(0, 0.05f);
     target.setStateInformation(chunk.getData(), (int) chunk.getSize());
 
-    const auto s = target.getCustomTapSnapshot();
+    const auto s = target.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(s.taps[9].position, 2.25f);
     EXPECT_EQ(s.taps[9].movementShape, 2);
     EXPECT_FLOAT_EQ(s.skewRightOffset, -0.5f);
@@ -718,7 +718,7 @@ TEST(CustomTapSnapshot, EffectiveValuesAreTheClampedSums)
         map.skewScope = -2;
         map.jitter = 5.0f;         // left alone
         map.taps[0].position = notANumber; // left alone
-        JorvQNTAudioProcessor::updateCustomTapEffectiveValues(map);
+        jorv::qnt::updateCustomTapEffectiveValues(map);
 
         EXPECT_FLOAT_EQ(map.effectiveSpreadLeft, c.effectiveLeft);
         EXPECT_FLOAT_EQ(map.effectiveSpreadRight, c.effectiveRight);
@@ -762,7 +762,7 @@ TEST(CustomTapSnapshot, EffectiveValuesFollowTheScalarRulesBitForBit)
             // spread, skew, the four offsets, the four effective values
             const float expected[] { spread, skew, global(b), global(-b), global(a), global(-a),
                                      global(spread + global(b)), global(spread + global(-b)), global(skew + global(a)), global(skew + global(-a)) };
-            Processor::updateCustomTapEffectiveValues(map);
+            jorv::qnt::updateCustomTapEffectiveValues(map);
             const float results[] { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset, map.skewLeftOffset, map.skewRightOffset,
                                     map.effectiveSpreadLeft, map.effectiveSpreadRight, map.effectiveSkewLeft, map.effectiveSkewRight };
             for (size_t i = 0; i < std::size(results); ++i)

@@ -35,7 +35,7 @@ void expectTwelveFreshTaps(const juce::ValueTree& node)
 // A map node made untidy by hand: a duplicate, an index out of range and a stranger.
 void clutterTheMapNode(Processor& processor)
 {
-    processor.setCustomTapLevel(2, 0.5f);
+    processor.getCustomTapMap().setCustomTapLevel(2, 0.5f);
     auto node = customTapMapNodeOf(processor);
     juce::ValueTree duplicate("Tap");
     duplicate.setProperty("index", 2, nullptr);
@@ -113,10 +113,10 @@ TEST(CustomTapWholeMap, RandomisingIsReproducibleAndNamesItsUndoStep)
 {
     Processor first, second;
     juce::Random a(31), b(31);
-    first.randomiseCustomTapMap(true, &a, true);
-    second.randomiseCustomTapMap(true, &b, true);
+    first.getCustomTapMap().randomiseCustomTapMap(true, &a, true);
+    second.getCustomTapMap().randomiseCustomTapMap(true, &b, true);
 
-    EXPECT_TRUE(sameTapMap(first.getCustomTapSnapshot(), second.getCustomTapSnapshot()));
+    EXPECT_TRUE(sameTapMap(first.getCustomTapMap().getCustomTapSnapshot(), second.getCustomTapMap().getCustomTapSnapshot()));
     EXPECT_TRUE(customTapMapNodeOf(first).isEquivalentTo(customTapMapNodeOf(second)));
     EXPECT_EQ(drawsBetween(juce::Random(31), a), 90);
     EXPECT_EQ(first.getUndoManager().getUndoDescription(), "Randomise tap map");
@@ -129,36 +129,36 @@ TEST(CustomTapWholeMap, RandomisingIsReproducibleAndNamesItsUndoStep)
     EXPECT_EQ((int) node.getProperty("movementShape"), 0);
 
     // The tree holds what the model holds: a reload changes nothing.
-    const auto model = first.getCustomTapSnapshot();
-    first.loadCustomTapMapFromState();
-    EXPECT_TRUE(sameTapMap(first.getCustomTapSnapshot(), model));
+    const auto model = first.getCustomTapMap().getCustomTapSnapshot();
+    first.getCustomTapMap().loadCustomTapMapFromState();
+    EXPECT_TRUE(sameTapMap(first.getCustomTapMap().getCustomTapSnapshot(), model));
 
     // Undo takes the whole randomisation back in one step.
     ASSERT_TRUE(first.getUndoManager().undo());
-    EXPECT_TRUE(sameTapMap(first.getCustomTapSnapshot(), jorv::qnt::defaultCustomTapMap()));
+    EXPECT_TRUE(sameTapMap(first.getCustomTapMap().getCustomTapSnapshot(), jorv::qnt::defaultCustomTapMap()));
 }
 
 TEST(CustomTapWholeMap, ResetKeepsTheOnOffStateAndInitEndsOff)
 {
     Processor processor;
     juce::Random random(8);
-    processor.randomiseCustomTapMap(false, &random, false);
-    processor.setCustomTapMuted(4, true);
+    processor.getCustomTapMap().randomiseCustomTapMap(false, &random, false);
+    processor.getCustomTapMap().setCustomTapMuted(4, true);
 
-    processor.resetCustomTapMap(true);
+    processor.getCustomTapMap().resetCustomTapMap(true);
     auto expected = jorv::qnt::defaultCustomTapMap();
     expected.active = true;
-    EXPECT_TRUE(sameTapMap(processor.getCustomTapSnapshot(), expected));
+    EXPECT_TRUE(sameTapMap(processor.getCustomTapMap().getCustomTapSnapshot(), expected));
     EXPECT_EQ(processor.getUndoManager().getUndoDescription(), "Reset tap map");
     expectTwelveFreshTaps(customTapMapNodeOf(processor));
     EXPECT_TRUE((bool) customTapMapNodeOf(processor).getProperty("active"));
     EXPECT_EQ((double) customTapMapNodeOf(processor).getProperty("jitter"), 0.0);
 
     // The INIT sequence.
-    processor.setCustomTapMapActive(false);
-    processor.resetCustomTapMap(true);
-    processor.setCustomTapMapActive(false);
-    EXPECT_TRUE(sameTapMap(processor.getCustomTapSnapshot(), jorv::qnt::defaultCustomTapMap()));
+    processor.getCustomTapMap().setCustomTapMapActive(false);
+    processor.getCustomTapMap().resetCustomTapMap(true);
+    processor.getCustomTapMap().setCustomTapMapActive(false);
+    EXPECT_TRUE(sameTapMap(processor.getCustomTapMap().getCustomTapSnapshot(), jorv::qnt::defaultCustomTapMap()));
     EXPECT_FALSE((bool) customTapMapNodeOf(processor).getProperty("active"));
 }
 
@@ -171,11 +171,11 @@ TEST(CustomTapWholeMap, ExtraOrDuplicateTapChildrenEndAsTwelve)
         clutterTheMapNode(processor);
         juce::Random random(3);
         if (operation == 0)
-            processor.resetCustomTapMap(false);
+            processor.getCustomTapMap().resetCustomTapMap(false);
         else if (operation == 1)
-            processor.randomiseCustomTapMap(false, &random, false);
+            processor.getCustomTapMap().randomiseCustomTapMap(false, &random, false);
         else
-            processor.generateCustomTapRecipe(jorv::qnt::Halton, false, &random);
+            processor.getCustomTapMap().generateCustomTapRecipe(jorv::qnt::Halton, false, &random);
         expectTwelveFreshTaps(customTapMapNodeOf(processor));
     }
 }
@@ -187,15 +187,15 @@ TEST(CustomTapWholeMap, SwitchingOnAnActiveMapStillRaisesTheFlush)
     juce::ValueTree node("CustomTapMap");
     node.setProperty("active", true, nullptr);
     processor.getValueTreeState().state.appendChild(node, nullptr);
-    ASSERT_TRUE(processor.getCustomTapSnapshot().active);
+    ASSERT_TRUE(processor.getCustomTapMap().getCustomTapSnapshot().active);
     ASSERT_EQ(processor.getWetFlushRequest(), 0);
 
-    processor.setCustomTapMapActive(true);
+    processor.getCustomTapMap().setCustomTapMapActive(true);
     EXPECT_EQ(processor.getWetFlushRequest(), 1);
     EXPECT_TRUE((bool) customTapMapNodeOf(processor).getProperty("active"));
 
-    processor.setCustomTapMapActive(false);
-    EXPECT_FALSE(processor.getCustomTapSnapshot().active);
+    processor.getCustomTapMap().setCustomTapMapActive(false);
+    EXPECT_FALSE(processor.getCustomTapMap().getCustomTapSnapshot().active);
     EXPECT_FALSE((bool) customTapMapNodeOf(processor).getProperty("active"));
 }
 } // namespace

@@ -248,7 +248,7 @@ TEST_F(EditorHistory, OneParameterStepsAreRecognisedByTheirSizeAndWhatElseChange
           {
               Processor other;
               other.setParameterPlainValue("depth", 65.0f, false);
-              other.setCustomTapSpread(0.3f);
+              other.getCustomTapMap().setCustomTapSpread(0.3f);
               return chunkOf(other);
           },
           0 },

@@ -2,6 +2,9 @@
 // for the whole press, as one named history step inside one host gesture.
 #include <gtest/gtest.h>
 
+// The editor first: the panel headers reach it through the style headers and
+// need its whole panel set declared before their own classes.
+#include "editor/JorvQNTEditor.h"
 #include "editor/panels/MidiControlPanel.h"
 #include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
@@ -54,7 +57,7 @@ TEST_F(EditorLaneRail, EachHalfDragsItsLaneAsOneNamedStep)
         EXPECT_EQ(gestures.begun.count(otherId), 0u) << stepName;
         EXPECT_TRUE(gestures.allClosed()) << stepName;
         EXPECT_FALSE(e.coreGestureActive);
-        const auto s = processor.getMainSideControlSnapshot();
+        const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
         EXPECT_TRUE(pressX < 20.0f ? s.leftActive[4] : s.rightActive[4]) << stepName;
     }
 }
@@ -64,7 +67,7 @@ TEST_F(EditorLaneRail, TheRefreshDoesNotFightARunningDrag)
     auto& e = open();
     auto& rail = e.laneRail;
     rail.mouseDown(eventOn(rail, { 10.0f, yFor(100.0f) }, leftButton));
-    processor.setMainSideControlValueForScope(4, 1, 5.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 5.0f, false);
     e.refreshLaneRailFromProcessor();
     EXPECT_NEAR(rail.leftLane, 100.0f, 0.02f);
     rail.mouseUp(eventOn(rail, { 10.0f, yFor(100.0f) }, leftButton));

@@ -53,7 +53,7 @@ TEST_F(EditorSidePad, EachPadGestureIsOneStepNamedAfterItsControl)
         EXPECT_TRUE(e.gestureParameters.empty());
         EXPECT_FALSE(e.coreGestureActive);
 
-        const auto s = processor.getMainSideControlSnapshot();
+        const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
         EXPECT_NEAR(s.leftValues[(size_t) control], 40.0f, 0.01f) << stepName;
         EXPECT_TRUE(s.leftActive[(size_t) control]) << stepName;
         EXPECT_FALSE(s.rightActive[(size_t) control]) << stepName;
@@ -63,8 +63,8 @@ TEST_F(EditorSidePad, EachPadGestureIsOneStepNamedAfterItsControl)
 TEST_F(EditorSidePad, ALinkedDragWritesTheSharedValueAndRejoinsTheSides)
 {
     auto& e = open();
-    processor.setMainSideControlValueForScope(0, 1, 20.0f, false);
-    processor.setMainSideControlValueForScope(0, 2, 100.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 20.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 2, 100.0f, false);
     e.refreshMainSidePadsFromProcessor();
     ASSERT_EQ(e.delayPad.scope, 1);
 
@@ -73,7 +73,7 @@ TEST_F(EditorSidePad, ALinkedDragWritesTheSharedValueAndRejoinsTheSides)
     d.drag({ xAt(0.5f), yFor(70.0f) });
     d.release({ xAt(0.5f), yFor(70.0f) });
 
-    const auto s = processor.getMainSideControlSnapshot();
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_NEAR(plainValue("delay"), 70.0f, 0.01f);
     EXPECT_FALSE(s.leftActive[0]);
     EXPECT_FALSE(s.rightActive[0]);
@@ -84,15 +84,15 @@ TEST_F(EditorSidePad, ALinkedDragWritesTheSharedValueAndRejoinsTheSides)
 TEST_F(EditorSidePad, UndoTakesBackTheWholeGesture)
 {
     auto& e = open();
-    const float before = processor.getMainSideControlSnapshot().rightValues[2];
+    const float before = processor.getMainSideControlStore().getMainSideControlSnapshot().rightValues[2];
     PadMouse d { e.speedPad };
     d.press({ xAt(0.9f), yFor(100.0f) });
     d.drag({ xAt(0.9f), yFor(110.0f) });
     d.release({ xAt(0.9f), yFor(110.0f) });
-    ASSERT_TRUE(processor.getMainSideControlSnapshot().rightActive[2]);
+    ASSERT_TRUE(processor.getMainSideControlStore().getMainSideControlSnapshot().rightActive[2]);
 
     e.performEditorUndo();
-    const auto s = processor.getMainSideControlSnapshot();
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FALSE(s.rightActive[2]);
     EXPECT_NEAR(s.rightValues[2], before, 0.01f);
 }
@@ -100,8 +100,8 @@ TEST_F(EditorSidePad, UndoTakesBackTheWholeGesture)
 TEST_F(EditorSidePad, AShiftDragOnASplitPadKeepsTheOffsets)
 {
     auto& e = open();
-    processor.setMainSideControlValueForScope(1, 0, 40.0f, false);
-    processor.setMainSideControlValueForScope(1, 1, 30.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(1, 0, 40.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(1, 1, 30.0f, false);
     e.refreshMainSidePadsFromProcessor();
 
     ParameterGestureWatch gestures(processor);
@@ -112,7 +112,7 @@ TEST_F(EditorSidePad, AShiftDragOnASplitPadKeepsTheOffsets)
     EXPECT_TRUE(e.shiftDragBaselines[1].valid);
     d.release(start.translated(0.0f, -100.0f * 10.0f / 127.0f), shiftLeft);
 
-    const auto s = processor.getMainSideControlSnapshot();
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_NEAR(s.sharedValues[1], 50.0f, 0.01f);
     EXPECT_NEAR(s.leftValues[1], 40.0f, 0.01f);
     EXPECT_TRUE(s.leftActive[1]);
@@ -127,20 +127,20 @@ TEST_F(EditorSidePad, AShiftDragOnASplitPadKeepsTheOffsets)
 TEST_F(EditorSidePad, AShiftMovePastTheTopKeepsTheVirtualSide)
 {
     auto& e = open();
-    processor.setMainSideControlValueForScope(3, 0, 60.0f, false);
-    processor.setMainSideControlValueForScope(3, 2, 120.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(3, 0, 60.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(3, 2, 120.0f, false);
     e.refreshMainSidePadsFromProcessor();
 
     PadMouse d { e.feedbackPad };
     const juce::Point<float> start { xAt(0.5f), 60.0f };
     d.press(start, shiftLeft);
     d.drag(start.translated(0.0f, -100.0f * 40.0f / 127.0f), shiftLeft);
-    auto s = processor.getMainSideControlSnapshot();
+    auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_NEAR(s.rightVirtualValues[3], 160.0f, 0.01f);
     EXPECT_FLOAT_EQ(s.rightValues[3], 127.0f);
     d.drag(start, shiftLeft);
     d.release(start, shiftLeft);
-    s = processor.getMainSideControlSnapshot();
+    s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_NEAR(s.rightValues[3], 120.0f, 0.01f) << "moving back restores the offset";
 }
 
@@ -160,7 +160,7 @@ TEST_F(EditorSidePad, ACommandPressArmsMotionRecordingAndStillDrags)
 TEST_F(EditorSidePad, ARefreshOfThePadsWritesNothingBack)
 {
     auto& e = open();
-    processor.setMainSideControlValueForScope(2, 1, 77.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(2, 1, 77.0f, false);
     ParameterGestureWatch watch(processor);
     e.refreshMainSidePadsFromProcessor();
     EXPECT_TRUE(watch.begun.empty());
@@ -173,22 +173,22 @@ TEST_F(EditorSidePad, ADoubleClickIsAStepToo)
 {
     auto& e = open();
     processor.getEditorHistory().prepareEditorHistoryAction();
-    processor.setMainSideControlValueForScope(0, 0, 50.0f, false);
-    processor.setMainSideControlValueForScope(0, 2, 90.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 0, 50.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 2, 90.0f, false);
     processor.getEditorHistory().commitEditorHistoryAction("Set up");
     e.refreshMainSidePadsFromProcessor();
     const auto before = historySize();
     e.delayPad.mouseDoubleClick(eventOn(e.delayPad, { xAt(0.5f), 50.0f }, leftButton, 2));
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_EQ(lastStepName(), "Edit delay side");
-    EXPECT_FALSE(processor.getMainSideControlSnapshot().rightActive[0]) << "the linked double-click rejoins the sides";
+    EXPECT_FALSE(processor.getMainSideControlStore().getMainSideControlSnapshot().rightActive[0]) << "the linked double-click rejoins the sides";
 }
 
 TEST_F(EditorSidePad, TheReadoutOfASplitPadInEitherLocale)
 {
     auto& e = open();
     processor.setParameterPlainValue("feedbackTame", 0.0f, false);
-    processor.setMainSideControlValueForScope(3, 1, 30.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(3, 1, 30.0f, false);
     for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
     {
         const ScopedProcessLocale scoped(locale);

@@ -49,7 +49,7 @@ protected:
         return e;
     }
 
-    Amounts amounts(bool spread) { return amountsOf(processor.getCustomTapSnapshot(), spread); }
+    Amounts amounts(bool spread) { return amountsOf(processor.getCustomTapMap().getCustomTapSnapshot(), spread); }
 
     // A set-up edit that is its own history step, shown on the pads.
     void settle(Editor& e)
@@ -96,7 +96,7 @@ TEST_F(EditorTapGlobalPad, EachColumnEditsItsAmountAsOneNamedStep)
     {
         auto& e = open();
         for (const bool spread : { true, false })
-            (spread ? processor.setCustomTapSpreadForScope(0, 0.0f) : processor.setCustomTapSkewForScope(0, 0.0f));
+            (spread ? processor.getCustomTapMap().setCustomTapSpreadForScope(0, 0.0f) : processor.getCustomTapMap().setCustomTapSkewForScope(0, 0.0f));
         settle(e);
         const auto before = historySize();
         ParameterGestureWatch gestures(processor);
@@ -107,7 +107,7 @@ TEST_F(EditorTapGlobalPad, EachColumnEditsItsAmountAsOneNamedStep)
         EXPECT_EQ(lastStepName(), c.spread ? "Edit tap spread" : "Edit tap skew") << label;
         EXPECT_TRUE(gestures.allClosed()) << label;
         EXPECT_FALSE(e.tapGlobalGestureActive);
-        EXPECT_TRUE(processor.getCustomTapSnapshot().active) << "an edit switches the custom map on";
+        EXPECT_TRUE(processor.getCustomTapMap().getCustomTapSnapshot().active) << "an edit switches the custom map on";
         const auto a = amounts(c.spread);
         EXPECT_NEAR(a.global, c.expected.global, 0.001f) << label;
         EXPECT_NEAR(a.left, c.expected.left, 0.001f) << label;
@@ -122,7 +122,7 @@ TEST_F(EditorTapGlobalPad, EachColumnEditsItsAmountAsOneNamedStep)
 TEST_F(EditorTapGlobalPad, UndoTakesBackTheWholeGesture)
 {
     auto& e = open();
-    processor.setCustomTapSpreadForScope(2, -0.25f);
+    processor.getCustomTapMap().setCustomTapSpreadForScope(2, -0.25f);
     settle(e);
     dragTo(e.spreadPad, xAt(0.9f), 0.0f, 0.7f);
     ASSERT_NEAR(amounts(true).right, 0.7f, 0.001f);
@@ -154,8 +154,8 @@ TEST_F(EditorTapGlobalPad, AReleaseNearZeroSnapsToZero)
 TEST_F(EditorTapGlobalPad, ALinkedDragReunitesTheSides)
 {
     auto& e = open();
-    processor.setCustomTapSkewForScope(1, 0.4f);
-    processor.setCustomTapSkewForScope(2, -0.3f);
+    processor.getCustomTapMap().setCustomTapSkewForScope(1, 0.4f);
+    processor.getCustomTapMap().setCustomTapSkewForScope(2, -0.3f);
     settle(e);
     ASSERT_TRUE(e.skewPad.hasSideSplit());
 
@@ -170,7 +170,7 @@ TEST_F(EditorTapGlobalPad, ALinkedDragReunitesTheSides)
 TEST_F(EditorTapGlobalPad, AShiftDragOnTheLinkedColumnCarriesTheSplit)
 {
     auto& e = open();
-    processor.setCustomTapSpreadForScope(1, 0.3f);
+    processor.getCustomTapMap().setCustomTapSpreadForScope(1, 0.3f);
     settle(e);
     ASSERT_TRUE(e.spreadPad.hasSideSplit());
     const auto before = historySize();
@@ -183,7 +183,7 @@ TEST_F(EditorTapGlobalPad, AShiftDragOnTheLinkedColumnCarriesTheSplit)
     m.drag(start.translated(0.0f, -up), shiftLeft);
     m.release(start.translated(0.0f, -up), shiftLeft);
 
-    const auto t = processor.getCustomTapSnapshot();
+    const auto t = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_NEAR(t.spread, 0.2f, 0.002f);
     EXPECT_NEAR(t.spreadLeftOffset, 0.3f, 0.002f) << "the left side keeps its offset";
     EXPECT_NEAR(t.effectiveSpreadLeft, 0.5f, 0.003f);
@@ -198,8 +198,8 @@ TEST_F(EditorTapGlobalPad, TheReadoutNamesAmountScopeAndDirection)
     {
         const ScopedProcessLocale scoped(locale);
         auto& e = open();
-        processor.setCustomTapSpreadForScope(0, 0.25f);
-        processor.setCustomTapSkewForScope(2, -0.5f);
+        processor.getCustomTapMap().setCustomTapSpreadForScope(0, 0.25f);
+        processor.getCustomTapMap().setCustomTapSkewForScope(2, -0.5f);
         settle(e);
 
         const std::tuple<JorvQNTEditorTypes::TapGlobalPad*, float, const char*> cases[] {

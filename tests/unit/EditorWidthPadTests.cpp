@@ -31,8 +31,8 @@ protected:
     void splitLanesAt20(Editor& e)
     {
         processor.setParameterPlainValue("width", 88.0f, false);
-        processor.setMainSideControlValueForScope(4, 1, 20.0f, false);
-        processor.setMainSideControlValueForScope(4, 2, 20.0f, false);
+        processor.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 20.0f, false);
+        processor.getMainSideControlStore().setMainSideControlValueForScope(4, 2, 20.0f, false);
         e.refreshMainSidePadsFromProcessor();
         // The set-up is its own history step, before the gesture under test.
         processor.getEditorHistory().noteEditorHistoryStateChanged({});
@@ -88,7 +88,7 @@ TEST_F(EditorWidthPad, ALaneDragIsOneStepNamedAfterItsLane)
         EXPECT_FALSE(e.coreGestureActive);
         EXPECT_TRUE(e.gestureParameters.empty());
 
-        const auto s = processor.getMainSideControlSnapshot();
+        const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
         EXPECT_NEAR(side == 1 ? s.leftValues[4] : s.rightValues[4], 40.0f, 0.01f) << stepName;
         EXPECT_TRUE(side == 1 ? s.leftActive[4] : s.rightActive[4]) << stepName;
         EXPECT_NEAR(plainValue(laneId), 40.0f, 0.01f) << stepName;
@@ -108,7 +108,7 @@ TEST_F(EditorWidthPad, APlainWidthDragRejoinsTheLanesAndTheDisplayGlides)
 
     EXPECT_EQ(lastStepName(), "Edit width");
     EXPECT_NEAR(plainValue("width"), 100.0f, 0.01f);
-    const auto s = processor.getMainSideControlSnapshot();
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
     EXPECT_NEAR(plainValue("laneLeft"), 63.5f, 0.01f);
     EXPECT_NEAR(plainValue("laneRight"), 63.5f, 0.01f);
@@ -158,15 +158,15 @@ TEST_F(EditorWidthPad, AShiftDragScalesBothLanesWithTheWidth)
         EXPECT_FALSE(e.widthShiftGestureActive) << "a Shift press alone is not yet a drag";
         m.drag(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
         EXPECT_TRUE(e.widthShiftGestureActive);
-        EXPECT_TRUE(processor.readWidthLaneEditorGestureSnapshot().active);
+        EXPECT_TRUE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
         m.release(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
 
         EXPECT_FALSE(e.widthShiftGestureActive);
-        EXPECT_FALSE(processor.readWidthLaneEditorGestureSnapshot().active);
+        EXPECT_FALSE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
         EXPECT_EQ(historySize(), before + 1);
         EXPECT_EQ(lastStepName(), "Scale lanes with width");
         EXPECT_NEAR(plainValue("width"), c.expectedWidth, 0.02f);
-        const auto s = processor.getMainSideControlSnapshot();
+        const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
         EXPECT_NEAR(s.leftValues[4], c.expectedLanes, 0.05f) << c.widthDelta;
         EXPECT_NEAR(s.rightValues[4], c.expectedLanes, 0.05f) << c.widthDelta;
         EXPECT_TRUE(s.leftActive[4] && s.rightActive[4]);
@@ -192,7 +192,7 @@ TEST_F(EditorWidthPad, AShiftClickInPlaceOnlyShowsTheHint)
     EXPECT_TRUE(gestures.written.empty());
     EXPECT_TRUE(gestures.begun.empty());
     EXPECT_FALSE(e.widthShiftGestureActive);
-    EXPECT_NEAR(processor.getMainSideControlSnapshot().leftValues[4], 20.0f, 0.01f);
+    EXPECT_NEAR(processor.getMainSideControlStore().getMainSideControlSnapshot().leftValues[4], 20.0f, 0.01f);
 }
 
 TEST_F(EditorWidthPad, DoubleClickOnALaneRejoinsOnlyThatLane)
@@ -211,7 +211,7 @@ TEST_F(EditorWidthPad, DoubleClickOnALaneRejoinsOnlyThatLane)
 
         EXPECT_EQ(historySize(), before + 1) << stepName;
         EXPECT_EQ(lastStepName(), stepName);
-        const auto s = processor.getMainSideControlSnapshot();
+        const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
         EXPECT_FALSE(left ? s.leftActive[4] : s.rightActive[4]) << stepName;
         EXPECT_TRUE(left ? s.rightActive[4] : s.leftActive[4]) << "the other lane stays";
         EXPECT_NEAR(plainValue(laneId), 63.5f, 0.01f) << stepName;
@@ -229,7 +229,7 @@ TEST_F(EditorWidthPad, DoubleClickOnTheWidthRejoinsBothLanesAsAWidthEdit)
     PadMouse { e.widthPad }.doubleClick({ xAt(0.5f), 50.0f });
 
     EXPECT_EQ(lastStepName(), "Edit width");
-    const auto s = processor.getMainSideControlSnapshot();
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
     EXPECT_NEAR(plainValue("width"), 88.0f, 0.01f);
     EXPECT_TRUE(gestures.allClosed());
@@ -242,10 +242,10 @@ TEST_F(EditorWidthPad, UndoTakesBackALaneDrag)
     m.press({ xAt(0.9f), yFor(90.0f) });
     m.drag({ xAt(0.9f), yFor(100.0f) });
     m.release({ xAt(0.9f), yFor(100.0f) });
-    ASSERT_TRUE(processor.getMainSideControlSnapshot().rightActive[4]);
+    ASSERT_TRUE(processor.getMainSideControlStore().getMainSideControlSnapshot().rightActive[4]);
 
     e.performEditorUndo();
-    EXPECT_FALSE(processor.getMainSideControlSnapshot().rightActive[4]);
+    EXPECT_FALSE(processor.getMainSideControlStore().getMainSideControlSnapshot().rightActive[4]);
 }
 
 TEST_F(EditorWidthPad, CommandPressArmsMotionRecordingAndStillDrags)

@@ -56,13 +56,13 @@ const std::vector<InitRow>& rowsInitResets()
           [](Processor& p) { EXPECT_FALSE(p.isDryAuditionEnabled()); } },
         { "the custom tap map goes off and back to its built-in pattern",
           [](Processor& p) {
-              p.setCustomTapMapActive(true);
-              p.setCustomTapPosition(0, 1.9f);
-              p.setCustomTapLevel(3, 0.9f);
-              p.setCustomTapSpread(40.0f);
+              p.getCustomTapMap().setCustomTapMapActive(true);
+              p.getCustomTapMap().setCustomTapPosition(0, 1.9f);
+              p.getCustomTapMap().setCustomTapLevel(3, 0.9f);
+              p.getCustomTapMap().setCustomTapSpread(40.0f);
           },
           [](Processor& p) {
-              const auto map = p.getCustomTapSnapshot();
+              const auto map = p.getCustomTapMap().getCustomTapSnapshot();
               EXPECT_FALSE(map.active);
               EXPECT_FLOAT_EQ(map.taps[0].position, 0.72f);
               EXPECT_FLOAT_EQ(map.taps[3].level, 0.18f);
@@ -118,11 +118,11 @@ const std::vector<InitRow>& rowsInitResets()
           } },
         { "every per-side override returns to linked",
           [](Processor& p) {
-              p.setMainSideControlValueForScope(0, 1, 20.0f, false);
-              p.setMainSideControlValueForScope(4, 2, 100.0f, false);
+              p.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 20.0f, false);
+              p.getMainSideControlStore().setMainSideControlValueForScope(4, 2, 100.0f, false);
           },
           [](Processor& p) {
-              const auto sides = p.getMainSideControlSnapshot();
+              const auto sides = p.getMainSideControlStore().getMainSideControlSnapshot();
               for (size_t control = 0; control < 5; ++control)
               {
                   EXPECT_FALSE(sides.leftActive[control]) << control;

@@ -15,7 +15,7 @@ TEST(MainSideControlWriters, SettingASideTurnsItsOverrideOn)
 {
     Processor p;
     p.getUndoManager().beginNewTransaction("Side");
-    p.setMainSideControlValueForScope(0, 1, 80.0f, true);
+    p.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 80.0f, true);
 
     EXPECT_FLOAT_EQ(plainValueOf(p, "delayLeft"), 80.0f);
     EXPECT_FLOAT_EQ(plainValueOf(p, "delayLeftEnabled"), 1.0f);
@@ -26,7 +26,7 @@ TEST(MainSideControlWriters, SettingASideTurnsItsOverrideOn)
     EXPECT_FALSE((bool) rootProperty(p, "delayRightActive"));
     EXPECT_EQ((int) rootProperty(p, "delaySideScope"), 1);
 
-    const auto sides = p.getMainSideControlSnapshot();
+    const auto sides = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(sides.leftEffectiveValues[0], 80.0f);
     EXPECT_FLOAT_EQ(sides.rightEffectiveValues[0], 54.0f);
 
@@ -52,7 +52,7 @@ TEST(MainSideControlWriters, ValuesAreClampedAndWidthSetsLanes)
     };
     for (const auto& c : cases)
     {
-        p.setMainSideControlValueForScope(c.control, c.scope, c.value, false);
+        p.getMainSideControlStore().setMainSideControlValueForScope(c.control, c.scope, c.value, false);
         EXPECT_FLOAT_EQ(plainValueOf(p, c.parameter), c.expected) << c.parameter;
     }
     EXPECT_TRUE((bool) rootProperty(p, "widthLeftActive"));
@@ -64,8 +64,8 @@ TEST(MainSideControlWriters, ValuesAreClampedAndWidthSetsLanes)
 TEST(MainSideControlWriters, LinkedEditSetsBothSidesAndSwitchesOverridesOff)
 {
     Processor p;
-    p.setMainSideControlValueForScope(1, 1, 100.0f, true);
-    p.setMainSideControlValueForScope(1, 0, 60.0f, true);
+    p.getMainSideControlStore().setMainSideControlValueForScope(1, 1, 100.0f, true);
+    p.getMainSideControlStore().setMainSideControlValueForScope(1, 0, 60.0f, true);
     for (const char* id : { "depth", "depthLeft", "depthRight" })
         EXPECT_FLOAT_EQ(plainValueOf(p, id), 60.0f) << id;
     EXPECT_FLOAT_EQ(plainValueOf(p, "depthLeftEnabled"), 0.0f);
@@ -78,16 +78,16 @@ TEST(MainSideControlWriters, ClearingReturnsToLinkedAndDoesNothingWhenLinked)
     Processor p;
     const auto untouched = p.getValueTreeState().state.toXmlString();
     p.getUndoManager().beginNewTransaction("Clear");
-    p.clearMainSideControlOverrides(2, false);
-    p.clearMainSideControlOverrides(4, false);
+    p.getMainSideControlStore().clearMainSideControlOverrides(2, false);
+    p.getMainSideControlStore().clearMainSideControlOverrides(4, false);
     EXPECT_EQ(p.getValueTreeState().state.toXmlString(), untouched);
     EXPECT_EQ(p.getUndoManager().getNumActionsInCurrentTransaction(), 0);
 
-    p.setMainSideControlValueForScope(3, 2, 90.0f, true);
-    p.setMainSideControlValueForScope(4, 1, 63.6f, true);
-    p.clearMainSideControlOverrides(3, true);
-    p.clearMainSideControlOverrides(4, true);
-    const auto sides = p.getMainSideControlSnapshot();
+    p.getMainSideControlStore().setMainSideControlValueForScope(3, 2, 90.0f, true);
+    p.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 63.6f, true);
+    p.getMainSideControlStore().clearMainSideControlOverrides(3, true);
+    p.getMainSideControlStore().clearMainSideControlOverrides(4, true);
+    const auto sides = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FALSE(sides.rightActive[3]);
     EXPECT_FLOAT_EQ(plainValueOf(p, "feedbackRight"), 22.0f);
     EXPECT_FLOAT_EQ(plainValueOf(p, "laneLeft"), 63.5f);
@@ -95,8 +95,8 @@ TEST(MainSideControlWriters, ClearingReturnsToLinkedAndDoesNothingWhenLinked)
     EXPECT_DOUBLE_EQ((double) rootProperty(p, "widthLeftValue"), 63.5);
 
     // A negative control means delay.
-    p.setMainSideControlValueForScope(0, 1, 10.0f, true);
-    p.clearMainSideControlOverrides(-3, true);
+    p.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 10.0f, true);
+    p.getMainSideControlStore().clearMainSideControlOverrides(-3, true);
     EXPECT_FLOAT_EQ(plainValueOf(p, "delayLeftEnabled"), 0.0f);
 }
 } // namespace

@@ -63,10 +63,10 @@ TEST(MorphCorners, ACaptureOfThePatchTakesEverySlotFromItsPlace)
     setPlainParameter(processor, "drift", 1.0f);
     setPlainParameter(processor, "lfo3Depth", -44.0f);
     setPlainParameter(processor, "lfo6Phase", 99.0f);
-    processor.setCustomTapSpread(0.4f);
-    processor.setCustomTapSkewRightOffset(-0.3f);
-    processor.setCustomTapMuted(11, true);
-    processor.setCustomTapMovementShape(2, 2);
+    processor.getCustomTapMap().setCustomTapSpread(0.4f);
+    processor.getCustomTapMap().setCustomTapSkewRightOffset(-0.3f);
+    processor.getCustomTapMap().setCustomTapMuted(11, true);
+    processor.getCustomTapMap().setCustomTapMovementShape(2, 2);
 
     const auto capture = processor.getMorphCorners().makeCurrentMorphCapture();
     EXPECT_FLOAT_EQ(capture[0], 12.0f);
@@ -79,7 +79,7 @@ TEST(MorphCorners, ACaptureOfThePatchTakesEverySlotFromItsPlace)
     EXPECT_FLOAT_EQ(capture[163], -0.3f);
     EXPECT_FLOAT_EQ(capture[148 + 11], 1.0f);
     EXPECT_FLOAT_EQ(capture[136 + 2], 2.0f);
-    const auto map = processor.getCustomTapSnapshot();
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ(capture[88 + 4 * 5], map.taps[5].position);
     EXPECT_FLOAT_EQ(capture[91 + 4 * 7], map.taps[7].polarity);
 }

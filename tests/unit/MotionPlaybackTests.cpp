@@ -194,10 +194,10 @@ TEST(MotionLanePlayback, CoreLanesAddClampAndKeepHighpassUnderLowpass)
 TEST(MotionLanePlayback, TapMapLanesSwitchTheWorkingMapOnAndClampItsGlobals)
 {
     JorvQNTAudioProcessor processor;
-    processor.setCustomTapSpread(0.8f);
+    processor.getCustomTapMap().setCustomTapSpread(0.8f);
     Access::putMotionLane(processor, 0, "customTapSpread", { { 0.0f, 0.5f } });
     Access::putMotionLane(processor, 1, "customTapSkewLeft", { { 0.0f, -0.25f } });
-    ASSERT_FALSE(processor.getCustomTapSnapshot().active);
+    ASSERT_FALSE(processor.getCustomTapMap().getCustomTapSnapshot().active);
 
     const auto frame = Access::mergedSample(processor);
     ASSERT_TRUE(frame.workingTapMapTaken);
@@ -205,7 +205,7 @@ TEST(MotionLanePlayback, TapMapLanesSwitchTheWorkingMapOnAndClampItsGlobals)
     EXPECT_FLOAT_EQ(frame.workingTapMap.spread, 1.0f);
     EXPECT_FLOAT_EQ(frame.workingTapMap.skewLeftOffset, -0.25f);
     EXPECT_FLOAT_EQ(frame.workingTapMap.effectiveSkewLeft, -0.25f) << "per-side values recomputed";
-    EXPECT_FALSE(processor.getCustomTapSnapshot().active) << "the model itself is not touched";
+    EXPECT_FALSE(processor.getCustomTapMap().getCustomTapSnapshot().active) << "the model itself is not touched";
 }
 
 TEST(MotionLanePlayback, PerSideSumsTakeOnlyTheirControlAndSide)

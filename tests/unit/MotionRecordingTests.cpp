@@ -230,14 +230,14 @@ TEST(MotionRecorder, DisarmPutsEveryRecordedControlBackToItsBaseline)
 {
     RecorderFixture f;
     setPlainParameter(f.processor, "lfo2Depth", -20.0f);
-    f.processor.setCustomTapSpread(0.1f);
-    f.processor.setMainSideControlValueForScope(0, 1, 80.0f, false); // left delay overrides at 80
+    f.processor.getCustomTapMap().setCustomTapSpread(0.1f);
+    f.processor.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 80.0f, false); // left delay overrides at 80
     f.processor.getMotionRecorder().setMotionRecordArmed(true);
 
     f.change("lfo2Depth", 30.0f, 0.0);
     f.change("delayLeft", 100.0f, 10.0);
     f.at(20.0);
-    f.processor.setCustomTapSpread(-0.6f);
+    f.processor.getCustomTapMap().setCustomTapSpread(-0.6f);
     f.change("morphX", 10.0f, 30.0);
     f.at(500.0);
     f.processor.getMotionRecorder().setMotionRecordArmed(false);
@@ -245,8 +245,8 @@ TEST(MotionRecorder, DisarmPutsEveryRecordedControlBackToItsBaseline)
     EXPECT_FLOAT_EQ(plainValue(f.processor, "lfo2Depth"), -20.0f);
     EXPECT_NEAR(plainValue(f.processor, "delayLeft"), 80.0f, 0.01f);
     EXPECT_FLOAT_EQ(plainValue(f.processor, "delayLeftEnabled"), 1.0f) << "the side's switch is written back";
-    EXPECT_NEAR(f.processor.getCustomTapSnapshot().spread, 0.1f, 1.0e-6f);
-    EXPECT_FALSE(f.processor.getCustomTapSnapshot().active) << "the map's switch as it was";
+    EXPECT_NEAR(f.processor.getCustomTapMap().getCustomTapSnapshot().spread, 0.1f, 1.0e-6f);
+    EXPECT_FALSE(f.processor.getCustomTapMap().getCustomTapSnapshot().active) << "the map's switch as it was";
 
     for (const char* id : { "lfo2Depth", "delayLeft", "customTapSpread", "morphX" })
     {
@@ -352,12 +352,12 @@ TEST(MotionRecorder, OnlyTheCallbacksOwnThreadKeepsTapMapEditsFromRecording)
     {
         RecorderFixture f;
         f.processor.prepareToPlay(48000.0, 64);
-        f.processor.setCustomTapSpread(0.1f);
+        f.processor.getCustomTapMap().setCustomTapSpread(0.1f);
         f.processor.getMotionRecorder().setMotionRecordArmed(true);
 
         HoldingPlayHead playHead;
         if (c.editFromCallback)
-            playHead.workInsideCallback = [&f] { f.processor.setCustomTapSpread(-0.4f); };
+            playHead.workInsideCallback = [&f] { f.processor.getCustomTapMap().setCustomTapSpread(-0.4f); };
         f.processor.setPlayHead(&playHead);
 
         std::thread audio([&f] { processSilence(f.processor, 64); });
@@ -365,7 +365,7 @@ TEST(MotionRecorder, OnlyTheCallbacksOwnThreadKeepsTapMapEditsFromRecording)
         ASSERT_TRUE(f.processor.isInsideAudioCallback()) << c.name;
         f.at(10.0);
         if (! c.editFromCallback)
-            f.processor.setCustomTapSpread(-0.4f);
+            f.processor.getCustomTapMap().setCustomTapSpread(-0.4f);
         playHead.release();
         audio.join();
         f.processor.setPlayHead(nullptr);

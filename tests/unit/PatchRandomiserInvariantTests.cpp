@@ -78,18 +78,18 @@ TEST_P(PatchRandomiserInvariants, HoldForEverySeed)
 
         // Every call starts from an active map, so a missed map chance shows.
         juce::Random start(seed);
-        processor.randomiseCustomTapMap(false, &start, false);
+        processor.getCustomTapMap().randomiseCustomTapMap(false, &start, false);
         if (! normal && s % 2 == 0)
-            processor.setCustomTapMapActive(false);
+            processor.getCustomTapMap().setCustomTapMapActive(false);
         const auto mapBefore = subtreeXml(processor, "CustomTapMap");
-        const bool mapWasActive = processor.getCustomTapSnapshot().active;
+        const bool mapWasActive = processor.getCustomTapMap().getCustomTapSnapshot().active;
 
         setUpRandomiser(processor, { run.profile, 0.85f, seed, run.order, run.chaos });
         const auto frame = makeRandomiserFrame({ run.profile, 0.85f, seed, run.order, run.chaos });
         const auto decisions = decideRandomiser(frame, run.split, false);
         const auto before = parameterValuesOf(processor);
         const auto rootBefore = rootPropertiesOf(processor);
-        ASSERT_TRUE(processor.randomisePatch(run.split));
+        ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(run.split));
         const auto after = parameterValuesOf(processor);
         const auto changed = changedIds(before, after);
 
@@ -105,7 +105,7 @@ TEST_P(PatchRandomiserInvariants, HoldForEverySeed)
                 EXPECT_EQ(rootAfter.at(name), value) << name;
             }
 
-        const auto map = processor.getCustomTapSnapshot();
+        const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
         if (! normal)
         {
             // Mutate nudges; an inactive map that stays off is not touched.
@@ -230,8 +230,8 @@ TEST(PatchRandomiserTapSplit, RecipeMapsSplitToTheRightSide)
     for (int seed = 1; seed <= 120 && recipeMaps < 3; ++seed)
     {
         setUpRandomiser(processor, { randomFast, 0.8f, seed, 0.0f, 0.0f });
-        ASSERT_TRUE(processor.randomisePatch(true));
-        const auto map = processor.getCustomTapSnapshot();
+        ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(true));
+        const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
         // A free split map draws both left offsets; only a recipe's split leaves them at 0.
         if (! map.active || map.spreadLeftOffset != 0.0f || map.skewLeftOffset != 0.0f)
             continue;

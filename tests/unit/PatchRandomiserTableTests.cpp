@@ -63,14 +63,14 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     if (c.activeMap)
     {
         juce::Random mapRandom(99);
-        processor.randomiseCustomTapMap(false, &mapRandom, false);
+        processor.getCustomTapMap().randomiseCustomTapMap(false, &mapRandom, false);
     }
     setUpRandomiser(processor, { c.profile, c.amount, c.seed, c.order, c.chaos });
-    processor.randomPreclusions.fill(false);
+    processor.getPatchRandomiser().randomPreclusions.fill(false);
     for (int lock : c.locks)
-        processor.randomPreclusions[(size_t) lock] = true;
-    processor.randomPreclusionsEnabled = c.locksEnabled;
-    processor.writeRandomPreclusionMaskToState();
+        processor.getPatchRandomiser().randomPreclusions[(size_t) lock] = true;
+    processor.getPatchRandomiser().randomPreclusionsEnabled = c.locksEnabled;
+    processor.getPatchRandomiser().writeRandomPreclusionMaskToState();
 
     randomiser_ref::Settings settings;
     settings.profile = c.profile;
@@ -90,11 +90,11 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
             const auto& range = ranged->getNormalisableRange();
             ranges[ranged->getParameterID().toStdString()] = { range.start, range.end, range.interval };
         }
-    const auto startMap = referenceMapOf(processor.getCustomTapSnapshot());
+    const auto startMap = referenceMapOf(processor.getCustomTapMap().getCustomTapSnapshot());
     randomiser_ref::Run run(settings, { before.begin(), before.end() });
     run.startFrom(ranges, startMap);
     const auto expected = run.run();
-    ASSERT_TRUE(processor.randomisePatch(c.split));
+    ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(c.split));
     const auto after = parameterValuesOf(processor);
 
     for (const auto& id : randomisedParameterIds())
@@ -104,7 +104,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     }
 
     // Side values, where the call gave the control its own: otherwise linked.
-    const auto sides = processor.getMainSideControlSnapshot();
+    const auto sides = processor.getMainSideControlStore().getMainSideControlSnapshot();
     const char* sideControls[4] { "delay", "depth", "speed", "feedback" };
     for (size_t control = 0; control < 4; ++control)
     {
@@ -122,7 +122,7 @@ void expectCallFollowsTheReference(const RandomiserCase& c)
     // Mutate Current on the default map perturbs the built-in tables, which the
     // reference leaves out; its draws, and so everything before and after it,
     // are the same whatever map it perturbs.
-    const auto map = processor.getCustomTapSnapshot();
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_EQ(map.active, expected.mapActive);
     if (expected.mapActive && (expected.recipe != 47 || startMap.active))
         expectTapMapFollowsReference(map, expected.map, 1.0e-5f);

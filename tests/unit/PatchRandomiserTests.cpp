@@ -191,7 +191,7 @@ protected:
     void randomise(const RandomiserSetup& setup, bool split = false)
     {
         setUpRandomiser(processor, setup);
-        ASSERT_TRUE(processor.randomisePatch(split));
+        ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(split));
     }
 };
 
@@ -205,8 +205,8 @@ TEST_F(PatchRandomiserTest, TooSmallAnAmountChangesNothing)
         const auto tree = processor.getValueTreeState().state.toXmlString();
         const auto undoSteps = processor.getUndoManager().getNumActionsInCurrentTransaction();
 
-        EXPECT_FALSE(processor.randomisePatch(false));
-        EXPECT_FALSE(processor.randomisePatch(true));
+        EXPECT_FALSE(processor.getPatchRandomiser().randomisePatch(false));
+        EXPECT_FALSE(processor.getPatchRandomiser().randomisePatch(true));
         EXPECT_TRUE(changedIds(before, parameterValuesOf(processor)).empty());
         EXPECT_EQ(processor.getValueTreeState().state.toXmlString(), tree);
         EXPECT_EQ(processor.getUndoManager().getNumActionsInCurrentTransaction(), undoSteps);
@@ -215,7 +215,7 @@ TEST_F(PatchRandomiserTest, TooSmallAnAmountChangesNothing)
 
     // Just above the threshold the call runs and the seed advances.
     storeRawParameter(processor, "rndAmount", 0.00011f);
-    EXPECT_TRUE(processor.randomisePatch(false));
+    EXPECT_TRUE(processor.getPatchRandomiser().randomisePatch(false));
     EXPECT_FLOAT_EQ(plainValueOf(processor, "rndSeed"), 272.0f);
     EXPECT_EQ(processor.getWetFlushRequest(), 2);
 }
@@ -231,7 +231,7 @@ TEST_F(PatchRandomiserTest, OutOfGridRandomiserValuesAreRoundedAsRead)
     for (const auto& c : { Case { 0.4f, 2.0f }, Case { 9998.6f, 1.0f }, Case { 9999.0f, 1.0f }, Case { 4.5f, 6.0f } })
     {
         storeRawParameter(processor, "rndSeed", c.rawSeed);
-        ASSERT_TRUE(processor.randomisePatch(false));
+        ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(false));
         EXPECT_FLOAT_EQ(plainValueOf(processor, "rndSeed"), c.nextSeed) << c.rawSeed;
     }
 }
@@ -241,9 +241,9 @@ TEST_F(PatchRandomiserTest, OutOfGridRandomiserValuesAreRoundedAsRead)
 // feedback, depth, mix and the gain-compensation pick come first.
 TEST_F(PatchRandomiserTest, DelayFollowsTheSeededGeneratorInDrawOrder)
 {
-    processor.randomPreclusions.fill(true);
-    processor.randomPreclusions[0] = false;
-    processor.randomPreclusionsEnabled = true;
+    processor.getPatchRandomiser().randomPreclusions.fill(true);
+    processor.getPatchRandomiser().randomPreclusions[0] = false;
+    processor.getPatchRandomiser().randomPreclusionsEnabled = true;
 
     randomise({ 1, 1.0f, 271, 0.0f, 0.0f });
 
@@ -275,10 +275,10 @@ TEST_F(PatchRandomiserTest, SameSeedSettingsAndStartGiveTheSamePatch)
                     {
                         // A start with an active map and a side override, so every step has something to move.
                         juce::Random start(7);
-                        p->randomiseCustomTapMap(false, &start, false);
-                        p->setMainSideControlValueForScope(1, 1, 90.0f, true);
+                        p->getCustomTapMap().randomiseCustomTapMap(false, &start, false);
+                        p->getMainSideControlStore().setMainSideControlValueForScope(1, 1, 90.0f, true);
                         setUpRandomiser(*p, setup);
-                        ASSERT_TRUE(p->randomisePatch(split));
+                        ASSERT_TRUE(p->getPatchRandomiser().randomisePatch(split));
                     }
                     EXPECT_TRUE(changedIds(parameterValuesOf(first), parameterValuesOf(second)).empty());
                     EXPECT_EQ(subtreeXml(first, "CustomTapMap"), subtreeXml(second, "CustomTapMap"));
@@ -290,8 +290,8 @@ TEST_F(PatchRandomiserTest, SameSeedSettingsAndStartGiveTheSamePatch)
 TEST_F(PatchRandomiserTest, AllLocksEnabledChangeOnlyTheSeed)
 {
     juce::Random start(3);
-    processor.randomiseCustomTapMap(false, &start, true);
-    processor.setMainSideControlValueForScope(0, 2, 30.0f, true);
+    processor.getCustomTapMap().randomiseCustomTapMap(false, &start, true);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 2, 30.0f, true);
     setAllRandomLocks(processor, true, true);
 
     for (int profile = 0; profile < 8; ++profile)
@@ -302,7 +302,7 @@ TEST_F(PatchRandomiserTest, AllLocksEnabledChangeOnlyTheSeed)
             const auto tree = subtreeXml(processor, "CustomTapMap");
             const auto root = rootPropertiesOf(processor);
 
-            ASSERT_TRUE(processor.randomisePatch(split));
+            ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(split));
             EXPECT_EQ(changedIds(before, parameterValuesOf(processor)), std::vector<std::string> { "rndSeed" }) << profile;
             EXPECT_EQ(subtreeXml(processor, "CustomTapMap"), tree);
             EXPECT_EQ(rootPropertiesOf(processor), root);
@@ -316,15 +316,15 @@ TEST_F(PatchRandomiserTest, DisabledLocksAreIgnoredAndKept)
     const RandomiserSetup setup { 2, 0.9f, 123, 0.3f, 0.4f };
     randomise(setup);
     setUpRandomiser(unlocked, setup);
-    ASSERT_TRUE(unlocked.randomisePatch(false));
+    ASSERT_TRUE(unlocked.getPatchRandomiser().randomisePatch(false));
 
     EXPECT_TRUE(changedIds(parameterValuesOf(unlocked), parameterValuesOf(processor)).empty());
     EXPECT_EQ(subtreeXml(unlocked, "CustomTapMap"), subtreeXml(processor, "CustomTapMap"));
-    for (bool lock : processor.randomPreclusions)
+    for (bool lock : processor.getPatchRandomiser().randomPreclusions)
     {
         EXPECT_TRUE(lock);
     }
-    EXPECT_FALSE(processor.randomPreclusionsEnabled);
+    EXPECT_FALSE(processor.getPatchRandomiser().randomPreclusionsEnabled);
     EXPECT_EQ((int) processor.getValueTreeState().state.getProperty("randomPrecludeMask"), 8388607);
     EXPECT_FALSE((bool) processor.getValueTreeState().state.getProperty("randomPreclusionsEnabled"));
 }
@@ -340,14 +340,14 @@ TEST_F(PatchRandomiserTest, DelayLockKeepsDelayAndItsSidesWithoutShiftingOtherDr
             Processor locked, free;
             for (auto* p : { &locked, &free })
             {
-                p->setMainSideControlValueForScope(0, 1, 100.0f, true);
+                p->getMainSideControlStore().setMainSideControlValueForScope(0, 1, 100.0f, true);
                 setUpRandomiser(*p, { profile, 0.95f, 77 + profile, 0.4f, 0.5f });
             }
             setOnlyRandomLocks(locked, { 0 });
             const auto before = parameterValuesOf(locked);
             const auto rootBefore = rootPropertiesOf(locked);
-            ASSERT_TRUE(locked.randomisePatch(split));
-            ASSERT_TRUE(free.randomisePatch(split));
+            ASSERT_TRUE(locked.getPatchRandomiser().randomisePatch(split));
+            ASSERT_TRUE(free.getPatchRandomiser().randomisePatch(split));
 
             const auto after = parameterValuesOf(locked);
             const auto unlocked = parameterValuesOf(free);
@@ -395,7 +395,7 @@ TEST_F(PatchRandomiserTest, LfoLockKeepsEveryLfoAndTheTriggersStayOff)
 TEST_F(PatchRandomiserTest, GroupLocksKeepEnvelopeTapMapMorphAndSwitches)
 {
     juce::Random start(11);
-    processor.randomiseCustomTapMap(false, &start, false);
+    processor.getCustomTapMap().randomiseCustomTapMap(false, &start, false);
     setPlainParameter(processor, "envThreshold", 101.0f);
     setPlainParameter(processor, "morphX", 12.0f);
     setPlainParameter(processor, "outputGrit", 44.0f);
@@ -424,8 +424,8 @@ TEST_F(PatchRandomiserTest, GroupLocksKeepEnvelopeTapMapMorphAndSwitches)
 TEST_F(PatchRandomiserTest, OneUndoTakesBackParametersAndTheTapMap)
 {
     juce::Random start(5);
-    processor.randomiseCustomTapMap(false, &start, false);
-    processor.setMainSideControlValueForScope(2, 1, 20.0f, true);
+    processor.getCustomTapMap().randomiseCustomTapMap(false, &start, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(2, 1, 20.0f, true);
     setUpRandomiser(processor, { 2, 1.0f, 64, 0.5f, 0.5f });
     processor.getValueTreeState().copyState(); // the set-up's own values reach the tree first
     processor.getUndoManager().clearUndoHistory();
@@ -434,7 +434,7 @@ TEST_F(PatchRandomiserTest, OneUndoTakesBackParametersAndTheTapMap)
     const auto map = subtreeXml(processor, "CustomTapMap");
     const auto root = rootPropertiesOf(processor);
 
-    ASSERT_TRUE(processor.randomisePatch(false));
+    ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(false));
     EXPECT_EQ(processor.getWetFlushRequest(), 2);
     EXPECT_EQ(processor.getUndoManager().getUndoDescription(), "Randomise patch");
     EXPECT_FALSE(changedIds(before, parameterValuesOf(processor)).empty());
@@ -494,7 +494,7 @@ TEST_F(PatchRandomiserTest, EveryParameterWriteIsOneGesture)
     {
         setUpRandomiser(processor, { profile, 0.8f, 300 + profile, 0.5f, 0.5f });
         GestureRecorder recorder(processor);
-        ASSERT_TRUE(processor.randomisePatch(profile % 2 == 0));
+        ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(profile % 2 == 0));
         EXPECT_GT(recorder.changes, 10);
         EXPECT_EQ(recorder.changesOutsideGesture, 0);
         EXPECT_EQ(recorder.nestedGestures, 0);
@@ -514,21 +514,21 @@ TEST_F(PatchRandomiserTest, LockMaskIsWrittenToTheRoot)
     const std::vector<Case> cases { { {}, false, 0 }, { { 0 }, true, 1 }, { { 12, 22 }, true, 4096 + 4194304 }, { { 5 }, false, 32 } };
     for (const auto& c : cases)
     {
-        processor.randomPreclusions.fill(false);
+        processor.getPatchRandomiser().randomPreclusions.fill(false);
         for (int lock : c.locks)
-            processor.randomPreclusions[(size_t) lock] = true;
-        processor.randomPreclusionsEnabled = c.enabled;
-        processor.writeRandomPreclusionMaskToState();
+            processor.getPatchRandomiser().randomPreclusions[(size_t) lock] = true;
+        processor.getPatchRandomiser().randomPreclusionsEnabled = c.enabled;
+        processor.getPatchRandomiser().writeRandomPreclusionMaskToState();
         const auto& root = processor.getValueTreeState().state;
         EXPECT_EQ((int) root.getProperty("randomPrecludeMask"), c.mask);
         EXPECT_EQ((bool) root.getProperty("randomPreclusionsEnabled"), c.enabled);
-        EXPECT_EQ(processor.randomPreclusionsEnabled, c.enabled) << "the listener reads back what was written";
+        EXPECT_EQ(processor.getPatchRandomiser().randomPreclusionsEnabled, c.enabled) << "the listener reads back what was written";
     }
 
     setAllRandomLocks(processor, true, true);
     EXPECT_EQ((int) processor.getValueTreeState().state.getProperty("randomPrecludeMask"), 8388607);
     EXPECT_TRUE((bool) processor.getValueTreeState().state.getProperty("randomPreclusionsEnabled"));
-    for (bool lock : processor.randomPreclusions)
+    for (bool lock : processor.getPatchRandomiser().randomPreclusions)
     {
         EXPECT_TRUE(lock);
     }

@@ -30,8 +30,8 @@ std::array<std::vector<float>, 2> impulseResponse(std::initializer_list<Setting>
         setPlainParameter(p, s.id, s.value);
     for (const auto& s : settings)
         setPlainParameter(p, s.id, s.value);
-    p.setMainSideControlValueForScope(4, 1, activeLanes, false);
-    p.setMainSideControlValueForScope(4, 2, activeLanes, false);
+    p.getMainSideControlStore().setMainSideControlValueForScope(4, 1, activeLanes, false);
+    p.getMainSideControlStore().setMainSideControlValueForScope(4, 2, activeLanes, false);
     p.prepareToPlay(48000.0, 512);
     processSilence(p, 512);
 

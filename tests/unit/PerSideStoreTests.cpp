@@ -54,21 +54,21 @@ TEST(PerSideStore, LaneOfWidth)
 TEST(PerSideStore, StateWithoutPropertiesLoadsLinked)
 {
     Processor p;
-    p.setMainSideControlValueForScope(1, 0, 70.0f, false);
+    p.getMainSideControlStore().setMainSideControlValueForScope(1, 0, 70.0f, false);
     loadEditedState(p, removeMainSideProperties);
 
     const auto& root = p.getValueTreeState().state;
     for (int c = 0; c < 5; ++c)
     {
-        const auto stored = PerSideAccess::store(p, c);
+        const auto stored = p.getMainSideControlStore().getStoredControl(c);
         EXPECT_FALSE(stored.leftActive || stored.rightActive) << c;
         EXPECT_EQ(stored.scope, 0) << c;
         EXPECT_TRUE(root.hasProperty(ids::mainSideLeftVirtualValueProperties[(size_t) c])) << c;
     }
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 1).left, 70.0f);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(1).left, 70.0f);
     EXPECT_DOUBLE_EQ((double) root.getProperty(ids::mainSideDepthRightValueProperty), 70.0);
     EXPECT_DOUBLE_EQ((double) root.getProperty(ids::mainSideWidthLeftValueProperty), 63.5);
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 4).right, 63.5f);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(4).right, 63.5f);
     EXPECT_EQ(PerSideAccess::sideOverrides(p), 0u);
 }
 
@@ -86,15 +86,15 @@ TEST(PerSideStore, LoadClampsAndParametersWin)
         statetree::setParameterStatePlainValue(tree, "feedbackRightEnabled", 1.0f);
     });
 
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 2).leftVirtual, 254.0f);
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 2).rightVirtual, -127.0f);
-    EXPECT_EQ(PerSideAccess::store(p, 0).scope, 2);
-    EXPECT_TRUE(PerSideAccess::store(p, 3).rightActive) << "the enable switch wins over the stored flag";
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 3).right, 99.0f);
-    EXPECT_TRUE(PerSideAccess::store(p, 4).leftActive);
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 4).left, 30.0f);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(2).leftVirtual, 254.0f);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(2).rightVirtual, -127.0f);
+    EXPECT_EQ(p.getMainSideControlStore().getStoredControl(0).scope, 2);
+    EXPECT_TRUE(p.getMainSideControlStore().getStoredControl(3).rightActive) << "the enable switch wins over the stored flag";
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(3).right, 99.0f);
+    EXPECT_TRUE(p.getMainSideControlStore().getStoredControl(4).leftActive);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(4).left, 30.0f);
 
-    const auto s = p.getMainSideControlSnapshot();
+    const auto s = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.rightEffectiveValues[3], 99.0f);
     EXPECT_FLOAT_EQ(s.leftEffectiveValues[4], 30.0f);
     EXPECT_FLOAT_EQ(s.rightEffectiveValues[4], laneOf(88.0f));
@@ -103,7 +103,7 @@ TEST(PerSideStore, LoadClampsAndParametersWin)
 
     // The audio thread's view: bit side * 5 + control.
     EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << (5 + 3)));
-    EXPECT_FLOAT_EQ(PerSideAccess::storedSideValue(p, 4, 0), 30.0f);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().storedSideValue(4, 0), 30.0f);
 }
 
 // Every one of the 35 properties and every side parameter survives save,
@@ -111,12 +111,12 @@ TEST(PerSideStore, LoadClampsAndParametersWin)
 TEST(PerSideStore, RoundTripKeepsEveryPropertyAndParameter)
 {
     Processor first;
-    first.setMainSideControlValueForScope(0, 1, 20.0f, false);
-    first.setMainSideControlValueForScope(0, 2, 100.0f, false);
-    first.setMainSideControlValueForScope(1, 2, 5.0f, false);
-    first.setMainSideControlValueForScope(3, 1, 110.0f, false);
-    first.setMainSideControlValueForScope(4, 1, 12.0f, false);
-    first.setMainSideControlValueForScope(2, 0, 77.0f, false);
+    first.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 20.0f, false);
+    first.getMainSideControlStore().setMainSideControlValueForScope(0, 2, 100.0f, false);
+    first.getMainSideControlStore().setMainSideControlValueForScope(1, 2, 5.0f, false);
+    first.getMainSideControlStore().setMainSideControlValueForScope(3, 1, 110.0f, false);
+    first.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 12.0f, false);
+    first.getMainSideControlStore().setMainSideControlValueForScope(2, 0, 77.0f, false);
     const auto saved = chunkOf(first);
 
     Processor second;
@@ -126,8 +126,8 @@ TEST(PerSideStore, RoundTripKeepsEveryPropertyAndParameter)
 
     for (int c = 0; c < 5; ++c)
     {
-        const auto a = PerSideAccess::store(first, c);
-        const auto b = PerSideAccess::store(second, c);
+        const auto a = first.getMainSideControlStore().getStoredControl(c);
+        const auto b = second.getMainSideControlStore().getStoredControl(c);
         EXPECT_EQ(a.scope, b.scope) << c;
         EXPECT_EQ(a.left, b.left) << c;
         EXPECT_EQ(a.right, b.right) << c;
@@ -164,15 +164,15 @@ TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
     for (const auto& c : cases)
     {
         Processor first;
-        first.setMainSideControlValueForScope(1, 1, 40.0f, false);
-        first.setMainSideControlValueForScope(4, 1, 12.0f, false);
+        first.getMainSideControlStore().setMainSideControlValueForScope(1, 1, 40.0f, false);
+        first.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 12.0f, false);
         for (const auto& edit : c.edits)
         {
             auto* parameter = first.getValueTreeState().getParameter(edit.id);
             ASSERT_NE(parameter, nullptr) << edit.id;
             parameter->setValueNotifyingHost(parameter->convertTo0to1(edit.plain));
         }
-        const auto before = first.getMainSideControlSnapshot();
+        const auto before = first.getMainSideControlStore().getMainSideControlSnapshot();
         const auto overridesBefore = PerSideAccess::sideOverrides(first);
         const auto saved = chunkOf(first);
 
@@ -183,7 +183,7 @@ TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
         // Saving changed nothing the running instance plays, and the restore plays the same.
         for (auto* p : { &first, &second })
         {
-            const auto after = p->getMainSideControlSnapshot();
+            const auto after = p->getMainSideControlStore().getMainSideControlSnapshot();
             for (size_t control = 0; control < 5; ++control)
             {
                 EXPECT_EQ(after.leftEffectiveValues[control], before.leftEffectiveValues[control]) << c.what << ", control " << control;
@@ -200,22 +200,22 @@ TEST(PerSideStore, ListenerReloadsOtherWritersChanges)
     auto root = p.getValueTreeState().state;
     root.setProperty(ids::mainSideWidthRightActiveProperty, true, nullptr);
     root.setProperty(ids::mainSideDepthLeftVirtualValueProperty, 200.0, nullptr);
-    EXPECT_TRUE(PerSideAccess::store(p, 4).rightActive);
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 1).leftVirtual, 200.0f);
+    EXPECT_TRUE(p.getMainSideControlStore().getStoredControl(4).rightActive);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(1).leftVirtual, 200.0f);
     EXPECT_EQ(PerSideAccess::sideOverrides(p), 1u << 9);
 
     // A non-finite enable switch leaves the answer to the stored flag.
     storeRawParameter(p, "speedLeftEnabled", notANumber);
     root.setProperty(ids::mainSideSpeedLeftActiveProperty, true, nullptr);
-    EXPECT_TRUE(p.isMainSideControlActive(2, 0));
+    EXPECT_TRUE(p.getMainSideControlStore().isMainSideControlActive(2, 0));
     storeRawParameter(p, "speedLeftEnabled", 0.0f);
-    EXPECT_FALSE(p.isMainSideControlActive(2, 0));
+    EXPECT_FALSE(p.getMainSideControlStore().isMainSideControlActive(2, 0));
 }
 
 TEST(PerSideStore, SideRampHeadsForStoredValueWhenItsParameterIsNotFinite)
 {
     Processor p;
-    p.setMainSideControlValueForScope(0, 1, 90.0f, false);
+    p.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 90.0f, false);
     p.prepareToPlay(48000.0, 64);
     storeRawParameter(p, "delayLeft", notANumber);
     processSilence(p, 64);
@@ -228,8 +228,8 @@ TEST(PerSideStore, ProcessingWithOverridesNeverAllocates)
     Processor p;
     for (int c = 0; c < 4; ++c)
     {
-        p.setMainSideControlValueForScope(c, 1, 20.0f + 10.0f * (float) c, false);
-        p.setMainSideControlValueForScope(c, 2, 100.0f - 10.0f * (float) c, false);
+        p.getMainSideControlStore().setMainSideControlValueForScope(c, 1, 20.0f + 10.0f * (float) c, false);
+        p.getMainSideControlStore().setMainSideControlValueForScope(c, 2, 100.0f - 10.0f * (float) c, false);
     }
     p.getValueTreeState().state.setProperty(ids::midiControlModeProperty, 1, nullptr);
     p.prepareToPlay(48000.0, 256);
@@ -242,9 +242,9 @@ TEST(PerSideStore, ProcessingWithOverridesNeverAllocates)
         storeRawParameter(p, "mix", (float) ((block * 13) % 128));
         storeRawParameter(p, "depthLeftEnabled", (float) (block % 2));
         if (block % 10 == 0)
-            p.setWidthAndLaneChoreographyFromEditor((float) block, (float) (block % 64), 10.0f);
+            p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor((float) block, (float) (block % 64), 10.0f);
         if (block % 10 == 5)
-            p.endWidthLaneChoreographyGestureFromEditor();
+            p.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
 
         juce::AudioBuffer<float> buffer(2, 1 + (block * 53) % 256);
         for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -48,7 +48,7 @@ juce::MemoryBlock editedPatch(Processor& processor)
     setPlainParameter(processor, "delay", 33.0f);
     setPlainParameter(processor, "depth", 91.5f);
     setPlainParameter(processor, "twelveTap", 1.0f);
-    processor.setCustomTapSpread(0.4f);
+    processor.getCustomTapMap().setCustomTapSpread(0.4f);
     return chunkOf(processor, true, true);
 }
 } // namespace

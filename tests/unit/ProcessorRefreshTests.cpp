@@ -73,8 +73,8 @@ TEST_F(EditorTest, AGestureOnOneSidePadHoldsAllFiveBack)
 {
     auto& e = openEditor();
     e.depthPad.gestureRunning = true;
-    processor.setMainSideControlValueForScope(0, 1, 100.0f, false);
-    const auto expected = processor.getMainSideControlSnapshot();
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 100.0f, false);
+    const auto expected = processor.getMainSideControlStore().getMainSideControlSnapshot();
     ASSERT_NE(e.delayPad.leftValue, expected.leftValues[0]);
 
     e.refreshMainSidePadsFromProcessor();
@@ -147,11 +147,11 @@ TEST_F(EditorTest, KeyTrackLanesShowTheirPageAndDestination)
 TEST_F(EditorTest, TheSpreadKnobShowsTheSideItsScopeNames)
 {
     auto& e = openEditor();
-    processor.setCustomTapSpread(0.2f);
-    processor.setCustomTapSpreadLeftOffset(0.3f);
-    processor.setCustomTapSpreadScope(1);
+    processor.getCustomTapMap().setCustomTapSpread(0.2f);
+    processor.getCustomTapMap().setCustomTapSpreadLeftOffset(0.3f);
+    processor.getCustomTapMap().setCustomTapSpreadScope(1);
     e.refreshTapGlobalKnobsFromProcessor();
-    const auto t = processor.getCustomTapSnapshot();
+    const auto t = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_FLOAT_EQ((float) e.spreadSlider.getValue(), t.effectiveSpreadLeft);
     EXPECT_EQ(e.spreadScopeLabel.getText(), "L");
     EXPECT_TRUE(e.spreadPad.leftActive);

@@ -259,14 +259,14 @@ TEST(RealtimeSafety, DenseAndCustomChorusNeverAllocates)
         {
             // The custom path with every per-voice option: jitter, alternate
             // polarity, spread, skew, all three shapes; plus grit and a mono mode.
-            auto map = processor.getOrCreateCustomTapMapState();
+            auto map = processor.getCustomTapMap().getOrCreateCustomTapMapState();
             map.setProperty("active", true, nullptr);
             map.setProperty("jitter", 0.7, nullptr);
             map.setProperty("alt", 0.5, nullptr);
             map.setProperty("spread", 0.4, nullptr);
             map.setProperty("skew", -0.3, nullptr);
             for (int tap = 0; tap < 12; ++tap)
-                processor.setCustomTapMovementShape(tap, tap % 3);
+                processor.getCustomTapMap().setCustomTapMovementShape(tap, tap % 3);
             setPlainParameter(processor, "outputGrit", 90.0f);
             setPlainParameter(processor, "monoMode", 2.0f);
         }

@@ -65,25 +65,25 @@ void denseTaps(Processor& p)
 
 void customTaps(Processor& p)
 {
-    p.setCustomTapMapActive(true);
-    p.setCustomTapPosition(1, 0.125f);
-    p.setCustomTapPosition(4, 0.8f);
-    p.setCustomTapLevel(2, 0.5f);
-    p.setCustomTapModulationPhase(3, 0.25f);
-    p.setCustomTapPolarityInverted(5, true);
-    p.setCustomTapMovementShape(6, 2);
-    p.setCustomTapMuted(7, true);
-    p.setCustomTapSpread(0.6f);
-    p.setCustomTapSkew(-0.3f);
-    p.setCustomTapJitter(0.2f);
+    p.getCustomTapMap().setCustomTapMapActive(true);
+    p.getCustomTapMap().setCustomTapPosition(1, 0.125f);
+    p.getCustomTapMap().setCustomTapPosition(4, 0.8f);
+    p.getCustomTapMap().setCustomTapLevel(2, 0.5f);
+    p.getCustomTapMap().setCustomTapModulationPhase(3, 0.25f);
+    p.getCustomTapMap().setCustomTapPolarityInverted(5, true);
+    p.getCustomTapMap().setCustomTapMovementShape(6, 2);
+    p.getCustomTapMap().setCustomTapMuted(7, true);
+    p.getCustomTapMap().setCustomTapSpread(0.6f);
+    p.getCustomTapMap().setCustomTapSkew(-0.3f);
+    p.getCustomTapMap().setCustomTapJitter(0.2f);
 }
 
 void perSideOverrides(Processor& p)
 {
-    p.setMainSideControlValueForScope(0, 1, 20.0f, false); // delay, left
-    p.setMainSideControlValueForScope(1, 2, 99.0f, false); // depth, right
-    p.setMainSideControlValueForScope(3, 1, 5.0f, false);  // feedback, left
-    p.setMainSideControlValueForScope(4, 2, 70.0f, false); // width lane, right
+    p.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 20.0f, false); // delay, left
+    p.getMainSideControlStore().setMainSideControlValueForScope(1, 2, 99.0f, false); // depth, right
+    p.getMainSideControlStore().setMainSideControlValueForScope(3, 1, 5.0f, false);  // feedback, left
+    p.getMainSideControlStore().setMainSideControlValueForScope(4, 2, 70.0f, false); // width lane, right
 }
 
 void modulationRouted(Processor& p)

@@ -23,7 +23,7 @@ juce::MemoryBlock richChunk()
     setPlainParameter(source, "delay", 20.0f);
     setPlainParameter(source, "lfo2Wave", 3.0f);
     setPlainParameter(source, "feedback", 90.0f);
-    source.setCustomTapSpread(30.0f);
+    source.getCustomTapMap().setCustomTapSpread(30.0f);
     Access::putMotionLane(source, 0, "depth", { { 0.1f, 5.0f }, { 0.5f, 100.0f } });
     juce::ValueTree morph(ids::morphStateType);
     juce::ValueTree corner(ids::morphCornerType);
@@ -184,11 +184,11 @@ juce::MemoryBlock fullProjectChunk(int filledSlots = 128)
     JorvQNTAudioProcessor source;
     setPlainParameter(source, "delay", 33.0f);
     setPlainParameter(source, "morphActive", 1.0f);
-    source.setCustomTapMapActive(true);
+    source.getCustomTapMap().setCustomTapMapActive(true);
     for (int tap = 0; tap < 12; ++tap)
-        source.setCustomTapPosition(tap, (float) tap / 12.0f);
-    source.setCustomTapSpreadForScope(1, 0.25f);
-    source.setMainSideControlValueForScope(1, 2, 70.0f, false);
+        source.getCustomTapMap().setCustomTapPosition(tap, (float) tap / 12.0f);
+    source.getCustomTapMap().setCustomTapSpreadForScope(1, 0.25f);
+    source.getMainSideControlStore().setMainSideControlValueForScope(1, 2, 70.0f, false);
     JorvQNTAudioProcessor::MidiControlLane lane;
     lane.source = JorvQNTAudioProcessor::midiSourceCc;
     lane.cc = 74;
@@ -253,9 +253,9 @@ juce::ValueTree savedTreeWithEveryModel()
 {
     JorvQNTAudioProcessor source;
     setPlainParameter(source, "depth", 40.0f);
-    source.setCustomTapSpread(0.3f);
+    source.getCustomTapMap().setCustomTapSpread(0.3f);
     for (int tap = 0; tap < 12; ++tap)
-        source.setCustomTapPosition(tap, 0.2f + (float) tap / 12.0f);
+        source.getCustomTapMap().setCustomTapPosition(tap, 0.2f + (float) tap / 12.0f);
     {
         const juce::ScopedLock lock(source.getStateLock());
         source.getMorphCorners().morphCornerValues[2] = source.getMorphCorners().makeCurrentMorphCapture();

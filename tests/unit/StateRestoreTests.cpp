@@ -447,12 +447,12 @@ TEST(StateRestore, RoundTripOfEveryRootPropertyAndModel)
             root.setProperty(name, value, nullptr);
         source.setManualTempoBpm(77.0);
         source.setDryAuditionEnabled(true);
-        source.setCustomTapSpread(0.25f);
-        source.setCustomTapSkew(-0.5f);
-        source.setCustomTapLevel(3, 0.25f);
-        source.setCustomTapPosition(2, 1.5f);
-        source.setCustomTapMuted(7, true);
-        source.setCustomTapMapActive(model.customMapActive);
+        source.getCustomTapMap().setCustomTapSpread(0.25f);
+        source.getCustomTapMap().setCustomTapSkew(-0.5f);
+        source.getCustomTapMap().setCustomTapLevel(3, 0.25f);
+        source.getCustomTapMap().setCustomTapPosition(2, 1.5f);
+        source.getCustomTapMap().setCustomTapMuted(7, true);
+        source.getCustomTapMap().setCustomTapMapActive(model.customMapActive);
         source.changeProgramName(3, "Three");
         // The side store follows its parameters once a state is loaded (its own
         // model keeps them in step as they change).

@@ -366,14 +366,14 @@ TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
     processor.setParameterPlainValue("delayRight", 20.0f, false);
     processor.setParameterPlainValue("delayRightEnabled", 1.0f, false);
     juce::Random random(6);
-    processor.generateCustomTapRecipe(jorv::qnt::FareyFractions, false, &random);
+    processor.getCustomTapMap().generateCustomTapRecipe(jorv::qnt::FareyFractions, false, &random);
 
     s = processor.getTapDisplaySnapshot();
     EXPECT_EQ(s.delay, 100.0f);
     EXPECT_EQ(s.delayLeft, 100.0f);
     EXPECT_EQ(s.delayRight, 20.0f);
     EXPECT_TRUE(s.active);
-    const auto map = processor.getCustomTapSnapshot();
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     for (std::size_t t = 0; t < 12; ++t)
         EXPECT_TRUE(sameTap(s.taps[t].customTap, map.taps[t])) << t;
 
@@ -388,7 +388,7 @@ TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
 TEST(MainSideControlSnapshot, OverridesWidthLanesAndDefaults)
 {
     JorvQNTAudioProcessor processor;
-    auto s = processor.getMainSideControlSnapshot();
+    auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     for (std::size_t c = 0; c < 4; ++c)
     {
         EXPECT_FALSE(s.leftActive[c] || s.rightActive[c]);
@@ -401,7 +401,7 @@ TEST(MainSideControlSnapshot, OverridesWidthLanesAndDefaults)
     processor.setParameterPlainValue("delayLeft", 80.0f, false);
     processor.setParameterPlainValue("delayLeftEnabled", 1.0f, false);
     processor.setParameterPlainValue("width", 127.0f, false);
-    s = processor.getMainSideControlSnapshot();
+    s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_TRUE(s.leftActive[0]);
     EXPECT_EQ(s.leftEffectiveValues[0], 80.0f);
     EXPECT_EQ(s.rightEffectiveValues[0], 54.0f);

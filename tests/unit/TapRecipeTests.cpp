@@ -350,13 +350,13 @@ TEST(TapRecipeProcessor, EveryRecipeWritesACompleteReproducibleMap)
 
         Processor first, second;
         juce::Random a(seed), b(seed);
-        const auto description = first.generateCustomTapRecipe(recipe, true, &a);
-        EXPECT_EQ(second.generateCustomTapRecipe(recipe, true, &b), description);
+        const auto description = first.getCustomTapMap().generateCustomTapRecipe(recipe, true, &a);
+        EXPECT_EQ(second.getCustomTapMap().generateCustomTapRecipe(recipe, true, &b), description);
         EXPECT_TRUE(description.startsWith(juce::String(customTapRecipeName(recipe)) + " tap generation"));
         EXPECT_EQ(a.getSeed(), b.getSeed());
 
-        const auto map = first.getCustomTapSnapshot();
-        EXPECT_TRUE(sameTapMap(map, second.getCustomTapSnapshot()));
+        const auto map = first.getCustomTapMap().getCustomTapSnapshot();
+        EXPECT_TRUE(sameTapMap(map, second.getCustomTapMap().getCustomTapSnapshot()));
         EXPECT_TRUE(customTapMapNodeOf(first).isEquivalentTo(customTapMapNodeOf(second)));
         EXPECT_TRUE(map.active);
 
@@ -420,40 +420,40 @@ TEST(TapRecipeProcessor, EveryRecipeWritesACompleteReproducibleMap)
 TEST(TapRecipeProcessor, UndoBringsBackTheMapBeforeTheRecipe)
 {
     Processor processor;
-    processor.setCustomTapPosition(2, 1.9f);
-    const auto before = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().setCustomTapPosition(2, 1.9f);
+    const auto before = processor.getCustomTapMap().getCustomTapSnapshot();
 
     juce::Random random(4);
-    processor.generateCustomTapRecipe(Clave, true, &random);
-    ASSERT_FALSE(sameTapMap(processor.getCustomTapSnapshot(), before));
+    processor.getCustomTapMap().generateCustomTapRecipe(Clave, true, &random);
+    ASSERT_FALSE(sameTapMap(processor.getCustomTapMap().getCustomTapSnapshot(), before));
 
     ASSERT_TRUE(processor.getUndoManager().undo());
-    EXPECT_TRUE(sameTapMap(processor.getCustomTapSnapshot(), before));
+    EXPECT_TRUE(sameTapMap(processor.getCustomTapMap().getCustomTapSnapshot(), before));
 }
 
 TEST(TapRecipeProcessor, MutateCurrentKeepsTheMutesOfAnActiveMap)
 {
     // Off, the map in force is the built-in pattern: mutes set meanwhile do not count.
     Processor processor;
-    processor.setCustomTapMuted(5, true);
+    processor.getCustomTapMap().setCustomTapMuted(5, true);
     juce::Random first(20);
-    processor.generateCustomTapRecipe(MutateCurrent, false, &first);
-    EXPECT_TRUE(processor.getCustomTapSnapshot().active);
-    EXPECT_FALSE(processor.getCustomTapSnapshot().taps[5].muted);
+    processor.getCustomTapMap().generateCustomTapRecipe(MutateCurrent, false, &first);
+    EXPECT_TRUE(processor.getCustomTapMap().getCustomTapSnapshot().active);
+    EXPECT_FALSE(processor.getCustomTapMap().getCustomTapSnapshot().taps[5].muted);
 
-    processor.setCustomTapMuted(3, true);
-    processor.setCustomTapMuted(8, true);
+    processor.getCustomTapMap().setCustomTapMuted(3, true);
+    processor.getCustomTapMap().setCustomTapMuted(8, true);
     juce::Random random(21);
-    processor.generateCustomTapRecipe(MutateCurrent, false, &random);
-    const auto map = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().generateCustomTapRecipe(MutateCurrent, false, &random);
+    const auto map = processor.getCustomTapMap().getCustomTapSnapshot();
     EXPECT_TRUE(map.active);
     for (size_t t = 0; t < 12; ++t)
         EXPECT_EQ(map.taps[t].muted, t == 3 || t == 8) << "tap " << t;
 
     // Active now: a second mutation perturbs the map in force, not the defaults.
     juce::Random again(22);
-    processor.generateCustomTapRecipe(MutateCurrent, false, &again);
-    const auto next = processor.getCustomTapSnapshot();
+    processor.getCustomTapMap().generateCustomTapRecipe(MutateCurrent, false, &again);
+    const auto next = processor.getCustomTapMap().getCustomTapSnapshot();
     for (size_t t = 0; t < 12; ++t)
         EXPECT_NEAR(next.taps[t].position, map.taps[t].position, 0.2f) << "tap " << t;
 }
@@ -461,9 +461,9 @@ TEST(TapRecipeProcessor, MutateCurrentKeepsTheMutesOfAnActiveMap)
 TEST(TapRecipeProcessor, ANullGeneratorUsesThisThreadsOwn)
 {
     Processor processor;
-    const auto description = processor.generateCustomTapRecipe(GoldenRatio, false, nullptr);
+    const auto description = processor.getCustomTapMap().generateCustomTapRecipe(GoldenRatio, false, nullptr);
     EXPECT_TRUE(description.startsWith("Golden Ratio tap generation"));
-    EXPECT_TRUE(processor.getCustomTapSnapshot().active);
+    EXPECT_TRUE(processor.getCustomTapMap().getCustomTapSnapshot().active);
 }
 } // namespace
 
@@ -474,7 +474,7 @@ TEST(TapRecipeProcessor, ThreeHeadFromSeedOneWritesTheHostFixture)
 {
     JorvQNTAudioProcessor processor;
     juce::Random random(1);
-    processor.generateCustomTapRecipe(jorv::qnt::ThreeHead, true, &random);
+    processor.getCustomTapMap().generateCustomTapRecipe(jorv::qnt::ThreeHead, true, &random);
     const auto written = processor.getValueTreeState().state.getChildWithName("CustomTapMap").createXml();
     const auto fixture = juce::parseXML(jorv::qnt::test::threeHeadRecipeMapXml);
     ASSERT_NE(written, nullptr);

@@ -21,8 +21,8 @@ TEST(TapScopeTooltip, NamesTheTapsTheScopeEdits)
 TEST_F(EditorTest, TheTapScopeCaptionsCarryTheScopeTooltips)
 {
     auto& e = openEditor();
-    processor.setCustomTapSpreadScope(1);
-    processor.setCustomTapSkewScope(2);
+    processor.getCustomTapMap().setCustomTapSpreadScope(1);
+    processor.getCustomTapMap().setCustomTapSkewScope(2);
     e.refreshTapGlobalKnobsFromProcessor();
     EXPECT_EQ(e.spreadScopeLabel.getTooltip(), "SPREAD edits left taps only");
     EXPECT_EQ(e.skewScopeLabel.getTooltip(), "SKEW edits right taps only");

@@ -37,27 +37,26 @@ TEST(WidthLaneGesture, DragStepClampsWhatItPublishes)
     for (const auto& c : cases)
     {
         Processor p;
-        p.setWidthAndLaneChoreographyFromEditor(c.width, c.left, c.right);
-        const auto g = p.readWidthLaneEditorGestureSnapshot();
+        p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(c.width, c.left, c.right);
+        const auto g = p.getMainSideControlStore().readWidthLaneEditorGestureSnapshot();
         EXPECT_TRUE(g.active);
         EXPECT_FLOAT_EQ(g.width, c.expectedWidth);
         EXPECT_FLOAT_EQ(g.laneLeft, c.expectedLeft);
         EXPECT_FLOAT_EQ(g.laneRight, c.expectedRight);
         EXPECT_FLOAT_EQ(plainValueOf(p, "width"), c.expectedWidth);
         EXPECT_FLOAT_EQ(plainValueOf(p, "laneLeft"), c.expectedLeft);
-        EXPECT_EQ(PerSideAccess::gestureRecord(p).version.load() % 2, 0u);
     }
 }
 
 TEST(WidthLaneGesture, SnapshotAndOverridesFollowTheDrag)
 {
     Processor p;
-    p.setWidthAndLaneChoreographyFromEditor(127.0f, 5.0f, 40.0f);
+    p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(127.0f, 5.0f, 40.0f);
 
     // The host moves width and lanes meanwhile: the drag still wins.
     setPlainParameter(p, "width", 10.0f);
     setPlainParameter(p, "laneLeft", 100.0f);
-    auto s = p.getMainSideControlSnapshot();
+    auto s = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.sharedValues[4], 127.0f);
     EXPECT_FLOAT_EQ(s.leftValues[4], 5.0f);
     EXPECT_FLOAT_EQ(s.rightEffectiveValues[4], 40.0f);
@@ -70,7 +69,7 @@ TEST(WidthLaneGesture, SnapshotAndOverridesFollowTheDrag)
     EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::laneLeft].target, 5.0f);
 
     // After the end the parameters count again.
-    p.endWidthLaneChoreographyGestureFromEditor();
+    p.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
     processSilence(p, 64);
     EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::width].target, 10.0f);
     EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::laneLeft].target, 100.0f);
@@ -80,16 +79,16 @@ TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
 {
     Processor p;
     p.getUndoManager().beginNewTransaction("Drag");
-    p.setWidthAndLaneChoreographyFromEditor(90.0f, 12.0f, 30.0f);
-    p.setWidthAndLaneChoreographyFromEditor(95.0f, 14.0f, 33.0f);
-    p.endWidthLaneChoreographyGestureFromEditor();
+    p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(90.0f, 12.0f, 30.0f);
+    p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(95.0f, 14.0f, 33.0f);
+    p.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
 
-    const auto g = p.readWidthLaneEditorGestureSnapshot();
+    const auto g = p.getMainSideControlStore().readWidthLaneEditorGestureSnapshot();
     EXPECT_FALSE(g.active);
     EXPECT_FLOAT_EQ(g.width, 95.0f);
     EXPECT_FLOAT_EQ(g.laneLeft, 14.0f);
 
-    const auto stored = PerSideAccess::store(p, 4);
+    const auto stored = p.getMainSideControlStore().getStoredControl(4);
     EXPECT_TRUE(stored.leftActive && stored.rightActive);
     EXPECT_FLOAT_EQ(stored.left, 14.0f);
     EXPECT_FLOAT_EQ(stored.rightVirtual, 33.0f);
@@ -100,7 +99,7 @@ TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
 
     // The lanes stay overridden after the drag.
     EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << 9));
-    const auto s = p.getMainSideControlSnapshot();
+    const auto s = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.leftEffectiveValues[4], 14.0f);
 
     // The tree writes joined the open transaction.
@@ -110,21 +109,34 @@ TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
 
 TEST(WidthLaneGesture, ReaderGivesUpAfterFourOddVersions)
 {
-    Processor p;
-    auto& record = PerSideAccess::gestureRecord(p);
+    WidthLaneGestureRecord record;
     record.version = 7; // a writer stopped halfway
     record.width = 50.0f;
     record.laneLeft = 1.0f;
     record.laneRight = 2.0f;
     record.active = true;
-    const auto g = p.readWidthLaneEditorGestureSnapshot();
+    const auto g = record.read();
     EXPECT_TRUE(g.active);
     EXPECT_FLOAT_EQ(g.width, 50.0f);
     EXPECT_FLOAT_EQ(g.laneRight, 2.0f);
+}
 
-    // The next publication steps over the odd count and leaves it even.
-    p.setWidthAndLaneChoreographyFromEditor(60.0f, 3.0f, 4.0f);
-    EXPECT_EQ(record.version.load(), 10u);
+TEST(WidthLaneGesture, APublicationLeavesTheVersionEvenAndStepsOverAnOddOne)
+{
+    struct Case
+    {
+        std::uint32_t before, after;
+    };
+    for (const auto c : { Case { 0, 2 }, Case { 6, 8 }, Case { 7, 10 } })
+    {
+        WidthLaneGestureRecord record;
+        record.version = c.before;
+        record.publish(true, 60.0f, 3.0f, 4.0f);
+        EXPECT_EQ(record.version.load(), c.after) << c.before;
+        const auto g = record.read();
+        EXPECT_TRUE(g.active);
+        EXPECT_FLOAT_EQ(g.laneLeft, 3.0f);
+    }
 }
 
 TEST(WidthLaneGesture, WholeStateRestoreEndsARunningDrag)
@@ -134,11 +146,11 @@ TEST(WidthLaneGesture, WholeStateRestoreEndsARunningDrag)
     const auto chunk = chunkOf(source);
 
     Processor p;
-    p.setWidthAndLaneChoreographyFromEditor(127.0f, 0.0f, 0.0f);
+    p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(127.0f, 0.0f, 0.0f);
     p.setStateInformation(chunk.getData(), (int) chunk.getSize());
-    EXPECT_FALSE(p.readWidthLaneEditorGestureSnapshot().active);
+    EXPECT_FALSE(p.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
 
-    const auto s = p.getMainSideControlSnapshot();
+    const auto s = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.sharedValues[4], 40.0f);
     EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
     EXPECT_EQ(PerSideAccess::sideOverrides(p), 0u);
@@ -155,14 +167,14 @@ TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
     Processor p;
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
-        p.setWidthAndLaneChoreographyFromEditor(100.0f, 8.0f, 9.0f);
+        p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(100.0f, 8.0f, 9.0f);
     }
-    EXPECT_FALSE(p.readWidthLaneEditorGestureSnapshot().active);
-    EXPECT_TRUE(PerSideAccess::store(p, 4).leftActive);
-    EXPECT_FLOAT_EQ(PerSideAccess::store(p, 4).left, 8.0f);
+    EXPECT_FALSE(p.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
+    EXPECT_TRUE(p.getMainSideControlStore().getStoredControl(4).leftActive);
+    EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(4).left, 8.0f);
 
     // Without a drag, closing writes nothing.
-    p.clearMainSideControlOverrides(4, false);
+    p.getMainSideControlStore().clearMainSideControlOverrides(4, false);
     const auto before = p.getValueTreeState().state.toXmlString();
     p.getUndoManager().beginNewTransaction("Close");
     {
@@ -179,12 +191,12 @@ TEST(WidthLaneGesture, FirstLaneStepOfANewOverrideIsRecorded)
     Processor p;
     PerSideAccess::motionRecordArmed(p) = true;
     const int before = PerSideAccess::motionChangesNoted(p);
-    p.setMainSideControlValueForScope(4, 1, 20.0f, false);
+    p.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 20.0f, false);
     EXPECT_EQ(PerSideAccess::motionChangesNoted(p), before + 1);
 
     // The lane writes of a drag step are not recorded; its width move is.
     const int beforeDrag = PerSideAccess::motionChangesNoted(p);
-    p.setWidthAndLaneChoreographyFromEditor(70.0f, 30.0f, 31.0f);
+    p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(70.0f, 30.0f, 31.0f);
     EXPECT_EQ(PerSideAccess::motionChangesNoted(p), beforeDrag + 1);
     PerSideAccess::motionRecordArmed(p) = false;
 }
