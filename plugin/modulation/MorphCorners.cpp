@@ -1,7 +1,7 @@
 #include "plugin/modulation/MorphCorners.h"
 
 #include "plugin/engine/BlockContext.h"
-#include "plugin/taps/CustomTapMapModel.h"
+#include "plugin/taps/CustomTapMap.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/StateTreeFunctions.h"
@@ -45,7 +45,7 @@ MorphCapture finiteCopy(MorphCapture values)
 } // namespace
 
 MorphCorners::MorphCorners(juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo, juce::CriticalSection& lock,
-                           bool& writingStateGuard, const RawParameterPointers& parameters, const CustomTapMapModel& tapMap)
+                           bool& writingStateGuard, const RawParameterPointers& parameters, const CustomTapMap& tapMap)
     : valueTreeState(state),
       undoManager(undo),
       stateLock(lock),
@@ -87,7 +87,7 @@ MorphCapture MorphCorners::makeCurrentMorphCapture() const
             capture[(size_t) (firstLfoSlot + lfoSlots * lfo + column)] = plainOr(id, defaultOf(id));
         }
 
-    const auto map = customTapMap.readSnapshot();
+    const auto map = customTapMap.getCustomTapSnapshot();
     capture[83] = map.active ? 1.0f : 0.0f;
     capture[84] = map.spread;
     capture[85] = map.skew;

@@ -12,7 +12,7 @@
 namespace jorv::qnt
 {
 struct BlockContext;
-class CustomTapMapModel;
+class CustomTapMap;
 
 // The XY morph corners: four captures of the patch's 164 plain values, whether
 // each holds a capture, their "MorphCapture" subtree in the state, and their
@@ -29,7 +29,7 @@ class MorphCorners
 {
 public:
     MorphCorners(juce::AudioProcessorValueTreeState& state, juce::UndoManager& undoManager, juce::CriticalSection& stateLock,
-                 bool& writingStateGuard, const RawParameterPointers& parameters, const CustomTapMapModel& tapMap);
+                 bool& writingStateGuard, const RawParameterPointers& parameters, const CustomTapMap& tapMap);
 
     // The patch as it stands, as a capture; message thread.
     MorphCapture makeCurrentMorphCapture() const;
@@ -65,7 +65,7 @@ private:
     juce::CriticalSection& stateLock;
     bool& writingMorphState;
     const RawParameterPointers& rawParameterPointers;
-    const CustomTapMapModel& customTapMap;
+    const CustomTapMap& customTapMap;
 
     PublishedRecord<MorphCornerSet> publishedMorphCorners;
     MorphCornerSet audioMorphCorners;     // audio thread only

@@ -20,7 +20,7 @@ namespace jorv::qnt
 {
 struct BlockTempo;
 struct MainSideControlSnapshot;
-class CustomTapMapModel;
+class CustomTapMap;
 
 // What the recorder needs of the rest of the plug-in: the clock, the last
 // block's tempo, the per-side store, the quantise setting, the playback's loop
@@ -71,7 +71,7 @@ class MotionRecorder
 {
 public:
     MotionRecorder(juce::AudioProcessorValueTreeState& state, juce::CriticalSection& stateLock, const RawParameterPointers& parameters,
-                   const CustomTapMapModel& tapMap, MotionRecorderHost& host, MotionPlaybackHandOver playback);
+                   const CustomTapMap& tapMap, MotionRecorderHost& host, MotionPlaybackHandOver playback);
 
     // Targets and baselines (MotionRecording.cpp).
     float currentMotionTargetPlainValue(const MotionTarget& target) const;
@@ -125,7 +125,7 @@ private:
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::CriticalSection& stateLock;
     const RawParameterPointers& rawParameterPointers;
-    const CustomTapMapModel& customTapMap;
+    const CustomTapMap& customTapMap;
     MotionRecorderHost& host;
     MotionPlaybackHandOver playback;
 

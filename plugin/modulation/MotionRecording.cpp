@@ -2,7 +2,7 @@
 
 #include "plugin/engine/BlockContext.h"
 #include "plugin/engine/MainSideControlSnapshot.h"
-#include "plugin/taps/CustomTapMapModel.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,7 @@ float clampedTempo(double bpm)
 // Targets and baselines.
 
 MotionRecorder::MotionRecorder(juce::AudioProcessorValueTreeState& state, juce::CriticalSection& lock, const RawParameterPointers& parameters,
-                               const CustomTapMapModel& tapMap, MotionRecorderHost& recorderHost, MotionPlaybackHandOver playbackSide)
+                               const CustomTapMap& tapMap, MotionRecorderHost& recorderHost, MotionPlaybackHandOver playbackSide)
     : valueTreeState(state),
       stateLock(lock),
       rawParameterPointers(parameters),
@@ -61,7 +61,7 @@ float MotionRecorder::currentMotionTargetPlainValue(const MotionTarget& target) 
 
     if (target.kind == 5)
     {
-        const auto map = customTapMap.readSnapshot();
+        const auto map = customTapMap.getCustomTapSnapshot();
         const std::array<float, 6> globals { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset, map.skewLeftOffset, map.skewRightOffset };
         return globals[(size_t) target.primary];
     }
@@ -108,7 +108,7 @@ void MotionRecorder::upsertMotionBaselineLocked(const juce::String& parameterId,
 
 void MotionRecorder::captureMotionArmBaselinesLocked()
 {
-    const bool mapActive = customTapMap.readSnapshot().active;
+    const bool mapActive = customTapMap.getCustomTapSnapshot().active;
     const auto take = [this, mapActive](const char* id)
     {
         const auto target = motionTargetForParameterId(id);
@@ -144,7 +144,7 @@ void MotionRecorder::primeMotionRecordingBaseline(const juce::String& parameterI
     const juce::ScopedLock lock(stateLock);
     if (target.kind == 5)
     {
-        upsertMotionBaselineLocked(parameterId, target, value, customTapMap.readSnapshot().active);
+        upsertMotionBaselineLocked(parameterId, target, value, customTapMap.getCustomTapSnapshot().active);
         return;
     }
     if (target.kind == 6 && motionRecordArmed.load())
@@ -407,7 +407,7 @@ void MotionRecorder::recordMotionPointLocked(const MotionPointCapture& point)
     {
         MotionArmBaseline restore { parameterId, target, plainValue, false, false, 0, plainValue };
         if (target.kind == 5)
-            restore.customTapMapActive = customTapMap.readSnapshot().active;
+            restore.customTapMapActive = customTapMap.getCustomTapSnapshot().active;
         if (target.kind == 6)
         {
             const auto sides = host.motionRecorderMainSideSnapshot();
