@@ -631,7 +631,14 @@ struct StandInPlugin final : HistoryComponent::Plugin
     juce::File presetFile, editedFromFile;
     juce::String presetLabel { "INIT" };
 
-    void copyCurrentStateForHistory(juce::MemoryBlock& block) override { block = live; }
+    // Copied with replaceAll: the framework's copy of an empty block hands a
+    // null pointer to memcpy.
+    void copyCurrentStateForHistory(juce::MemoryBlock& block) override
+    {
+        block.reset();
+        if (! live.isEmpty())
+            block.replaceAll(live.getData(), live.getSize());
+    }
     bool makeStateTreeFromBinary(const void*, int, juce::ValueTree&) const override { return false; }
     bool restoreStateTree(juce::ValueTree, bool) override
     {
