@@ -585,6 +585,10 @@ public:
     void setDryAuditionEnabled(bool enabled) noexcept;
     bool isDryAuditionEnabled() const noexcept { return dryAuditionEnabled.load(); }
     void setManualTempoBpm(double bpm) noexcept { manualTempoBpm.store(bpm); }
+    // Samples between control points (engine/ControlInterval.h), from the next
+    // block on: 0 (the default) the prepared rate's own interval, 1 every
+    // sample (the per-sample reference). Any thread, any time.
+    void setControlInterval(int samples) noexcept { requestedControlInterval.store(samples, std::memory_order_relaxed); }
     double getManualTempoBpm() const noexcept { return manualTempoBpm.load(); }
 
     // Published by the audio thread once per block.
@@ -1121,6 +1125,7 @@ private:
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };
+    std::atomic<int> requestedControlInterval { 0 }; // read by the audio thread once per block
 
     // 27: the remembered preset identity, under its own lock.
     mutable juce::CriticalSection presetIdentityLock;

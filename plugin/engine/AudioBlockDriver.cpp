@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/engine/ControlInterval.h"
 #include "plugin/engine/FastMath.h"
 
 #include <cstring>
@@ -154,6 +155,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     BlockContext block;
     block.numSamples = buffer.getNumSamples();
+    block.controlInterval = effectiveControlInterval(requestedControlInterval.load(std::memory_order_relaxed), engine.sampleRate);
     block.blockStartSample = midiClock.state.sampleClock;
     block.timing = decideHostTiming();
     publishHostTiming(block.timing);

@@ -48,6 +48,7 @@ struct BlockTempo
 struct BlockContext
 {
     int numSamples = 0;
+    int controlInterval = 1; // samples between control points (engine/ControlInterval.h)
     std::uint64_t blockStartSample = 0; // the MIDI clock's sample time of sample 0
 
     const float* inputLeft = nullptr;
