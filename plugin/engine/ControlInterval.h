@@ -37,4 +37,38 @@ inline int effectiveControlInterval(int requested, double sampleRate) noexcept
 {
     return requested <= 0 ? controlIntervalFor(sampleRate) : std::min(requested, maxControlInterval);
 }
+
+// A one-pole step y += c (x - y), taken n times towards the same x, in one:
+// y += (1 - (1 - c)^n) (x - y).
+inline float coefficientOver(float c, int n) noexcept
+{
+    if (n == 1)
+        return c;
+    return 1.0f - static_cast<float>(std::pow(1.0 - static_cast<double>(c), static_cast<double>(std::max(n, 0))));
+}
+
+// How many samples the control stages advance at the current control point
+// (since the previous one), and the one-pole coefficients of the merge's
+// glides over that many samples.
+struct ControlStep
+{
+    int samples = 1;
+    int pointIndex = 0;         // the point's sample in its block
+    float levelDezipper = 1.0f; // the level de-zippers' c(36 ms) over `samples`
+    float envelope = 1.0f;      // the MIDI control glides' c(30 ms) over `samples`
+
+    void set(int n, float levelDezipperPerSample, float envelopePerSample) noexcept
+    {
+        if (n == samples && levelDezipperPerSample == levelDezipperBase && envelopePerSample == envelopeBase)
+            return;
+        samples = n;
+        levelDezipperBase = levelDezipperPerSample;
+        envelopeBase = envelopePerSample;
+        levelDezipper = coefficientOver(levelDezipperPerSample, n);
+        envelope = coefficientOver(envelopePerSample, n);
+    }
+
+private:
+    float levelDezipperBase = -1.0f, envelopeBase = -1.0f;
+};
 } // namespace jorv::qnt

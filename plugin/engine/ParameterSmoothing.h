@@ -60,31 +60,21 @@ struct LinearRamp
         return current;
     }
 
-    // The next n values into out[0 .. n - 1], as n calls of next() give
-    // them, and the ramp left where those calls leave it.
-    void fill(float* out, int n) noexcept
+    // n samples on at once (n >= 1): where n calls of next() leave the ramp,
+    // up to rounding.
+    float advance(int n) noexcept
     {
-        int k = 0;
-        if (countdown > 0 && n > 0)
+        if (countdown <= 0)
+            return target;
+        if (n >= countdown)
         {
-            const int gliding = std::min(n, countdown);
-            const int stepping = gliding == countdown ? gliding - 1 : gliding; // the last step lands on the target
-            float x = current;
-            for (; k < stepping; ++k)
-            {
-                x += step;
-                out[k] = x;
-            }
-            current = x;
-            countdown -= gliding;
-            if (countdown == 0)
-            {
-                current = target;
-                out[k++] = target;
-            }
+            countdown = 0;
+            current = target;
+            return current;
         }
-        for (; k < n; ++k)
-            out[k] = target;
+        countdown -= n;
+        current += step * static_cast<float>(n);
+        return current;
     }
 
     float value() const noexcept { return countdown <= 0 ? target : current; }
@@ -157,6 +147,13 @@ struct ParameterRamps
         return true;
     }
 
+    // Every shared ramp (those before the side ramps) n samples on.
+    void advanceShared(int n) noexcept
+    {
+        for (int i = 0; i < ramp::firstLeftSide; ++i)
+            ramps[static_cast<size_t>(i)].advance(n);
+    }
+
     // Lengths for a rate; every ramp is left sitting at its target.
     void setLengths(double sampleRate) noexcept
     {
@@ -170,32 +167,6 @@ struct ParameterRamps
             r.countdown = 0;
         }
     }
-};
-
-// The values of the shared ramps (every ramp before the side ramps) for a
-// stretch of samples, worked out ramp by ramp for the whole stretch at once.
-// The side ramps are left out: they advance only in the samples of an
-// overridden side, and the modulation reads their state sample by sample
-// (delay to feedback in SideRampQuads, the lanes in the merge itself).
-struct SharedRampStretch
-{
-    static constexpr int capacity = 32;
-
-    // Row i holds ramp i's values for samples 0 .. length - 1; only those are
-    // read, each after fill wrote it, so the rows are left uninitialised.
-    std::array<std::array<float, capacity>, ramp::firstLeftSide> values;
-    int length = 0;
-
-    // Advances every shared ramp by n samples (at most capacity) and keeps
-    // the values they pass through.
-    void fill(ParameterRamps& ramps, int n) noexcept
-    {
-        length = std::clamp(n, 0, capacity);
-        for (int i = 0; i < ramp::firstLeftSide; ++i)
-            ramps[i].fill(values[static_cast<size_t>(i)].data(), length);
-    }
-
-    float at(int index, int k) const noexcept { return values[static_cast<size_t>(index)][static_cast<size_t>(k)]; }
 };
 
 // The side ramps of delay to feedback, a side's four as the lanes of one
@@ -246,14 +217,15 @@ struct SideRampQuads
             }
     }
 
-    // One sample on for the lanes of `steps` (a lane mask); the side's four
-    // values after it.
-    fastmath::Float4 next(int side, fastmath::Int4 steps) noexcept
+    // n samples on (n >= 1) for the lanes of `steps` (a lane mask), as
+    // LinearRamp::advance; the side's four values after them.
+    fastmath::Float4 advance(int side, fastmath::Int4 steps, int n) noexcept
     {
         const auto s = static_cast<size_t>(side);
         const fastmath::Int4 moving = steps & (countdown[s] > 0);
-        countdown[s] += moving; // a moving lane holds -1
-        const fastmath::Float4 stepped = fastmath::select(countdown[s] > 0, current[s] + step[s], target[s]);
+        countdown[s] += moving * n; // a moving lane holds -1
+        countdown[s] &= countdown[s] > 0;
+        const fastmath::Float4 stepped = fastmath::select(countdown[s] > 0, current[s] + step[s] * static_cast<float>(n), target[s]);
         current[s] = fastmath::select(moving, stepped, current[s]);
         return current[s];
     }

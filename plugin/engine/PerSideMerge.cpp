@@ -130,7 +130,7 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
         for (int side = 0; side < 2; ++side)
         {
             const fastmath::Int4 overridden = overriddenLanes(overrides, side);
-            const fastmath::Float4 ramped = engine.sideRamps.next(side, overridden);
+            const fastmath::Float4 ramped = engine.sideRamps.advance(side, overridden, engine.controlStep.samples);
             const fastmath::Float4 start = fastmath::select(overridden, fastmath::clamp(ramped, 0.0f, 127.0f), base);
             fastmath::Float4 offsets;
             std::memcpy(&offsets, frame.perSideModulation[(size_t) side].data(), sizeof(offsets));
@@ -146,7 +146,7 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
     for (int side = 0; side < 2; ++side)
     {
         const int sideRamp = side == 0 ? ramp::laneLeft : ramp::laneRight;
-        const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(engine.ramps[sideRamp].next()) : modLane;
+        const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(engine.ramps[sideRamp].advance(engine.controlStep.samples)) : modLane;
         const float lanes = laneSums[(size_t) (2 * laneControl + side)];
         frame.perSideLane[(size_t) side] = clamped127(start + frame.perSideModulation[(size_t) side][laneControl] + lanes);
     }

@@ -37,8 +37,8 @@ inline float partialsSample(int channel, long n, double rate)
 
 // `seconds` of the named configuration's patch, its controls moved before
 // every block as the benchmark moves them (the same random sequence for the
-// same block count).
-inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, int blockSize, double seconds)
+// same block count), with the given control interval (0: the rate's own).
+inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, int blockSize, double seconds, int controlInterval = 0)
 {
     PatchRender render;
     const auto* configuration = benchmarkConfiguration(name);
@@ -51,6 +51,7 @@ inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, in
     if (! bench::setUpPatch(configuration->patch, parameters))
         return render;
     processor.prepareToPlay(rate, blockSize);
+    processor.setControlInterval(controlInterval);
     render.made = true;
 
     const long total = static_cast<long>(seconds * rate);

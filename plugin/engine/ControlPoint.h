@@ -1,0 +1,52 @@
+#pragma once
+
+#include "plugin/engine/ChorusEngine.h"
+
+namespace jorv::qnt
+{
+// What the audio stages read of the controls at one control point: the
+// engines' and the output stage's inputs, the dry-audition gate and the input
+// window's edges, with the tap map the modulation left there.
+struct ControlPoint
+{
+    ChorusSampleInputs in; // its tap map is tapMap below, its dryGate the dry-audition gate
+    float inputLowHz = 20000.0f, inputHighHz = 20.0f;
+    CustomTapSnapshot tapMap;
+};
+
+// The values a fraction t (0..1) of the way from point a to point b: every
+// continuous value linearly; the tap map (which glides on its own in the
+// engine) and the audio fields are a's.
+inline ChorusSampleInputs controlsBetween(const ControlPoint& a, const ControlPoint& b, float t) noexcept
+{
+    ChorusSampleInputs in = a.in;
+    in.tapMap = &a.tapMap;
+    if (t <= 0.0f)
+        return in;
+    const auto lerp = [t](float x, float y) { return x + (y - x) * t; };
+    const ChorusSampleInputs& y = b.in;
+    in.inputGain = lerp(in.inputGain, y.inputGain);
+    for (size_t side = 0; side < in.sides.size(); ++side)
+    {
+        auto& s = in.sides[side];
+        const auto& e = y.sides[side];
+        s = { lerp(s.delay, e.delay), lerp(s.depth, e.depth), lerp(s.speed, e.speed), lerp(s.feedback, e.feedback), lerp(s.lane, e.lane) };
+    }
+    in.mix = lerp(in.mix, y.mix);
+    in.lowpass = lerp(in.lowpass, y.lowpass);
+    in.highpass = lerp(in.highpass, y.highpass);
+    in.outputGain = lerp(in.outputGain, y.outputGain);
+    in.twelveTap = lerp(in.twelveTap, y.twelveTap);
+    in.crossFeedback = lerp(in.crossFeedback, y.crossFeedback);
+    in.crossFeedbackWild = lerp(in.crossFeedbackWild, y.crossFeedbackWild);
+    in.drift = lerp(in.drift, y.drift);
+    in.driftWild = lerp(in.driftWild, y.driftWild);
+    in.feedbackTame = lerp(in.feedbackTame, y.feedbackTame);
+    in.feedbackSuperTame = lerp(in.feedbackSuperTame, y.feedbackSuperTame);
+    in.gainCompensation = lerp(in.gainCompensation, y.gainCompensation);
+    in.monoMode = lerp(in.monoMode, y.monoMode);
+    in.outputGrit = lerp(in.outputGrit, y.outputGrit);
+    in.dryGate = lerp(in.dryGate, y.dryGate);
+    return in;
+}
+} // namespace jorv::qnt
