@@ -71,6 +71,7 @@ void JorvQNTAudioProcessor::takeControlPoint(ControlPoint& point, const SampleFr
     in.outputGrit = frame.outputGrit;
     in.dryGate = frame.dryGate;
     point.tapMap = frame.workingTapMapTaken ? frame.workingTapMap : block.tapSnapshot;
+    point.channel = chorus.deriveChannelValues(in);
 }
 
 // What the input stage and the engines derive from the controls a fraction t
@@ -85,5 +86,6 @@ void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPo
         engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
 
     const ChorusSampleInputs in = controlsBetween(a, b, t);
-    chorus.beginRun(in, in.dryGate);
+    const auto channel = channelValuesBetween(a, b, t);
+    chorus.beginRun(in, in.dryGate, &channel);
 }

@@ -164,7 +164,13 @@ public:
     //
     // While controls move, the values of several samples are set lane by
     // lane instead (setRunLane), and the samples play as one chunk.
-    void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
+    // `derived`, when given, holds both sides' values as deriveChannelValues
+    // worked them out (their blend aside), in place of building them here.
+    void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr) noexcept;
+
+    // Both sides' engine values of the controls in `in` (the custom blend,
+    // which glides sample by sample in beginRun, left at 0).
+    std::array<ChannelProcessValues, 2> deriveChannelValues(const ChorusSampleInputs& in) noexcept;
 
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
     // run whose controls hold still; k only sample k of the next chunk
@@ -261,6 +267,7 @@ public:
 
 private:
     int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
+    ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
     float advanceBlend(bool active) noexcept;
     bool flushConditionsHold(float feedbackFraction) const noexcept;

@@ -12,7 +12,38 @@ struct ControlPoint
     ChorusSampleInputs in; // its tap map is tapMap below, its dryGate the dry-audition gate
     float inputLowHz = 20000.0f, inputHighHz = 20.0f;
     CustomTapSnapshot tapMap;
+    std::array<ChannelProcessValues, 2> channel; // what the engines derive of `in` (ChorusEngine::deriveChannelValues)
 };
+
+// Both sides' engine values a fraction t of the way from point a to point b.
+inline std::array<ChannelProcessValues, 2> channelValuesBetween(const ControlPoint& a, const ControlPoint& b, float t) noexcept
+{
+    if (t <= 0.0f)
+        return a.channel;
+    const auto lerp = [t](float p, float q) { return p + (q - p) * t; };
+    std::array<ChannelProcessValues, 2> values = a.channel;
+    for (size_t side = 0; side < values.size(); ++side)
+    {
+        const auto& y = b.channel[side];
+        auto& v = values[side];
+        v.inputGain = lerp(v.inputGain, y.inputGain);
+        v.delayMs = lerp(v.delayMs, y.delayMs);
+        v.depthMs = lerp(v.depthMs, y.depthMs);
+        v.speedAmount = lerp(v.speedAmount, y.speedAmount);
+        v.feedbackAmount = lerp(v.feedbackAmount, y.feedbackAmount);
+        v.feedbackGain = lerp(v.feedbackGain, y.feedbackGain);
+        v.tameDrive = lerp(v.tameDrive, y.tameDrive);
+        v.crossAmount = lerp(v.crossAmount, y.crossAmount);
+        v.crossWild = lerp(v.crossWild, y.crossWild);
+        v.feedbackLowpassHz = lerp(v.feedbackLowpassHz, y.feedbackLowpassHz);
+        v.feedbackHighpassHz = lerp(v.feedbackHighpassHz, y.feedbackHighpassHz);
+        v.denseBlend = lerp(v.denseBlend, y.denseBlend);
+        v.driftAmount = lerp(v.driftAmount, y.driftAmount);
+        v.driftWildAmount = lerp(v.driftWildAmount, y.driftWildAmount);
+        v.tapMotionIncrement = lerp(v.tapMotionIncrement, y.tapMotionIncrement);
+    }
+    return values;
+}
 
 // The values a fraction t (0..1) of the way from point a to point b: every
 // continuous value linearly; the tap map (which glides on its own in the
