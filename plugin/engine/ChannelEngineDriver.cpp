@@ -86,6 +86,13 @@ void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPo
         engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
 
     const ChorusSampleInputs in = controlsBetween(a, b, t);
-    const auto channel = channelValuesBetween(a, b, t);
+    auto channel = channelValuesBetween(a, b, t);
+    // The chorus phases add up their steps: a step moved linearly between
+    // points would run them ahead of the sample-by-sample order for as long
+    // as "speed" glides (the rate is a curve of it), so a side whose speed
+    // moves takes its step from its own speed at every sample.
+    for (size_t side = 0; side < 2; ++side)
+        if (a.in.sides[side].speed != b.in.sides[side].speed)
+            channel[side].tapMotionIncrement = chorus.tapMotionIncrementOf(in.sides[side].speed);
     chorus.beginRun(in, in.dryGate, &channel);
 }

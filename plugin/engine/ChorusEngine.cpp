@@ -195,6 +195,14 @@ ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs
     return controls;
 }
 
+float ChorusEngine::tapMotionIncrementOf(float speed) const noexcept
+{
+    if (! (std::isfinite(speed) && speed > 0.0f))
+        return 0.0f;
+    const double hz = block.syncOn ? static_cast<double>(mapping::syncedTapMotionRateHz(speed, block.bpm)) : static_cast<double>(mapping::freeTapMotionRateHz(speed));
+    return static_cast<float>(hz / sampleRate);
+}
+
 std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const ChorusSampleInputs& in) noexcept
 {
     const auto& right = in.sides[1];

@@ -172,6 +172,10 @@ public:
     // which glides sample by sample in beginRun, left at 0).
     std::array<ChannelProcessValues, 2> deriveChannelValues(const ChorusSampleInputs& in) noexcept;
 
+    // The chorus phase's step per sample at a side's plain "speed" (what
+    // deriveChannelValues gives as tapMotionIncrement).
+    float tapMotionIncrementOf(float speed) const noexcept;
+
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
     // run whose controls hold still; k only sample k of the next chunk
     // (driveMovingChunk). Lane 0 also sets the switches the chunk's samples
