@@ -136,7 +136,6 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         setImmediateSmoothedValues();
     else
         setSmoothedTargets();
-    engine.sideRamps.load(engine.ramps); // stored back after the sample loop
 
     dispatchBlockMidiToProgramSelection(midi);
 
@@ -205,7 +204,6 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             renderRun(frame, block, runEnd);
             i = runEnd;
         }
-    engine.sideRamps.store(engine.ramps);
 
     publishMetersAndActivity(block);
     publishModulationDisplayBlock(frame, block);

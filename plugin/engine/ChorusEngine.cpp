@@ -493,13 +493,6 @@ ChorusChunkAudio ChorusEngine::singleSampleAudio(const ChorusSampleInputs& in) c
     return audio;
 }
 
-std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) noexcept
-{
-    beginRun(in, 1.0f);
-    driveRunChunk(singleSampleAudio(in));
-    return { pendingChunk().wetL[0], pendingChunk().wetR[0] };
-}
-
 std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR) noexcept
 {
     const int lane = std::clamp(k, 0, ChannelEngines::maxChunkLength - 1);
@@ -563,16 +556,6 @@ void ChorusEngine::serveIdleAction(IdleAction action) noexcept
         engines.clearFeedbackPath();
     else if (action == IdleAction::flushWetPath)
         wetPathFlush();
-}
-
-std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dryGate) noexcept
-{
-    if (run.output[0].gate != dryGate)
-    {
-        run.output[0].gate = dryGate;
-        output.setControls(run.output[0]);
-    }
-    return finishRunSample(0, wetL, wetR);
 }
 
 std::array<float, 2> ChorusEngine::processSample(const ChorusSampleInputs& in) noexcept

@@ -147,17 +147,13 @@ public:
 
     void beginBlock(const ChorusBlockContext& context) noexcept;
 
-    // One sample; returns the output pair. The same as driveEngines, placeWet
-    // and finishSample in a row.
+    // One sample; returns the output pair: the engine driver's part (tap-map
+    // glide and blend, input meter, feedback clearing, the pending flush,
+    // duck, both engines or their gate, the phase advance), then the
+    // placement and the output stage.
     std::array<float, 2> processSample(const ChorusSampleInputs& in) noexcept;
 
-    // The engine driver's part of a sample: tap-map glide and blend, input
-    // meter, feedback clearing, the pending flush, duck, both engines (or their
-    // gate) and the phase advance. Returns the engines' wet outputs. The same
-    // as beginRun and driveRunSample in a row.
-    std::array<float, 2> driveEngines(const ChorusSampleInputs& in) noexcept;
-
-    // Everything of driveEngines (and of the output stage) that follows from
+    // Everything of the engine driver's part (and of the output stage) that follows from
     // the controls alone, for the samples that follow until the next call: the
     // audio fields of in are ignored. A run longer than one sample needs
     // controls that hold still, including a settled tap map (isTapMapAtRest).
@@ -197,7 +193,7 @@ public:
     // Lane `lane`, set after a chunk it could not join, becomes lane 0 of the next.
     void moveLaneToFirst(int lane) noexcept;
 
-    // The per-sample part of driveEngines under the run's controls, for a
+    // The per-sample part of the engine driver under the run's controls, for a
     // chunk of audio.length samples (1..chunkLength()); queueRunChunk takes
     // the engines' wet outputs on.
     void driveRunChunk(const ChorusChunkAudio& audio) noexcept;
@@ -217,9 +213,6 @@ public:
     // blend has reached it: from here on both stay where they are.
     bool isTapMapAtRest(const CustomTapSnapshot& target) const noexcept;
 
-    // The output stage's part: the placed wet pair through the output chain,
-    // then the idle rule. dryGate is the dry-audition ramp's value.
-    std::array<float, 2> finishSample(float wetL, float wetR, float dryGate) noexcept;
 
     // The wet source mode and lane placement of the run's samples.
     std::array<float, 2> placeRunWet(float wetL, float wetR) const noexcept { return run.placement[0].apply(wetL, wetR); }

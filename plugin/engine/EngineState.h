@@ -61,7 +61,6 @@ struct EngineState
 
     SmoothingCoefficients coefficients;
     ParameterRamps ramps;
-    SideRampQuads sideRamps; // delay to feedback of both sides while the sample loop runs (see SideRampQuads)
     ControlStep controlStep;  // samples since the previous control point (engine/ControlInterval.h)
 
     // Input stage: audio path (left, right) and the envelope's "Post IFLT" source.

@@ -132,61 +132,6 @@ TEST(ParameterRamps, AdvanceSharedMovesTheSharedRampsOnly)
         EXPECT_EQ(ramps[i].countdown, ramps[i].rampLength - (i < ramp::firstLeftSide ? 20 : 0)) << "ramp " << i;
 }
 
-// The side quads step a side's four ramps as next() steps each of them, bit
-// for bit: each lane in its own state (gliding, on its last step, at rest,
-// retargeted mid-glide), and only the lanes whose side is overridden. What
-// they store back is what the stepped ramps hold.
-TEST(SideRampQuads, StepTheOverriddenLanesAsTheRampsStep)
-{
-    ParameterRamps stepped;
-    stepped.setLengths(48000.0);
-    const int length = stepped[ramp::delayLeft].rampLength;
-    stepped[ramp::delayLeft].setTarget(100.0f);                    // a whole glide
-    stepped[ramp::depthLeft].setTarget(-3.0f);                     // a glide downwards, below the range
-    stepped[ramp::speedLeft].snapTo(7.5f);                         // at rest
-    stepped[ramp::feedbackLeft].setTarget(127.0f);
-    stepped[ramp::feedbackLeft].countdown = 3;                     // three steps from its target
-    stepped[ramp::delayRight].setTarget(40.0f);                    // the right side: delay and speed overridden only
-    stepped[ramp::depthRight].setTarget(90.0f);
-    stepped[ramp::speedRight].setTarget(1.0f);
-    stepped[ramp::feedbackRight].setTarget(std::numeric_limits<float>::infinity());
-    auto quadsOf = stepped;
-
-    const std::array<fastmath::Int4, 2> overridden { fastmath::Int4 { -1, -1, -1, -1 }, fastmath::Int4 { -1, 0, -1, 0 } };
-    SideRampQuads quads;
-    quads.load(quadsOf);
-    for (int k = 0; k < length + 4; ++k)
-    {
-        if (k == 10)
-        {
-            // A new target mid-glide restarts the ramp from where it is.
-            quads.store(quadsOf);
-            quadsOf[ramp::delayLeft].setTarget(20.0f);
-            quads.load(quadsOf);
-            stepped[ramp::delayLeft].setTarget(20.0f);
-        }
-        for (int side = 0; side < 2; ++side)
-        {
-            const fastmath::Float4 values = quads.advance(side, overridden[(size_t) side], 1);
-            for (int c = 0; c < SideRampQuads::controls; ++c)
-            {
-                auto& r = stepped[SideRampQuads::rampIndex(c, side)];
-                const float expected = overridden[(size_t) side][c] != 0 ? r.next() : r.value();
-                const float got = values[c];
-                ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0) << "side " << side << ", control " << c << ", sample " << k;
-                ASSERT_EQ(quads.value(c, side), got);
-            }
-        }
-    }
-    quads.store(quadsOf);
-    for (int i = ramp::firstLeftSide; i < ramp::count; ++i)
-    {
-        EXPECT_EQ(quadsOf[i].value(), stepped[i].value()) << "ramp " << i;
-        EXPECT_EQ(quadsOf[i].countdown, stepped[i].countdown) << "ramp " << i;
-        EXPECT_EQ(quadsOf[i].isGliding(), stepped[i].isGliding()) << "ramp " << i;
-    }
-    EXPECT_TRUE(quadsOf[ramp::depthRight].isGliding()) << "a lane that is not overridden waits where it is";
-}
 //==============================================================================
 // Through the audio callback.
 
