@@ -1,4 +1,5 @@
 #include "editor/style/UtilityButton.h"
+#include "editor/JorvQNTEditor.h"
 
 #include "editor/style/ButtonGlyphs.h"
 #include "editor/style/ColourAlpha.h"

@@ -69,6 +69,3 @@ namespace jorv::qnt::ui
 // read as its nearest face.
 int nextDiceFace(int currentFace, int roll) noexcept;
 } // namespace jorv::qnt::ui
-
-// Code that names the class through the editor sees the finished editor class.
-#include "editor/JorvQNTEditor.h"

@@ -3,6 +3,7 @@
 // rings) probed at points away from anti-aliased edges. PNGs of every glyph
 // kind in every state are written next to the test binary.
 #include <gtest/gtest.h>
+#include "editor/JorvQNTEditor.h"
 
 #include "editor/style/ThemePalette.h"
 #include "editor/style/UtilityButton.h"
