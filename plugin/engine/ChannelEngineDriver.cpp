@@ -85,7 +85,8 @@ void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPo
     if (block.stereoInput)
         engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
 
-    const ChorusSampleInputs in = controlsBetween(a, b, t);
+    CustomTapSnapshot tapMap;
+    const ChorusSampleInputs in = controlsBetween(a, b, t, tapMap);
     auto channel = channelValuesBetween(a, b, t);
     // The chorus phases add up their steps: a step moved linearly between
     // points would run them ahead of the sample-by-sample order for as long
