@@ -92,8 +92,16 @@ void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPo
     // points would run them ahead of the sample-by-sample order for as long
     // as "speed" glides (the rate is a curve of it), so a side whose speed
     // moves takes its step from its own speed at every sample.
+    // A synced delay is a tempo division: it jumps where "delay" crosses from
+    // one division to the next, and gliding it between points instead would
+    // sweep the voices through every delay in between.
+    const bool synced = chorus.delayIsSynced();
     for (size_t side = 0; side < 2; ++side)
+    {
         if (a.in.sides[side].speed != b.in.sides[side].speed)
             channel[side].tapMotionIncrement = chorus.tapMotionIncrementOf(in.sides[side].speed);
+        if (synced && a.in.sides[side].delay != b.in.sides[side].delay)
+            channel[side].delayMs = chorus.syncedDelayMsOf(in.sides[side].delay);
+    }
     chorus.beginRun(in, in.dryGate, &channel);
 }

@@ -203,6 +203,11 @@ float ChorusEngine::tapMotionIncrementOf(float speed) const noexcept
     return static_cast<float>(hz / sampleRate);
 }
 
+float ChorusEngine::syncedDelayMsOf(float delay) const noexcept
+{
+    return mapping::syncedDelayTimeMs(delay, block.bpm);
+}
+
 std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const ChorusSampleInputs& in) noexcept
 {
     const auto& right = in.sides[1];

@@ -172,6 +172,11 @@ public:
     // deriveChannelValues gives as tapMotionIncrement).
     float tapMotionIncrementOf(float speed) const noexcept;
 
+    // Whether the block's delay is a tempo division, and the delay time (ms)
+    // of a side's plain "delay" then (what deriveChannelValues gives as delayMs).
+    bool delayIsSynced() const noexcept { return block.syncOn; }
+    float syncedDelayMsOf(float delay) const noexcept;
+
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
     // run whose controls hold still; k only sample k of the next chunk
     // (driveMovingChunk). Lane 0 also sets the switches the chunk's samples
