@@ -210,17 +210,18 @@ inline bool setUpFullPatch(const ParameterAccess& parameters)
 }
 
 // One block's MIDI of the full patch: four notes held from the first block
-// on, and the four controllers of the MIDI map moving in every block.
-inline void fullPatchMidi(juce::MidiBuffer& midi, bool firstBlock, juce::Random& random)
+// on, and the four controllers of the MIDI map moving in every block, at
+// random samples of a block of `length` samples.
+inline void fullPatchMidi(juce::MidiBuffer& midi, bool firstBlock, juce::Random& random, int length = blockSize)
 {
     midi.clear();
     if (firstBlock)
         for (const int note : { 40, 52, 64, 76 })
             midi.addEvent(juce::MidiMessage::noteOn(1, note, 0.8f), 0);
-    midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, random.nextInt(128)), random.nextInt(blockSize));
-    midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, random.nextInt(128)), random.nextInt(blockSize));
-    midi.addEvent(juce::MidiMessage::pitchWheel(1, random.nextInt(16384)), random.nextInt(blockSize));
-    midi.addEvent(juce::MidiMessage::channelPressureChange(1, random.nextInt(128)), random.nextInt(blockSize));
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, random.nextInt(128)), random.nextInt(length));
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, random.nextInt(128)), random.nextInt(length));
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, random.nextInt(16384)), random.nextInt(length));
+    midi.addEvent(juce::MidiMessage::channelPressureChange(1, random.nextInt(128)), random.nextInt(length));
 }
 
 inline void setUpModulatedLfos(const ParameterAccess& parameters)

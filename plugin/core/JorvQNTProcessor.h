@@ -8,7 +8,6 @@
 #include "plugin/modulation/EnvelopeFollower.h"
 #include "plugin/modulation/KeyTracking.h"
 #include "plugin/modulation/LfoOscillator.h"
-#include "plugin/modulation/LfoRunAhead.h"
 #include "plugin/modulation/MorphCorners.h"
 #include "plugin/modulation/LevelDezipper.h"
 #include "plugin/modulation/MidiControlSources.h"
@@ -316,6 +315,10 @@ public:
     void setDryAuditionEnabled(bool enabled) noexcept;
     bool isDryAuditionEnabled() const noexcept { return dryAuditionEnabled.load(); }
     void setManualTempoBpm(double bpm) noexcept { manualTempoBpm.store(bpm); }
+    // Samples between control points (engine/ControlInterval.h), from the next
+    // block on: 0 (the default) the prepared rate's own interval, 1 every
+    // sample (the per-sample reference). Any thread, any time.
+    void setControlInterval(int samples) noexcept { requestedControlInterval.store(samples, std::memory_order_relaxed); }
     double getManualTempoBpm() const noexcept { return manualTempoBpm.load(); }
 
     // Published by the audio thread once per block.
@@ -414,6 +417,7 @@ public:
 
     EnvRuntimeValues readEnvRuntimeValues() const noexcept;
     KeyTrackRuntimeValues readKeyTrackRuntimeValues(int lane) const noexcept;
+    void stepKeyTrackLaneOverControlStep(size_t lane, bool hold, float& target) noexcept;
     // The lanes on an LFO page, before the LFOs of the sample run: each moves
     // one column of its LFO's settings.
     void routeKeyTrackLanesToLfos(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
@@ -489,7 +493,7 @@ private:
     void readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept;
     static void readRunInput(jorv::qnt::RunInput& input, const BlockContext& block, int start, int n) noexcept;
     void analyseInputSample(SampleFrame& frame, BlockContext& block) noexcept;          // engine/OutputStage.cpp
-    void takeSharedRampValues(SampleFrame& frame, const jorv::qnt::SharedRampStretch& stretch, int k) noexcept; // engine/ParameterSmoothing.cpp
+    void takeSharedRampValues(SampleFrame& frame) noexcept;                             // engine/ParameterSmoothing.cpp
     void runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept;    // modulation/ModulationMerge.cpp
     void runModulationSources(SampleFrame& frame, BlockContext& block) noexcept;        // modulation/ModulationMerge.cpp
     void readSideOverrides(BlockContext& block) const noexcept;                         // engine/PerSideMerge.cpp
@@ -499,10 +503,13 @@ private:
     void computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept;
     void renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
     void beginSample(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents, int i);
-    void renderMovingControls(SampleFrame& frame, jorv::qnt::SharedRampStretch& sharedRamps, BlockContext& block,
-                              juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents);
-    void beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept;       // engine/ChannelEngineDriver.cpp
-    void advanceMotionClock(const BlockContext& block) noexcept;                        // modulation/ModulationMerge.cpp
+    void computeControlPoint(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+                             juce::MidiBufferIterator endOfEvents, int index, int previousPoint);
+    void renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+                              juce::MidiBufferIterator endOfEvents);
+    void takeControlPoint(jorv::qnt::ControlPoint& point, const SampleFrame& frame, BlockContext& block) noexcept; // engine/ChannelEngineDriver.cpp
+    void applyControls(const jorv::qnt::ControlPoint& a, const jorv::qnt::ControlPoint& b, float t, const BlockContext& block) noexcept;
+    void advanceMotionClock(const BlockContext& block, int samples = 1) noexcept;                        // modulation/ModulationMerge.cpp
     void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp
     void publishModulationDisplayBlock(const SampleFrame& frame, BlockContext& block) noexcept; // modulation/ModulationMerge.cpp
 
@@ -527,7 +534,6 @@ private:
     // Input stage (engine/InputStage.cpp).
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
     float envelopeInputGain(const SampleFrame& frame, BlockContext& block) noexcept;
-    void setInputStageControls(SampleFrame& frame, BlockContext& block) noexcept;
     void filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept;
     void filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept;
 
@@ -573,12 +579,6 @@ private:
     // so the display capture can read them.
     std::array<jorv::qnt::LfoOscillatorState, jorv::qnt::numLfos> lfoStates {};
     jorv::qnt::LfoStepRates lfoRates;
-    // The block's LFOs that run ahead of the sample loop, and their outputs
-    // (modulation/LfoRunAhead.cpp).
-    jorv::qnt::LfoRunAhead lfoRunAhead;
-    void prepareLfoRunAhead(const BlockContext& block) noexcept;
-    static void noteBlockLfoEvents(BlockContext& block, const juce::MidiBuffer& midi) noexcept;
-    void runLfosAhead(const BlockContext& block, int index) noexcept;
     jorv::qnt::PerlinMotionState perlinMotion;
     jorv::qnt::PerlinRates perlinRates;
     void captureModulationDisplay(const SampleFrame& frame, BlockContext& block) noexcept;      // modulation/ModulationDisplay.cpp
@@ -762,6 +762,7 @@ private:
 
     // 26: dry audition
     std::atomic<bool> dryAuditionEnabled { false };
+    std::atomic<int> requestedControlInterval { 0 }; // read by the audio thread once per block
 
     // 28: edit history; what it reaches of the processor (state/EditorHistoryLink.cpp).
     class EditorHistoryLink;

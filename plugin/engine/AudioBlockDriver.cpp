@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/engine/ControlInterval.h"
 #include "plugin/engine/FastMath.h"
 
 #include <cstring>
@@ -50,19 +51,6 @@ float sanitisedInput(float sample) noexcept
 fastmath::Float4 sanitisedInputs(fastmath::Float4 samples) noexcept
 {
     return fastmath::select(fastmath::isFinite(samples), fastmath::clamp(samples, -inputLimit, inputLimit), fastmath::Float4 {});
-}
-
-// Sample k of a stretch (read by readRunInput, analysed by analyseInputRun)
-// as readSampleInput would read it: the same clamped values and, from them,
-// the same raw peak (min(1, max(|left|, |right|)) is exact in either build),
-// without reading and working them out again (callgrind, "automated": some 25
-// instructions a sample).
-void takeSampleInput(SampleFrame& frame, const RunInput& input, int k) noexcept
-{
-    const auto i = static_cast<size_t>(k);
-    frame.inL = input.inL[i];
-    frame.inR = input.inR[i];
-    frame.rawPeak = input.rawPeak[i];
 }
 
 // True when some finite sample's magnitude exceeds the threshold: whether the
@@ -148,12 +136,12 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         setImmediateSmoothedValues();
     else
         setSmoothedTargets();
-    engine.sideRamps.load(engine.ramps); // stored back after the sample loop
 
     dispatchBlockMidiToProgramSelection(midi);
 
     BlockContext block;
     block.numSamples = buffer.getNumSamples();
+    block.controlInterval = effectiveControlInterval(requestedControlInterval.load(std::memory_order_relaxed), engine.sampleRate);
     block.blockStartSample = midiClock.state.sampleClock;
     block.timing = decideHostTiming();
     publishHostTiming(block.timing);
@@ -162,7 +150,6 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     readSideOverrides(block);
     readModulationBlockFlags(block);
     noteBlockMidiControlEvents(block, midi);
-    noteBlockLfoEvents(block, midi);
     if (keyTrackResetRequest.exchange(false))
         clearKeyTrackNotes(false);
 
@@ -189,14 +176,13 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     // The sample loop. While nothing can move a control, in runs of samples
     // that share their control values, each lasting until the next MIDI event;
-    // otherwise in chunks of samples, each with its own control values.
+    // otherwise between control points (engine/ControlInterval.h).
     auto nextEvent = midi.cbegin();
     const auto endOfEvents = midi.cend();
     SampleFrame frame;
-    SharedRampStretch sharedRamps;
 
     if (! controlsHoldStill(block))
-        renderMovingControls(frame, sharedRamps, block, nextEvent, endOfEvents);
+        renderMovingControls(frame, block, nextEvent, endOfEvents);
     else
         for (int i = 0; i < block.numSamples;)
         {
@@ -206,14 +192,18 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             readSampleInput(frame, block);
             analyseInputSample(frame, block);
             // The ramps that advance stand still here: one step leaves them where they are.
-            sharedRamps.fill(engine.ramps, 1);
-            takeSharedRampValues(frame, sharedRamps, 0);
+            engine.controlStep.set(1, engine.coefficients.levelDezipper, engine.coefficients.envelope);
+            engine.controlStep.pointIndex = i;
+            engine.ramps.advanceShared(1);
+            takeSharedRampValues(frame);
             computeSampleControls(frame, block);
+            ControlPoint point;
+            takeControlPoint(point, frame, block);
+            applyControls(point, point, 0.0f, block);
             followEnvelopeThroughRun(frame, block, runEnd);
             renderRun(frame, block, runEnd);
             i = runEnd;
         }
-    engine.sideRamps.store(engine.ramps);
 
     publishMetersAndActivity(block);
     publishModulationDisplayBlock(frame, block);
@@ -500,9 +490,8 @@ bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const n
 }
 
 // The control stages of a sample whose shared ramp values the frame holds
-// already (takeSharedRampValues): the modulation merge, per-side values (with
-// the side ramps) and what the input stage, the engines and the output stage
-// derive from them.
+// already (takeSharedRampValues): the modulation merge and the per-side
+// values (with the side ramps).
 void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.beatPosition = beatPositionAt(block.timing, frame.index);
@@ -511,8 +500,6 @@ void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockConte
     runEnvelopeFollowerStage(frame, block);
     runModulationSources(frame, block);
     mergePerSideValues(frame, block);
-
-    beginChannelEngineRun(frame, block);
 }
 
 // The audio stages of the samples from frame.index (whose input is read and
@@ -582,20 +569,78 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
     }
 }
 
-// The block while controls move: chunks of samples (as long as the engines
-// allow, see ChorusEngine::movingChunkLength), each sample with the controls
-// its own stages give. The input is read and analysed in stretches ahead of
-// the chunks (as in renderRun), and the shared ramps advanced over the same
-// stretch; then, sample after sample of a chunk, its MIDI events, its controls
-// (its shared ramp values, then computeSampleControls, which hands them to the
-// engines and the output stage in the sample's lane of the chunk) and its
-// input filter; then the chunk through the engines and the output stage. A
-// sample whose switches (voice lists, feedback off, duck, ...) differ from its
-// chunk's first one starts the next chunk instead, its controls already set.
-void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, SharedRampStretch& sharedRamps, BlockContext& block,
-                                                 juce::MidiBufferIterator& nextEvent, juce::MidiBufferIterator endOfEvents)
+// The control point at sample `index` of the block, the previous one at
+// previousPoint (-1: the previous block's last sample): the envelope detector
+// hears the samples in between and the motion clock moves on to the sample;
+// then the sample's MIDI events, its input, and
+// the control stages advanced by the samples since the previous point.
+void JorvQNTAudioProcessor::computeControlPoint(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+                                                juce::MidiBufferIterator endOfEvents, int index, int previousPoint)
 {
-    static_assert(SharedRampStretch::capacity >= RunInput::capacity);
+    if (previousPoint >= 0 && index - previousPoint > 1)
+        followEnvelopeThroughRun(frame, block, index); // frame.index is previousPoint's
+    if (previousPoint >= 0)
+        advanceMotionClock(block, index - previousPoint);
+    beginSample(frame, block, nextEvent, endOfEvents, index);
+    readSampleInput(frame, block);
+
+    const int samples = index - previousPoint;
+    engine.controlStep.set(samples, engine.coefficients.levelDezipper, engine.coefficients.envelope);
+    engine.controlStep.pointIndex = index;
+    engine.ramps.advanceShared(samples);
+    takeSharedRampValues(frame);
+    computeSampleControls(frame, block);
+}
+
+// The block while controls move, from control point to control point. Each
+// stretch of samples between two points (a segment) is played under values
+// moving linearly from the first point's to the last one's, worked out ahead
+// of it: a segment ends one interval on (that point's values are where the
+// segment heads, and the next segment starts from them), or on the sample
+// before a MIDI event or the block's end (which the segment reaches exactly;
+// the event's sample then starts a segment with a point of its own).
+//
+// The samples go in chunks (as long as the engines allow, see
+// ChorusEngine::movingChunkLength), each sample with the values of its place
+// in its segment in its own lane. The input is read and analysed in stretches
+// ahead of the chunks (as in renderRun). A sample whose switches (voice
+// lists, feedback off, duck, ...) differ from its chunk's first one starts
+// the next chunk instead, its controls already set.
+void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+                                                 juce::MidiBufferIterator endOfEvents)
+{
+    const int interval = std::max(1, block.controlInterval);
+    ControlPoint from, to;
+    int segmentStart = 0, segmentEnd = 0, span = 0;
+    int lastPoint = -1;
+    bool pointAtSegmentEnd = false; // the segment's last point is its end (a regular one)
+
+    const auto beginSegment = [&](int start) {
+        if (start == 0 || ! pointAtSegmentEnd)
+        {
+            computeControlPoint(frame, block, nextEvent, endOfEvents, start, lastPoint);
+            lastPoint = start;
+            takeControlPoint(from, frame, block);
+        }
+        else
+        {
+            from = to;
+        }
+        const int nextEventAt = nextEvent != endOfEvents ? std::max((*nextEvent).samplePosition, start + 1) : block.numSamples;
+        const int end = std::min({ start + interval, nextEventAt, block.numSamples });
+        pointAtSegmentEnd = end == start + interval && end < nextEventAt && end < block.numSamples;
+        const int last = pointAtSegmentEnd ? end : end - 1;
+        span = last - start;
+        if (span > 0)
+        {
+            computeControlPoint(frame, block, nextEvent, endOfEvents, last, lastPoint);
+            lastPoint = last;
+            takeControlPoint(to, frame, block);
+        }
+        segmentStart = start;
+        segmentEnd = end;
+    };
+
     RunInput input;
     int stretchStart = 0;
     bool carried = false; // the next chunk's first sample has its controls already
@@ -607,7 +652,6 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, SharedRampS
             readRunInput(input, block, i, std::min(RunInput::capacity, block.numSamples - i));
             chorus.output.analyseInputRun(input.inL.data(), input.inR.data(), input.length, block.stereoInput, input.rawPeak.data(),
                                           input.transient.data());
-            sharedRamps.fill(engine.ramps, input.length);
         }
         const int offset = i - stretchStart;
         const int limit = chorus.movingChunkLength(input.length - offset, input.quietSamples(offset, ChannelEngines::maxChunkLength));
@@ -617,13 +661,12 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, SharedRampS
         while (length < limit)
         {
             const int lane = length;
-            beginSample(frame, block, nextEvent, endOfEvents, i + lane);
-            takeSampleInput(frame, input, offset + lane);
-            takeSharedRampValues(frame, sharedRamps, offset + lane);
+            const int k = i + lane;
+            if (k == segmentEnd)
+                beginSegment(k);
             chorus.setRunLane(lane);
-            computeSampleControls(frame, block);
+            applyControls(from, span > 0 ? to : from, span > 0 ? static_cast<float>(k - segmentStart) / static_cast<float>(span) : 0.0f, block);
             chorus.setRunLane(-1);
-            advanceMotionClock(block);
             filterEngineInputSample(input, offset + lane, block);
             if (lane > 0 && ! chorus.laneJoinsChunk())
             {
@@ -642,4 +685,6 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, SharedRampS
             chorus.moveLaneToFirst(length);
         i += length;
     }
+    // The motion clock stands after the block's last sample.
+    advanceMotionClock(block, block.numSamples - lastPoint);
 }

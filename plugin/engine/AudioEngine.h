@@ -39,23 +39,25 @@
 //    (ChorusEngine::finishSingleSample).
 //
 // 6. Moving controls (renderMovingControls). While a control can move, the
-//    block goes in chunks whose samples each have their own control values:
-//    the input is read and analysed in stretches ahead, and the shared ramps
-//    advanced over each stretch at once (SharedRampStretch); then for each
-//    sample of a chunk its MIDI events, its shared ramp values and
-//    computeSampleControls (the same stages, one
-//    SampleFrame per sample) handing its values to lane k of the engines'
-//    tables and the driver's and output stage's per-lane values
-//    (ChorusEngine::setRunLane), and its input filter; then the chunk through
-//    the engines (as in 4) and the output stage sample by sample, each under
-//    its own controls (ChorusEngine::driveMovingChunk). A chunk's samples
-//    share their switches (voice lists, drift, jitter, taming, custom shapes,
-//    feedback off, duck): a sample whose switches differ starts the next chunk
-//    with its controls already set (ChorusEngine::moveLaneToFirst).
+//    control stages run at control points only (engine/ControlInterval.h):
+//    every controlInterval samples, at the block's first and last samples and
+//    at every MIDI event and the sample before it. Each point advances the
+//    recurrences (ramps, LFOs, glides, Perlin motion, the motion clock) by
+//    the samples since the previous one and hands its values to a
+//    ControlPoint; the samples between two points get values moving linearly
+//    from one point's to the next (applyControls, lane k of the engines'
+//    tables for sample k of a chunk, ChorusEngine::setRunLane), while the
+//    envelope detector hears every input sample. Then the chunk through the
+//    engines (as in 4) and the output stage sample by sample, each under its
+//    own controls (ChorusEngine::driveMovingChunk). A chunk's samples share
+//    their switches (voice lists, drift, jitter, taming, custom shapes,
+//    feedback off, duck): a sample whose switches differ starts the next
+//    chunk with its controls already set (ChorusEngine::moveLaneToFirst).
 //
-// Every path gives the result of processing sample by sample, bit for bit;
-// the tests compare blocks of one sample with long and irregular blocks, with
-// controls at rest and moving.
+// With a control point at every sample (setControlInterval(1)), every path
+// gives the result of processing sample by sample, bit for bit; the tests
+// compare blocks of one sample with long and irregular blocks, with controls
+// at rest and moving.
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/engine/BlockContext.h"
 #include "plugin/engine/EngineState.h"
@@ -63,4 +65,5 @@
 #include "plugin/engine/PerSideValues.h"
 #include "plugin/engine/WetFlushRequest.h"
 #include "plugin/engine/ChorusEngine.h"
+#include "plugin/engine/ControlPoint.h"
 #include "plugin/engine/OutputMeters.h"

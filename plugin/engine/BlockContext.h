@@ -48,6 +48,7 @@ struct BlockTempo
 struct BlockContext
 {
     int numSamples = 0;
+    int controlInterval = 1; // samples between control points (engine/ControlInterval.h)
     std::uint64_t blockStartSample = 0; // the MIDI clock's sample time of sample 0
 
     const float* inputLeft = nullptr;
@@ -104,10 +105,6 @@ struct BlockContext
     EnvRuntimeValues envelope;
     std::array<KeyTrackRuntimeValues, numKeyTrackLanes> keyTracks {};
     bool midiControlEvents = false; // a control-type MIDI event falls inside the block
-    // A note-on (which retriggers LFOs), or a MIDI Start or Continue (which
-    // restarts them), may fall inside the block.
-    bool midiNoteOns = false;
-    bool midiTransportStarts = false;
 };
 
 // The values of one sample as they pass from stage to stage of the sample loop.
@@ -144,9 +141,6 @@ struct SampleFrame
 
     float dryGate = 1.0f;       // the dry-audition ramp
 
-    // Input stage results.
-    float inputGain = 0.0f;
-
     // The custom tap map the modulation sources act on: the block's snapshot
     // until a source changes it, which takes this copy first.
     CustomTapSnapshot workingTapMap;
@@ -154,6 +148,7 @@ struct SampleFrame
     // Envelope follower, MIDI control sources and key tracking of the sample.
     EnvRuntimeValues envelopeSettings; // the working copy after the envelope stage
     float envelopeOutput = 0.0f;       // 0..1
+    bool envelopeHitBetween = false;   // a hit fired since the previous control point
     std::array<bool, 6> retrigger {};  // per LFO
     bool keyTrackHold = false;
 };

@@ -281,7 +281,6 @@ JORV_END_WIDE_VECTOR_HELPERS
 void ChannelValueBuilder::prepare(double rate) noexcept
 {
     sampleRate = rate;
-    wideVectors = fastmath::hasAvx2();
     caches = {};
 }
 
@@ -393,20 +392,6 @@ SideLanes<sides> acrossSides(const std::array<fastmath::Float4, sides>& x, int l
 // The exponents of a side's four curves (see buildSideValues).
 constexpr fastmath::Float4 curveExponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.8f };
 
-JORV_BEGIN_WIDE_VECTOR_HELPERS
-
-// Both sides' curves as one eight-lane power, built for AVX2 without fused
-// multiply-add: each lane rounds as in the four-lane power, so the same bits.
-// Against two four-lane powers (callgrind, release build, "sides-automated"):
-// 1253.8M instructions in processBlock, 1246.6M so.
-[[gnu::noinline]] JORV_WIDE_TARGET void curvesOfBothSidesWide(const std::array<fastmath::Float4, 2>& bases,
-                                                                std::array<fastmath::Float4, 2>& curves) noexcept
-{
-    const fastmath::Float8 both = fastmath::powOfPositive(fastmath::join(bases[0], bases[1]), fastmath::join(curveExponents, curveExponents));
-    curves = { fastmath::half(both, 0), fastmath::half(both, 1) };
-}
-
-JORV_END_WIDE_VECTOR_HELPERS
 } // namespace
 
 // The side's four curves at once, lane by lane: x^1.72 of the delay's
@@ -426,23 +411,9 @@ void ChannelValueBuilder::updateCurves(const std::array<SideCache*, sides>& cach
     }
     if (! stale)
         return;
-    if constexpr (sides == 2)
-    {
-        if (wideVectors)
-        {
-            std::array<fastmath::Float4, 2> curves;
-            curvesOfBothSidesWide(bases, curves);
-            cache[0]->curves = curves[0];
-            cache[1]->curves = curves[1];
-        }
-        else
-            for (size_t k = 0; k < sides; ++k)
-                cache[k]->curves = fastmath::powOfPositive(bases[k], curveExponents);
-    }
-    else
-        cache[0]->curves = fastmath::powOfPositive(bases[0], curveExponents);
     for (size_t k = 0; k < sides; ++k)
     {
+        cache[k]->curves = fastmath::powOfPositive(bases[k], curveExponents);
         cache[k]->curveBases = bases[k];
         cache[k]->curvesValid = true;
     }

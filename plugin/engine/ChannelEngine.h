@@ -69,10 +69,6 @@ public:
     // The values stay in the builder until its next call.
     std::array<const ChannelProcessValues*, 2> makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept;
 
-    // Whether both sides' curves run as one eight-lane power (AVX2, when the
-    // processor has it; the same bits as two four-lane ones). For tests.
-    void useWideVectors(bool on) noexcept { wideVectors = on; }
-
 private:
     struct SideCache
     {
@@ -119,7 +115,6 @@ private:
                          const std::array<ChannelProcessValues*, sides>& out) const noexcept;
 
     double sampleRate = 44100.0;
-    bool wideVectors = false;
     std::array<SideCache, 2> caches {};
 };
 

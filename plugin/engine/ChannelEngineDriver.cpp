@@ -11,7 +11,7 @@ namespace
 {
 // Core value indexes the driver reads.
 constexpr size_t coreDelay = 0, coreDepth = 1, coreSpeed = 2, coreMix = 3, coreFeedback = 4, coreLowpass = 6,
-                 coreHighpass = 7, coreOutputGain = 11;
+                 coreHighpass = 7, coreWindowLow = 8, coreInputLevel = 9, coreWindowHigh = 10, coreOutputGain = 11;
 // Utility value indexes: 1 twelveTap, 2 crossFeedback, 3 drift, 4 gainCompensation.
 constexpr size_t utilityTwelveTap = 1, utilityCrossFeedback = 2, utilityDrift = 3, utilityGainCompensation = 4;
 } // namespace
@@ -42,14 +42,14 @@ void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) n
     chorus.beginBlock(context);
 }
 
-// What the input stage and the engines derive from the controls the merge
-// produced, for the run of samples that starts here.
-void JorvQNTAudioProcessor::beginChannelEngineRun(SampleFrame& frame, BlockContext& block) noexcept
+// The controls the merge produced at a control point, as the audio stages
+// will read them.
+void JorvQNTAudioProcessor::takeControlPoint(ControlPoint& point, const SampleFrame& frame, BlockContext& block) noexcept
 {
-    setInputStageControls(frame, block);
-
-    ChorusSampleInputs in;
-    in.inputGain = frame.inputGain;
+    ChorusSampleInputs& in = point.in;
+    in.inputGain = block.inputGain.gainOf(frame.coreModulated[coreInputLevel]);
+    point.inputLowHz = block.inputEdges.lowpassHzOf(frame.coreModulated[coreWindowLow], engine.sampleRate);
+    point.inputHighHz = block.inputEdges.highpassHzOf(frame.coreModulated[coreWindowHigh], engine.sampleRate);
     for (size_t side = 0; side < 2; ++side)
     {
         const auto& core = frame.channelCore[side];
@@ -69,6 +69,39 @@ void JorvQNTAudioProcessor::beginChannelEngineRun(SampleFrame& frame, BlockConte
     in.feedbackSuperTame = frame.feedbackSuperTame;
     in.monoMode = frame.monoMode;
     in.outputGrit = frame.outputGrit;
-    in.tapMap = frame.workingTapMapTaken ? &frame.workingTapMap : &block.tapSnapshot;
-    chorus.beginRun(in, frame.dryGate);
+    in.dryGate = frame.dryGate;
+    point.tapMap = frame.workingTapMapTaken ? frame.workingTapMap : block.tapSnapshot;
+    point.channel = chorus.deriveChannelValues(in);
+}
+
+// What the input stage and the engines derive from the controls a fraction t
+// of the way from point a to point b, for the run of samples that starts here
+// (or, while controls move, for the lane chorus.setRunLane chose).
+void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPoint& b, float t, const BlockContext& block) noexcept
+{
+    const float lowHz = a.inputLowHz + (b.inputLowHz - a.inputLowHz) * t;
+    const float highHz = a.inputHighHz + (b.inputHighHz - a.inputHighHz) * t;
+    engine.inputFilters[0].setParameters(lowHz, highHz);
+    if (block.stereoInput)
+        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
+
+    CustomTapSnapshot tapMap;
+    const ChorusSampleInputs in = controlsBetween(a, b, t, tapMap);
+    auto channel = channelValuesBetween(a, b, t);
+    // The chorus phases add up their steps: a step moved linearly between
+    // points would run them ahead of the sample-by-sample order for as long
+    // as "speed" glides (the rate is a curve of it), so a side whose speed
+    // moves takes its step from its own speed at every sample.
+    // A synced delay is a tempo division: it jumps where "delay" crosses from
+    // one division to the next, and gliding it between points instead would
+    // sweep the voices through every delay in between.
+    const bool synced = chorus.delayIsSynced();
+    for (size_t side = 0; side < 2; ++side)
+    {
+        if (a.in.sides[side].speed != b.in.sides[side].speed)
+            channel[side].tapMotionIncrement = chorus.tapMotionIncrementOf(in.sides[side].speed);
+        if (synced && a.in.sides[side].delay != b.in.sides[side].delay)
+            channel[side].delayMs = chorus.syncedDelayMsOf(in.sides[side].delay);
+    }
+    chorus.beginRun(in, in.dryGate, &channel);
 }

@@ -171,7 +171,51 @@ bool ChorusEngine::isTapMapAtRest(const CustomTapSnapshot& target) const noexcep
     return glidedTapMapValid && customBlendValid && customBlendState == (target.active ? 1.0f : 0.0f) && tapGlide.isAtRest(target);
 }
 
-void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcept
+ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept
+{
+    ChannelControlInputs controls;
+    controls.lowpass = in.lowpass;
+    controls.highpass = in.highpass;
+    controls.inputGain = in.inputGain;
+    controls.twelveTap = in.twelveTap;
+    controls.crossFeedback = in.crossFeedback;
+    controls.crossFeedbackWild = in.crossFeedbackWild;
+    controls.drift = in.drift;
+    controls.driftWild = in.driftWild;
+    controls.feedbackTame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
+    controls.feedbackSuperTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
+    controls.gainCompensation = in.gainCompensation;
+    controls.bpm = block.bpm;
+    controls.syncOn = block.syncOn;
+    controls.customBlend = blend;
+    controls.delay = in.sides[0].delay;
+    controls.depth = in.sides[0].depth;
+    controls.speed = in.sides[0].speed;
+    controls.feedback = in.sides[0].feedback;
+    return controls;
+}
+
+float ChorusEngine::tapMotionIncrementOf(float speed) const noexcept
+{
+    if (! (std::isfinite(speed) && speed > 0.0f))
+        return 0.0f;
+    const double hz = block.syncOn ? static_cast<double>(mapping::syncedTapMotionRateHz(speed, block.bpm)) : static_cast<double>(mapping::freeTapMotionRateHz(speed));
+    return static_cast<float>(hz / sampleRate);
+}
+
+float ChorusEngine::syncedDelayMsOf(float delay) const noexcept
+{
+    return mapping::syncedDelayTimeMs(delay, block.bpm);
+}
+
+std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const ChorusSampleInputs& in) noexcept
+{
+    const auto& right = in.sides[1];
+    const auto values = valueBuilder.makeBoth(channelControlInputs(in, 0.0f), fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
+    return { *values[0], *values[1] };
+}
+
+void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
 {
     const int lane = std::min(runLane, ChannelEngines::maxChunkLength - 1);
     const int firstLane = std::max(lane, 0), endLane = lane < 0 ? ChannelEngines::maxChunkLength : lane + 1;
@@ -219,28 +263,21 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcep
     fastmath::setLane(run.inputGains, lane, in.inputGain);
     fastmath::setLane(run.duckScales, lane, duckScale);
 
-    // Both sides' values before either engine runs.
-    ChannelControlInputs controls;
-    controls.lowpass = in.lowpass;
-    controls.highpass = in.highpass;
-    controls.inputGain = in.inputGain;
-    controls.twelveTap = in.twelveTap;
-    controls.crossFeedback = in.crossFeedback;
-    controls.crossFeedbackWild = in.crossFeedbackWild;
-    controls.drift = in.drift;
-    controls.driftWild = in.driftWild;
-    controls.feedbackTame = tame;
-    controls.feedbackSuperTame = superTame;
-    controls.gainCompensation = in.gainCompensation;
-    controls.bpm = block.bpm;
-    controls.syncOn = block.syncOn;
-    controls.customBlend = blend;
-    controls.delay = in.sides[0].delay;
-    controls.depth = in.sides[0].depth;
-    controls.speed = in.sides[0].speed;
-    controls.feedback = in.sides[0].feedback;
-    const auto& right = in.sides[1];
-    const auto values = valueBuilder.makeBoth(controls, fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
+    // Both sides' values before either engine runs: those given (worked out at
+    // control points, with this sample's blend), or built here.
+    std::array<ChannelProcessValues, 2> given {};
+    std::array<const ChannelProcessValues*, 2> values;
+    if (derived != nullptr)
+    {
+        given = *derived;
+        for (auto& v : given)
+            v.customBlend = blend;
+        values = { &given[0], &given[1] };
+    }
+    else
+    {
+        values = valueBuilder.makeBoth(channelControlInputs(in, blend), fastmath::Float4 { in.sides[1].delay, in.sides[1].depth, in.sides[1].speed, in.sides[1].feedback });
+    }
     std::array<float, 2> increments {};
     for (int side = 0; side < 2; ++side)
     {
@@ -461,13 +498,6 @@ ChorusChunkAudio ChorusEngine::singleSampleAudio(const ChorusSampleInputs& in) c
     return audio;
 }
 
-std::array<float, 2> ChorusEngine::driveEngines(const ChorusSampleInputs& in) noexcept
-{
-    beginRun(in, 1.0f);
-    driveRunChunk(singleSampleAudio(in));
-    return { pendingChunk().wetL[0], pendingChunk().wetR[0] };
-}
-
 std::array<float, 2> ChorusEngine::finishRunSample(int k, float wetL, float wetR) noexcept
 {
     const int lane = std::clamp(k, 0, ChannelEngines::maxChunkLength - 1);
@@ -531,16 +561,6 @@ void ChorusEngine::serveIdleAction(IdleAction action) noexcept
         engines.clearFeedbackPath();
     else if (action == IdleAction::flushWetPath)
         wetPathFlush();
-}
-
-std::array<float, 2> ChorusEngine::finishSample(float wetL, float wetR, float dryGate) noexcept
-{
-    if (run.output[0].gate != dryGate)
-    {
-        run.output[0].gate = dryGate;
-        output.setControls(run.output[0]);
-    }
-    return finishRunSample(0, wetL, wetR);
 }
 
 std::array<float, 2> ChorusEngine::processSample(const ChorusSampleInputs& in) noexcept

@@ -147,24 +147,35 @@ public:
 
     void beginBlock(const ChorusBlockContext& context) noexcept;
 
-    // One sample; returns the output pair. The same as driveEngines, placeWet
-    // and finishSample in a row.
+    // One sample; returns the output pair: the engine driver's part (tap-map
+    // glide and blend, input meter, feedback clearing, the pending flush,
+    // duck, both engines or their gate, the phase advance), then the
+    // placement and the output stage.
     std::array<float, 2> processSample(const ChorusSampleInputs& in) noexcept;
 
-    // The engine driver's part of a sample: tap-map glide and blend, input
-    // meter, feedback clearing, the pending flush, duck, both engines (or their
-    // gate) and the phase advance. Returns the engines' wet outputs. The same
-    // as beginRun and driveRunSample in a row.
-    std::array<float, 2> driveEngines(const ChorusSampleInputs& in) noexcept;
-
-    // Everything of driveEngines (and of the output stage) that follows from
+    // Everything of the engine driver's part (and of the output stage) that follows from
     // the controls alone, for the samples that follow until the next call: the
     // audio fields of in are ignored. A run longer than one sample needs
     // controls that hold still, including a settled tap map (isTapMapAtRest).
     //
     // While controls move, the values of several samples are set lane by
     // lane instead (setRunLane), and the samples play as one chunk.
-    void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
+    // `derived`, when given, holds both sides' values as deriveChannelValues
+    // worked them out (their blend aside), in place of building them here.
+    void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr) noexcept;
+
+    // Both sides' engine values of the controls in `in` (the custom blend,
+    // which glides sample by sample in beginRun, left at 0).
+    std::array<ChannelProcessValues, 2> deriveChannelValues(const ChorusSampleInputs& in) noexcept;
+
+    // The chorus phase's step per sample at a side's plain "speed" (what
+    // deriveChannelValues gives as tapMotionIncrement).
+    float tapMotionIncrementOf(float speed) const noexcept;
+
+    // Whether the block's delay is a tempo division, and the delay time (ms)
+    // of a side's plain "delay" then (what deriveChannelValues gives as delayMs).
+    bool delayIsSynced() const noexcept { return block.syncOn; }
+    float syncedDelayMsOf(float delay) const noexcept;
 
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
     // run whose controls hold still; k only sample k of the next chunk
@@ -187,7 +198,7 @@ public:
     // Lane `lane`, set after a chunk it could not join, becomes lane 0 of the next.
     void moveLaneToFirst(int lane) noexcept;
 
-    // The per-sample part of driveEngines under the run's controls, for a
+    // The per-sample part of the engine driver under the run's controls, for a
     // chunk of audio.length samples (1..chunkLength()); queueRunChunk takes
     // the engines' wet outputs on.
     void driveRunChunk(const ChorusChunkAudio& audio) noexcept;
@@ -207,9 +218,6 @@ public:
     // blend has reached it: from here on both stay where they are.
     bool isTapMapAtRest(const CustomTapSnapshot& target) const noexcept;
 
-    // The output stage's part: the placed wet pair through the output chain,
-    // then the idle rule. dryGate is the dry-audition ramp's value.
-    std::array<float, 2> finishSample(float wetL, float wetR, float dryGate) noexcept;
 
     // The wet source mode and lane placement of the run's samples.
     std::array<float, 2> placeRunWet(float wetL, float wetR) const noexcept { return run.placement[0].apply(wetL, wetR); }
@@ -261,6 +269,7 @@ public:
 
 private:
     int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
+    ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
     float advanceBlend(bool active) noexcept;
     bool flushConditionsHold(float feedbackFraction) const noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/engine/ControlInterval.h"
 #include "plugin/engine/InputStage.h"
 #include "plugin/engine/OnePoleSection.h"
 #include "plugin/engine/ParameterSmoothing.h"
@@ -60,7 +61,7 @@ struct EngineState
 
     SmoothingCoefficients coefficients;
     ParameterRamps ramps;
-    SideRampQuads sideRamps; // delay to feedback of both sides while the sample loop runs (see SideRampQuads)
+    ControlStep controlStep;  // samples since the previous control point (engine/ControlInterval.h)
 
     // Input stage: audio path (left, right) and the envelope's "Post IFLT" source.
     std::array<InputSculptFilter, 2> inputFilters {};

@@ -445,8 +445,6 @@ template <typename V = Float4>
              __builtin_shufflevector(t2, t3, 2, 3, 6, 7) };
 }
 
-[[gnu::always_inline]] inline float sumOfLanes(Float4 x) noexcept { return (x[0] + x[1]) + (x[2] + x[3]); }
-
 template <typename V, typename M = LaneMask<V>>
 [[gnu::always_inline]] inline V abs(V x) noexcept
 {

@@ -226,18 +226,6 @@ float JorvQNTAudioProcessor::envelopeInputGain(const SampleFrame& frame, BlockCo
     return block.inputGain.gainOf(frame.coreBase[coreInput]);
 }
 
-// The input gain and the window's edges of a run of samples.
-void JorvQNTAudioProcessor::setInputStageControls(SampleFrame& frame, BlockContext& block) noexcept
-{
-    frame.inputGain = block.inputGain.gainOf(frame.coreModulated[coreInput]);
-
-    const float lowHz = block.inputEdges.lowpassHzOf(frame.coreModulated[coreInputFilter], engine.sampleRate);
-    const float highHz = block.inputEdges.highpassHzOf(frame.coreModulated[coreInputHighpass], engine.sampleRate);
-    engine.inputFilters[0].setParameters(lowHz, highHz);
-    if (block.stereoInput)
-        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
-}
-
 // The engines hear the raw input through the modulated window; a mono input
 // runs one filter and feeds both engines from it.
 void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept

@@ -87,35 +87,35 @@ void JorvQNTAudioProcessor::setImmediateSmoothedValues() noexcept
 }
 
 //==============================================================================
-// The shared ramps' values of sample k of a stretch (SharedRampStretch, which
-// advanced each ramp once per sample of the stretch) into the sample's frame.
+// The shared ramps' values where they stand into the sample's frame.
 
-void JorvQNTAudioProcessor::takeSharedRampValues(SampleFrame& frame, const SharedRampStretch& stretch, int k) noexcept
+void JorvQNTAudioProcessor::takeSharedRampValues(SampleFrame& frame) noexcept
 {
+    const auto at = [this](int index) { return engine.ramps[index].value(); };
     static constexpr std::array<int, numCoreParameters> coreRamps {
         ramp::delay, ramp::depth, ramp::speed, ramp::mix, ramp::feedback, ramp::width,
         ramp::lowpass, ramp::highpass, ramp::inputFilter, ramp::input, ramp::inputHighpass, ramp::outputGain
     };
     for (size_t i = 0; i < coreRamps.size(); ++i)
-        frame.coreBase[i] = stretch.at(coreRamps[i], k);
+        frame.coreBase[i] = at(coreRamps[i]);
 
     frame.utilityBase[0] = static_cast<float>(discreteIndex(readParameter(rawParameterPointers.inputFilterMode, 0.0f), 0, 2));
-    frame.utilityBase[1] = stretch.at(ramp::twelveTap, k);
-    frame.utilityBase[2] = stretch.at(ramp::crossFeedback, k);
-    frame.utilityBase[3] = stretch.at(ramp::drift, k);
-    frame.utilityBase[4] = stretch.at(ramp::gainCompensation, k);
+    frame.utilityBase[1] = at(ramp::twelveTap);
+    frame.utilityBase[2] = at(ramp::crossFeedback);
+    frame.utilityBase[3] = at(ramp::drift);
+    frame.utilityBase[4] = at(ramp::gainCompensation);
 
     frame.coreModulated = frame.coreBase;
     frame.utilityModulated = frame.utilityBase;
 
     for (int i = 0; i < ramp::numMorph; ++i)
-        frame.morph[(size_t) i] = stretch.at(ramp::firstMorph + i, k);
+        frame.morph[(size_t) i] = at(ramp::firstMorph + i);
 
-    frame.crossFeedbackWild = stretch.at(ramp::crossFeedbackWild, k);
-    frame.driftWild = stretch.at(ramp::driftWild, k);
-    frame.feedbackSuperTame = stretch.at(ramp::feedbackSuperTame, k);
-    frame.feedbackTame = stretch.at(ramp::feedbackTame, k);
-    frame.monoMode = stretch.at(ramp::monoMode, k);
-    frame.outputGrit = stretch.at(ramp::outputGrit, k);
-    frame.dryGate = stretch.at(ramp::dryAuditionGate, k);
+    frame.crossFeedbackWild = at(ramp::crossFeedbackWild);
+    frame.driftWild = at(ramp::driftWild);
+    frame.feedbackSuperTame = at(ramp::feedbackSuperTame);
+    frame.feedbackTame = at(ramp::feedbackTame);
+    frame.monoMode = at(ramp::monoMode);
+    frame.outputGrit = at(ramp::outputGrit);
+    frame.dryGate = at(ramp::dryAuditionGate);
 }

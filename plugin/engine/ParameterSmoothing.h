@@ -60,31 +60,21 @@ struct LinearRamp
         return current;
     }
 
-    // The next n values into out[0 .. n - 1], as n calls of next() give
-    // them, and the ramp left where those calls leave it.
-    void fill(float* out, int n) noexcept
+    // n samples on at once (n >= 1): where n calls of next() leave the ramp,
+    // up to rounding.
+    float advance(int n) noexcept
     {
-        int k = 0;
-        if (countdown > 0 && n > 0)
+        if (countdown <= 0)
+            return target;
+        if (n >= countdown)
         {
-            const int gliding = std::min(n, countdown);
-            const int stepping = gliding == countdown ? gliding - 1 : gliding; // the last step lands on the target
-            float x = current;
-            for (; k < stepping; ++k)
-            {
-                x += step;
-                out[k] = x;
-            }
-            current = x;
-            countdown -= gliding;
-            if (countdown == 0)
-            {
-                current = target;
-                out[k++] = target;
-            }
+            countdown = 0;
+            current = target;
+            return current;
         }
-        for (; k < n; ++k)
-            out[k] = target;
+        countdown -= n;
+        current += step * static_cast<float>(n);
+        return current;
     }
 
     float value() const noexcept { return countdown <= 0 ? target : current; }
@@ -157,6 +147,13 @@ struct ParameterRamps
         return true;
     }
 
+    // Every shared ramp (those before the side ramps) n samples on.
+    void advanceShared(int n) noexcept
+    {
+        for (int i = 0; i < ramp::firstLeftSide; ++i)
+            ramps[static_cast<size_t>(i)].advance(n);
+    }
+
     // Lengths for a rate; every ramp is left sitting at its target.
     void setLengths(double sampleRate) noexcept
     {
@@ -172,92 +169,4 @@ struct ParameterRamps
     }
 };
 
-// The values of the shared ramps (every ramp before the side ramps) for a
-// stretch of samples, worked out ramp by ramp for the whole stretch at once.
-// The side ramps are left out: they advance only in the samples of an
-// overridden side, and the modulation reads their state sample by sample
-// (delay to feedback in SideRampQuads, the lanes in the merge itself).
-struct SharedRampStretch
-{
-    static constexpr int capacity = 32;
-
-    // Row i holds ramp i's values for samples 0 .. length - 1; only those are
-    // read, each after fill wrote it, so the rows are left uninitialised.
-    std::array<std::array<float, capacity>, ramp::firstLeftSide> values;
-    int length = 0;
-
-    // Advances every shared ramp by n samples (at most capacity) and keeps
-    // the values they pass through.
-    void fill(ParameterRamps& ramps, int n) noexcept
-    {
-        length = std::clamp(n, 0, capacity);
-        for (int i = 0; i < ramp::firstLeftSide; ++i)
-            ramps[i].fill(values[static_cast<size_t>(i)].data(), length);
-    }
-
-    float at(int index, int k) const noexcept { return values[static_cast<size_t>(index)][static_cast<size_t>(k)]; }
-};
-
-// The side ramps of delay to feedback, a side's four as the lanes of one
-// vector (delay, depth, speed, feedback), stepped together while a block's
-// samples run: the sample loop loads them from the ramps before its first
-// sample and stores them back after its last, and in between these are those
-// ramps' state. A lane steps only in the samples where its side is
-// overridden, as LinearRamp::next steps a ramp. (Callgrind, release build,
-// "sides-automated": 1398.6M instructions in processBlock with the eight
-// ramps stepped one by one and the merge a value at a time, 1366.5M with
-// these and the merge a side at a time; the same output, bit for bit.)
-struct SideRampQuads
-{
-    static constexpr int controls = 4;
-
-    std::array<fastmath::Float4, 2> current {}, target {}, step {};
-    std::array<fastmath::Int4, 2> countdown {};
-
-    static int rampIndex(int control, int side) noexcept { return (side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + control; }
-
-    // Every ramp holds its target while it is not gliding, so value() is the
-    // lane's current value either way.
-    void load(const ParameterRamps& ramps) noexcept
-    {
-        for (int side = 0; side < 2; ++side)
-            for (int c = 0; c < controls; ++c)
-            {
-                const auto& r = ramps[rampIndex(c, side)];
-                const auto s = static_cast<size_t>(side);
-                current[s][c] = r.value();
-                target[s][c] = r.target;
-                step[s][c] = r.step;
-                countdown[s][c] = std::max(r.countdown, 0);
-            }
-    }
-
-    void store(ParameterRamps& ramps) const noexcept
-    {
-        for (int side = 0; side < 2; ++side)
-            for (int c = 0; c < controls; ++c)
-            {
-                auto& r = ramps[rampIndex(c, side)];
-                const auto s = static_cast<size_t>(side);
-                r.current = current[s][c];
-                r.target = target[s][c];
-                r.step = step[s][c];
-                r.countdown = countdown[s][c];
-            }
-    }
-
-    // One sample on for the lanes of `steps` (a lane mask); the side's four
-    // values after it.
-    fastmath::Float4 next(int side, fastmath::Int4 steps) noexcept
-    {
-        const auto s = static_cast<size_t>(side);
-        const fastmath::Int4 moving = steps & (countdown[s] > 0);
-        countdown[s] += moving; // a moving lane holds -1
-        const fastmath::Float4 stepped = fastmath::select(countdown[s] > 0, current[s] + step[s], target[s]);
-        current[s] = fastmath::select(moving, stepped, current[s]);
-        return current[s];
-    }
-
-    float value(int control, int side) const noexcept { return current[static_cast<size_t>(side)][control]; }
-};
 } // namespace jorv::qnt

@@ -130,7 +130,12 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
         for (int side = 0; side < 2; ++side)
         {
             const fastmath::Int4 overridden = overriddenLanes(overrides, side);
-            const fastmath::Float4 ramped = engine.sideRamps.next(side, overridden);
+            fastmath::Float4 ramped;
+            for (int c = 0; c < laneControl; ++c)
+            {
+                auto& r = engine.ramps[(side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + c];
+                ramped[c] = overridden[c] != 0 ? r.advance(engine.controlStep.samples) : r.value();
+            }
             const fastmath::Float4 start = fastmath::select(overridden, fastmath::clamp(ramped, 0.0f, 127.0f), base);
             fastmath::Float4 offsets;
             std::memcpy(&offsets, frame.perSideModulation[(size_t) side].data(), sizeof(offsets));
@@ -146,7 +151,7 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
     for (int side = 0; side < 2; ++side)
     {
         const int sideRamp = side == 0 ? ramp::laneLeft : ramp::laneRight;
-        const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(engine.ramps[sideRamp].next()) : modLane;
+        const float start = (overrides & overrideBit(side, laneControl)) != 0 ? clamped127(engine.ramps[sideRamp].advance(engine.controlStep.samples)) : modLane;
         const float lanes = laneSums[(size_t) (2 * laneControl + side)];
         frame.perSideLane[(size_t) side] = clamped127(start + frame.perSideModulation[(size_t) side][laneControl] + lanes);
     }
@@ -155,13 +160,11 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
     runSideFeedbackDezipper(frame, block);
 }
 
-// A side ramp's value as the modulation reads it: before the sample's step,
-// while the sample loop runs (delay to feedback from the side quads).
+// A side ramp's value as the modulation reads it: before the point's step.
 float JorvQNTAudioProcessor::sideRampValue(int control, int side) const noexcept
 {
-    if (control >= 0 && control < laneControl)
-        return engine.sideRamps.value(control, side);
-    return engine.ramps[side == 0 ? ramp::laneLeft : ramp::laneRight].value();
+    const int c = std::clamp(control, 0, laneControl);
+    return engine.ramps[(side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + c].value();
 }
 
 // The store's current value of a side, which a side ramp heads for when its

@@ -54,6 +54,7 @@ void JorvQNTAudioProcessor::prepareToPlay(double hostSampleRate, int /*maximumBl
     const double sr = EngineState::clampHostRate(hostSampleRate);
     engine.sampleRate = sr;
     engine.coefficients = SmoothingCoefficients::forSampleRate(sr);
+    engine.controlStep.set(1, engine.coefficients.levelDezipper, engine.coefficients.envelope);
 
     // Stages that glide from their previous value take their first value
     // directly; the envelope follower works out its coefficients for the new rate.

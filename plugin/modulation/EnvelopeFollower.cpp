@@ -217,7 +217,11 @@ EnvelopeDetector::Result EnvelopeDetector::processStretch(const float* a, const 
     EnvelopeFollowerState s = *this;
     Result result;
     for (int i = 0; i < numSamples; ++i)
-        result = step(s, a[i], b[i], k);
+    {
+        const Result r = step(s, a[i], b[i], k);
+        result.output = r.output;
+        result.hit = result.hit || r.hit;
+    }
     static_cast<EnvelopeFollowerState&>(*this) = s;
     return result;
 }
@@ -326,8 +330,11 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame& frame, BlockCo
 
     const auto result = followEnvelopeSample(frame, block, settings);
     frame.envelopeOutput = result.output;
+    // A hit among the samples since the previous control point triggers here.
+    const bool hit = result.hit || frame.envelopeHitBetween;
+    frame.envelopeHitBetween = false;
     for (size_t l = 0; l < frame.retrigger.size(); ++l)
-        frame.retrigger[l] = frame.noteTriggered || (result.hit && settings.triggerLfos[l]);
+        frame.retrigger[l] = frame.noteTriggered || (hit && settings.triggerLfos[l]);
 }
 
 // The detector at one sample under its working settings: the source pair
@@ -385,7 +392,9 @@ void JorvQNTAudioProcessor::followEnvelopeThroughRun(SampleFrame& frame, BlockCo
             a[k] = sanitisedSignal(pair[0] * gain);
             b[k] = sanitisedSignal(pair[1] * gain);
         }
-        frame.envelopeOutput = envelopeDetector.processStretch(a.data(), b.data(), input.length, settings).output;
+        const auto result = envelopeDetector.processStretch(a.data(), b.data(), input.length, settings);
+        frame.envelopeOutput = result.output;
+        frame.envelopeHitBetween = frame.envelopeHitBetween || result.hit;
     }
     frame.index = runStart;
     frame.inL = inL;

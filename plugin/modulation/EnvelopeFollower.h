@@ -75,7 +75,8 @@ public:
     Result process(float a, float b, const EnvRuntimeValues& settings) noexcept;
 
     // process() over numSamples pairs under the same settings, the same
-    // result sample by sample; returns the last sample's result.
+    // result sample by sample; returns the last sample's output, and whether
+    // a hit fired at any of the samples.
     Result processStretch(const float* a, const float* b, int numSamples, const EnvRuntimeValues& settings) noexcept;
 
     // envelopeSensitivityGain, worked out again only when the sensitivity moved.

@@ -413,6 +413,20 @@ void JorvQNTAudioProcessor::prepareKeyTrackBlock(BlockContext& block) noexcept
     block.modulationNeeded = block.modulationNeeded || anyLaneLive;
 }
 
+// Lane `lane` stepped once for every sample since the previous control point,
+// each step from the same target: nothing but a MIDI event, which comes with
+// a control point of its own, changes a lane's notes in between.
+void JorvQNTAudioProcessor::stepKeyTrackLaneOverControlStep(size_t lane, bool hold, float& target) noexcept
+{
+    const float base = target;
+    for (int k = 0; k < engine.controlStep.samples; ++k)
+    {
+        target = base;
+        stepKeyTrackLane(heldNotes, keyTrackLanes[lane], hold, engine.sampleRate, target, keyTrackDisplay.laneValues[lane],
+                         keyTrackDisplay.laneNoteFlags[lane]);
+    }
+}
+
 // The lanes on an LFO page, before the LFOs of the sample run: dest 0..5 is
 // the LFO's Speed, Interlace, Offset, Slew, Depth or Phase, and the LFO's
 // settings go back into range afterwards. Lanes on no page let go here.
@@ -426,9 +440,7 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToLfos(const std::array<KeyTrackRu
             continue;
         auto& state = keyTrackLanes[lane];
         const auto& selection = followSettings(state.selection, lanes[lane]);
-        const auto step = [&](float& target) {
-            stepKeyTrackLane(heldNotes, state, hold, engine.sampleRate, target, keyTrackDisplay.laneValues[lane], keyTrackDisplay.laneNoteFlags[lane]);
-        };
+        const auto step = [&](float& target) { stepKeyTrackLaneOverControlStep(lane, hold, target); };
         if (page == 0)
         {
             float unused = 0.0f;
@@ -462,9 +474,7 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToChorus(const std::array<KeyTrack
             continue; // runs before the LFOs, on its LFO's settings
         auto& state = keyTrackLanes[lane];
         const auto& selection = followSettings(state.selection, lanes[lane]);
-        const auto step = [&](float& target) {
-            stepKeyTrackLane(heldNotes, state, hold, engine.sampleRate, target, keyTrackDisplay.laneValues[lane], keyTrackDisplay.laneNoteFlags[lane]);
-        };
+        const auto step = [&](float& target) { stepKeyTrackLaneOverControlStep(lane, hold, target); };
         if (page != 1)
         {
             float unused = 0.0f;

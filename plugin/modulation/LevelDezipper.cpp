@@ -25,7 +25,7 @@ void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockCont
     // on it, primed or not: state and input become the value, which passes
     // unchanged. Such a smoother just follows it (callgrind, "modulated":
     // 2236M instructions with the step for every value, 2187M so).
-    const float coefficient = engine.coefficients.levelDezipper;
+    const float coefficient = engine.coefficients.levelDezipper, stepCoefficient = engine.controlStep.levelDezipper;
     for (const int index : LevelDezippers::smoothedCoreIndexes)
     {
         auto& value = frame.coreModulated[(size_t) index];
@@ -33,7 +33,7 @@ void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockCont
         if (smoother.state == value)
             smoother.follow(value);
         else
-            value = smoother.smooth(value, coefficient);
+            value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples);
     }
 }
 
@@ -44,7 +44,7 @@ void JorvQNTAudioProcessor::runSideFeedbackDezipper(SampleFrame& frame, const Bl
 {
     constexpr size_t feedback = 4;
     const float shared = frame.coreModulated[feedback];
-    const float coefficient = engine.coefficients.levelDezipper;
+    const float coefficient = engine.coefficients.levelDezipper, stepCoefficient = engine.controlStep.levelDezipper;
     for (size_t side = 0; side < 2; ++side)
     {
         auto& smoother = levelDezippers.sideFeedbackSmoothers[side];
@@ -52,7 +52,7 @@ void JorvQNTAudioProcessor::runSideFeedbackDezipper(SampleFrame& frame, const Bl
         if (! (std::fabs(value - shared) <= 0.000001f))
         {
             if (block.slewGuard)
-                value = smoother.smooth(value, coefficient);
+                value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples);
             else
                 smoother.follow(value);
         }

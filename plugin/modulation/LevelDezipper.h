@@ -22,7 +22,14 @@ struct DezipperSmoother
     // So does a state whose step has fallen below float resolution: near the
     // top of the range the one-pole otherwise stalls some 0.007 short of its
     // input for good, and the smoother would never come to rest.
-    float smooth(float value, float coefficient) noexcept
+    float smooth(float value, float coefficient) noexcept { return smooth(value, coefficient, coefficient, 1); }
+
+    // The same over `samples` samples towards value: stepCoefficient is
+    // coefficient taken that many times (coefficientOver). Whether the state
+    // has stalled is decided on one sample's share of the distance, as the
+    // sample-by-sample order decides it while its input moves on steadily
+    // (which keeps a slowly moving input's smoother right on its input).
+    float smooth(float value, float coefficient, float stepCoefficient, int samples) noexcept
     {
         const float v = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
         input = v;
@@ -34,8 +41,9 @@ struct DezipperSmoother
         else
         {
             const float previous = state;
-            state += (v - state) * coefficient;
-            if (! std::isfinite(state) || std::fabs(state - v) <= 0.000001f || state == previous)
+            const float oneStep = state + (v - state) / static_cast<float>(samples) * coefficient;
+            state += (v - state) * stepCoefficient;
+            if (! std::isfinite(state) || std::fabs(state - v) <= 0.000001f || oneStep == previous)
                 state = v;
         }
         return std::clamp(state, 0.0f, 127.0f);

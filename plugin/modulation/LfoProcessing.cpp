@@ -24,7 +24,16 @@ JorvQNTAudioProcessor::LfoRuntimeValues JorvQNTAudioProcessor::readLfoRuntimeVal
 float JorvQNTAudioProcessor::processLfo(int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
                                         bool triggerEvent, bool playResetEvent, double beatPosition) noexcept
 {
+    // The samples since the previous control point first, under this point's
+    // settings (no event falls among them: every event has a point of its
+    // own), then this point's own sample with its events.
     const int i = std::clamp(lfoIndex, 0, numLfos - 1);
+    const int between = engine.controlStep.samples - 1;
+    if (between > 0)
+    {
+        float skipped = 0.0f;
+        stepLfoRun(lfoStates[(size_t) i], i, values, timing, synced, engine.controlStep.pointIndex - between, between, lfoRates, &skipped, 0);
+    }
     return stepLfo(lfoStates[(size_t) i], i, values, timing, synced, triggerEvent, playResetEvent, beatPosition, lfoRates);
 }
 

@@ -304,6 +304,13 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
     // within that column's range), and sanitising again would change no bit.
 
     // 9. Perlin motion drifts the pad position; 10. the morph blends the corners there.
+    // The motion steps once for every sample since the previous control point,
+    // the pad's inputs held at this point's values.
+    for (int k = 1; k < engine.controlStep.samples; ++k)
+    {
+        auto held = xyValues;
+        advancePerlinMotion(perlinMotion, held, perlinRates);
+    }
     advancePerlinMotion(perlinMotion, xyValues, perlinRates);
     applyMorphBlend(cornerCaptures, capturedFlags, xyValues,
                     { coreBase, coreModulated, utilityBase, utilityModulated, lfoSettings, blockTapSnapshot, workingTapMap });
@@ -326,15 +333,12 @@ void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSa
         routeKeyTrackLanesToLfos(keyTracks, keyTrackHold, lfoSettings);
 
     // 13. The LFOs run; each one's chorus modulation lands on the previous ones'.
-    // One that runs ahead of the sample loop has its output worked out already.
     for (int i = 0; i < numLfos; ++i)
     {
         const auto& settings = lfoSettings[(size_t) i];
         if (pages[(size_t) i] == 0 || ! (std::fabs(settings.depth) > idle))
             continue;
-        const float output = lfoRunAhead.has(i)
-                               ? lfoRunAhead.output(i)
-                               : processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
+        const float output = processLfo(i, settings, timing, settings.sync >= 0.5f, retriggerFlags[(size_t) i], restart, beatPosition);
         lfoOutputs[(size_t) i] = output;
         if (pages[(size_t) i] == 1)
             routeChorusPageLfo(*this, settings, output, coreModulated, perSideModulation, workingTapMap);

@@ -143,15 +143,19 @@ void JorvQNTAudioProcessor::dispatchModulationMidiEvent(const juce::MidiMessage&
         learnedMidiControlSource.store(learned);
 }
 
-// A lane's output for this sample: its source scaled into min..max, glided.
+// A lane's output at this control point: its source scaled into min..max,
+// glided over every sample since the previous point.
 float JorvQNTAudioProcessor::evaluateMidiControlLane(int lane) noexcept
 {
     const auto i = (size_t) lane;
     const auto& l = audioMidiControlLanes.lanes[i];
     const float target = midiControlLaneTarget(midiControlSources.valueOf(l.source, l.cc, l.channel), l.min, l.max);
     auto& value = midiControlLaneValues[i];
-    value = glideMidiControlLane(value, target, l.glide, midiControlLaneInitialised[i], engine.sampleRate, midiControlLaneWeights[i]);
-    midiControlLaneInitialised[i] = true;
+    for (int k = 0; k < engine.controlStep.samples; ++k)
+    {
+        value = glideMidiControlLane(value, target, l.glide, midiControlLaneInitialised[i], engine.sampleRate, midiControlLaneWeights[i]);
+        midiControlLaneInitialised[i] = true;
+    }
     return clampFinite(value, 0.0f, 127.0f, 0.0f);
 }
 
@@ -163,7 +167,7 @@ void JorvQNTAudioProcessor::runMidiControlSources(SampleFrame& frame, BlockConte
     // A step that left every source where it was is followed by the same step
     // while neither the input nor the coefficient changes (compared bit for
     // bit): only then does the glide wait.
-    const float k = engine.coefficients.envelope;
+    const float k = engine.controlStep.envelope;
     if (! (midiControlGlideSettled && std::memcmp(&midiControlSettledInput, &midiControlInput, sizeof(MidiControlRuntime)) == 0
            && std::memcmp(&midiControlSettledCoefficient, &k, sizeof(float)) == 0))
     {

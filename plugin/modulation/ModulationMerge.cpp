@@ -91,9 +91,6 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
     // Envelope slots and key-track lanes that can move a value.
     prepareEnvelopeBlock(block);
     prepareKeyTrackBlock(block);
-
-    // The LFOs whose inputs stand still through the block.
-    prepareLfoRunAhead(block);
 }
 
 // Whether level modulation (a MIDI control mode, level motion lanes or LFOs)
@@ -130,17 +127,10 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
         std::array<LfoRuntimeValues, numLfos> lfoSettings;
         std::array<float, numLfos> lfoOutputs {};
         std::array<float, 6> xyValues = frame.xyValues;
-        if (lfoRunAhead.any)
-        {
-            if (! lfoRunAhead.covers(frame.index))
-                runLfosAhead(block, frame.index);
-            lfoRunAhead.current = frame.index;
-        }
         processLfos(frame.coreBase, frame.coreModulated, frame.perSideModulation, frame.utilityBase, frame.utilityModulated,
                     block.lfoValues, lfoSettings, xyValues, corners.values, corners.captured, lfoOutputs,
                     block.timing, frame.envelopeSettings, frame.envelopeOutput, block.keyTracks, frame.keyTrackHold, block.tapSnapshot,
                     frame.workingTapMap, frame.retrigger, frame.restart, frame.beatPosition, block.motionLanes);
-        lfoRunAhead.current = -1;
 
         if (frame.index == block.numSamples - 1)
         {
@@ -224,7 +214,6 @@ void JorvQNTAudioProcessor::resetModulationState() noexcept
 {
     for (int i = 0; i < numLfos; ++i)
         lfoStates[(size_t) i] = freshLfoState(i);
-    lfoRunAhead.start = lfoRunAhead.count = 0;
     perlinMotion = {};
     levelDezippers.markUninitialised();
     envelopeDetector.reset();

@@ -435,13 +435,13 @@ void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, 
     }
 }
 
-// After the engines: the clock moves on by one sample while lanes play.
-void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext& block) noexcept
+// After the engines: the clock moves on by `samples` samples while lanes play.
+void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext& block, int samples) noexcept
 {
     const double sampleRate = engine.sampleRate;
-    if (! block.motionPlaybackActive || ! (sampleRate > 0.0))
+    if (! block.motionPlaybackActive || ! (sampleRate > 0.0) || samples <= 0)
         return;
-    const double step = 1.0 / sampleRate;
+    const double step = static_cast<double>(samples) / sampleRate;
     auto current = motionClockSeconds.load(std::memory_order_relaxed);
     while (! motionClockSeconds.compare_exchange_weak(current, current + step, std::memory_order_relaxed))
     {

@@ -2,6 +2,7 @@
 
 #include "bench/ProcessorParameterAccess.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -37,8 +38,9 @@ inline float partialsSample(int channel, long n, double rate)
 
 // `seconds` of the named configuration's patch, its controls moved before
 // every block as the benchmark moves them (the same random sequence for the
-// same block count).
-inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, int blockSize, double seconds)
+// same block count), the full patch with its notes and controllers. controlInterval: the processor's setting (0 its own
+// for the rate, 1 controls at every sample).
+inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, int blockSize, double seconds, int controlInterval = 0)
 {
     PatchRender render;
     const auto* configuration = benchmarkConfiguration(name);
@@ -47,6 +49,7 @@ inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, in
 
     JorvQNTAudioProcessor processor;
     processor.setPlayConfigDetails(2, 2, rate, blockSize);
+    processor.setControlInterval(controlInterval);
     const auto parameters = bench::accessTo(processor);
     if (! bench::setUpPatch(configuration->patch, parameters))
         return render;
@@ -62,6 +65,8 @@ inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, in
     for (long start = 0; start < total; start += blockSize)
     {
         bench::moveControls(configuration->motion, parameters, random);
+        if (configuration->patch == bench::Patch::full)
+            bench::fullPatchMidi(midi, start == 0, random, blockSize);
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample(channel, i, partialsSample(channel, start + i, rate));
@@ -72,5 +77,29 @@ inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, in
                 render.output[static_cast<size_t>(channel)].push_back(buffer.getSample(channel, i));
     }
     return render;
+}
+// How far one render is from another, the reference: the largest and the
+// RMS difference of any sample, and the reference's RMS.
+struct RenderDifference
+{
+    double largest = 0.0, rms = 0.0, signalRms = 0.0;
+    double decibelsBelowSignal() const { return 20.0 * std::log10(signalRms / std::max(rms, 1.0e-30)); }
+};
+
+inline RenderDifference compareRenders(const PatchRender& render, const PatchRender& reference)
+{
+    RenderDifference d;
+    size_t n = 0;
+    for (size_t channel = 0; channel < 2; ++channel)
+        for (size_t i = 0; i < std::min(render.output[channel].size(), reference.output[channel].size()); ++i, ++n)
+        {
+            const double x = render.output[channel][i], y = reference.output[channel][i];
+            d.largest = std::max(d.largest, std::fabs(x - y));
+            d.rms += (x - y) * (x - y);
+            d.signalRms += y * y;
+        }
+    d.rms = std::sqrt(d.rms / static_cast<double>(std::max<size_t>(n, 1)));
+    d.signalRms = std::sqrt(d.signalRms / static_cast<double>(std::max<size_t>(n, 1)));
+    return d;
 }
 } // namespace jorv::qnt::test

@@ -26,10 +26,8 @@ struct JorvQNTPerSideTestAccess
     // The merge from the shared sources to the two sides' values, as the sample loop runs it.
     static void merge(Processor& p, SampleFrame& frame, BlockContext& block)
     {
-        p.engine.sideRamps.load(p.engine.ramps);
         p.runModulationSources(frame, block);
         p.mergePerSideValues(frame, block);
-        p.engine.sideRamps.store(p.engine.ramps);
     }
     static bool levelModulationAtRest(Processor& p, const BlockContext& block) { return p.levelModulationAtRest(block); }
 };

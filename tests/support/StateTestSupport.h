@@ -37,8 +37,6 @@ struct JorvQNTStateTestAccess
     }
     static auto& midiControlMode(Processor& p) { return p.midiControlMode; }
     static const auto& heldNotes(const Processor& p) { return p.heldNotes; }
-    // Whether LFO lfo ran ahead of the sample loop in the last block.
-    static bool lfoRanAhead(const Processor& p, int lfo) { return p.lfoRunAhead.lfos[(size_t) lfo]; }
     static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
     static auto& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
     static auto& hostProgramSlots(Processor& p) { return p.getProgramBank().hostProgramSlots; }

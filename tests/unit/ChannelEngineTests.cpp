@@ -1334,15 +1334,10 @@ TEST(ChannelValues, BothSidesAtOnceGiveWhatEachSideGivesAlone)
         { { 32.0f, 44.0f, 52.0f, 122.0f }, { 92.0f, 12.0f, 82.0f, 62.0f }, 0.0f, 0.0f, 0.0f, 20.0f, false, 95.0 }, // free again, all off
         { { 127.0f, 127.0f, 127.0f, 127.0f }, { 0.0f, 0.0f, 1e-45f, 0.0f }, 1.0f, 1.0f, 1.0f, 20.0f, false, 95.0 }, // the ends
     };
-    std::vector<bool> widths { false };
-    if (fastmath::hasAvx2())
-        widths.push_back(true);
-    for (const bool wide : widths)
     {
         ChannelValueBuilder both, each;
         both.prepare(testSampleRate);
         each.prepare(testSampleRate);
-        both.useWideVectors(wide);
         for (size_t i = 0; i < std::size(steps); ++i)
         {
             const auto& s = steps[i];
@@ -1363,8 +1358,8 @@ TEST(ChannelValues, BothSidesAtOnceGiveWhatEachSideGivesAlone)
             const auto values = both.makeBoth(in, fastmath::Float4 { s.right[0], s.right[1], s.right[2], s.right[3] });
             const auto leftAlone = each.make(0, in);
             const auto rightAlone = each.make(1, right);
-            EXPECT_EQ(std::memcmp(values[0], &leftAlone, sizeof(leftAlone)), 0) << "step " << i << (wide ? " wide" : "");
-            EXPECT_EQ(std::memcmp(values[1], &rightAlone, sizeof(rightAlone)), 0) << "step " << i << (wide ? " wide" : "");
+            EXPECT_EQ(std::memcmp(values[0], &leftAlone, sizeof(leftAlone)), 0) << "step " << i;
+            EXPECT_EQ(std::memcmp(values[1], &rightAlone, sizeof(rightAlone)), 0) << "step " << i;
         }
     }
 }

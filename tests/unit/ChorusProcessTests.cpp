@@ -487,10 +487,10 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
 
 // Controls that move (host automation every block, ramps gliding across
 // blocks, a per-side edit that no override reads, MIDI events inside blocks
-// while a MIDI control mode is chosen) sound the same whether the host's
-// blocks are long, irregular, or a single sample each: a block of one sample
-// is a run of one sample, the reference every faster way of running the
-// controls must match. A change that arrives with a block is heard from that
+// while a MIDI control mode is chosen) sound the same, with a control point
+// at every sample, whether the host's blocks are long, irregular, or a single
+// sample each: a block of one sample is a run of one sample, the reference
+// every faster way of running the controls must match. A change that arrives with a block is heard from that
 // block's first sample on, never later.
 TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
 {
@@ -593,6 +593,7 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
         processor.setPlayConfigDetails(c.inputs, 2, c.sampleRate, 512);
         c.setUp(processor);
         processor.prepareToPlay(c.sampleRate, 512);
+        processor.setControlInterval(1);
 
         Signal signal;
         juce::AudioBuffer<float> input(2, total);

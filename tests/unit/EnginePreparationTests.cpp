@@ -1,3 +1,4 @@
+#include "plugin/engine/ControlInterval.h"
 #include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -213,4 +214,43 @@ TEST(EnginePreparation, SecondPreparationAtAnotherRateRetunesEverything)
     EXPECT_EQ(engine.sampleRate, 96000.0);
     EXPECT_EQ(engine.ramps[ramp::mix].rampLength, 1727);
     EXPECT_EQ(processor.getChorusEngine().engines.delayLines[1].buffer.size(), 26889u);
+}
+
+namespace
+{
+// Written out by hand: the smallest power of two that brings the control
+// rate to 4 kHz or below.
+struct IntervalCase
+{
+    double sampleRate;
+    int interval;
+};
+
+constexpr IntervalCase intervalCases[] = {
+    { 8000.0, 2 },    { 11025.0, 4 },   { 16000.0, 4 },   { 22050.0, 8 },   { 32000.0, 8 },
+    { 44100.0, 16 },  { 48000.0, 16 },  { 64000.0, 16 },  { 88200.0, 32 },  { 96000.0, 32 },
+    { 176400.0, 64 }, { 192000.0, 64 }, { 352800.0, 128 }, { 384000.0, 128 }, { 768000.0, 256 },
+};
+} // namespace
+
+TEST(ControlInterval, EachRateGetsTheIntervalThatKeepsTheControlRateBetweenTwoAndFourKilohertz)
+{
+    for (const auto& c : intervalCases)
+    {
+        SCOPED_TRACE(c.sampleRate);
+        const int interval = controlIntervalFor(c.sampleRate);
+        EXPECT_EQ(interval, c.interval);
+        const double controlRate = c.sampleRate / interval;
+        EXPECT_LE(controlRate, 4000.0);
+        EXPECT_GT(controlRate, 2000.0);
+    }
+}
+
+TEST(ControlInterval, ARequestedIntervalReplacesTheRatesOwnAndZeroOrLessAsksForIt)
+{
+    EXPECT_EQ(effectiveControlInterval(0, 48000.0), 16);
+    EXPECT_EQ(effectiveControlInterval(-3, 96000.0), 32);
+    EXPECT_EQ(effectiveControlInterval(1, 48000.0), 1);
+    EXPECT_EQ(effectiveControlInterval(7, 48000.0), 7);
+    EXPECT_EQ(effectiveControlInterval(100000, 48000.0), maxControlInterval);
 }

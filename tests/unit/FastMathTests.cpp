@@ -97,7 +97,6 @@ TEST(FastMath, FourLanesGiveTheScalarResults)
     EXPECT_EQ(clamped[1], 0.2f);
     EXPECT_EQ(clamped[2], 1.0f);
     EXPECT_EQ(fastmath::abs(v)[0], 3.0f);
-    EXPECT_EQ(fastmath::sumOfLanes(v), 6.2f);
 }
 
 // The lane forms of clampFinite (fallback 0) and of a value's fraction give

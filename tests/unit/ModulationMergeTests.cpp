@@ -1,6 +1,7 @@
 // The modulation merge from the smoothed shared values to the two sides'
 // values, checked with worked values: the core clamp, the level and tone
 // de-zipper, the per-side merge, the lanes and the per-side feedback de-zipper.
+#include "plugin/engine/ControlInterval.h"
 #include "support/EngineTestSupport.h"
 #include "support/PerSideTestAccess.h"
 
@@ -229,6 +230,48 @@ TEST(LevelDezipperRule, OneSampleOfTheSmoother)
         smoother.state = k.state;
         smoother.initialised = k.primed;
         EXPECT_FLOAT_EQ(smoother.smooth(k.input, k.primed && k.state == 121.9999f ? 1.0e-9f : c), k.expected) << k.what;
+    }
+}
+
+// Several samples at once, as a control point takes them: towards a held
+// input the state lands where n single steps put it, v + (s - v)(1 - c)^n
+// (worked out here in double); an input moving on so slowly that each
+// single step would fall below float resolution keeps the smoother on its
+// input, as the sample-by-sample order does.
+TEST(LevelDezipperRule, SeveralSamplesAtOnce)
+{
+    constexpr float c = 0.0005f;
+    struct Case
+    {
+        const char* what;
+        float state, input;
+        int samples;
+    };
+    const Case cases[] {
+        { "sixteen samples down", 100.0f, 0.0f, 16 },
+        { "thirty-two samples up", 3.0f, 90.0f, 32 },
+        { "one sample", 40.0f, 41.0f, 1 },
+        { "sixty-four samples, a small gap", 64.0f, 64.5f, 64 },
+    };
+    for (const auto& k : cases)
+    {
+        DezipperSmoother smoother;
+        smoother.state = k.state;
+        smoother.initialised = true;
+        const double expected = k.input + (static_cast<double>(k.state) - k.input) * std::pow(1.0 - c, k.samples);
+        EXPECT_NEAR(smoother.smooth(k.input, c, coefficientOver(c, k.samples), k.samples), expected, 1.0e-4) << k.what;
+    }
+
+    // An input 0.002 a sample on at 120: one sample's step, 0.000001, is
+    // below half the float resolution there (some 0.0000076); sixteen
+    // samples' distance taken at once would not be.
+    DezipperSmoother slow;
+    slow.state = 120.0f;
+    slow.initialised = true;
+    for (int point = 1; point <= 10; ++point)
+    {
+        const float input = 120.0f + 16.0f * 0.002f * static_cast<float>(point);
+        EXPECT_EQ(slow.smooth(input, c, coefficientOver(c, 16), 16), input) << point;
     }
 }
 

@@ -72,137 +72,66 @@ TEST(LinearRamp, ZeroLengthJumps)
     EXPECT_FALSE(r.isGliding());
 }
 
-// fill(out, n) stands for n calls of next(): the same values bit for bit and
-// the ramp left in the same state, whether the glide ends before, at or after
-// the n-th sample, for glides up and down, a ramp at rest and a ramp of one sample.
-TEST(LinearRamp, FillGivesTheValuesOfSingleSteps)
+// advance(n) lands where the glide's straight line puts the ramp after its
+// samples so far (start + (target - start) s / length, the target from the
+// glide's last sample on), whether the glide ends before, at or after the
+// n-th sample, for glides up and down, a ramp at rest and a ramp of one
+// sample; and advance(1) is next(), bit for bit.
+TEST(LinearRamp, AdvanceFollowsTheGlidesLine)
 {
     struct Case
     {
         const char* name;
         int length;
         float start, target;
-        int stepsBefore; // samples advanced before the fill
+        int stepsBefore; // samples advanced one by one first
         int n;
     };
     const Case cases[] {
-        { "glide ends after the fill", 863, 10.0f, 100.0f, 0, 32 },
-        { "glide ends inside the fill", 863, 100.0f, 3.3f, 850, 32 },
-        { "glide ends at the fill's last sample", 863, 0.0f, 127.0f, 831, 32 },
-        { "glide ends at the fill's first sample", 40, 0.0f, 1.0f, 39, 8 },
+        { "glide ends after the advance", 863, 10.0f, 100.0f, 0, 32 },
+        { "glide ends inside the advance", 863, 100.0f, 3.3f, 850, 32 },
+        { "glide ends at the advance's last sample", 863, 0.0f, 127.0f, 831, 32 },
+        { "glide ends at the advance's first sample", 40, 0.0f, 1.0f, 39, 8 },
         { "one-sample ramp", 1, 5.0f, -7.0f, 0, 4 },
         { "at rest", 863, 42.0f, 42.0f, 0, 32 },
         { "finished glide", 16, 1.0f, 0.0f, 20, 5 },
         { "single sample", 2159, 0.0f, 1.0f, 7, 1 },
-        { "no samples", 100, 0.0f, 50.0f, 3, 0 },
-        { "odd step", 1727, 0.1f, 99.7f, 11, 31 },
+        { "a long interval", 1727, 0.1f, 99.7f, 11, 256 },
     };
     for (const auto& c : cases)
     {
-        auto stepped = rampOfLength(c.length, c.start);
-        stepped.setTarget(c.target);
+        auto ramp = rampOfLength(c.length, c.start);
+        ramp.setTarget(c.target);
         for (int i = 0; i < c.stepsBefore; ++i)
-            stepped.next();
-        auto filled = stepped;
+            ramp.next();
+        auto stepped = ramp, once = ramp;
+        const float returned = ramp.advance(c.n);
 
-        std::array<float, 40> values {};
-        filled.fill(values.data(), c.n);
-        for (int k = 0; k < c.n; ++k)
-        {
-            const float expected = stepped.next();
-            ASSERT_EQ(std::memcmp(&values[(size_t) k], &expected, sizeof(float)), 0) << c.name << ", sample " << k;
-        }
-        EXPECT_EQ(filled.current, stepped.current) << c.name;
-        EXPECT_EQ(filled.countdown, stepped.countdown) << c.name;
-        EXPECT_EQ(filled.value(), stepped.value()) << c.name;
-        EXPECT_EQ(filled.isGliding(), stepped.isGliding()) << c.name;
+        const int s = c.stepsBefore + c.n;
+        const double line = s >= c.length ? c.target : c.start + (static_cast<double>(c.target) - c.start) * s / c.length;
+        EXPECT_NEAR(returned, line, 1.0e-4) << c.name;
+        EXPECT_EQ(returned, ramp.value()) << c.name;
+        EXPECT_EQ(ramp.isGliding(), s < c.length && c.start != c.target) << c.name;
+
+        const float next = stepped.next(), advanced = once.advance(1);
+        EXPECT_EQ(std::memcmp(&next, &advanced, sizeof(float)), 0) << c.name;
+        EXPECT_EQ(stepped.countdown, once.countdown) << c.name;
     }
 }
 
-// A stretch advances every shared ramp by its length and leaves the side
-// ramps alone (they advance in the per-side merge, and only for an
-// overridden side).
-TEST(SharedRampStretch, AdvancesTheSharedRampsOnly)
+// advanceShared moves every shared ramp and leaves the side ramps alone
+// (they advance in the per-side merge, and only for an overridden side).
+TEST(ParameterRamps, AdvanceSharedMovesTheSharedRampsOnly)
 {
-    ParameterRamps stepped;
-    stepped.setLengths(48000.0);
+    ParameterRamps ramps;
+    ramps.setLengths(48000.0);
     for (int i = 0; i < ramp::count; ++i)
-        stepped[i].setTarget(static_cast<float>(i % 7) * 13.0f + 1.0f);
-    auto filled = stepped;
-
-    SharedRampStretch stretch;
-    stretch.fill(filled, 20);
-    ASSERT_EQ(stretch.length, 20);
-    for (int k = 0; k < 20; ++k)
-        for (int i = 0; i < ramp::firstLeftSide; ++i)
-        {
-            const float expected = stepped[i].next();
-            ASSERT_EQ(std::memcmp(&stretch.values[(size_t) i][(size_t) k], &expected, sizeof(float)), 0) << "ramp " << i << ", sample " << k;
-        }
+        ramps[i].setTarget(static_cast<float>(i % 7) * 13.0f + 20.0f);
+    ramps.advanceShared(20);
     for (int i = 0; i < ramp::count; ++i)
-    {
-        EXPECT_EQ(filled[i].current, stepped[i].current) << "ramp " << i;
-        EXPECT_EQ(filled[i].countdown, stepped[i].countdown) << "ramp " << i;
-    }
-    EXPECT_TRUE(filled[ramp::delayLeft].isGliding());
-    EXPECT_EQ(filled[ramp::laneRight].countdown, filled[ramp::laneRight].rampLength);
+        EXPECT_EQ(ramps[i].countdown, ramps[i].rampLength - (i < ramp::firstLeftSide ? 20 : 0)) << "ramp " << i;
 }
 
-// The side quads step a side's four ramps as next() steps each of them, bit
-// for bit: each lane in its own state (gliding, on its last step, at rest,
-// retargeted mid-glide), and only the lanes whose side is overridden. What
-// they store back is what the stepped ramps hold.
-TEST(SideRampQuads, StepTheOverriddenLanesAsTheRampsStep)
-{
-    ParameterRamps stepped;
-    stepped.setLengths(48000.0);
-    const int length = stepped[ramp::delayLeft].rampLength;
-    stepped[ramp::delayLeft].setTarget(100.0f);                    // a whole glide
-    stepped[ramp::depthLeft].setTarget(-3.0f);                     // a glide downwards, below the range
-    stepped[ramp::speedLeft].snapTo(7.5f);                         // at rest
-    stepped[ramp::feedbackLeft].setTarget(127.0f);
-    stepped[ramp::feedbackLeft].countdown = 3;                     // three steps from its target
-    stepped[ramp::delayRight].setTarget(40.0f);                    // the right side: delay and speed overridden only
-    stepped[ramp::depthRight].setTarget(90.0f);
-    stepped[ramp::speedRight].setTarget(1.0f);
-    stepped[ramp::feedbackRight].setTarget(std::numeric_limits<float>::infinity());
-    auto quadsOf = stepped;
-
-    const std::array<fastmath::Int4, 2> overridden { fastmath::Int4 { -1, -1, -1, -1 }, fastmath::Int4 { -1, 0, -1, 0 } };
-    SideRampQuads quads;
-    quads.load(quadsOf);
-    for (int k = 0; k < length + 4; ++k)
-    {
-        if (k == 10)
-        {
-            // A new target mid-glide restarts the ramp from where it is.
-            quads.store(quadsOf);
-            quadsOf[ramp::delayLeft].setTarget(20.0f);
-            quads.load(quadsOf);
-            stepped[ramp::delayLeft].setTarget(20.0f);
-        }
-        for (int side = 0; side < 2; ++side)
-        {
-            const fastmath::Float4 values = quads.next(side, overridden[(size_t) side]);
-            for (int c = 0; c < SideRampQuads::controls; ++c)
-            {
-                auto& r = stepped[SideRampQuads::rampIndex(c, side)];
-                const float expected = overridden[(size_t) side][c] != 0 ? r.next() : r.value();
-                const float got = values[c];
-                ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0) << "side " << side << ", control " << c << ", sample " << k;
-                ASSERT_EQ(quads.value(c, side), got);
-            }
-        }
-    }
-    quads.store(quadsOf);
-    for (int i = ramp::firstLeftSide; i < ramp::count; ++i)
-    {
-        EXPECT_EQ(quadsOf[i].value(), stepped[i].value()) << "ramp " << i;
-        EXPECT_EQ(quadsOf[i].countdown, stepped[i].countdown) << "ramp " << i;
-        EXPECT_EQ(quadsOf[i].isGliding(), stepped[i].isGliding()) << "ramp " << i;
-    }
-    EXPECT_TRUE(quadsOf[ramp::depthRight].isGliding()) << "a lane that is not overridden waits where it is";
-}
 //==============================================================================
 // Through the audio callback.
 

@@ -204,11 +204,10 @@ TEST(RealtimeSafety, OutputStaysFiniteAndBoundedUnderAbuse)
         }
 }
 
-// Six LFOs on the chorus page while the host moves controls every block: the
-// free one runs a stretch ahead, synced ones follow the jumping transport, the
-// play-reset ones run ahead through the blocks without a restart, and the
-// triggered ones step per sample (every block brings a note-on).
-TEST(RealtimeSafety, LfosRunningAheadOrPerSampleNeverAllocate)
+// Six LFOs on the chorus page while the host moves controls every block:
+// free, synced ones following the jumping transport, play-reset ones, and
+// triggered ones (every block brings a note-on).
+TEST(RealtimeSafety, LfosOfEveryKindNeverAllocate)
 {
     JorvQNTAudioProcessor processor;
     struct Lfo { float dest, wave, trigger, playReset, sync; };
@@ -229,8 +228,6 @@ TEST(RealtimeSafety, LfosRunningAheadOrPerSampleNeverAllocate)
     const auto run = runBlocksUnderGuard(processor, 48000.0, false);
     EXPECT_EQ(run.allocations, 0u);
     EXPECT_EQ(run.deallocations, 0u);
-    EXPECT_TRUE(JorvQNTStateTestAccess::lfoRanAhead(processor, 0));
-    EXPECT_FALSE(JorvQNTStateTestAccess::lfoRanAhead(processor, 1));
 }
 
 // Per-side overrides on both sides while their values and the shared ones

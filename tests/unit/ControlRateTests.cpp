@@ -1,0 +1,223 @@
+#include "plugin/engine/ControlInterval.h"
+#include "support/BenchmarkPatchRender.h"
+#include "support/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace jorv::qnt;
+using namespace jorv::qnt::test;
+
+// The controls are worked out every few samples and interpolated between:
+// these tests hold that against the same code working them out at every
+// sample (an interval of 1).
+namespace
+{
+std::string describe(const std::string& patch, double rate, int blockSize)
+{
+    return patch + " at " + std::to_string(static_cast<int>(rate)) + " Hz, blocks of " + std::to_string(blockSize);
+}
+
+// Energy above 10 kHz: the signal through an eighth-order Butterworth high
+// pass at 10 kHz (four bilinear-transform biquads, the cookbook's high pass
+// with the Butterworth pole Qs), which takes a 1 kHz tone down by some 160 dB.
+double energyAbove10kHz(const std::vector<float>& signal, double rate, size_t skip)
+{
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * 10000.0 / rate;
+    const double cosw = std::cos(w0), sinw = std::sin(w0);
+    std::vector<double> x(signal.begin(), signal.end());
+    for (const double q : { 0.50979558, 0.60134489, 0.89997622, 2.56291545 })
+    {
+        const double alpha = sinw / (2.0 * q);
+        const double a0 = 1.0 + alpha;
+        const double b0 = (1.0 + cosw) / 2.0 / a0, b1 = -(1.0 + cosw) / a0, b2 = b0;
+        const double a1 = -2.0 * cosw / a0, a2 = (1.0 - alpha) / a0;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (auto& v : x)
+        {
+            const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    double energy = 0.0;
+    for (size_t i = skip; i < x.size(); ++i)
+        energy += x[i] * x[i];
+    return energy;
+}
+
+// A 1 kHz sine through a patch, `change` called before each block with the
+// block's index; returns the left and right output.
+std::array<std::vector<float>, 2> renderSine(int controlInterval, double rate, int blockSize, int blocks,
+                                             const std::function<void(JorvQNTAudioProcessor&, int)>& setUp,
+                                             const std::function<void(JorvQNTAudioProcessor&, int)>& change)
+{
+    JorvQNTAudioProcessor processor;
+    processor.setPlayConfigDetails(2, 2, rate, blockSize);
+    FakePlayHead playHead;
+    playHead.set(120.0, 0.0, true);
+    processor.setPlayHead(&playHead);
+    processor.setControlInterval(controlInterval);
+    setUp(processor, 0);
+    processor.prepareToPlay(rate, blockSize);
+
+    std::array<std::vector<float>, 2> output;
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    long n = 0;
+    for (int block = 0; block < blocks; ++block)
+    {
+        change(processor, block);
+        for (int i = 0; i < blockSize; ++i, ++n)
+        {
+            const auto x = static_cast<float>(0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * static_cast<double>(n) / rate));
+            buffer.setSample(0, i, x);
+            buffer.setSample(1, i, x);
+        }
+        processor.processBlock(buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                output[static_cast<size_t>(channel)].push_back(buffer.getSample(channel, i));
+    }
+    processor.setPlayHead(nullptr);
+    return output;
+}
+} // namespace
+
+// The interval keeps the control rate between 2 and 4 kHz: 16 samples at 44.1
+// and 48 kHz, twice that at twice the rate.
+TEST(ControlRate, IntervalFollowsTheSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        int interval;
+    };
+    for (const auto& c : { Case { 22050.0, 8 }, Case { 44100.0, 16 }, Case { 48000.0, 16 }, Case { 88200.0, 32 }, Case { 96000.0, 32 },
+                           Case { 176400.0, 64 }, Case { 192000.0, 64 } })
+    {
+        EXPECT_EQ(controlIntervalFor(c.rate), c.interval) << c.rate;
+        const double controlRate = c.rate / controlIntervalFor(c.rate);
+        EXPECT_GE(controlRate, 2000.0) << c.rate;
+        EXPECT_LE(controlRate, 4000.0) << c.rate;
+    }
+}
+
+// Every benchmark patch whose controls move, at three rates and four block
+// sizes: the shipped interval against an interval of 1. The difference stays
+// 60 dB below the signal; where only continuous values move no sample is off
+// by more than 2e-3. In "full" and "automated-all" switches (voice lists,
+// modes, feedback off) move too, and a switch lands on the control point at
+// or after its sample, so only the level of the difference is held there.
+TEST(ControlRate, MovingPatchesSoundAsWithControlsAtEverySample)
+{
+    struct Case
+    {
+        const char* patch;
+        bool switchesMove;
+    };
+    for (const auto& c : { Case { "automated", false }, Case { "sides-automated", false }, Case { "modulated", false },
+                           Case { "motion", false }, Case { "full", true }, Case { "automated-all", true } })
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const int blockSize : { 1, 17, 128, 512 })
+            {
+                const auto where = describe(c.patch, rate, blockSize);
+                const auto reference = renderBenchmarkPatch(c.patch, rate, blockSize, 0.5, 1);
+                const auto render = renderBenchmarkPatch(c.patch, rate, blockSize, 0.5, 0);
+                ASSERT_TRUE(reference.made && render.made) << where;
+                const auto d = compareRenders(render, reference);
+                EXPECT_GT(d.signalRms, 0.01) << where;
+                EXPECT_GE(d.decibelsBelowSignal(), 60.0) << where << ": difference " << d.rms << " against " << d.signalRms;
+                if (! c.switchesMove)
+                    EXPECT_LE(d.largest, 2.0e-3) << where;
+            }
+}
+
+// A patch whose controls rest has nothing to interpolate: the same output
+// whatever the interval, within float rounding.
+TEST(ControlRate, RestingPatchesDoNotDependOnTheInterval)
+{
+    for (const char* patch : { "default", "dense", "custom", "sides" })
+        for (const double rate : { 44100.0, 96000.0 })
+            for (const int blockSize : { 17, 512 })
+            {
+                const auto where = describe(patch, rate, blockSize);
+                const auto reference = renderBenchmarkPatch(patch, rate, blockSize, 0.5, 1);
+                const auto render = renderBenchmarkPatch(patch, rate, blockSize, 0.5, 0);
+                ASSERT_TRUE(reference.made && render.made) << where;
+                const auto d = compareRenders(render, reference);
+                EXPECT_GT(d.signalRms, 0.01) << where;
+                EXPECT_LE(d.largest, 1.0e-5) << where;
+            }
+}
+
+// Controls stepped every control point instead of moved between points would
+// put sidebands of the control rate (3 kHz at 48 kHz) around a tone: a 1 kHz
+// sine through delay and mix moved by host automation at every block, by one
+// per-side edit, or by an LFO at its fastest synced rate keeps its energy
+// above 10 kHz within 3 dB of the render with controls at every sample.
+TEST(ControlRate, MovingControlsAddNoZipperNoise)
+{
+    using Change = std::function<void(JorvQNTAudioProcessor&, int)>;
+    const Change nothing = [](JorvQNTAudioProcessor&, int) {};
+    struct Case
+    {
+        const char* name;
+        Change setUp, change;
+    };
+    const Case cases[] {
+        { "host automation every block", nothing,
+          [](JorvQNTAudioProcessor& p, int block) {
+              // A slow triangle of steps, one step per block, on delay and mix.
+              const float phase = static_cast<float>(block % 64) / 32.0f;
+              const float tri = phase < 1.0f ? phase : 2.0f - phase;
+              setPlainParameter(p, "delay", 20.0f + 80.0f * tri);
+              setPlainParameter(p, "mix", 40.0f + 60.0f * tri);
+          } },
+        { "one per-side edit", nothing,
+          [](JorvQNTAudioProcessor& p, int block) {
+              if (block == 40)
+              {
+                  setPlainParameter(p, "delayLeftEnabled", 1.0f);
+                  setPlainParameter(p, "delayLeft", 110.0f);
+              }
+          } },
+        { "an LFO at its fastest synced rate",
+          [](JorvQNTAudioProcessor& p, int) {
+              setPlainParameter(p, "lfo1Page", 1.0f); // chorus
+              setPlainParameter(p, "lfo1Dest", 0.0f); // delay
+              setPlainParameter(p, "lfo1Wave", 1.0f); // sine
+              setPlainParameter(p, "lfo1Sync", 1.0f);
+              setPlainParameter(p, "lfo1Speed", 127.0f);
+              setPlainParameter(p, "lfo1Depth", 8.0f); // a small swing: wider ones spread the tone past 10 kHz themselves
+          },
+          nothing },
+    };
+
+    for (const double rate : { 48000.0, 96000.0 })
+        for (const auto& c : cases)
+        {
+            constexpr int blockSize = 128;
+            const int blocks = static_cast<int>(rate * 0.6) / blockSize;
+            const auto reference = renderSine(1, rate, blockSize, blocks, c.setUp, c.change);
+            const auto render = renderSine(0, rate, blockSize, blocks, c.setUp, c.change);
+            const auto skip = static_cast<size_t>(rate * 0.05); // the filters' start
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                const double high = energyAbove10kHz(render[channel], rate, skip);
+                const double highReference = energyAbove10kHz(reference[channel], rate, skip);
+                const double ratioDb = 10.0 * std::log10(std::max(high, 1.0e-30) / std::max(highReference, 1.0e-30));
+                EXPECT_LE(std::fabs(ratioDb), 3.0) << c.name << " at " << rate << " Hz, channel " << channel << ": " << high
+                                                   << " against " << highReference;
+            }
+        }
+}
