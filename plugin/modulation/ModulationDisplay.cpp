@@ -9,7 +9,7 @@ using namespace jorv::qnt;
 
 namespace
 {
-float unit(float v) noexcept { return clampFinite(v, 0.0f, 1.0f, 0.0f); }
+float clampedUnit(float v) noexcept { return clampFinite(v, 0.0f, 1.0f, 0.0f); }
 float bipolarUnit(float v) noexcept { return clampFinite(v, -1.0f, 1.0f, 0.0f); }
 
 std::array<float, 6> tapGlobals(const CustomTapSnapshot& map) noexcept
@@ -33,11 +33,11 @@ std::array<float, 4> amounts(const EnvRuntimeValues& settings) noexcept
 void captureEnvelope(ModulationDisplayValues& d, const EnvelopeDisplay& levels, const EnvRuntimeValues& base,
                      const EnvRuntimeValues& effective) noexcept
 {
-    d.envDetectorLevel = unit(levels.detectorLevel);
-    d.envLevel = unit(levels.envelopeLevel);
-    d.envOutput = unit(levels.envelopeOutput);
-    d.envTransientLevel = unit(levels.transientLevel);
-    d.envThresholdFraction = unit(effective.threshold / 127.0f);
+    d.envDetectorLevel = clampedUnit(levels.detectorLevel);
+    d.envLevel = clampedUnit(levels.envelopeLevel);
+    d.envOutput = clampedUnit(levels.envelopeOutput);
+    d.envTransientLevel = clampedUnit(levels.transientLevel);
+    d.envThresholdFraction = clampedUnit(effective.threshold / 127.0f);
     d.envAmounts = amounts(effective);
     d.envAmountsBase = amounts(base);
     d.envThresholdBase = level(base.threshold);
@@ -114,12 +114,12 @@ void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, B
         d.lfoDestinations[i] = discreteIndex(effective[lfoDest], 0, lfoDestinationLimit(page));
         d.lfoTriggerActive[i] = triggerActive(state, discreteIndex(effective[lfoTrig], 0, 4));
         d.lfoOutputs[i] = bipolarUnit(d.lfoOutputs[i]);
-        d.lfoDisplayPhases[i] = unit(state.displayPhase);
-        d.lfoRestartMarkerPhases[i] = unit(state.restartMarkerPhase);
-        d.lfoRestartMarkerFades[i] = unit(static_cast<float>(state.restartMarkerHold) / restartSpan);
-        d.lfoSampleMarkerPhases[i] = unit(state.sampleMarkerPhase);
+        d.lfoDisplayPhases[i] = clampedUnit(state.displayPhase);
+        d.lfoRestartMarkerPhases[i] = clampedUnit(state.restartMarkerPhase);
+        d.lfoRestartMarkerFades[i] = clampedUnit(static_cast<float>(state.restartMarkerHold) / restartSpan);
+        d.lfoSampleMarkerPhases[i] = clampedUnit(state.sampleMarkerPhase);
         d.lfoSampleMarkerValues[i] = bipolarUnit(state.sampleMarkerValue);
-        d.lfoSampleMarkerFades[i] = unit(static_cast<float>(state.sampleMarkerHold) / sampleSpan);
+        d.lfoSampleMarkerFades[i] = clampedUnit(static_cast<float>(state.sampleMarkerHold) / sampleSpan);
         d.lfoRandomSteps[i] = state.randomStep;
     }
 
@@ -134,7 +134,7 @@ void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, B
     d.chorusPhaseLeft = chorus.chorusPhases[0];
     d.chorusPhaseRight = chorus.chorusPhases[1];
     d.driftPhase = chorus.driftPhase;
-    d.driftWildAmount = unit(frame.driftWild);
+    d.driftWildAmount = clampedUnit(frame.driftWild);
     d.valid = true;
 }
 
