@@ -3,8 +3,8 @@
 # says what each holds): the unit tests, the host tests and the Standalone as the
 # install command builds the plug-in (Release, link-time optimisation; the engine
 # tests also on emulated processors); the concurrency tests under ThreadSanitizer;
-# the editor window tests, the concurrency tests and the unit tests of the audio,
-# state, preset and modulation code under AddressSanitizer with
+# the editor window tests, the concurrency tests and the unit tests of every area
+# but the editor's components under AddressSanitizer with
 # UndefinedBehaviorSanitizer. Windows open on a private Xvfb display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -52,6 +52,6 @@ status=0
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
      ctest --output-on-failure -j "$jobs") || status=1
 (cd "$asan" && ASAN_OPTIONS="detect_leaks=1 halt_on_error=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-     LSAN_OPTIONS="suppressions=$root/tests/editor/lsan-suppressions.txt print_suppressions=0" \
+     LSAN_OPTIONS="suppressions=$root/tests/editor/window/lsan-suppressions.txt print_suppressions=0" \
      ctest --output-on-failure -j "$jobs") || status=1
 exit $status
