@@ -23,7 +23,6 @@ bool anyMouseButtonHeld(const juce::ModifierKeys& mods)
     // Left, right and middle: JUCE 7 reports no other buttons.
     return mods.isLeftButtonDown() || mods.isRightButtonDown() || mods.isMiddleButtonDown();
 }
-
 } // namespace
 
 bool JorvQNTAudioProcessorEditor::isSettledForHistory(double quietMs, const juce::ModifierKeys& mods) const

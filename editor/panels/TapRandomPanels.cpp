@@ -4,8 +4,6 @@
 #include "editor/RawParameterReads.h"
 #include "plugin/taps/PatchRandomiserControl.h"
 
-#include <cmath>
-
 namespace jorv::qnt::ui
 {
 int clampTapToActiveTaps(int tap, bool twelveTaps) noexcept

@@ -34,8 +34,7 @@ class EditorConnection
 public:
     virtual ~EditorConnection() = default;
 
-    // Parameters and their undo: the value-tree state, its undo manager, and a
-    // plain-value write that notifies the host and the state's listeners at once.
+    // Parameters and their undo; a plain-value write notifies the host and the state's listeners at once.
     virtual juce::AudioProcessorValueTreeState& getValueTreeState() = 0;
     virtual juce::UndoManager& getUndoManager() = 0;
     virtual void setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture) = 0;
