@@ -2,6 +2,7 @@
 #include "editor/MainViewControls.h"
 
 #include "editor/style/PopupClick.h"
+#include "plugin/core/ParameterIds.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 #include "editor/TapGlobalTargets.h"
 
 #include "editor/style/PopupClick.h"
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/ParameterIds.h"
+#include "plugin/modulation/MotionRecorder.h"
 
 // The editor's own mouse handling on itself and the children it listens to:
 // the title readout, closing the assignment popup, motion clicks, the
@@ -185,7 +185,7 @@ void JorvQNTAudioProcessorEditor::mouseDown(const juce::MouseEvent& event)
         {
             const auto id = motionParameterIdForMouseEvent(event);
             if (id.isNotEmpty() && jorv::qnt::isMotionTargetValid(jorv::qnt::motionTargetForParameterId(id)))
-                audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
+                connection.getMotionRecorder().primeMotionRecordingBaseline(id);
         }
     }
 

@@ -1,7 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/UiPreferences.h"
-#include "plugin/core/JorvQNTProcessor.h"
 #include "support/SupportFolders.h"
 
 // The editor preferences file: read once when the editor opens, rewritten

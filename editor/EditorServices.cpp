@@ -1,6 +1,5 @@
 #include "editor/JorvQNTEditor.h"
 
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/EditorHistory.h"
 
 #include <cmath>
@@ -17,7 +16,7 @@ constexpr float planeChangeThreshold = 0.0001f;
 void JorvQNTAudioProcessorEditor::setParameterValue(const char* parameterId, float plainValue)
 {
     // Unknown IDs, non-finite values and writes that change nothing send nothing.
-    audioProcessor.setParameterPlainValue(parameterId, plainValue, true);
+    connection.setParameterPlainValue(parameterId, plainValue, true);
 }
 
 int JorvQNTAudioProcessorEditor::coreIndexForComponent(const juce::Component* component) const
@@ -75,7 +74,7 @@ void JorvQNTAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 
 void JorvQNTAudioProcessorEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
-    if (source == &audioProcessor.getUndoManager() && ! audioProcessor.getEditorHistory().isRestoringEditorHistory())
+    if (source == &connection.getUndoManager() && ! connection.getEditorHistory().isRestoringEditorHistory())
         handleEditorHistoryStateChanged();
 }
 

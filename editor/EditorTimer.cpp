@@ -1,9 +1,9 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/RawParameterReads.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
 #include "editor/style/ThemePalette.h"
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/ProgramBank.h"
 
@@ -23,23 +23,17 @@ bool anyMouseButtonHeld(const juce::ModifierKeys& mods)
     // Left, right and middle: JUCE 7 reports no other buttons.
     return mods.isLeftButtonDown() || mods.isRightButtonDown() || mods.isMiddleButtonDown();
 }
-
-float rawValueOrZero(JorvQNTAudioProcessor& processor, const char* parameterId)
-{
-    const auto* raw = processor.getValueTreeState().getRawParameterValue(parameterId);
-    return raw != nullptr ? raw->load() : 0.0f;
-}
 } // namespace
 
 bool JorvQNTAudioProcessorEditor::isSettledForHistory(double quietMs, const juce::ModifierKeys& mods) const
 {
     return ! applyingPresetState && presetSlideTargets.empty() && ! anyMouseButtonHeld(mods)
-        && quietMs > settleQuietMs && ! audioProcessor.getProgramBank().isHostProgramSlideRunning();
+        && quietMs > settleQuietMs && ! connection.getProgramBank().isHostProgramSlideRunning();
 }
 
 void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
 {
-    const int loads = audioProcessor.getProgramBank().getMidiPresetLoadCount();
+    const int loads = connection.getProgramBank().getMidiPresetLoadCount();
     if (loads == seenProgramLoadCount)
         return;
     seenProgramLoadCount = loads;
@@ -47,7 +41,7 @@ void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
     if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
         refreshPresetList();
 
-    const auto lastLoad = audioProcessor.getProgramBank().getMidiLoadedPreset();
+    const auto lastLoad = connection.getProgramBank().getMidiLoadedPreset();
     if (lastLoad.initialState)
     {
         presetFile = juce::File();
@@ -74,8 +68,8 @@ void JorvQNTAudioProcessorEditor::followProgramChangeLoads()
 
 void JorvQNTAudioProcessorEditor::updateUndoRedoButtons()
 {
-    undoButton.setEnabled(audioProcessor.getEditorHistory().canUndoEditorHistory());
-    redoButton.setEnabled(audioProcessor.getEditorHistory().canRedoEditorHistory());
+    undoButton.setEnabled(connection.getEditorHistory().canUndoEditorHistory());
+    redoButton.setEnabled(connection.getEditorHistory().canRedoEditorHistory());
 }
 
 void JorvQNTAudioProcessorEditor::advanceLaneRejoin()
@@ -132,7 +126,7 @@ void JorvQNTAudioProcessorEditor::refreshVisiblePage(int phase)
             if (page == nullptr)
                 return;
             if (phase == 0)
-                page->refreshDynamicTooltips(audioProcessor.getCurrentBpm());
+                page->refreshDynamicTooltips(connection.getCurrentBpm());
             page->repaintWhatChanged();
             return;
         }
@@ -187,7 +181,7 @@ void JorvQNTAudioProcessorEditor::timerCallback()
 
     // 6: how long the audio callback has been quiet.
     const double now = millisecondClock();
-    if (const int blocks = audioProcessor.getAudioBlockCounter(); blocks != lastSeenAudioBlockCount)
+    if (const int blocks = connection.getAudioBlockCounter(); blocks != lastSeenAudioBlockCount)
     {
         lastSeenAudioBlockCount = blocks;
         lastAudioBlockChangeMs = now;
@@ -195,7 +189,7 @@ void JorvQNTAudioProcessorEditor::timerCallback()
     const double quietMs = now - lastAudioBlockChangeMs;
 
     // 7: the deferred history flush and identity recheck wait until the editor is settled.
-    const bool flushed = isSettledForHistory(quietMs, mods) && audioProcessor.getEditorHistory().flushPendingEditorHistory(false);
+    const bool flushed = isSettledForHistory(quietMs, mods) && connection.getEditorHistory().flushPendingEditorHistory(false);
     if ((flushed || identityRecheckPending) && isSettledForHistory(quietMs, mods) && now >= identityRecheckDueMs)
     {
         identityRecheckPending = false;
@@ -225,14 +219,13 @@ void JorvQNTAudioProcessorEditor::timerCallback()
     updateBpmLabel();
 
     // 15-17: meters, their gain faders, BYPASS.
-    inputMeter.setSnapshot(audioProcessor.getInputLevelMeter());
-    outputMeter.setSnapshot(audioProcessor.getOutputLevelMeter());
+    inputMeter.setSnapshot(connection.getInputLevelMeter());
+    outputMeter.setSnapshot(connection.getOutputLevelMeter());
     updateGainMeterRecords();
-    bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
+    bypassButton.setToggleState(connection.isDryAuditionEnabled(), juce::dontSendNotification);
 
     // 18-19: sync presentation, toggles, motion status.
-    const float sync = rawValueOrZero(audioProcessor, "syncMode");
-    updateSyncPresentation(std::isfinite(sync) && sync >= 0.5f);
+    updateSyncPresentation(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "syncMode"));
     updateUtilityButtonLabels();
     updateMotionStatus(clearArmed);
 

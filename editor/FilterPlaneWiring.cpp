@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "plugin/core/ValueTexts.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ juce::String JorvQNTAudioProcessorEditor::filterPlaneReadoutText(const FilterPla
 
 void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const FilterPlaneWiring& wiring)
 {
-    const auto parameter = [this](const char* id) { return audioProcessor.getValueTreeState().getParameter(id); };
+    const auto parameter = [this](const char* id) { return connection.getValueTreeState().getParameter(id); };
 
     plane.onModifierClick = [this, &plane, wiring](const juce::MouseEvent& event)
     {
@@ -46,7 +47,7 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
         if (mods.isShiftDown() && mods.isCommandDown() && ! mods.isRightButtonDown())
             return clearMotionTargetFromEditor(id, &plane);
         if (mods.isCommandDown() && jorv::qnt::isMotionTargetSupported(id))
-            audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
+            connection.getMotionRecorder().primeMotionRecordingBaseline(id);
         return false;
     };
 
@@ -56,7 +57,7 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
             return;
         *wiring.gestureFlag = true;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
+        connection.getEditorHistory().prepareEditorHistoryAction();
         if (auto* p = parameter(wiring.upperId); p != nullptr && movesUpper(plane.gestureTarget))
             p->beginChangeGesture();
         if (auto* p = parameter(wiring.lowerId); p != nullptr && movesLower(plane.gestureTarget))
@@ -108,7 +109,7 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
             p->endChangeGesture();
         *wiring.gestureFlag = false;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().commitEditorHistoryAction(wiring.historyName);
+        connection.getEditorHistory().commitEditorHistoryAction(wiring.historyName);
         releaseReadoutAfter(700.0);
     };
 }

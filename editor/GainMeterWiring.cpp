@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 
 #include <cmath>
@@ -11,12 +12,12 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
                                                      int coreIndex, const juce::String& historyName)
 {
     const juce::String id(parameterId);
-    const auto parameter = [this, id] { return audioProcessor.getValueTreeState().getParameter(id); };
+    const auto parameter = [this, id] { return connection.getValueTreeState().getParameter(id); };
 
     meter.onGestureStart = [this, &knob, parameter]
     {
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
+        connection.getEditorHistory().prepareEditorHistoryAction();
         if (auto* p = parameter())
             p->beginChangeGesture();
         showReadoutMessage(coreDragReadoutTextFor(&knob), true);
@@ -41,7 +42,7 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
         if (auto* p = parameter())
             p->endChangeGesture();
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().commitEditorHistoryAction(historyName);
+        connection.getEditorHistory().commitEditorHistoryAction(historyName);
         showReadoutMessage(coreDragReadoutTextFor(&knob), false);
         updateGainMeterRecords();
     };
@@ -59,7 +60,7 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
         if (clearChord)
             return clearMotionTargetFromEditor(id, &meter);
         if (mods.isCommandDown() && jorv::qnt::isMotionTargetSupported(id))
-            audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
+            connection.getMotionRecorder().primeMotionRecordingBaseline(id);
         return false;
     };
 }

@@ -3,7 +3,6 @@
 #include "editor/CachedPaletteColours.h"
 #include "editor/style/Fonts.h"
 #include "editor/style/ThemePalette.h"
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/EditorHistory.h"
 
 // The header: title and version, the preset bar, the tempo block, MREC, the
@@ -110,7 +109,7 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
 
     // The tempo block: the BPM label (shown only where the layout gives it
     // room) and SYNC.
-    const bool standalone = audioProcessor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    const bool standalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     bpmLabel.setJustificationType(juce::Justification::centred);
     setPaletteColour(bpmLabel, juce::Label::textColourId, ColourSlot::text, true);
     setPaletteColour(bpmLabel, juce::TextEditor::textColourId, ColourSlot::text, true);
@@ -161,15 +160,15 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
 
     setUpToggleButton(bypassButton, "Bypass the chorus wet path temporarily; host/plugin bypass is unchanged");
     bypassButton.pillPlate = true;
-    bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
+    bypassButton.setToggleState(connection.isDryAuditionEnabled(), juce::dontSendNotification);
     bypassButton.onClick = [this] { setWetBypassFromHeader(bypassButton.getToggleState()); };
 }
 
 void JorvQNTAudioProcessorEditor::setWetBypassFromHeader(bool bypassed)
 {
-    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-    audioProcessor.setDryAuditionEnabled(bypassed);
-    audioProcessor.getEditorHistory().commitEditorHistoryAction("Bypass");
+    connection.getEditorHistory().prepareEditorHistoryAction();
+    connection.setDryAuditionEnabled(bypassed);
+    connection.getEditorHistory().commitEditorHistoryAction("Bypass");
     showReadoutMessage(onOffReadout(bypassed, "BYPASS ON / WET PATH MUTED TEMPORARILY", "BYPASS OFF / CHORUS WET PATH ACTIVE"),
                        false);
 }

@@ -1,7 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/style/ComponentProperties.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/state/EditorHistory.h"
@@ -39,27 +39,27 @@ juce::Point<int> JorvQNTAudioProcessorEditor::initialSizeForUserArea(std::option
     return { width, height };
 }
 
-JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& owner)
+JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& owner, jorv::qnt::EditorConnection& connectionToUse)
     : juce::AudioProcessorEditor(owner),
-      audioProcessor(owner),
-      delayAttachment(owner.getValueTreeState(), "delay", delaySlider),
-      depthAttachment(owner.getValueTreeState(), "depth", depthSlider),
-      speedAttachment(owner.getValueTreeState(), "speed", speedSlider),
-      mixAttachment(owner.getValueTreeState(), "mix", mixSlider),
-      feedbackAttachment(owner.getValueTreeState(), "feedback", feedbackSlider),
-      widthAttachment(owner.getValueTreeState(), "width", widthSlider),
-      lowpassAttachment(owner.getValueTreeState(), "lowpass", lowpassSlider),
-      highpassAttachment(owner.getValueTreeState(), "highpass", highpassSlider),
-      inputFilterAttachment(owner.getValueTreeState(), "inputFilter", inputFilterSlider),
-      inputHighpassAttachment(owner.getValueTreeState(), "inputHighpass", inputHighpassSlider),
-      inputAttachment(owner.getValueTreeState(), "input", inputSlider),
-      outputGainAttachment(owner.getValueTreeState(), "outputGain", outputGainSlider),
-      syncAttachment(owner.getValueTreeState(), "syncMode", syncButton),
-      twelveTapAttachment(owner.getValueTreeState(), "twelveTap", twelveTapButton),
-      feedbackTameAttachment(owner.getValueTreeState(), "feedbackTame", feedbackTameButton),
-      crossFeedbackAttachment(owner.getValueTreeState(), "crossFeedback", crossFeedbackButton),
-      driftAttachment(owner.getValueTreeState(), "drift", driftButton),
-      gainCompensationAttachment(owner.getValueTreeState(), "gainCompensation", gainCompensationButton)
+      connection(connectionToUse),
+      delayAttachment(connectionToUse.getValueTreeState(), "delay", delaySlider),
+      depthAttachment(connectionToUse.getValueTreeState(), "depth", depthSlider),
+      speedAttachment(connectionToUse.getValueTreeState(), "speed", speedSlider),
+      mixAttachment(connectionToUse.getValueTreeState(), "mix", mixSlider),
+      feedbackAttachment(connectionToUse.getValueTreeState(), "feedback", feedbackSlider),
+      widthAttachment(connectionToUse.getValueTreeState(), "width", widthSlider),
+      lowpassAttachment(connectionToUse.getValueTreeState(), "lowpass", lowpassSlider),
+      highpassAttachment(connectionToUse.getValueTreeState(), "highpass", highpassSlider),
+      inputFilterAttachment(connectionToUse.getValueTreeState(), "inputFilter", inputFilterSlider),
+      inputHighpassAttachment(connectionToUse.getValueTreeState(), "inputHighpass", inputHighpassSlider),
+      inputAttachment(connectionToUse.getValueTreeState(), "input", inputSlider),
+      outputGainAttachment(connectionToUse.getValueTreeState(), "outputGain", outputGainSlider),
+      syncAttachment(connectionToUse.getValueTreeState(), "syncMode", syncButton),
+      twelveTapAttachment(connectionToUse.getValueTreeState(), "twelveTap", twelveTapButton),
+      feedbackTameAttachment(connectionToUse.getValueTreeState(), "feedbackTame", feedbackTameButton),
+      crossFeedbackAttachment(connectionToUse.getValueTreeState(), "crossFeedback", crossFeedbackButton),
+      driftAttachment(connectionToUse.getValueTreeState(), "drift", driftButton),
+      gainCompensationAttachment(connectionToUse.getValueTreeState(), "gainCompensation", gainCompensationButton)
 {
     inputMeter.setName("INPUT");
     outputMeter.setName("OUTPUT");
@@ -80,13 +80,13 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     setResizable(true, true);
     setResizeLimits(minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setWantsKeyboardFocus(true);
-    seenHistoryRestoreSerial = audioProcessor.getEditorHistory().getEditorHistoryRestoreCount();
+    seenHistoryRestoreSerial = connection.getEditorHistory().getEditorHistoryRestoreCount();
 
     // A preferences file left in the older support folder is moved into place
     // before it is read.
     jorv::qnt::support::migrateLegacyUserSupportFiles();
     readUiPreferences();
-    audioProcessor.getProgramBank().setPresetSlideDurationMs(presetSlideDurationMs);
+    connection.getProgramBank().setPresetSlideDurationMs(presetSlideDurationMs);
 
     // The palettes the next theme change remaps from, the dice faces, the header.
     lastAppliedPalette = jorv::qnt::ui::currentPalette();
@@ -103,29 +103,29 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     {
         const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) i];
         lfoPanels[(size_t) i] = std::make_unique<LfoPanel>(
-            audioProcessor, i + 1, ids[jorv::qnt::lfoPage], ids[jorv::qnt::lfoDest], ids[jorv::qnt::lfoTrig],
+            connection, i + 1, ids[jorv::qnt::lfoPage], ids[jorv::qnt::lfoDest], ids[jorv::qnt::lfoTrig],
             ids[jorv::qnt::lfoWave], ids[jorv::qnt::lfoMult], ids[jorv::qnt::lfoSpeed], ids[jorv::qnt::lfoInterlace],
             ids[jorv::qnt::lfoOffset], ids[jorv::qnt::lfoSlew], ids[jorv::qnt::lfoDepth], ids[jorv::qnt::lfoPhase],
             ids[12], ids[11], (double) jorv::qnt::lfoDefaultSpeedValues[(size_t) i]);
     }
-    envPanel = std::make_unique<EnvPanel>(audioProcessor, "envSource", jorv::qnt::envDestinationIds, jorv::qnt::envAmountIds,
+    envPanel = std::make_unique<EnvPanel>(connection, "envSource", jorv::qnt::envDestinationIds, jorv::qnt::envAmountIds,
                                           "envThreshold", "envSensitivity", "envAttack", "envHold", "envRelease",
                                           jorv::qnt::envLfoTriggerIds);
-    morphPanel = std::make_unique<MorphPanel>(audioProcessor, "morphActive", "morphX", "morphY", "morphDepth",
+    morphPanel = std::make_unique<MorphPanel>(connection, "morphActive", "morphX", "morphY", "morphDepth",
                                               "morphPerlinRate", "morphPerlinDepth", "morphPerlinRoughness");
-    kTrackPanel = std::make_unique<KTrackPanel>(audioProcessor);
-    randomPanel = std::make_unique<RandomPanel>(audioProcessor);
+    kTrackPanel = std::make_unique<KTrackPanel>(connection);
+    randomPanel = std::make_unique<RandomPanel>(connection);
     randomPanel->amountRotary.getProperties().set(jorv::qnt::ui::rotaryDiceFaceProperty, juce::jlimit(1, 6, shuffledDiceFaces[1]));
     randomPanel->seedRotary.getProperties().set(jorv::qnt::ui::rotaryDiceFaceProperty, juce::jlimit(1, 6, shuffledDiceFaces[2]));
     randomPanel->amountRotary.repaint();
     randomPanel->seedRotary.repaint();
-    tapPanel = std::make_unique<TapPanel>(audioProcessor);
-    tapOverviewPanel = std::make_unique<TapOverviewPanel>(audioProcessor);
+    tapPanel = std::make_unique<TapPanel>(connection);
+    tapOverviewPanel = std::make_unique<TapOverviewPanel>(connection);
     helpPanel = std::make_unique<HelpPanel>();
-    creaturePanel = std::make_unique<CreaturePlayPanel>(audioProcessor);
+    creaturePanel = std::make_unique<CreaturePlayPanel>(connection);
     themeColoursPanel = std::make_unique<ThemeColoursPanel>();
     wireThemeColoursPanel();
-    midiControlPanel = std::make_unique<MidiControlPanel>(audioProcessor);
+    midiControlPanel = std::make_unique<MidiControlPanel>(connection);
     presetLibraryPanel = std::make_unique<PresetLibraryPanel>();
     presetLibraryPanel->setAlwaysOnTop(true);
     wirePanelCallbacks();
@@ -167,7 +167,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     applyVisualAccessibilityMode();
 
     // Attachments that call back into the editor, each run once with the current value.
-    auto& state = audioProcessor.getValueTreeState();
+    auto& state = connection.getValueTreeState();
     if (auto* mode = state.getParameter("inputFilterMode"))
     {
         inputFilterModeAttachment = std::make_unique<juce::ParameterAttachment>(
@@ -194,12 +194,12 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     refreshMainSidePadsFromProcessor();
     refreshLaneRailFromProcessor();
     for (auto& page : lfoPanels)
-        page->refreshDynamicTooltips(audioProcessor.getCurrentBpm());
+        page->refreshDynamicTooltips(connection.getCurrentBpm());
     envPanel->refreshDynamicTooltips();
 
-    audioProcessor.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    connection.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     refreshPresetList();
-    seenProgramLoadCount = audioProcessor.getProgramBank().getMidiPresetLoadCount();
+    seenProgramLoadCount = connection.getProgramBank().getMidiPresetLoadCount();
 
     // The surface, page and LFO the preferences hold, without writing them back.
     setActiveMode(activeMode, false);
@@ -214,22 +214,22 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& 
     const auto size = initialSizeForUserArea(userArea);
     setSize(size.x, size.y);
 
-    audioProcessor.getEditorHistory().openEditorHistoryForEditor();
-    audioProcessor.getUndoManager().addChangeListener(this);
+    connection.getEditorHistory().openEditorHistoryForEditor();
+    connection.getUndoManager().addChangeListener(this);
     updateUndoRedoButtons();
 
     addEditorShortcutKeyListener(*this);
-    audioProcessor.setEditorShowingModulation(true);
+    connection.setEditorShowingModulation(true);
     startTimer(33);
 }
 
 JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
 {
     // A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
-    audioProcessor.getMainSideControlStore().endWidthLaneGestureOfClosingEditor();
-    audioProcessor.setEditorShowingModulation(false);
+    connection.getMainSideControlStore().endWidthLaneGestureOfClosingEditor();
+    connection.setEditorShowingModulation(false);
     cancelPresetSlide(true);
-    audioProcessor.getUndoManager().removeChangeListener(this);
+    connection.getUndoManager().removeChangeListener(this);
     stopTimer();
     removeEditorShortcutKeyListener(*this);
     inputHighpassSlider.removeListener(this);

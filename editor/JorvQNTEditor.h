@@ -19,6 +19,7 @@
 #include "editor/style/ThemeColoursPanel.h"
 #include "editor/style/ThemePalette.h"
 #include "editor/style/UtilityButton.h"
+#include "plugin/core/EditorConnection.h"
 #include "plugin/state/MillisecondClock.h"
 #include "plugin/state/PresetSlideTarget.h"
 
@@ -28,7 +29,6 @@
 #include <optional>
 #include <vector>
 
-class JorvQNTAudioProcessor;
 namespace jorv::qnt::ui
 {
 struct UiPreferences;
@@ -82,7 +82,9 @@ public:
         randomMode
     };
 
-    explicit JorvQNTAudioProcessorEditor(JorvQNTAudioProcessor& processor);
+    // The editor of `processor`, reaching it only through `connection`; both
+    // outlive the editor.
+    JorvQNTAudioProcessorEditor(juce::AudioProcessor& processor, jorv::qnt::EditorConnection& connection);
     ~JorvQNTAudioProcessorEditor() override;
 
     //==========================================================================
@@ -378,8 +380,8 @@ public:
     void showHelpPopup(bool fromKeyboard);
 
     //==========================================================================
-    // 1. Processor and style
-    JorvQNTAudioProcessor& audioProcessor;
+    // 1. The plug-in, as far as the editor reaches it, and style
+    jorv::qnt::EditorConnection& connection;
     JorvLookAndFeel lookAndFeel;
 
     // 2. Header widgets

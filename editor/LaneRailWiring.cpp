@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/state/EditorHistory.h"
 
 // The width-lane rail wired to "laneLeft" and "laneRight": each drag is one
@@ -19,7 +20,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
         const int s = railSide(side);
         coreGestureActive = true;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
+        connection.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
         beginCoreGestureOnce(railLaneIds[s]);
         showMainSidePadReadout(mainSideWidthControl, s + 1, s == 0 ? laneRail.leftLane : laneRail.rightLane, true);
@@ -28,7 +29,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
     laneRail.onValueChange = [this](int side, float value)
     {
         const int s = railSide(side);
-        audioProcessor.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s + 1, value, false);
+        connection.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s + 1, value, false);
         showMainSidePadReadout(mainSideWidthControl, s + 1, value, coreGestureActive);
         updateCoreControlLabels();
     };
@@ -39,7 +40,7 @@ void JorvQNTAudioProcessorEditor::configureLaneRail()
         endCoreGestureParameters();
         coreGestureActive = false;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().commitEditorHistoryAction(s == 0 ? "Edit lane L" : "Edit lane R");
+        connection.getEditorHistory().commitEditorHistoryAction(s == 0 ? "Edit lane L" : "Edit lane R");
         releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
         refreshLaneRailFromProcessor();

@@ -1,7 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/GritMenu.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/EditorConnection.h"
 #include "plugin/state/PresetLibrary.h"
 
 // The "..." menu: help, the preset library, the theme colours, the MIDI
@@ -13,7 +13,7 @@ namespace
 constexpr int helpItemId = 1, colourItemId = 5, midiItemId = 7, libraryItemId = 18;
 constexpr int firstGritItemId = 10;
 
-float currentGritValue(JorvQNTAudioProcessor& processor)
+float currentGritValue(juce::AudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
@@ -25,14 +25,14 @@ float currentGritValue(JorvQNTAudioProcessor& processor)
 
 jorv::qnt::ui::GritMapping JorvQNTAudioProcessorEditor::currentGritMapping() const
 {
-    return jorv::qnt::ui::gritMappingFor(audioProcessor.getEngineState().sampleRate);
+    return jorv::qnt::ui::gritMappingFor(connection.getEngineSampleRate());
 }
 
 juce::PopupMenu JorvQNTAudioProcessorEditor::buildPresetMenu()
 {
     using namespace jorv::qnt::ui;
     const auto mapping = currentGritMapping();
-    const float g = currentGritValue(audioProcessor);
+    const float g = currentGritValue(processor);
     const auto values = gritChoiceValues(mapping);
     const int ticked = tickedGritChoice(mapping, g);
 
@@ -175,7 +175,7 @@ void JorvQNTAudioProcessorEditor::openPresetLibraryOverlay()
     library.resized();
     library.repaint();
     library.setPresetGlideLabel(presetSlideDurationLabel(presetSlideDurationMs));
-    library.setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
+    library.setPresetData(presetFiles, connection.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
     library.setVisible(true);
     resized();
     library.toFront(true);

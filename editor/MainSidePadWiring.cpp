@@ -1,8 +1,12 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/RawParameterReads.h"
 #include "plugin/core/ParameterIds.h"
+#include "plugin/core/ReadoutTexts.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/ValueTexts.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 
 #include <cmath>
@@ -36,12 +40,6 @@ juce::String motionParameterIdForMainSideScope(int controlIndex, int scope)
     }
 }
 
-bool rawSwitchIsOn(JorvQNTAudioProcessor& processor, const char* parameterId)
-{
-    const auto* raw = processor.getValueTreeState().getRawParameterValue(parameterId);
-    return raw != nullptr && std::isfinite(raw->load()) && raw->load() >= 0.5f;
-}
-
 float finiteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 } // namespace
 
@@ -49,7 +47,7 @@ void JorvQNTAudioProcessorEditor::beginCoreGestureOnce(const char* parameterId)
 {
     if (parameterId == nullptr)
         return;
-    auto* parameter = audioProcessor.getValueTreeState().getParameter(parameterId);
+    auto* parameter = connection.getValueTreeState().getParameter(parameterId);
     if (parameter == nullptr
         || std::find(gestureParameters.begin(), gestureParameters.end(), parameter) != gestureParameters.end())
         return;
@@ -73,13 +71,13 @@ bool JorvQNTAudioProcessorEditor::padMotionModifierClick(const juce::String& id,
         return clearMotionTargetFromEditor(id, &pad);
     if (mods.isCommandDown())
     {
-        if (! audioProcessor.getMotionRecorder().isMotionRecordArmed())
+        if (! connection.getMotionRecorder().isMotionRecordArmed())
         {
-            audioProcessor.getMotionRecorder().setMotionRecordArmed(true);
+            connection.getMotionRecorder().setMotionRecordArmed(true);
             updateMotionStatus();
         }
         if (jorv::qnt::isMotionTargetValid(jorv::qnt::motionTargetForParameterId(id)))
-            audioProcessor.getMotionRecorder().primeMotionRecordingBaseline(id);
+            connection.getMotionRecorder().primeMotionRecordingBaseline(id);
     }
     return false;
 }
@@ -104,7 +102,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
     {
         coreGestureActive = true;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
+        connection.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
 
         if (scope == 1 || scope == 2)
@@ -115,7 +113,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         else
             beginCoreGestureOnce(mainSideControlParameterIds[c]);
 
-        const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+        const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
         if (pad.gestureRunning && scope == 0 && pad.shiftDragEnabled)
             shiftDragBaselines[c] = { true, s.sharedValues[c], s.leftVirtualValues[c], s.rightVirtualValues[c],
                                       s.leftActive[c], s.rightActive[c] };
@@ -137,22 +135,22 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         if (syncingSidePads)
             return;
         if (scope == 1 || scope == 2)
-            audioProcessor.getMainSideControlStore().setMainSideControlValueForScope(control, scope, value, false);
+            connection.getMainSideControlStore().setMainSideControlValueForScope(control, scope, value, false);
         else if (! shiftMove)
         {
             if (std::isfinite(value))
-                if (auto* parameter = audioProcessor.getValueTreeState().getParameter(mainSideControlParameterIds[c]))
+                if (auto* parameter = connection.getValueTreeState().getParameter(mainSideControlParameterIds[c]))
                 {
                     const float normalised = juce::jlimit(0.0f, 1.0f, parameter->convertTo0to1(value));
                     if (std::abs(normalised - parameter->getValue()) > 0.00001f)
                         parameter->setValueNotifyingHost(normalised);
                 }
-            audioProcessor.getMainSideControlStore().clearMainSideControlOverrides(control, false);
+            connection.getMainSideControlStore().clearMainSideControlOverrides(control, false);
         }
         else
         {
             value = juce::jlimit(0.0f, 127.0f, finiteOrZero(value));
-            const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+            const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
             auto start = shiftDragBaselines[c];
             if (! start.valid)
                 start = { true, s.sharedValues[c], s.leftVirtualValues[c], s.rightVirtualValues[c], s.leftActive[c],
@@ -163,7 +161,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
                 left = finiteOrZero(s.leftValues[c]);
             if (! std::isfinite(right))
                 right = finiteOrZero(s.rightValues[c]);
-            audioProcessor.getMainSideControlStore().moveMainSideControlWithSides(control, value, left, right, start.leftActive, start.rightActive);
+            connection.getMainSideControlStore().moveMainSideControlWithSides(control, value, left, right, start.leftActive, start.rightActive);
         }
         showMainSidePadReadout(control, scope == 0 ? 0 : juce::jlimit(0, 2, scope), value, coreGestureActive);
         updateCoreControlLabels();
@@ -176,7 +174,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         coreGestureActive = false;
         programmedMorphCorner = -1;
         const juce::String caption = jorv::qnt::coreParameterIds[(size_t) coreIndexOfControl(control)];
-        audioProcessor.getEditorHistory().commitEditorHistoryAction("Edit " + caption.toLowerCase() + " side");
+        connection.getEditorHistory().commitEditorHistoryAction("Edit " + caption.toLowerCase() + " side");
         showMainSidePadReadout(control, scope, pad.valueForScope(scope), false);
         releaseReadoutAfter(700.0);
         refreshMainSidePadsFromProcessor();
@@ -208,7 +206,7 @@ void JorvQNTAudioProcessorEditor::showMainSidePadReadout(int controlIndex, int s
     const int control = controlOf(controlIndex);
     const auto c = (size_t) control;
     scope = juce::jlimit(0, 2, scope);
-    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+    const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
     const bool split = s.leftActive[c] || s.rightActive[c];
 
     juce::String text;
@@ -220,19 +218,19 @@ void JorvQNTAudioProcessorEditor::showMainSidePadReadout(int controlIndex, int s
     }
     else
     {
-        const double bpm = audioProcessor.getCurrentBpm();
-        const bool sync = rawSwitchIsOn(audioProcessor, "syncMode");
+        const double bpm = connection.getCurrentBpm();
+        const bool sync = ui::rawSwitchOn(connection.getValueTreeState(), "syncMode");
         juce::String description;
         if (control == 0)
-            description = JorvQNTAudioProcessor::describeDelay(value, bpm, sync);
+            description = jorv::qnt::describeDelay(value, bpm, sync);
         else if (control == 1)
-            description = JorvQNTAudioProcessor::describeDepth(
+            description = jorv::qnt::describeDepth(
                 value, scope == 1 ? s.leftValues[0] : (scope == 2 ? s.rightValues[0] : s.sharedValues[0]));
         else if (control == 2)
-            description = JorvQNTAudioProcessor::describeChorusSpeed(value, bpm, sync);
+            description = jorv::qnt::describeChorusSpeed(value, bpm, sync);
         else
             description = "Feedback " + formatFixed(value, 1)
-                        + (rawSwitchIsOn(audioProcessor, "feedbackTame") ? " / TAMED" : " / OPEN")
+                        + (ui::rawSwitchOn(connection.getValueTreeState(), "feedbackTame") ? " / TAMED" : " / OPEN")
                         + " / recirculates taps; high values can ring";
         const juce::String caption = jorv::qnt::coreParameterIds[(size_t) coreIndexOfControl(control)];
         text = caption.toUpperCase() + " " + (scope == 1 ? "L" : (scope == 2 ? "R" : "L+R")) + " / " + description;

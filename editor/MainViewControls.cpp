@@ -13,7 +13,7 @@ void JorvQNTEditorTypes::LaneRailControl::paint(juce::Graphics& g)
     ui::drawPlaceholderPlate(g, *this, getName());
 }
 
-void JorvQNTEditorTypes::LevelMeter::setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading)
+void JorvQNTEditorTypes::LevelMeter::setSnapshot(const jorv::qnt::LevelMeterSnapshot& reading)
 {
     snapshot = reading;
     repaintWhatChanged();

@@ -2,7 +2,7 @@
 
 #include "editor/EditorTypes.h"
 #include "editor/panels/PlaceholderPlate.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/OutputMeters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -255,7 +255,7 @@ public:
 
     // Both store, then repaint what changed (FollowedView.h): today only the
     // plate's caption, the reading is kept for the meter's own drawing.
-    void setSnapshot(const JorvQNTAudioProcessor::LevelMeterSnapshot& reading);
+    void setSnapshot(const jorv::qnt::LevelMeterSnapshot& reading);
     void setGainRecord(GainRecord record);
     // The fader value at a height: the top of the bar area is the maximum,
     // its bottom the minimum; without a bar area the value stays.
@@ -270,7 +270,7 @@ public:
     std::function<void(juce::Component&)> onPopupMenu;
     bool dragging = false;
 
-    JorvQNTAudioProcessor::LevelMeterSnapshot snapshot {};
+    jorv::qnt::LevelMeterSnapshot snapshot {};
     GainRecord gain;
     bool visualAccessibilityMode = false;
 };

@@ -2,7 +2,7 @@
 
 #include "editor/LiveLayerTarget.h"
 #include "editor/style/ThemePalette.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ float position(float value, float start, float end)
 
 void JorvQNTAudioProcessorEditor::paintModulationGhosts(jorv::qnt::ui::LiveLayerTarget& target)
 {
-    const auto snapshot = audioProcessor.readModulationDisplayBlock();
+    const auto snapshot = connection.readModulationDisplayBlock();
     if (! snapshot.valid)
         return;
     const auto left = raw(ColourSlot::leftBlob);
@@ -107,12 +107,12 @@ void JorvQNTAudioProcessorEditor::paintMotionFrames(jorv::qnt::ui::LiveLayerTarg
         { spreadPad, spreadCaption, { "customTapSpread", "customTapSpreadLeft", "customTapSpreadRight" } },
         { skewPad, skewCaption, { "customTapSkew", "customTapSkewLeft", "customTapSkewRight" } },
     };
-    const bool recording = audioProcessor.getMotionRecorder().isMotionRecording();
-    const bool strong = ! audioProcessor.getMotionRecorder().isMotionPlaybackMuted() || recording || audioProcessor.getMotionRecorder().isMotionRecordArmed();
+    const bool recording = connection.getMotionRecorder().isMotionRecording();
+    const bool strong = ! connection.getMotionRecorder().isMotionPlaybackMuted() || recording || connection.getMotionRecorder().isMotionRecordArmed();
     for (const auto& group : groups)
     {
         const bool holdsMotion = std::any_of(group.ids.begin(), group.ids.end(), [this](const char* id) {
-            return audioProcessor.getMotionRecorder().hasMotionForParameter(id);
+            return connection.getMotionRecorder().hasMotionForParameter(id);
         });
         if (! holdsMotion)
             continue;

@@ -1,7 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/style/ComponentProperties.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionRecorder.h"
 
 void JorvQNTAudioProcessorEditor::applySegmentedMotionIndicatorProperties(juce::Component& component,
                                                                           const juce::String& linkedId,
@@ -11,7 +11,7 @@ void JorvQNTAudioProcessorEditor::applySegmentedMotionIndicatorProperties(juce::
 {
     // Asked in the order left, linked, right; an empty ID has no lane.
     const auto presentationFor = [this](const juce::String& id) {
-        return id.isEmpty() ? jorv::qnt::MotionLanePresentation {} : audioProcessor.getMotionRecorder().getMotionLanePresentation(id);
+        return id.isEmpty() ? jorv::qnt::MotionLanePresentation {} : connection.getMotionRecorder().getMotionLanePresentation(id);
     };
     const auto left = presentationFor(leftId);
     const auto linked = presentationFor(linkedId);

@@ -1,6 +1,5 @@
 #include "editor/JorvQNTEditor.h"
 
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/PresetLibrary.h"
 
 #include <algorithm>
@@ -35,15 +34,15 @@ void JorvQNTAudioProcessorEditor::wirePanelCallbacks()
     auto& library = *presetLibraryPanel;
     library.onLoadPreset = [this](const juce::File& file) { loadPresetFile(file, false); };
     library.canRenamePreset = [this](const juce::File& file) {
-        return audioProcessor.getPresetLibrary().classifyPresetFile(file) == userPresetKind;
+        return connection.getPresetLibrary().classifyPresetFile(file) == userPresetKind;
     };
     library.onPerformanceSetChanged = [this](const std::vector<juce::File>& slots) {
         const bool empty = std::all_of(slots.begin(), slots.end(), [](const juce::File& f) { return f == juce::File(); });
         if (empty)
-            audioProcessor.getPresetLibrary().activePresetSetFileForProgramChanges().deleteFile();
+            connection.getPresetLibrary().activePresetSetFileForProgramChanges().deleteFile();
         else
-            audioProcessor.getPresetLibrary().saveActivePresetSetForProgramChanges(slots);
-        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
+            connection.getPresetLibrary().saveActivePresetSetForProgramChanges(slots);
+        presetLibraryPanel->setPresetData(presetFiles, connection.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
     };
     library.onRescanPresets = [this] { refreshPresetList(); };
     library.onShowGlideMenu = [this](juce::Component& anchor) { showPresetGlideMenu(anchor); };

@@ -1,12 +1,14 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/GainTexts.h"
+#include "editor/RawParameterReads.h"
 #include "editor/style/FaceCodes.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include <cmath>
 
@@ -18,23 +20,11 @@ namespace
 {
 constexpr float changeThreshold = 0.0001f;
 
-// A raw parameter value, or none when the state has no such parameter.
-std::optional<float> rawValue(JorvQNTAudioProcessor& processor, const char* parameterId)
-{
-    if (const auto* raw = processor.getValueTreeState().getRawParameterValue(parameterId))
-        return raw->load();
-    return std::nullopt;
-}
+using jorv::qnt::ui::rawParameterValue;
 
-bool rawSwitchOn(JorvQNTAudioProcessor& processor, const char* parameterId)
+void setSliderFromRaw(jorv::qnt::EditorConnection& connection, juce::Slider& slider, const char* parameterId)
 {
-    const auto value = rawValue(processor, parameterId);
-    return value.has_value() && std::isfinite(*value) && *value >= 0.5f;
-}
-
-void setSliderFromRaw(JorvQNTAudioProcessor& processor, juce::Slider& slider, const char* parameterId)
-{
-    if (const auto value = rawValue(processor, parameterId); value.has_value() && std::isfinite(*value))
+    if (const auto value = rawParameterValue(connection.getValueTreeState(), parameterId); value.has_value() && std::isfinite(*value))
         slider.setValue(*value, juce::dontSendNotification);
 }
 
@@ -47,13 +37,13 @@ const char* scopeCaption(int scope) { return scope == 1 ? "L" : (scope == 2 ? "R
 
 void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememberedIdentity)
 {
-    seenHistoryRestoreSerial = audioProcessor.getEditorHistory().getEditorHistoryRestoreCount();
+    seenHistoryRestoreSerial = connection.getEditorHistory().getEditorHistoryRestoreCount();
     refreshCoreControlsFromProcessorState();
-    bypassButton.setToggleState(audioProcessor.isDryAuditionEnabled(), juce::dontSendNotification);
+    bypassButton.setToggleState(connection.isDryAuditionEnabled(), juce::dontSendNotification);
 
     if (useRememberedIdentity)
     {
-        audioProcessor.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+        connection.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
         identityRecheckPending = false;
         identityRecheckDueMs = -1000.0;
         updatePresetBoxSelection();
@@ -64,7 +54,7 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
     }
 
     if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
-        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
+        presetLibraryPanel->setPresetData(presetFiles, connection.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
 
     refreshTapGlobalKnobsFromProcessor();
     refreshMainSidePadsFromProcessor();
@@ -73,45 +63,45 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
     updateInputFilterPlaneFromSliders();
     updateCoreControlLabels();
 
-    updateSyncPresentation(rawSwitchOn(audioProcessor, "syncMode"));
+    updateSyncPresentation(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "syncMode"));
     updateBpmLabel();
     updateCoreTooltips();
     updateUtilityButtonLabels();
     updateMotionStatus();
     updateGainMeterRecords();
 
-    if (auto* mode = audioProcessor.getValueTreeState().getParameter("inputFilterMode"))
+    if (auto* mode = connection.getValueTreeState().getParameter("inputFilterMode"))
         setInputFilterModeFromParameter(mode->convertFrom0to1(mode->getValue()));
 
     for (auto& page : lfoPanels)
         if (page != nullptr)
-            page->refreshFromProcessorState(audioProcessor.getCurrentBpm());
+            page->refreshFromProcessorState(connection.getCurrentBpm());
 
     if (envPanel != nullptr)
     {
         auto& env = *envPanel;
-        const auto source = rawValue(audioProcessor, env.sourceId);
+        const auto source = rawParameterValue(connection.getValueTreeState(), env.sourceId);
         env.sourceBox.setSelectedId(source.has_value() ? juce::roundToInt(*source) + 1 : 1, juce::dontSendNotification);
         for (size_t k = 0; k < 4; ++k)
         {
             {
                 const jorv::qnt::ScopedGuardFlag guard(env.updatingDestination[k]);
-                const auto destination = rawValue(audioProcessor, env.destinationIds[k]);
+                const auto destination = rawParameterValue(connection.getValueTreeState(), env.destinationIds[k]);
                 const int id = ! destination.has_value() || *destination < 0.0f
                                    ? 1
                                    : std::min(juce::roundToInt(*destination), 70) + 1;
                 env.destinationBoxes[k].setSelectedId(id, juce::dontSendNotification);
                 env.updateAmountLabelForDestination((int) k);
             }
-            setSliderFromRaw(audioProcessor, env.depthRotaries[k], env.amountIds[k]);
+            setSliderFromRaw(connection, env.depthRotaries[k], env.amountIds[k]);
         }
-        setSliderFromRaw(audioProcessor, env.thresholdRotary, env.thresholdId);
-        setSliderFromRaw(audioProcessor, env.sensitivityRotary, env.sensitivityId);
-        setSliderFromRaw(audioProcessor, env.attackRotary, env.attackId);
-        setSliderFromRaw(audioProcessor, env.holdRotary, env.holdId);
-        setSliderFromRaw(audioProcessor, env.releaseRotary, env.releaseId);
+        setSliderFromRaw(connection, env.thresholdRotary, env.thresholdId);
+        setSliderFromRaw(connection, env.sensitivityRotary, env.sensitivityId);
+        setSliderFromRaw(connection, env.attackRotary, env.attackId);
+        setSliderFromRaw(connection, env.holdRotary, env.holdId);
+        setSliderFromRaw(connection, env.releaseRotary, env.releaseId);
         for (size_t i = 0; i < env.lfoTriggerButtons.size(); ++i)
-            env.lfoTriggerButtons[i].setToggleState(rawSwitchOn(audioProcessor, env.lfoTriggerIds[i]),
+            env.lfoTriggerButtons[i].setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), env.lfoTriggerIds[i]),
                                                    juce::dontSendNotification);
         env.refreshDynamicTooltips();
         env.refreshMotionIndicators();
@@ -124,7 +114,7 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
     if (morphPanel != nullptr)
     {
         auto& morph = *morphPanel;
-        if (const auto active = rawValue(audioProcessor, "morphActive"))
+        if (const auto active = rawParameterValue(connection.getValueTreeState(), "morphActive"))
             morph.activeButton.setToggleState(*active >= 0.5f, juce::dontSendNotification);
         morph.updateActiveButtonText();
         const std::array<std::pair<juce::Slider*, const char*>, 6> rotaries { {
@@ -132,7 +122,7 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
             { &morph.perlinRateRotary, "morphPerlinRate" }, { &morph.perlinDepthRotary, "morphPerlinDepth" },
             { &morph.perlinNoiseRotary, "morphPerlinRoughness" } } };
         for (const auto& [rotary, id] : rotaries)
-            setSliderFromRaw(audioProcessor, *rotary, id);
+            setSliderFromRaw(connection, *rotary, id);
         const auto x = (float) morph.xRotary.getValue();
         const auto y = (float) morph.yRotary.getValue();
         morph.pad.position = morph.pad.effectivePosition = { x, y };
@@ -148,13 +138,13 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
     if (kTrackPanel != nullptr)
     {
         auto& keys = *kTrackPanel;
-        keys.holdButton.setToggleState(rawSwitchOn(audioProcessor, "keyTrackHold"), juce::dontSendNotification);
+        keys.holdButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "keyTrackHold"), juce::dontSendNotification);
         for (int n = 1; n <= jorv::qnt::numKeyTrackLanes; ++n)
         {
             const auto& ids = jorv::qnt::keyTrackParameterIds[(size_t) (n - 1)];
             const auto& extra = jorv::qnt::keyTrackExtendedParameterIds[(size_t) (n - 1)];
             const auto valueOr = [this](const char* id, float fallback) {
-                const auto value = rawValue(audioProcessor, id);
+                const auto value = rawParameterValue(connection.getValueTreeState(), id);
                 return value.has_value() && std::isfinite(*value) ? *value : fallback;
             };
             const int page = juce::jlimit(0, 7, juce::roundToInt(valueOr(ids[0], 0.0f)));
@@ -206,7 +196,7 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
 
 void JorvQNTAudioProcessorEditor::refreshCoreControlsFromProcessorState()
 {
-    auto& state = audioProcessor.getValueTreeState();
+    auto& state = connection.getValueTreeState();
     const std::array<juce::Slider*, 12> knobs { &delaySlider,   &depthSlider,    &speedSlider,       &mixSlider,
                                                 &feedbackSlider, &widthSlider,    &lowpassSlider,     &highpassSlider,
                                                 &inputFilterSlider, &inputHighpassSlider, &inputSlider, &outputGainSlider };
@@ -237,7 +227,7 @@ void JorvQNTAudioProcessorEditor::refreshMainSidePadsFromProcessor()
         if (pad->gestureRunning)
             return;
 
-    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+    const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
     const jorv::qnt::ScopedGuardFlag guard(syncingSidePads);
     for (auto* pad : pads)
     {
@@ -261,8 +251,8 @@ void JorvQNTAudioProcessorEditor::refreshLaneRailFromProcessor()
     if (laneRail.dragRunning || widthShiftGestureActive)
         return;
 
-    const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
-    const auto m = audioProcessor.readModulationDisplayBlock();
+    const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
+    const auto m = connection.readModulationDisplayBlock();
     float laneLeft = s.leftValues[4], laneRight = s.rightValues[4];
     if (laneRejoinActive)
     {
@@ -308,7 +298,7 @@ void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
         || skewPad.gestureRunning)
         return;
 
-    const auto t = audioProcessor.getCustomTapMap().getCustomTapSnapshot();
+    const auto t = connection.getCustomTapMap().getCustomTapSnapshot();
     const jorv::qnt::ScopedGuardFlag guard(syncingTapGlobals);
 
     const int spreadScope = juce::jlimit(0, 2, (int) t.spreadScope);
@@ -381,8 +371,8 @@ void JorvQNTAudioProcessorEditor::refreshTapPageFromProcessor()
 {
     if (tapPanel == nullptr)
         return;
-    tapPanel->selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tapPanel->selectedTap, rawSwitchOn(audioProcessor, "twelveTap"));
-    tapPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+    tapPanel->selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tapPanel->selectedTap, jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "twelveTap"));
+    tapPanel->heldSnapshot = connection.getTapDisplaySnapshot();
     tapPanel->holdsSnapshot = true;
     tapPanel->updateControlsFromSnapshot(tapPanel->heldSnapshot);
     tapPanel->repaintWhatChanged();
@@ -393,8 +383,8 @@ void JorvQNTAudioProcessorEditor::refreshTapOverviewFromProcessor()
     if (tapOverviewPanel == nullptr)
         return;
     tapOverviewPanel->selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tapOverviewPanel->selectedTap,
-                                                                         rawSwitchOn(audioProcessor, "twelveTap"));
-    tapOverviewPanel->heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+                                                                         jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "twelveTap"));
+    tapOverviewPanel->heldSnapshot = connection.getTapDisplaySnapshot();
     tapOverviewPanel->holdsSnapshot = true;
     tapOverviewPanel->repaintWhatChanged();
 }

@@ -1,13 +1,15 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/RawParameterReads.h"
 #include "editor/style/ComponentProperties.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/PresetFileAccess.h"
 #include "plugin/state/ProgramBank.h"
+#include "plugin/taps/PatchRandomiserControl.h"
 #include "support/SupportFolders.h"
 
 #include <algorithm>
@@ -21,18 +23,6 @@
 
 namespace
 {
-float rawOrZero(JorvQNTAudioProcessor& processor, const char* parameterId)
-{
-    const auto* raw = processor.getValueTreeState().getRawParameterValue(parameterId);
-    const float value = raw != nullptr ? raw->load() : 0.0f;
-    return std::isfinite(value) ? value : 0.0f;
-}
-
-bool switchOn(JorvQNTAudioProcessor& processor, const char* parameterId)
-{
-    return rawOrZero(processor, parameterId) >= 0.5f;
-}
-
 constexpr double identityRecheckDelayMs = 90.0;
 } // namespace
 
@@ -46,21 +36,21 @@ void JorvQNTAudioProcessorEditor::updateSyncPresentation(bool synced)
 
 void JorvQNTAudioProcessorEditor::updateUtilityButtonLabels()
 {
-    const bool twelve = switchOn(audioProcessor, "twelveTap");
+    const bool twelve = jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "twelveTap");
     twelveTapButton.setLabelText(twelve ? "12T" : "6T");
     twelveTapButton.setToggleState(twelve, juce::dontSendNotification);
 
-    const bool superTame = switchOn(audioProcessor, "feedbackSuperTame");
-    feedbackTameButton.setToggleState(switchOn(audioProcessor, "feedbackTame") || superTame, juce::dontSendNotification);
+    const bool superTame = jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "feedbackSuperTame");
+    feedbackTameButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "feedbackTame") || superTame, juce::dontSendNotification);
 
     static constexpr std::array<const char*, 4> wetSources { "ST", "MONO", "L-M", "R-M" };
-    const int wet = juce::jlimit(0, 3, juce::roundToInt(rawOrZero(audioProcessor, "monoMode")));
+    const int wet = juce::jlimit(0, 3, juce::roundToInt(jorv::qnt::ui::finiteRawValueOrZero(connection.getValueTreeState(), "monoMode")));
     wetSourceButton.setLabelText(wetSources[(size_t) wet]);
     wetSourceButton.setToggleState(wet != 0, juce::dontSendNotification);
 
-    crossFeedbackButton.setToggleState(switchOn(audioProcessor, "crossFeedback"), juce::dontSendNotification);
-    driftButton.setToggleState(switchOn(audioProcessor, "drift"), juce::dontSendNotification);
-    gainCompensationButton.setToggleState(switchOn(audioProcessor, "gainCompensation"), juce::dontSendNotification);
+    crossFeedbackButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "crossFeedback"), juce::dontSendNotification);
+    driftButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "drift"), juce::dontSendNotification);
+    gainCompensationButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "gainCompensation"), juce::dontSendNotification);
 }
 
 void JorvQNTAudioProcessorEditor::updateCoreControlLabels()
@@ -94,7 +84,7 @@ void JorvQNTAudioProcessorEditor::updateCoreTooltips()
 
 void JorvQNTAudioProcessorEditor::updateBpmLabel()
 {
-    const auto text = juce::String(audioProcessor.getCurrentBpm(), 1) + " BPM";
+    const auto text = juce::String(connection.getCurrentBpm(), 1) + " BPM";
     if (bpmLabel.getText() != text)
         bpmLabel.setText(text, juce::dontSendNotification);
     syncButton.setTooltip(syncPresentationShown ? "SYNC ON / " + text : "SYNC OFF");
@@ -152,11 +142,11 @@ void JorvQNTAudioProcessorEditor::updateTitleMotionHint()
 
 void JorvQNTAudioProcessorEditor::updateMotionRecordButton()
 {
-    const juce::String text = audioProcessor.getMotionRecorder().isMotionRecording()     ? "REC"
-                            : audioProcessor.getMotionRecorder().isMotionPlaybackMuted() ? "MUTE"
+    const juce::String text = connection.getMotionRecorder().isMotionRecording()     ? "REC"
+                            : connection.getMotionRecorder().isMotionPlaybackMuted() ? "MUTE"
                                                                      : "MREC";
     motionRecordButton.setLabelText(text);
-    motionRecordButton.setToggleState(audioProcessor.getMotionRecorder().isMotionRecordArmed() || audioProcessor.getMotionRecorder().isMotionRecording(),
+    motionRecordButton.setToggleState(connection.getMotionRecorder().isMotionRecordArmed() || connection.getMotionRecorder().isMotionRecording(),
                                       juce::dontSendNotification);
 }
 
@@ -164,7 +154,7 @@ void JorvQNTAudioProcessorEditor::updateMotionStatus() { updateMotionStatus(isMo
 
 void JorvQNTAudioProcessorEditor::updateMotionStatus(bool clearArmed)
 {
-    seenMotionGeneration = audioProcessor.getMotionRecorder().getMotionGeneration();
+    seenMotionGeneration = connection.getMotionRecorder().getMotionGeneration();
     refreshMotionIndicators(clearArmed);
     updateTitleMotionHint();
     updateMotionRecordButton();
@@ -199,7 +189,7 @@ void JorvQNTAudioProcessorEditor::refreshPresetList()
     });
     updatePresetBoxSelection();
     if (presetLibraryPanel != nullptr && presetLibraryPanel->isVisible())
-        presetLibraryPanel->setPresetData(presetFiles, audioProcessor.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
+        presetLibraryPanel->setPresetData(presetFiles, connection.getPresetLibrary().activePresetSetFilesForProgramChanges(), presetFile);
 }
 
 void JorvQNTAudioProcessorEditor::updatePresetBoxSelection()
@@ -211,7 +201,7 @@ void JorvQNTAudioProcessorEditor::refreshPresetIdentityFromProcessorState()
 {
     // Without preset files to compare with, the identity is the one the
     // processor remembers.
-    audioProcessor.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    connection.getPresetLibrary().getRememberedEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     updatePresetBoxSelection();
 }
 
@@ -219,7 +209,7 @@ void JorvQNTAudioProcessorEditor::handleEditorHistoryStateChanged()
 {
     // The change messages an undo or redo causes are its own, not new edits.
     if (! undoRedoRunning)
-        audioProcessor.getEditorHistory().noteEditorHistoryStateChanged({});
+        connection.getEditorHistory().noteEditorHistoryStateChanged({});
     identityRecheckPending = true;
     identityRecheckDueMs = millisecondClock() + identityRecheckDelayMs;
     updatePresetBoxSelection();
@@ -234,10 +224,10 @@ void JorvQNTAudioProcessorEditor::stepEditorHistory(bool forward)
 {
     cancelPresetSlide(true);
     const jorv::qnt::ScopedGuardFlag running(undoRedoRunning);
-    if (forward ? audioProcessor.getEditorHistory().redoEditorHistory() : audioProcessor.getEditorHistory().undoEditorHistory())
+    if (forward ? connection.getEditorHistory().redoEditorHistory() : connection.getEditorHistory().undoEditorHistory())
     {
         // The change messages of the restore arrive now, while they are known to be its own.
-        audioProcessor.getUndoManager().dispatchPendingMessages();
+        connection.getUndoManager().dispatchPendingMessages();
         refreshEditorFromProcessorState(true);
     }
     updateUndoRedoButtons();
@@ -263,7 +253,7 @@ void JorvQNTAudioProcessorEditor::advancePresetSlide()
     const jorv::qnt::ScopedGuardFlag applying(applyingPresetState);
     const double b = juce::jlimit(0.0, 1.0, (millisecondClock() - presetSlideStartMs) / (double) std::max(presetSlideLengthMs, 1));
     const auto curve = (float) ((3.0 - 2.0 * b) * b * b);
-    auto& state = audioProcessor.getValueTreeState();
+    auto& state = connection.getValueTreeState();
     for (const auto& target : presetSlideTargets)
         if (auto* parameter = state.getParameter(target.parameterId))
         {
@@ -293,7 +283,7 @@ void JorvQNTAudioProcessorEditor::soundToggleClicked(UtilityButton& button)
     const bool shift = realtimeModifiers().isShiftDown();
     if (&button == &wetSourceButton)
     {
-        const int current = juce::jlimit(0, 3, juce::roundToInt(rawOrZero(audioProcessor, "monoMode")));
+        const int current = juce::jlimit(0, 3, juce::roundToInt(jorv::qnt::ui::finiteRawValueOrZero(connection.getValueTreeState(), "monoMode")));
         const int next = shift ? (current == 2 ? 3 : 2) : (current == 0 ? 1 : 0);
         setParameterValue("monoMode", (float) next);
     }
@@ -319,28 +309,28 @@ void JorvQNTAudioProcessorEditor::applyManualTempoText(const juce::String& text)
         updateBpmLabel();
         return;
     }
-    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-    audioProcessor.setManualTempoBpm(juce::jlimit(20.0, 300.0, bpm));
-    audioProcessor.getEditorHistory().commitEditorHistoryAction("Edit tempo");
+    connection.getEditorHistory().prepareEditorHistoryAction();
+    connection.setManualTempoBpm(juce::jlimit(20.0, 300.0, bpm));
+    connection.getEditorHistory().commitEditorHistoryAction("Edit tempo");
     updateBpmLabel();
 }
 
 void JorvQNTAudioProcessorEditor::toggleMotionMuteFromHeader()
 {
-    audioProcessor.getMotionRecorder().setMotionMuted(! audioProcessor.getMotionRecorder().isMotionPlaybackMuted());
+    connection.getMotionRecorder().setMotionMuted(! connection.getMotionRecorder().isMotionPlaybackMuted());
     updateMotionRecordButton();
 }
 
 void JorvQNTAudioProcessorEditor::showMotionRecordMenu(juce::Component& anchor)
 {
     juce::PopupMenu menu;
-    menu.addItem(1, "ARM MOTION REC", true, audioProcessor.getMotionRecorder().isMotionRecordArmed());
-    menu.addItem(2, "MUTE MOTION", true, audioProcessor.getMotionRecorder().isMotionPlaybackMuted());
+    menu.addItem(1, "ARM MOTION REC", true, connection.getMotionRecorder().isMotionRecordArmed());
+    menu.addItem(2, "MUTE MOTION", true, connection.getMotionRecorder().isMotionPlaybackMuted());
     juce::Component::SafePointer<JorvQNTAudioProcessorEditor> self(this);
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor), [self](int id) {
         if (self == nullptr)
             return;
-        auto& recorder = self->audioProcessor.getMotionRecorder();
+        auto& recorder = self->connection.getMotionRecorder();
         if (id == 1)
             recorder.setMotionRecordArmed(! recorder.isMotionRecordArmed());
         else if (id == 2)
@@ -380,7 +370,7 @@ void JorvQNTAudioProcessorEditor::showPresetGlideMenu(juce::Component& anchor)
         if (self == nullptr || id <= 0)
             return;
         self->presetSlideDurationMs = id - 1;
-        self->audioProcessor.getProgramBank().setPresetSlideDurationMs(id - 1);
+        self->connection.getProgramBank().setPresetSlideDurationMs(id - 1);
         self->saveUiPreferences();
     });
 }
@@ -417,17 +407,17 @@ void JorvQNTAudioProcessorEditor::loadPresetFile(const juce::File& file, bool is
     if (! jorv::qnt::presetfiles::readRegularFile(file, data))
         return;
     cancelPresetSlide(true);
-    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-    const bool loaded = audioProcessor.getPresetLibrary().loadPresetStateInformation(data.getData(), (int) data.getSize());
+    connection.getEditorHistory().prepareEditorHistoryAction();
+    const bool loaded = connection.getPresetLibrary().loadPresetStateInformation(data.getData(), (int) data.getSize());
     if (loaded)
     {
         presetFile = file;
         lastLoadedPresetFile = file;
         editedFromFile = juce::File();
         presetLabel = file.getFileNameWithoutExtension();
-        audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+        connection.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     }
-    audioProcessor.getEditorHistory().commitEditorHistoryAction(isReload ? "Reload preset" : "Load preset " + file.getFileNameWithoutExtension());
+    connection.getEditorHistory().commitEditorHistoryAction(isReload ? "Reload preset" : "Load preset " + file.getFileNameWithoutExtension());
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();
 }
@@ -436,13 +426,13 @@ void JorvQNTAudioProcessorEditor::initSoundState()
 {
     const jorv::qnt::ScopedGuardFlag applying(applyingPresetState);
     cancelPresetSlide(false);
-    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-    audioProcessor.initialiseSound();
+    connection.getEditorHistory().prepareEditorHistoryAction();
+    connection.initialiseSound();
     // The file the sound was loaded from stays, so Shift-click can reload it.
     presetFile = juce::File();
     presetLabel = "INIT";
-    audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
-    audioProcessor.getEditorHistory().commitEditorHistoryAction("Init preset");
+    connection.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    connection.getEditorHistory().commitEditorHistoryAction("Init preset");
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();
 }
@@ -450,9 +440,9 @@ void JorvQNTAudioProcessorEditor::initSoundState()
 void JorvQNTAudioProcessorEditor::randomiseSoundState()
 {
     cancelPresetSlide(true);
-    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-    audioProcessor.getPatchRandomiser().randomisePatch(false);
-    audioProcessor.getEditorHistory().commitEditorHistoryAction("Randomise patch");
+    connection.getEditorHistory().prepareEditorHistoryAction();
+    connection.getPatchRandomiser().randomisePatch(false);
+    connection.getEditorHistory().commitEditorHistoryAction("Randomise patch");
     refreshEditorFromProcessorState(true);
     updateActiveModeVisibility();
     showReadoutMessage(randomisePatchReadoutText(), false);
@@ -481,14 +471,14 @@ void JorvQNTAudioProcessorEditor::savePresetToFile(const juce::File& chosen)
 {
     const auto file = chosen.withFileExtension(jorv::qnt::presetfiles::presetExtension);
     cancelPresetSlide(true);
-    if (! audioProcessor.getPresetLibrary().savePresetFile(file))
+    if (! connection.getPresetLibrary().savePresetFile(file))
     {
         showReadoutMessage("SAVE FAILED / " + file.getFileNameWithoutExtension().toUpperCase(), false);
         return;
     }
     presetFile = editedFromFile = lastLoadedPresetFile = file;
     presetLabel = file.getFileNameWithoutExtension();
-    audioProcessor.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
+    connection.getPresetLibrary().rememberEditorPresetIdentity(presetFile, editedFromFile, presetLabel);
     refreshPresetList();
 }
 
@@ -527,7 +517,7 @@ void JorvQNTAudioProcessorEditor::copySelectedLfoToClipboard()
 {
     const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
     for (size_t i = 0; i < ids.size(); ++i)
-        lfoClipboard[i] = rawOrZero(audioProcessor, ids[i]);
+        lfoClipboard[i] = jorv::qnt::ui::finiteRawValueOrZero(connection.getValueTreeState(), ids[i]);
     lfoClipboardSource = selectedLfoIndex;
     lfoClipboardValid = true;
     showReadoutMessage("LFO " + juce::String(selectedLfoIndex + 1) + " COPIED", false);
@@ -544,19 +534,19 @@ void JorvQNTAudioProcessorEditor::pasteLfoClipboardToSelectedLfo()
     if (! lfoClipboardValid)
         return;
     const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
-    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
+    connection.getEditorHistory().prepareEditorHistoryAction();
     for (size_t i = 0; i < ids.size(); ++i)
         setParameterValue(ids[i], lfoClipboard[i]);
-    audioProcessor.getEditorHistory().commitEditorHistoryAction("Paste LFO");
+    connection.getEditorHistory().commitEditorHistoryAction("Paste LFO");
 }
 
 void JorvQNTAudioProcessorEditor::resetSelectedLfoFromKeyboard()
 {
     const auto& ids = jorv::qnt::lfoClipboardParameterIds[(size_t) juce::jlimit(0, 5, selectedLfoIndex)];
-    auto& state = audioProcessor.getValueTreeState();
-    audioProcessor.getEditorHistory().prepareEditorHistoryAction();
+    auto& state = connection.getValueTreeState();
+    connection.getEditorHistory().prepareEditorHistoryAction();
     for (const auto* id : ids)
         if (auto* parameter = state.getParameter(id))
             setParameterValue(id, parameter->convertFrom0to1(parameter->getDefaultValue()));
-    audioProcessor.getEditorHistory().commitEditorHistoryAction("Reset LFO");
+    connection.getEditorHistory().commitEditorHistoryAction("Reset LFO");
 }

@@ -4,6 +4,7 @@
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/ValueTexts.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include <cmath>
 
@@ -30,11 +31,11 @@ void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int s
     const auto write = [this, isSpread](int writeScope, float amount)
     {
         if (isSpread)
-            audioProcessor.getCustomTapMap().setCustomTapSpreadForScope(writeScope, amount);
+            connection.getCustomTapMap().setCustomTapSpreadForScope(writeScope, amount);
         else
-            audioProcessor.getCustomTapMap().setCustomTapSkewForScope(writeScope, amount);
+            connection.getCustomTapMap().setCustomTapSkewForScope(writeScope, amount);
     };
-    const auto t = audioProcessor.getCustomTapMap().getCustomTapSnapshot();
+    const auto t = connection.getCustomTapMap().getCustomTapSnapshot();
 
     if (s != 0)
     {
@@ -47,13 +48,13 @@ void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int s
         // Linking drops the side offsets; a Shift-move keeps them.
         if (isSpread)
         {
-            audioProcessor.getCustomTapMap().setCustomTapSpreadLeftOffset(t.spreadLeftOffset);
-            audioProcessor.getCustomTapMap().setCustomTapSpreadRightOffset(t.spreadRightOffset);
+            connection.getCustomTapMap().setCustomTapSpreadLeftOffset(t.spreadLeftOffset);
+            connection.getCustomTapMap().setCustomTapSpreadRightOffset(t.spreadRightOffset);
         }
         else
         {
-            audioProcessor.getCustomTapMap().setCustomTapSkewLeftOffset(t.skewLeftOffset);
-            audioProcessor.getCustomTapMap().setCustomTapSkewRightOffset(t.skewRightOffset);
+            connection.getCustomTapMap().setCustomTapSkewLeftOffset(t.skewLeftOffset);
+            connection.getCustomTapMap().setCustomTapSkewRightOffset(t.skewRightOffset);
         }
     }
 }
@@ -99,8 +100,8 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
         tapGlobalGestureActive = true;
         programmedMorphCorner = -1;
         marks = {};
-        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-        audioProcessor.getUndoManager().beginNewTransaction(historyName);
+        connection.getEditorHistory().prepareEditorHistoryAction();
+        connection.getUndoManager().beginNewTransaction(historyName);
         showTapGlobalPadReadout(readoutName, s, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), true);
         updateCoreControlLabels();
     };
@@ -110,7 +111,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
         if (syncingTapGlobals)
             return;
         const int s = clampedMainSideScope(scope);
-        audioProcessor.getCustomTapMap().setCustomTapMapActive(true);
+        connection.getCustomTapMap().setCustomTapMapActive(true);
         if (s == 0)
         {
             marks.linkedEdited = true;
@@ -144,7 +145,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
             refreshTapGlobalKnobsFromProcessor();
         }
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().commitEditorHistoryAction(historyName);
+        connection.getEditorHistory().commitEditorHistoryAction(historyName);
         showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), false);
         releaseReadoutAfter(700.0);
         refreshTapGlobalKnobsFromProcessor();

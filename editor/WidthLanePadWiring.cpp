@@ -2,6 +2,7 @@
 #include "editor/WidthLaneScaling.h"
 
 #include "plugin/core/ParameterIds.h"
+#include "plugin/engine/MainSideControlStore.h"
 #include "plugin/state/EditorHistory.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
     pad.shiftDragStartValues = [this]
     {
-        const auto s = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+        const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
         return std::array<float, 2> { s.leftValues[mainSideWidthControl], s.rightValues[mainSideWidthControl] };
     };
 
@@ -73,10 +74,10 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         if (s == 0)
             return false;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
-        audioProcessor.getMainSideControlStore().rejoinWidthLaneFromEditor(s);
-        audioProcessor.getEditorHistory().commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
-        const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+        connection.getEditorHistory().prepareEditorHistoryAction();
+        connection.getMainSideControlStore().rejoinWidthLaneFromEditor(s);
+        connection.getEditorHistory().commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
+        const auto snapshot = connection.getMainSideControlStore().getMainSideControlSnapshot();
         showMainSidePadReadout(mainSideWidthControl, s, s == 1 ? snapshot.leftValues[mainSideWidthControl]
                                                        : snapshot.rightValues[mainSideWidthControl], false);
         refreshMainSidePadsFromProcessor();
@@ -91,7 +92,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         const int s = clampedMainSideScope(scope);
         coreGestureActive = true;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().prepareEditorHistoryAction();
+        connection.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
         widthShiftGestureActive = false;
         shiftDragBaselines[mainSideWidthControl] = {};
@@ -102,7 +103,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         else
         {
             beginCoreGestureOnce("width");
-            const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+            const auto snapshot = connection.getMainSideControlStore().getMainSideControlSnapshot();
             if (pad.isShiftDragging())
             {
                 shiftDragBaselines[mainSideWidthControl] = { true, snapshot.sharedValues[mainSideWidthControl],
@@ -129,11 +130,11 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             return;
         const int s = clampedMainSideScope(scope);
         if (s != 0)
-            audioProcessor.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
+            connection.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
         else if (shiftMove && widthShiftGestureActive)
         {
             const auto& start = shiftDragBaselines[mainSideWidthControl];
-            audioProcessor.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(
+            connection.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(
                 value, jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.leftVirtual),
                 jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.rightVirtual));
         }
@@ -151,12 +152,12 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         if (scaled)
         {
             widthShiftGestureActive = false;
-            audioProcessor.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
+            connection.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
         }
         shiftDragBaselines[mainSideWidthControl] = {};
         coreGestureActive = false;
         programmedMorphCorner = -1;
-        audioProcessor.getEditorHistory().commitEditorHistoryAction(scaled ? "Scale lanes with width"
+        connection.getEditorHistory().commitEditorHistoryAction(scaled ? "Scale lanes with width"
                                                         : (s == 0 ? "Edit width" : (s == 1 ? "Edit lane L" : "Edit lane R")));
         showMainSidePadReadout(mainSideWidthControl, s, pad.valueForScope(s), false);
         releaseReadoutAfter(700.0);
@@ -190,7 +191,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
 
 void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture)
 {
-    const auto snapshot = audioProcessor.getMainSideControlStore().getMainSideControlSnapshot();
+    const auto snapshot = connection.getMainSideControlStore().getMainSideControlSnapshot();
     const bool leftActive = snapshot.leftActive[mainSideWidthControl], rightActive = snapshot.rightActive[mainSideWidthControl];
     if (laneRejoinActive || leftActive || rightActive)
     {
@@ -215,8 +216,8 @@ void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(
     }
 
     const float w = juce::jlimit(0.0f, 127.0f, std::isfinite(width) ? width : 88.0f);
-    audioProcessor.setParameterPlainValue("width", w, withGesture);
-    audioProcessor.getMainSideControlStore().clearMainSideControlOverrides(mainSideWidthControl, withGesture);
+    connection.setParameterPlainValue("width", w, withGesture);
+    connection.getMainSideControlStore().clearMainSideControlOverrides(mainSideWidthControl, withGesture);
 
     refreshMainSidePadsFromProcessor();
     updateCoreTooltips();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/core/JorvQNTProcessor.h"
 #include "editor/panels/PlaceholderPlate.h"
+#include "plugin/core/EditorConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,7 +28,7 @@ public:
         bool explicitValues = false;
     };
 
-    explicit CreaturePlayPanel(JorvQNTAudioProcessor& processor);
+    explicit CreaturePlayPanel(jorv::qnt::EditorConnection& connectionToUse);
     ~CreaturePlayPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -45,11 +45,11 @@ public:
 
     std::array<float, 12> coreValues {};
     jorv::qnt::ModulationDisplayValues modulation {};
-    JorvQNTAudioProcessor::MainSideControlSnapshot mainSide {};
-    JorvQNTAudioProcessor::TapDisplaySnapshot tapDisplay {};
+    jorv::qnt::MainSideControlSnapshot mainSide {};
+    jorv::qnt::TapDisplaySnapshot tapDisplay {};
 
 private:
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CreaturePlayPanel)
 };

@@ -1,14 +1,13 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/LfoPanel.h"
 
-#include "plugin/core/JorvQNTProcessor.h"
 
-JorvQNTEditorTypes::LfoPanel::LfoPanel(JorvQNTAudioProcessor& processor, int number, const char* pageId,
+JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionToUse, int number, const char* pageId,
                                        const char* destId, const char* trigId, const char* waveId, const char* multId,
                                        const char* speedId, const char* interlaceId, const char* offsetId,
                                        const char* slewId, const char* depthId, const char* phaseId,
                                        const char* playResetId, const char* syncId, double speedDefault)
-    : audioProcessor(processor),
+    : connection(connectionToUse),
       lfoNumber(number),
       parameterIds { pageId, destId, trigId, waveId, multId, speedId, interlaceId, offsetId, slewId, depthId, phaseId, playResetId, syncId },
       defaultSpeed(speedDefault)
@@ -32,7 +31,7 @@ void JorvQNTEditorTypes::LfoPanel::refreshDynamicTooltips(float tempoBpm)
 void JorvQNTEditorTypes::LfoPanel::refreshFromProcessorState(float tempoBpm)
 {
     shownTempoBpm = tempoBpm;
-    auto& state = audioProcessor.getValueTreeState();
+    auto& state = connection.getValueTreeState();
     for (size_t i = 0; i < parameterIds.size(); ++i)
         if (const auto* raw = state.getRawParameterValue(parameterIds[i]))
             shownValues[i] = raw->load();

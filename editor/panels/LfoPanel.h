@@ -8,7 +8,10 @@
 #include <array>
 #include <functional>
 
-class JorvQNTAudioProcessor;
+namespace jorv::qnt
+{
+class EditorConnection;
+}
 
 // The page of one LFO as the editor shell builds, feeds and shows it: it keeps
 // its parameter IDs and the LFO's values as last pushed from the processor,
@@ -25,7 +28,7 @@ public:
 
     static constexpr int numParameters = 13;
 
-    LfoPanel(JorvQNTAudioProcessor& processor, int lfoNumber, const char* pageId, const char* destId, const char* trigId,
+    LfoPanel(jorv::qnt::EditorConnection& connectionToUse, int lfoNumber, const char* pageId, const char* destId, const char* trigId,
              const char* waveId, const char* multId, const char* speedId, const char* interlaceId, const char* offsetId,
              const char* slewId, const char* depthId, const char* phaseId, const char* playResetId, const char* syncId,
              double defaultSpeed);
@@ -38,7 +41,7 @@ public:
     // The LFO's plain values into the page, in the order of the IDs.
     void refreshFromProcessorState(float tempoBpm);
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     const int lfoNumber;
     const std::array<const char*, numParameters> parameterIds;
     const double defaultSpeed;

@@ -2,14 +2,14 @@
 #include "editor/panels/MidiControlPanel.h"
 
 #include "editor/panels/PlaceholderPlate.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/modulation/MidiControlSources.h"
 
 void JorvQNTEditorTypes::AssignmentPopup::paint(juce::Graphics& g)
 {
     jorv::qnt::ui::drawPlaceholderPlate(g, *this, "ASSIGN");
 }
 
-JorvQNTEditorTypes::MidiControlPanel::MidiControlPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+JorvQNTEditorTypes::MidiControlPanel::MidiControlPanel(jorv::qnt::EditorConnection& connectionToUse) : connection(connectionToUse)
 {
     setName("MIDI");
     addAndMakeVisible(descriptionLabel);
@@ -32,7 +32,7 @@ void JorvQNTEditorTypes::MidiControlPanel::refreshFromProcessor() { updateTarget
 
 void JorvQNTEditorTypes::MidiControlPanel::updateTargetDescription(int lane)
 {
-    const int shown = juce::jlimit(0, JorvQNTAudioProcessor::numMidiControlLanes - 1, lane < 0 ? 0 : lane);
+    const int shown = juce::jlimit(0, jorv::qnt::numMidiControlLanes - 1, lane < 0 ? 0 : lane);
     const auto text = "LANE " + juce::String(shown + 1);
     descriptionLabel.setText(text, juce::dontSendNotification);
     descriptionLabel.setTooltip(text);

@@ -7,7 +7,10 @@
 
 #include <functional>
 
-class JorvQNTAudioProcessor;
+namespace jorv::qnt
+{
+class EditorConnection;
+}
 
 // The modulation assignment popup and the MIDI control page as the editor
 // shell holds and shows them; plain plates until their controls exist.
@@ -25,7 +28,7 @@ public:
 class JorvQNTEditorTypes::MidiControlPanel : public JorvQNTEditorTypes::OverlayStandIn
 {
 public:
-    explicit MidiControlPanel(JorvQNTAudioProcessor& processor);
+    explicit MidiControlPanel(jorv::qnt::EditorConnection& connectionToUse);
     ~MidiControlPanel() override = default;
 
     void paint(juce::Graphics& g) override;
@@ -37,7 +40,7 @@ public:
     // (lane −1: the first lane).
     void updateTargetDescription(int lane);
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     juce::Label descriptionLabel;
     std::function<void()> onHistoryChanged;
 

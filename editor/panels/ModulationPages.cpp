@@ -1,7 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/ModulationPages.h"
 
-#include "plugin/core/JorvQNTProcessor.h"
 
 namespace
 {
@@ -22,11 +21,11 @@ constexpr int numKeyTrackPages = 8;             // off, chorus, LFO 1..6
 } // namespace
 
 //==============================================================================
-JorvQNTEditorTypes::EnvPanel::EnvPanel(JorvQNTAudioProcessor& processor, const char* source,
+JorvQNTEditorTypes::EnvPanel::EnvPanel(jorv::qnt::EditorConnection& connectionToUse, const char* source,
                                        std::array<const char*, 4> destinations, std::array<const char*, 4> amounts,
                                        const char* threshold, const char* sensitivity, const char* attack,
                                        const char* hold, const char* release, std::array<const char*, 6> triggers)
-    : audioProcessor(processor), sourceId(source), destinationIds(destinations), amountIds(amounts),
+    : connection(connectionToUse), sourceId(source), destinationIds(destinations), amountIds(amounts),
       thresholdId(threshold), sensitivityId(sensitivity), attackId(attack), holdId(hold), releaseId(release),
       lfoTriggerIds(triggers)
 {
@@ -55,10 +54,10 @@ void JorvQNTEditorTypes::EnvPanel::refreshDynamicTooltips() { dynamicTooltip = "
 void JorvQNTEditorTypes::EnvPanel::refreshMotionIndicators() {}
 
 //==============================================================================
-JorvQNTEditorTypes::MorphPanel::MorphPanel(JorvQNTAudioProcessor& processor, const char* activeId, const char* xId,
+JorvQNTEditorTypes::MorphPanel::MorphPanel(jorv::qnt::EditorConnection& connectionToUse, const char* activeId, const char* xId,
                                            const char* yId, const char* depthId, const char* perlinRateId,
                                            const char* perlinDepthId, const char* perlinRoughnessId)
-    : audioProcessor(processor), parameterIds { activeId, xId, yId, depthId, perlinRateId, perlinDepthId, perlinRoughnessId }
+    : connection(connectionToUse), parameterIds { activeId, xId, yId, depthId, perlinRateId, perlinDepthId, perlinRoughnessId }
 {
     setName("XY");
     for (auto* rotary : { &xRotary, &yRotary, &depthRotary, &perlinRateRotary, &perlinDepthRotary, &perlinNoiseRotary })
@@ -79,7 +78,7 @@ void JorvQNTEditorTypes::MorphPanel::updateCornerButtons() {}
 void JorvQNTEditorTypes::MorphPanel::refreshMotionIndicators() {}
 
 //==============================================================================
-JorvQNTEditorTypes::KTrackPanel::KTrackPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+JorvQNTEditorTypes::KTrackPanel::KTrackPanel(jorv::qnt::EditorConnection& connectionToUse) : connection(connectionToUse)
 {
     setName("KTRK");
     for (int n = 1; n <= (int) lanes.size(); ++n)

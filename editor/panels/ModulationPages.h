@@ -8,7 +8,10 @@
 #include <array>
 #include <functional>
 
-class JorvQNTAudioProcessor;
+namespace jorv::qnt
+{
+class EditorConnection;
+}
 
 // The envelope, XY morph and key-tracking pages as the editor shell builds,
 // fills and shows them: their controls exist (hidden inside a plain plate)
@@ -17,7 +20,7 @@ class JorvQNTAudioProcessor;
 class JorvQNTEditorTypes::EnvPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
-    EnvPanel(JorvQNTAudioProcessor& processor, const char* sourceId, std::array<const char*, 4> destinationIds,
+    EnvPanel(jorv::qnt::EditorConnection& connectionToUse, const char* sourceId, std::array<const char*, 4> destinationIds,
              std::array<const char*, 4> amountIds, const char* thresholdId, const char* sensitivityId,
              const char* attackId, const char* holdId, const char* releaseId, std::array<const char*, 6> lfoTriggerIds);
     ~EnvPanel() override = default;
@@ -28,7 +31,7 @@ public:
     void refreshDynamicTooltips();
     void refreshMotionIndicators();
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     const char* sourceId;
     std::array<const char*, 4> destinationIds;
     std::array<const char*, 4> amountIds;
@@ -64,7 +67,7 @@ public:
         juce::Array<juce::Point<float>> trail;
     };
 
-    MorphPanel(JorvQNTAudioProcessor& processor, const char* activeId, const char* xId, const char* yId,
+    MorphPanel(jorv::qnt::EditorConnection& connectionToUse, const char* activeId, const char* xId, const char* yId,
                const char* depthId, const char* perlinRateId, const char* perlinDepthId, const char* perlinRoughnessId);
     ~MorphPanel() override = default;
 
@@ -74,7 +77,7 @@ public:
     void updateCornerButtons();
     void refreshMotionIndicators();
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     std::array<const char*, 7> parameterIds;
     juce::ToggleButton activeButton;
     juce::Slider xRotary, yRotary, depthRotary, perlinRateRotary, perlinDepthRotary, perlinNoiseRotary;
@@ -108,7 +111,7 @@ public:
         juce::ComboBox modeBox, channelBox;
     };
 
-    explicit KTrackPanel(JorvQNTAudioProcessor& processor);
+    explicit KTrackPanel(jorv::qnt::EditorConnection& connectionToUse);
     ~KTrackPanel() override = default;
 
     void paint(juce::Graphics& g) override;
@@ -119,7 +122,7 @@ public:
     void syncRangeBars(int lane);
     void refreshDynamicReadout();
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     juce::ToggleButton holdButton;
     std::array<Lane, 4> lanes;
     std::array<RangeBar, 8> rangeBars; // per lane: note range, then value range

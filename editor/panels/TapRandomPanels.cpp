@@ -1,8 +1,8 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/TapRandomPanels.h"
 
-
-#include <cmath>
+#include "editor/RawParameterReads.h"
+#include "plugin/taps/PatchRandomiserControl.h"
 
 namespace jorv::qnt::ui
 {
@@ -16,18 +16,8 @@ int clampTapToActiveTaps(int tap, bool twelveTaps) noexcept
 }
 } // namespace jorv::qnt::ui
 
-namespace
-{
-bool twelveTapsOn(JorvQNTAudioProcessor& processor)
-{
-    const auto* raw = processor.getValueTreeState().getRawParameterValue("twelveTap");
-    const float value = raw != nullptr ? raw->load() : 0.0f;
-    return std::isfinite(value) && value >= 0.5f;
-}
-} // namespace
-
 //==============================================================================
-JorvQNTEditorTypes::TapPanel::TapPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+JorvQNTEditorTypes::TapPanel::TapPanel(jorv::qnt::EditorConnection& connectionToUse) : connection(connectionToUse)
 {
     setName("TAPS");
     setVisible(false);
@@ -42,8 +32,8 @@ juce::String JorvQNTEditorTypes::TapPanel::plateCaption() const
 
 void JorvQNTEditorTypes::TapPanel::selectTap(int tap, bool notify)
 {
-    selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tap, twelveTapsOn(audioProcessor));
-    heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+    selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tap, jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "twelveTap"));
+    heldSnapshot = connection.getTapDisplaySnapshot();
     holdsSnapshot = true;
     updateControlsFromSnapshot(heldSnapshot);
     repaint();
@@ -51,13 +41,13 @@ void JorvQNTEditorTypes::TapPanel::selectTap(int tap, bool notify)
         onTapSelected(selectedTap);
 }
 
-void JorvQNTEditorTypes::TapPanel::updateControlsFromSnapshot(const JorvQNTAudioProcessor::TapDisplaySnapshot& snapshot)
+void JorvQNTEditorTypes::TapPanel::updateControlsFromSnapshot(const jorv::qnt::TapDisplaySnapshot& snapshot)
 {
     shownSnapshot = snapshot;
 }
 
 //==============================================================================
-JorvQNTEditorTypes::TapOverviewPanel::TapOverviewPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+JorvQNTEditorTypes::TapOverviewPanel::TapOverviewPanel(jorv::qnt::EditorConnection& connectionToUse) : connection(connectionToUse)
 {
     setName("TAP OVERVIEW");
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -71,8 +61,8 @@ void JorvQNTEditorTypes::TapOverviewPanel::paint(juce::Graphics& g)
 
 void JorvQNTEditorTypes::TapOverviewPanel::selectTap(int tap, bool notify)
 {
-    selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tap, twelveTapsOn(audioProcessor));
-    heldSnapshot = audioProcessor.getTapDisplaySnapshot();
+    selectedTap = jorv::qnt::ui::clampTapToActiveTaps(tap, jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "twelveTap"));
+    heldSnapshot = connection.getTapDisplaySnapshot();
     holdsSnapshot = true;
     repaint();
     if (notify && onTapSelected)
@@ -80,7 +70,7 @@ void JorvQNTEditorTypes::TapOverviewPanel::selectTap(int tap, bool notify)
 }
 
 //==============================================================================
-JorvQNTEditorTypes::RandomPanel::RandomPanel(JorvQNTAudioProcessor& processor) : audioProcessor(processor)
+JorvQNTEditorTypes::RandomPanel::RandomPanel(jorv::qnt::EditorConnection& connectionToUse) : connection(connectionToUse)
 {
     setName("RND");
     for (auto* rotary : { &amountRotary, &seedRotary, &orderRotary, &chaosRotary })
@@ -98,4 +88,4 @@ void JorvQNTEditorTypes::RandomPanel::paint(juce::Graphics& g)
 
 void JorvQNTEditorTypes::RandomPanel::updateRandomiseReadout() { randomiseReadout = "RND"; }
 
-void JorvQNTEditorTypes::RandomPanel::updatePrecludeButtons() { shownLocks = audioProcessor.getPatchRandomiser().randomPreclusions; }
+void JorvQNTEditorTypes::RandomPanel::updatePrecludeButtons() { shownLocks = connection.getPatchRandomiser().randomPreclusions; }

@@ -2,7 +2,7 @@
 
 #include "editor/EditorTypes.h"
 #include "editor/panels/PlaceholderPlate.h"
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/EditorConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,20 +15,20 @@
 class JorvQNTEditorTypes::TapPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
-    explicit TapPanel(JorvQNTAudioProcessor& processor);
+    explicit TapPanel(jorv::qnt::EditorConnection& connectionToUse);
     ~TapPanel() override = default;
 
     void paint(juce::Graphics& g) override;
     juce::String plateCaption() const override;
     // Selects a tap (clamped to the taps in use), refreshes from a fresh snapshot.
     void selectTap(int tap, bool notify);
-    void updateControlsFromSnapshot(const JorvQNTAudioProcessor::TapDisplaySnapshot& snapshot);
+    void updateControlsFromSnapshot(const jorv::qnt::TapDisplaySnapshot& snapshot);
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     int selectedTap = 0;
-    JorvQNTAudioProcessor::TapDisplaySnapshot heldSnapshot {};
+    jorv::qnt::TapDisplaySnapshot heldSnapshot {};
     bool holdsSnapshot = false;
-    JorvQNTAudioProcessor::TapDisplaySnapshot shownSnapshot {};
+    jorv::qnt::TapDisplaySnapshot shownSnapshot {};
     bool visualAccessibilityMode = false;
     std::function<void(int tap)> onTapSelected;
 
@@ -39,16 +39,16 @@ private:
 class JorvQNTEditorTypes::TapOverviewPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
-    explicit TapOverviewPanel(JorvQNTAudioProcessor& processor);
+    explicit TapOverviewPanel(jorv::qnt::EditorConnection& connectionToUse);
     ~TapOverviewPanel() override = default;
 
     void paint(juce::Graphics& g) override;
     juce::String plateCaption() const override { return getName(); }
     void selectTap(int tap, bool notify);
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     int selectedTap = 0;
-    JorvQNTAudioProcessor::TapDisplaySnapshot heldSnapshot {};
+    jorv::qnt::TapDisplaySnapshot heldSnapshot {};
     bool holdsSnapshot = false;
     bool visualAccessibilityMode = false;
     std::function<void(int tap)> onTapSelected;
@@ -60,7 +60,7 @@ private:
 class JorvQNTEditorTypes::RandomPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {
 public:
-    explicit RandomPanel(JorvQNTAudioProcessor& processor);
+    explicit RandomPanel(jorv::qnt::EditorConnection& connectionToUse);
     ~RandomPanel() override = default;
 
     void paint(juce::Graphics& g) override;
@@ -68,7 +68,7 @@ public:
     void updateRandomiseReadout();
     void updatePrecludeButtons();
 
-    JorvQNTAudioProcessor& audioProcessor;
+    jorv::qnt::EditorConnection& connection;
     juce::Slider amountRotary, seedRotary, orderRotary, chaosRotary;
     juce::String randomiseReadout;
     std::array<bool, 23> shownLocks {};

@@ -147,7 +147,7 @@ juce::AudioProcessorEditor* JorvQNTAudioProcessor::createEditor()
     {
         if (editorFactory)
             return editorFactory(*this);
-        return new JorvQNTAudioProcessorEditor(*this);
+        return new JorvQNTAudioProcessorEditor(*this, editorConnection);
     }
     catch (...)
     {

@@ -4,6 +4,7 @@
 
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ParameterPointers.h"
+#include "plugin/core/ProcessorEditorConnection.h"
 #include "plugin/engine/AudioEngine.h"
 #include "plugin/modulation/EnvelopeFollower.h"
 #include "plugin/modulation/KeyTracking.h"
@@ -98,25 +99,6 @@ public:
 
     // Parameter layout (core/ParameterLayout.cpp)
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
-    // Readout texts (core/ReadoutTexts.cpp): what a plain value means physically,
-    // for tooltips and readouts; pure functions, callable from any thread.
-    static juce::String describeDelay(float value, double bpm, bool sync);
-    static juce::String describeDepth(float depth, float delay);
-    static juce::String describeChorusSpeed(float value, double bpm, bool sync);
-    static juce::String describeLowpass(float value, double sampleRate);
-    static juce::String describeHighpass(float value, double sampleRate);
-    static juce::String describeInputFilter(float value, double sampleRate);
-    static juce::String describeInputHighpass(float value, double sampleRate);
-    static juce::String describeOutputGain(float value);
-    static juce::String describeEnvAttack(float value);
-    static juce::String describeEnvHold(float value);
-    static juce::String describeEnvRelease(float value);
-    static juce::String describeEnvThreshold(float value);
-    static juce::String describeEnvSensitivity(float value);
-    static juce::String tempoDivisionLabelForValue(float value, bool offAtZero);
-    // Typed synced-rate text ("1/4", "1/8D", "OFF", or a plain value) to a plain value.
-    static float tempoDivisionValueFromText(const juce::String& text, float fallback, bool offAtZero);
 
     //==========================================================================
     // Access for the editor, the tests and the other subsystems.
@@ -271,7 +253,7 @@ public:
         float glide = 24.0f; // ms, 0..500
         int channel = 0;     // 0..16
     };
-    static constexpr int numMidiControlLanes = 4;
+    static constexpr int numMidiControlLanes = jorv::qnt::numMidiControlLanes;
     // Clamped into its ranges, non-finite Min, Max and Glide giving 0, 127 and 24.
     static MidiControlLane sanitisedMidiControlLane(const MidiControlLane& lane) noexcept;
     // A lane's seven root properties, read with their defaults and clamps, or written clamped.
@@ -282,6 +264,8 @@ public:
 
     // Makes the editor createEditor returns; tests replace it.
     std::function<juce::AudioProcessorEditor*(JorvQNTAudioProcessor&)> editorFactory;
+    // All the editor reaches of the plug-in (core/EditorConnection.h).
+    jorv::qnt::EditorConnection& getEditorConnection() noexcept { return editorConnection; }
 
     //==========================================================================
     // Model loaders and initialisers the constructor and restores call in order.
@@ -768,6 +752,9 @@ private:
     class EditorHistoryLink;
     std::unique_ptr<jorv::qnt::EditorHistory> editorHistory;
     std::unique_ptr<jorv::qnt::EditorHistory> makeEditorHistory();
+
+    // What every editor of this processor is given to reach it.
+    jorv::qnt::ProcessorEditorConnection editorConnection { *this };
 
     static BusesProperties makeBuses();
     void writeRootDefaults();

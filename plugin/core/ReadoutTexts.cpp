@@ -1,7 +1,8 @@
 // Readout texts of the core controls and the envelope page. Each translates a
 // plain value through the same mapping the engine uses, so the readout names
 // what the listener hears.
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ReadoutTexts.h"
+
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/core/Rounding.h"
 #include "plugin/core/TempoGrids.h"
@@ -33,7 +34,7 @@ juce::String filterText(const char* prefix, float value, float cutoffHz, const c
 constexpr const char* stoppedMotionText = " / 0.00 Hz / 0.00 s / TAP MOTION STOPPED";
 } // namespace
 
-juce::String JorvQNTAudioProcessor::describeDelay(float value, double bpm, bool sync)
+juce::String jorv::qnt::describeDelay(float value, double bpm, bool sync)
 {
     const auto head = "DEL " + controlValueText(value);
     if (! sync)
@@ -48,13 +49,13 @@ juce::String JorvQNTAudioProcessor::describeDelay(float value, double bpm, bool 
          + formatFrequency(mapping::combFrequencyHz(ms)) + atTempoText(bpm);
 }
 
-juce::String JorvQNTAudioProcessor::describeDepth(float depth, float delay)
+juce::String jorv::qnt::describeDepth(float depth, float delay)
 {
     return "DEP " + controlValueText(depth) + " / +/- " + millisecondsText(mapping::modulationDepthMs(depth, delay))
          + " modulation depth";
 }
 
-juce::String JorvQNTAudioProcessor::describeChorusSpeed(float value, double bpm, bool sync)
+juce::String jorv::qnt::describeChorusSpeed(float value, double bpm, bool sync)
 {
     const bool running = std::isfinite(value) && value > 0.0f;
     if (! running)
@@ -74,27 +75,27 @@ juce::String JorvQNTAudioProcessor::describeChorusSpeed(float value, double bpm,
          + formatTempoLength(row.numerator / row.denominator * 16.0f) + " / TAP MOTION RATE" + atTempoText(bpm);
 }
 
-juce::String JorvQNTAudioProcessor::describeLowpass(float value, double sampleRate)
+juce::String jorv::qnt::describeLowpass(float value, double sampleRate)
 {
     return filterText("LP ", value, mapping::feedbackLowpassHz(value, sampleRate), " / FEEDBACK LOW-PASS");
 }
 
-juce::String JorvQNTAudioProcessor::describeHighpass(float value, double sampleRate)
+juce::String jorv::qnt::describeHighpass(float value, double sampleRate)
 {
     return filterText("HP ", value, mapping::feedbackHighpassHz(value, sampleRate), " / FEEDBACK HIGH-PASS");
 }
 
-juce::String JorvQNTAudioProcessor::describeInputFilter(float value, double sampleRate)
+juce::String jorv::qnt::describeInputFilter(float value, double sampleRate)
 {
     return filterText("ILP ", value, mapping::inputFilterHz(value, sampleRate), " / INPUT LOW-PASS");
 }
 
-juce::String JorvQNTAudioProcessor::describeInputHighpass(float value, double sampleRate)
+juce::String jorv::qnt::describeInputHighpass(float value, double sampleRate)
 {
     return filterText("IHP ", value, mapping::inputFilterHz(value, sampleRate), " / INPUT HIGH-PASS");
 }
 
-juce::String JorvQNTAudioProcessor::describeOutputGain(float value)
+juce::String jorv::qnt::describeOutputGain(float value)
 {
     if (mapping::isGainMuted(value))
         return "Output mute / final output level";
@@ -102,38 +103,33 @@ juce::String JorvQNTAudioProcessor::describeOutputGain(float value)
     return "Output " + formatFixed(a, 2) + " / " + signedDecibelText(mapping::outputGainDb(a), 1) + " / final output level";
 }
 
-juce::String JorvQNTAudioProcessor::describeEnvAttack(float value)
+juce::String jorv::qnt::describeEnvAttack(float value)
 {
     return "ATK " + controlValueText(value) + " / " + millisecondsText(mapping::envAttackMs(value));
 }
 
-juce::String JorvQNTAudioProcessor::describeEnvHold(float value)
+juce::String jorv::qnt::describeEnvHold(float value)
 {
     return "HOLD " + controlValueText(value) + " / " + millisecondsText(mapping::envHoldMs(value));
 }
 
-juce::String JorvQNTAudioProcessor::describeEnvRelease(float value)
+juce::String jorv::qnt::describeEnvRelease(float value)
 {
     return "REL " + controlValueText(value) + " / " + millisecondsText(mapping::envReleaseMs(value));
 }
 
-juce::String JorvQNTAudioProcessor::describeEnvThreshold(float value)
+juce::String jorv::qnt::describeEnvThreshold(float value)
 {
     return "THR " + controlValueText(value) + " / " + formatFixed(mapping::envThresholdPercent(value), 1) + "% ENV floor";
 }
 
-juce::String JorvQNTAudioProcessor::describeEnvSensitivity(float value)
+juce::String jorv::qnt::describeEnvSensitivity(float value)
 {
     return "SENS " + controlValueText(value) + " / " + signedDecibelText(mapping::detectorGainDb(value), 1) + " detector gain";
 }
 
-juce::String JorvQNTAudioProcessor::tempoDivisionLabelForValue(float value, bool offAtZero)
+juce::String jorv::qnt::tempoDivisionLabelForValue(float value, bool offAtZero)
 {
     const int row = offAtZero ? mapping::rateRowWithOff(value) : mapping::rateRow(value);
     return row < 0 ? juce::String("OFF") : juce::String(tempoDivisionGrid[static_cast<size_t>(row)].label);
-}
-
-float JorvQNTAudioProcessor::tempoDivisionValueFromText(const juce::String& text, float fallback, bool offAtZero)
-{
-    return jorv::qnt::tempoDivisionValueFromText(text, fallback, offAtZero);
 }

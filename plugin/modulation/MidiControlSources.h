@@ -30,6 +30,7 @@ struct LearnedMidiControlSource
 };
 
 inline constexpr int numMidiControlRows = 17; // row 0 any channel, rows 1..16 the channels
+inline constexpr int numMidiControlLanes = 4;  // the custom map's lanes
 
 struct MidiControlSourceTables
 {

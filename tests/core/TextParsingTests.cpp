@@ -2,6 +2,7 @@
 // one that writes a decimal comma: "64.5" must read 64.5 in both.
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/core/ReadoutTexts.h"
 #include "plugin/core/TempoGrids.h"
 #include "plugin/core/TextParsing.h"
 #include "plugin/core/ValueTexts.h"
@@ -16,7 +17,7 @@ namespace
 {
 using namespace jorv::qnt;
 using jorv::qnt::test::LocaleIndependentTest;
-using P = JorvQNTAudioProcessor;
+namespace P = jorv::qnt;
 
 struct ParseCase
 {

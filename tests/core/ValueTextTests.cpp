@@ -3,6 +3,7 @@
 // the classic locale and in one that writes a decimal comma.
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/core/ReadoutTexts.h"
 #include "plugin/core/TempoGrids.h"
 #include "plugin/core/ValueTexts.h"
 #include "support/DecimalCommaLocale.h"
@@ -21,7 +22,7 @@ using jorv::qnt::test::notANumber;
 using jorv::qnt::test::infinity;
 
 using namespace jorv::qnt;
-using P = JorvQNTAudioProcessor;
+namespace P = jorv::qnt;
 
 struct TextCase
 {

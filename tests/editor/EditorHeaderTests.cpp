@@ -137,7 +137,7 @@ TEST_F(EditorTest, TheTitleColourFollowsTheHeldModifiers)
     // Held while the editor opens.
     heldModifiers = command;
     editor.reset();
-    Editor opened(processor);
+    Editor opened(processor, processor.getEditorConnection());
     opened.realtimeModifiers = [] { return juce::ModifierKeys(juce::ModifierKeys::commandModifier); };
     opened.applyThemePalette();
     EXPECT_EQ(opened.titleLabel.findColour(juce::Label::textColourId), ui::coral);

@@ -45,7 +45,7 @@ protected:
     JorvQNTAudioProcessorEditor& openEditor()
     {
         editor.reset();
-        editor = std::make_unique<JorvQNTAudioProcessorEditor>(processor);
+        editor = std::make_unique<JorvQNTAudioProcessorEditor>(processor, processor.getEditorConnection());
         editor->stopTimer(); // ticks are called by the test
         editor->millisecondClock = [this] { return nowMs; };
         editor->realtimeModifiers = [this] { return heldModifiers; };

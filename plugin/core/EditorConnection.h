@@ -1,0 +1,71 @@
+#pragma once
+
+#include "plugin/engine/OutputMeters.h"
+#include "plugin/modulation/ModulationDisplayBlock.h"
+#include "plugin/taps/TapDisplaySnapshot.h"
+
+namespace juce
+{
+class AudioProcessorValueTreeState;
+class UndoManager;
+}
+
+namespace jorv::qnt
+{
+class CustomTapMap;
+class EditorHistory;
+class MainSideControlStore;
+class MotionRecorder;
+class PatchRandomiserControl;
+class PresetLibrary;
+class ProgramBank;
+
+// Everything the editor, its pages and its timer may ask of the plug-in, so
+// that no editor file needs the processor's own header. Only the message
+// thread calls it. The components it hands out state their own threading
+// rules at the top of their headers; the readings of the audio thread below
+// are lock-free copies of what the latest block published.
+//
+// A flat list, grouped by area; a page that needs something new adds it to
+// its group here. Implementations only forward: what a service does lives in
+// the component or the processor that owns it.
+class EditorConnection
+{
+public:
+    virtual ~EditorConnection() = default;
+
+    // Parameters and their undo; a plain-value write notifies the host and the state's listeners at once.
+    virtual juce::AudioProcessorValueTreeState& getValueTreeState() = 0;
+    virtual juce::UndoManager& getUndoManager() = 0;
+    virtual void setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture) = 0;
+
+    // The components the pages edit, by reference; they live as long as the plug-in.
+    virtual EditorHistory& getEditorHistory() = 0;
+    virtual PresetLibrary& getPresetLibrary() = 0;
+    virtual ProgramBank& getProgramBank() = 0;
+    virtual MotionRecorder& getMotionRecorder() = 0;
+    virtual MainSideControlStore& getMainSideControlStore() = 0;
+    virtual CustomTapMap& getCustomTapMap() = 0;
+    virtual PatchRandomiserControl& getPatchRandomiser() = 0;
+
+    // Whole-sound actions: INIT, the dry audition (BYPASS) and the manual tempo.
+    virtual void initialiseSound() = 0;
+    virtual void setDryAuditionEnabled(bool enabled) = 0;
+    virtual bool isDryAuditionEnabled() const = 0;
+    virtual void setManualTempoBpm(double bpm) = 0;
+
+    // What the audio thread published with its latest block, and the rate it runs at.
+    virtual float getCurrentBpm() const = 0;
+    virtual int getAudioBlockCounter() const = 0;
+    virtual LevelMeterSnapshot getInputLevelMeter() const = 0;
+    virtual LevelMeterSnapshot getOutputLevelMeter() const = 0;
+    virtual ModulationDisplayValues readModulationDisplayBlock() const = 0;
+    virtual double getEngineSampleRate() const = 0;
+
+    // What the tap pages and the creature paint from, built on each call.
+    virtual TapDisplaySnapshot getTapDisplaySnapshot() const = 0;
+
+    // The editor says while it is open (the envelope follower then keeps its readings exact).
+    virtual void setEditorShowingModulation(bool showing) = 0;
+};
+} // namespace jorv::qnt

@@ -1,0 +1,38 @@
+#include "plugin/core/ProcessorEditorConnection.h"
+
+#include "plugin/core/JorvQNTProcessor.h"
+
+namespace jorv::qnt
+{
+juce::AudioProcessorValueTreeState& ProcessorEditorConnection::getValueTreeState() { return processor.getValueTreeState(); }
+juce::UndoManager& ProcessorEditorConnection::getUndoManager() { return processor.getUndoManager(); }
+
+void ProcessorEditorConnection::setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture)
+{
+    processor.setParameterPlainValue(parameterId, plainValue, withGesture);
+}
+
+EditorHistory& ProcessorEditorConnection::getEditorHistory() { return processor.getEditorHistory(); }
+PresetLibrary& ProcessorEditorConnection::getPresetLibrary() { return processor.getPresetLibrary(); }
+ProgramBank& ProcessorEditorConnection::getProgramBank() { return processor.getProgramBank(); }
+MotionRecorder& ProcessorEditorConnection::getMotionRecorder() { return processor.getMotionRecorder(); }
+MainSideControlStore& ProcessorEditorConnection::getMainSideControlStore() { return processor.getMainSideControlStore(); }
+CustomTapMap& ProcessorEditorConnection::getCustomTapMap() { return processor.getCustomTapMap(); }
+PatchRandomiserControl& ProcessorEditorConnection::getPatchRandomiser() { return processor.getPatchRandomiser(); }
+
+void ProcessorEditorConnection::initialiseSound() { processor.initialiseSound(); }
+void ProcessorEditorConnection::setDryAuditionEnabled(bool enabled) { processor.setDryAuditionEnabled(enabled); }
+bool ProcessorEditorConnection::isDryAuditionEnabled() const { return processor.isDryAuditionEnabled(); }
+void ProcessorEditorConnection::setManualTempoBpm(double bpm) { processor.setManualTempoBpm(bpm); }
+
+float ProcessorEditorConnection::getCurrentBpm() const { return processor.getCurrentBpm(); }
+int ProcessorEditorConnection::getAudioBlockCounter() const { return processor.getAudioBlockCounter(); }
+LevelMeterSnapshot ProcessorEditorConnection::getInputLevelMeter() const { return processor.getInputLevelMeter(); }
+LevelMeterSnapshot ProcessorEditorConnection::getOutputLevelMeter() const { return processor.getOutputLevelMeter(); }
+ModulationDisplayValues ProcessorEditorConnection::readModulationDisplayBlock() const { return processor.readModulationDisplayBlock(); }
+double ProcessorEditorConnection::getEngineSampleRate() const { return processor.getEngineState().sampleRate; }
+
+TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const { return processor.getTapDisplaySnapshot(); }
+
+void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.setEditorShowingModulation(showing); }
+} // namespace jorv::qnt
