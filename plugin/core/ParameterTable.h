@@ -61,7 +61,7 @@ struct ParameterRow
     constexpr ParameterRow group(rnd::Lock lock) const noexcept { auto row = *this; row.randomLock = lock; return row; }
 };
 
-namespace rows
+namespace tablerows
 {
 constexpr ParameterRow floatRow(const char* id, const char* name, float min, float max, float step, float def, ValueText text) noexcept
 {
@@ -120,7 +120,7 @@ constexpr ParameterRow toggleRow(const char* id, const char* name, bool def, con
     row.onText = onText;
     return row;
 }
-} // namespace rows
+} // namespace tablerows
 
 inline constexpr int numParameterRows = 194;
 
@@ -128,7 +128,7 @@ inline constexpr int numParameterRows = 194;
 // 12..16, then 11 per LFO from 17 in column order.
 inline constexpr std::array<ParameterRow, numParameterRows> parameterTable = []
 {
-    using namespace rows;
+    using namespace tablerows;
     return std::array<ParameterRow, numParameterRows> {
         machineRow("delay", "DELAY", 54.0f).ramp(shortRamp).recorded().morph(0).group(rnd::delay),
         machineRow("depth", "DEPTH", 42.0f).ramp(shortRamp).recorded().morph(1).group(rnd::depth),
