@@ -1,6 +1,7 @@
 #include "plugin/modulation/MorphCorners.h"
 
 #include "plugin/engine/BlockContext.h"
+#include "plugin/modulation/MorphBlend.h"
 #include "plugin/taps/CustomTapMap.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
@@ -71,26 +72,7 @@ MorphCapture MorphCorners::makeCurrentMorphCapture() const
     // The filter mode is a choice: its nearest whole index.
     capture[morphslot::firstUtility] = std::clamp(std::nearbyint(capture[morphslot::firstUtility]), 0.0f, 2.0f);
 
-    const auto map = customTapMap.getCustomTapSnapshot();
-    capture[83] = map.active ? 1.0f : 0.0f;
-    capture[84] = map.spread;
-    capture[85] = map.skew;
-    capture[86] = map.alternatePolarity;
-    capture[87] = map.jitter;
-    for (size_t k = 0; k < map.taps.size(); ++k)
-    {
-        const auto& tap = map.taps[k];
-        capture[88 + 4 * k] = tap.position;
-        capture[89 + 4 * k] = tap.level;
-        capture[90 + 4 * k] = tap.phase;
-        capture[91 + 4 * k] = tap.polarity;
-        capture[136 + k] = (float) tap.movementShape;
-        capture[148 + k] = tap.muted ? 1.0f : 0.0f;
-    }
-    capture[160] = map.spreadLeftOffset;
-    capture[161] = map.spreadRightOffset;
-    capture[162] = map.skewLeftOffset;
-    capture[163] = map.skewRightOffset;
+    writeTapMapSlots(customTapMap.getCustomTapSnapshot(), capture);
     return capture;
 }
 

@@ -355,23 +355,15 @@ TEST_F(UnreadableParameters, EnvelopeSettingsReadTheirDefaults)
     }
 }
 
-// The randomiser reads a missing or non-finite setting as its default.
-TEST(ParameterTable, RandomiserSettingsOfUnreadableValuesAreTheDefaults)
+// Settings made before any parameter is read hold the randomiser's defaults
+// (reading them is tested with the randomiser).
+TEST(ParameterTable, FreshRandomiserSettingsHoldTheDefaults)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const auto settings = readRandomiserSettings(nan, nan, nan, nan, nan);
-    EXPECT_EQ(settings.profile, 1);
-    EXPECT_FLOAT_EQ(settings.amount, 0.74f);
-    EXPECT_EQ(settings.seed, 271);
-    EXPECT_FLOAT_EQ(settings.order, 0.0f);
-    EXPECT_FLOAT_EQ(settings.chaos, 0.0f);
-
     const RandomiserSettings fresh;
+    EXPECT_EQ(fresh.profile, 1);
     EXPECT_FLOAT_EQ(fresh.amount, 0.74f);
     EXPECT_EQ(fresh.seed, 271);
-
-    // The seed's range ends are its row's.
-    EXPECT_EQ(randomSeedFromRaw(0.0f), 1);
-    EXPECT_EQ(randomSeedFromRaw(12000.0f), 9999);
+    EXPECT_FLOAT_EQ(fresh.order, 0.0f);
+    EXPECT_FLOAT_EQ(fresh.chaos, 0.0f);
 }
 } // namespace
