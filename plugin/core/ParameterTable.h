@@ -327,6 +327,15 @@ inline constexpr std::array<ParameterRow, numParameterRows> parameterTable = []
     };
 }();
 
+// A row left out would stand at the end without an ID.
+static_assert([]
+{
+    for (const auto& row : parameterTable)
+        if (row.id == nullptr || row.name == nullptr)
+            return false;
+    return true;
+}(), "every row names its parameter");
+
 // The row of an ID (exact, case-sensitive), -1 when there is none.
 inline constexpr int parameterRow(std::string_view id) noexcept
 {
