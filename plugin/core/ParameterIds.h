@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/core/ParameterTable.h"
+
 #include <array>
 
 // Fixed parameter-ID tables. Their positions are used as numbers all over the
@@ -21,7 +23,7 @@ inline constexpr int numMainSideControls = 5;
 inline constexpr int mainSideWidthControl = 4;
 // A main/side scope: 0 linked, 1 left, 2 right.
 inline constexpr int clampedMainSideScope(int scope) noexcept { return scope < 0 ? 0 : (scope > 2 ? 2 : scope); }
-inline constexpr int numParameters = 194;
+inline constexpr int numParameters = numParameterRows;
 
 inline constexpr std::array<const char*, numCoreParameters> coreParameterIds {
     "delay", "depth", "speed", "mix", "feedback", "width",
@@ -91,9 +93,13 @@ inline constexpr std::array<const char*, 10> motionMainSideParameterIds { "delay
 // Default targets of blob axes 0..3 (left X, left Y, right X, right Y).
 inline constexpr std::array<const char*, 4> blobControlDefaults { "depth", "speed", "delay", "feedback" };
 
-inline constexpr std::array<float, numLfos> lfoDefaultSpeedValues { 16.0f, 32.0f, 64.0f, 8.0f, 24.0f, 48.0f };
-inline constexpr float defaultRndOrder = 0.0f;
-inline constexpr float defaultRndChaos = 0.0f;
+inline constexpr std::array<float, numLfos> lfoDefaultSpeedValues {
+    parameterDefault("lfo1Speed"), parameterDefault("lfo2Speed"),
+    parameterDefault("lfo3Speed"), parameterDefault("lfo4Speed"),
+    parameterDefault("lfo5Speed"), parameterDefault("lfo6Speed")
+};
+inline constexpr float defaultRndOrder = parameterDefault("rndOrder");
+inline constexpr float defaultRndChaos = parameterDefault("rndChaos");
 
 // The six custom-tap values that motion recording and the blob targets accept;
 // they name values of the custom tap map, not host parameters.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/core/ParameterChoices.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace jorv::qnt
@@ -17,4 +19,7 @@ juce::StringArray makeKeyTrackPageChoices();
 juce::StringArray makeChorusDestinationChoices();
 juce::StringArray makeEnvDestinationChoices();
 juce::StringArray makeMidiChannelFilterChoices();
+
+// The texts of a choice list, index order.
+juce::StringArray makeChoiceTexts(ChoiceList list);
 } // namespace jorv::qnt

@@ -4,11 +4,47 @@
 
 namespace jorv::qnt
 {
+namespace
+{
+template <typename List>
+constexpr bool everyIdIsARow(const List& ids)
+{
+    for (const char* id : ids)
+        if (id != nullptr && parameterRow(id) < 0)
+            return false;
+    return true;
+}
+
+template <typename Table>
+constexpr bool everyIdIsARowIn(const Table& table)
+{
+    for (const auto& ids : table)
+        if (! everyIdIsARow(ids))
+            return false;
+    return true;
+}
+
+// The fixed ID tables name parameters of the table and nothing else.
+static_assert(everyIdIsARow(coreParameterIds) && everyIdIsARowIn(lfoParameterIds) && everyIdIsARowIn(lfoClipboardParameterIds)
+              && everyIdIsARow(lfoSyncIds) && everyIdIsARow(lfoPlaybackResetIds) && everyIdIsARow(lfoPageIds)
+              && everyIdIsARow(lfoDestinationIds) && everyIdIsARowIn(keyTrackParameterIds)
+              && everyIdIsARowIn(keyTrackExtendedParameterIds) && everyIdIsARow(envAmountIds) && everyIdIsARow(envDestinationIds)
+              && everyIdIsARow(envLfoTriggerIds) && everyIdIsARow(mainSideControlParameterIds)
+              && everyIdIsARow(mainSideLeftParameterIds) && everyIdIsARow(mainSideRightParameterIds)
+              && everyIdIsARow(mainSideLeftActiveParameterIds) && everyIdIsARow(mainSideRightActiveParameterIds)
+              && everyIdIsARow(motionMorphParameterIds) && everyIdIsARow(motionEnvParameterIds)
+              && everyIdIsARow(motionMainSideParameterIds) && everyIdIsARow(blobControlDefaults));
+} // namespace
+
 void RawParameterPointers::resolve(juce::AudioProcessorValueTreeState& state)
 {
-    auto get = [&state](const char* id) -> ParameterValuePointer
+    for (size_t row = 0; row < byRow.size(); ++row)
+        byRow[row] = state.getRawParameterValue(parameterTable[row].id);
+
+    auto get = [this](const char* id) -> ParameterValuePointer
     {
-        return id != nullptr ? state.getRawParameterValue(id) : nullptr;
+        const int row = id != nullptr ? parameterRow(id) : -1;
+        return row >= 0 ? byRow[(size_t) row] : nullptr;
     };
 
     delay = get("delay"); depth = get("depth"); speed = get("speed"); mix = get("mix"); feedback = get("feedback");

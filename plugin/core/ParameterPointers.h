@@ -13,9 +13,13 @@ namespace jorv::qnt
 using ParameterValuePointer = std::atomic<float>*;
 
 // One pointer per parameter to its atomic plain value, resolved once in the
-// constructor. The audio thread reads parameters only through these.
+// constructor from the parameter table. The audio thread reads parameters
+// only through these.
 struct RawParameterPointers
 {
+    // By parameter-table row (host order).
+    std::array<ParameterValuePointer, numParameterRows> byRow {};
+
     ParameterValuePointer delay {}, depth {}, speed {}, mix {}, feedback {}, feedbackTame {}, feedbackSuperTame {},
         width {}, lowpass {}, highpass {}, inputFilter {}, inputHighpass {}, inputFilterMode {}, input {}, outputGain {},
         syncMode {}, twelveTap {}, crossFeedback {}, crossFeedbackWild {}, drift {}, driftWild {}, gainCompensation {},

@@ -348,11 +348,11 @@ void JorvQNTAudioProcessor::evaluateSilentChange(BlockContext& block) noexcept
     block.tapSnapshot = customTapMap.getCustomTapSnapshot();
 
     const auto& p = rawParameterPointers;
-    const float delay = readParameter(p.delay, 54.0f);
-    const float depth = readParameter(p.depth, 42.0f);
-    const float speed = readParameter(p.speed, 38.0f);
-    const float twelveTap = readParameter(p.twelveTap, 0.0f);
-    const float feedbackNorm = std::clamp(readParameter(p.feedback, 22.0f) / 127.0f, 0.0f, 1.0f);
+    const float delay = readParameter(p.delay, parameterFallback<parameterRow("delay")>);
+    const float depth = readParameter(p.depth, parameterFallback<parameterRow("depth")>);
+    const float speed = readParameter(p.speed, parameterFallback<parameterRow("speed")>);
+    const float twelveTap = readParameter(p.twelveTap, parameterFallback<parameterRow("twelveTap")>);
+    const float feedbackNorm = std::clamp(readParameter(p.feedback, parameterFallback<parameterRow("feedback")>) / 127.0f, 0.0f, 1.0f);
 
     auto& previous = engine.silentChange;
     if (previous.valid && block.inputSilent && feedbackNorm <= 0.38f)
@@ -386,7 +386,7 @@ void JorvQNTAudioProcessor::serveBlockStartFlush(BlockContext& block) noexcept
     bool flush = true;
     if (chorus.output.isInputActive())
     {
-        const bool wetMuted = readParameter(rawParameterPointers.mix, 100.0f) / 127.0f <= mapping::muteThreshold
+        const bool wetMuted = readParameter(rawParameterPointers.mix, parameterFallback<parameterRow("mix")>) / 127.0f <= mapping::muteThreshold
                            || dryAuditionEnabled.load(std::memory_order_relaxed);
         flush = block.inputSilent && (mapping::isGainMuted(rawInput) || wetMuted);
     }

@@ -21,9 +21,9 @@ constexpr size_t utilityTwelveTap = 1, utilityCrossFeedback = 2, utilityDrift = 
 void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) noexcept
 {
     const auto& p = rawParameterPointers;
-    const float rawInput = readParameter(p.input, 85.0f);
-    const float rawMix = readParameter(p.mix, 100.0f) / 127.0f;
-    const float rawFeedback = readParameter(p.feedback, 22.0f) / 127.0f;
+    const float rawInput = readParameter(p.input, parameterFallback<parameterRow("input")>);
+    const float rawMix = readParameter(p.mix, parameterFallback<parameterRow("mix")>) / 127.0f;
+    const float rawFeedback = readParameter(p.feedback, parameterFallback<parameterRow("feedback")>) / 127.0f;
 
     ChorusBlockContext context;
     context.bpm = block.timing.bpm;

@@ -21,22 +21,18 @@ void orderFilterWindow(float upper, float& lower) noexcept
 
 float gestureLane(float lane) noexcept
 {
-    return std::clamp(std::isfinite(lane) ? lane : 63.5f, 0.0f, 127.0f);
+    return std::clamp(std::isfinite(lane) ? lane : parameterFallback<parameterRow("laneLeft")>, 0.0f, 127.0f);
 }
 } // namespace
 
 void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>& sources) const noexcept
 {
     const auto& p = rawParameterPointers;
-    const std::array<ParameterValuePointer, ramp::firstLeftSide> pointers {
-        p.delay, p.depth, p.speed, p.mix, p.feedback, p.feedbackTame, p.feedbackSuperTame, p.width, p.lowpass, p.highpass,
-        p.inputFilter, p.inputHighpass, p.input, p.outputGain, p.twelveTap, p.crossFeedback, p.crossFeedbackWild, p.drift, p.driftWild,
-        p.gainCompensation, p.monoMode, p.outputGrit, nullptr,
-        p.morphX, p.morphY, p.morphDepth, p.morphPerlinRate, p.morphPerlinDepth, p.morphPerlinRoughness
-    };
-
-    for (int i = 0; i < ramp::firstLeftSide; ++i)
-        sources[(size_t) i] = readParameter(pointers[(size_t) i], ramp::parameterFallbacks[(size_t) i]);
+    for (size_t i = 0; i < (size_t) ramp::firstLeftSide; ++i)
+    {
+        const int row = ramp::rampRows[i];
+        sources[i] = readParameter(row >= 0 ? p.byRow[(size_t) row] : nullptr, ramp::parameterFallbacks[i]);
+    }
 
     // A filter window plays as the editor shows it and a restore stores it:
     // a high-pass edge a host set above its low-pass edge sits on it.
@@ -45,7 +41,7 @@ void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>&
 
     // While the editor drags the width lanes, host width changes must not move the sound.
     if (const auto gesture = mainSideStore.readWidthLaneEditorGestureSnapshot(); gesture.active)
-        sources[ramp::width] = std::clamp(std::isfinite(gesture.width) ? gesture.width : 88.0f, 0.0f, 127.0f);
+        sources[ramp::width] = std::clamp(std::isfinite(gesture.width) ? gesture.width : parameterFallback<parameterRow("width")>, 0.0f, 127.0f);
 
     sources[ramp::dryAuditionGate] = dryAuditionEnabled.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
 
@@ -99,7 +95,8 @@ void JorvQNTAudioProcessor::takeSharedRampValues(SampleFrame& frame) noexcept
     for (size_t i = 0; i < coreRamps.size(); ++i)
         frame.coreBase[i] = at(coreRamps[i]);
 
-    frame.utilityBase[0] = static_cast<float>(discreteIndex(readParameter(rawParameterPointers.inputFilterMode, 0.0f), 0, 2));
+    frame.utilityBase[0] = static_cast<float>(
+        discreteIndex(readParameter(rawParameterPointers.inputFilterMode, parameterFallback<parameterRow("inputFilterMode")>), 0, 2));
     frame.utilityBase[1] = at(ramp::twelveTap);
     frame.utilityBase[2] = at(ramp::crossFeedback);
     frame.utilityBase[3] = at(ramp::drift);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/core/ParameterTable.h"
 #include "plugin/engine/FastMath.h"
 
 #include <algorithm>
@@ -101,21 +102,57 @@ inline constexpr int numMorph = 6;
 inline constexpr int firstLeftSide = delayLeft;
 inline constexpr int firstRightSide = delayRight;
 
-// Value a ramp follows when its parameter is missing or reads non-finite.
-// Side ramps (29..38) fall back to the stored side value instead; the dry
-// audition gate has no parameter.
-inline constexpr std::array<float, firstLeftSide> parameterFallbacks {
-    54.0f, 42.0f, 38.0f, 100.0f, 22.0f, 0.0f, 0.0f, 88.0f, 112.0f, 0.0f,
-    127.0f, 0.0f, 85.0f, 85.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-    1.0f, 0.0f, 0.0f, 1.0f,
-    63.5f, 63.5f, 127.0f, 63.5f, 0.0f, 0.0f
+// The parameter each ramp follows, in ramp order; the dry audition gate
+// follows a setting, not a parameter.
+inline constexpr std::array<const char*, count> rampParameterIds {
+    "delay", "depth", "speed", "mix", "feedback", "feedbackTame", "feedbackSuperTame", "width", "lowpass", "highpass",
+    "inputFilter", "inputHighpass", "input", "outputGain", "twelveTap", "crossFeedback", "crossFeedbackWild", "drift", "driftWild",
+    "gainCompensation", "monoMode", "outputGrit", nullptr,
+    "morphX", "morphY", "morphDepth", "morphPerlinRate", "morphPerlinDepth", "morphPerlinRoughness",
+    "delayLeft", "depthLeft", "speedLeft", "feedbackLeft", "laneLeft",
+    "delayRight", "depthRight", "speedRight", "feedbackRight", "laneRight"
 };
+
+// The parameter-table row of each ramp, -1 for the dry audition gate.
+inline constexpr std::array<int, count> rampRows = []
+{
+    std::array<int, count> rows {};
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = rampParameterIds[i] != nullptr ? parameterRow(rampParameterIds[i]) : -1;
+    return rows;
+}();
+
+// The ramps follow exactly the rows that have a ramp time.
+static_assert([]
+{
+    int rampedRows = 0;
+    for (const auto& row : parameterTable)
+        rampedRows += row.rampTime != noRamp ? 1 : 0;
+    for (size_t i = 0; i < rampRows.size(); ++i)
+        if ((i == dryAuditionGate) != (rampRows[i] < 0) || (rampRows[i] >= 0 && parameterTable[(size_t) rampRows[i]].rampTime == noRamp))
+            return false;
+    return rampedRows == count - 1;
+}());
+
+// The dry audition gate at rest: the dry path open.
+inline constexpr float dryAuditionGateOpen = 1.0f;
+
+// Value a ramp follows when its parameter is missing or reads non-finite: its
+// row's fallback. Side ramps (29..38) fall back to the stored side value
+// instead.
+inline constexpr std::array<float, firstLeftSide> parameterFallbacks = []
+{
+    std::array<float, firstLeftSide> fallbacks {};
+    for (size_t i = 0; i < fallbacks.size(); ++i)
+        fallbacks[i] = rampRows[i] >= 0 ? parameterTable[(size_t) rampRows[i]].fallback : dryAuditionGateOpen;
+    return fallbacks;
+}();
 
 // Switches and mode changes cross-fade over the long time; continuous
 // controls follow over the short one.
 inline constexpr bool usesLongRamp(int index) noexcept
 {
-    return index == feedbackTame || index == feedbackSuperTame || (index >= twelveTap && index <= dryAuditionGate);
+    return index == dryAuditionGate || parameterTable[(size_t) rampRows[(size_t) index]].rampTime == longRamp;
 }
 
 inline constexpr double shortRampSeconds = 0.018;

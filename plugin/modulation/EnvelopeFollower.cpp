@@ -237,22 +237,25 @@ EnvelopeDisplay EnvelopeDetector::display() const noexcept
 
 JorvQNTAudioProcessor::EnvRuntimeValues JorvQNTAudioProcessor::readEnvRuntimeValues() const noexcept
 {
+    static constexpr auto destinationRows = parameterRows(envDestinationIds);
+    static constexpr auto amountRows = parameterRows(envAmountIds);
+    static constexpr auto triggerLfoRows = parameterRows(envLfoTriggerIds);
     const auto& p = rawParameterPointers.envelope;
     EnvRuntimeValues v;
-    v.source = readParameter(p.source, 0.0f);
+    v.source = readParameter(p.source, parameterFallback<parameterRow("envSource")>);
     for (size_t s = 0; s < 4; ++s)
     {
-        v.destinations[s] = readParameter(p.destinations[s], 0.0f);
-        v.amounts[s] = readParameter(p.amounts[s], 0.0f);
+        v.destinations[s] = readParameter(p.destinations[s], rowFallback(destinationRows[s]));
+        v.amounts[s] = readParameter(p.amounts[s], rowFallback(amountRows[s]));
     }
-    v.threshold = readParameter(p.threshold, 20.0f);
-    v.sensitivity = readParameter(p.sensitivity, 63.5f);
-    v.attack = readParameter(p.attack, 18.0f);
-    v.hold = readParameter(p.hold, 0.0f);
-    v.release = readParameter(p.release, 54.0f);
-    v.trigger = discreteIndex(readParameter(p.trigger, 0.0f), -1000, 1000) > 0 ? 1.0f : 0.0f;
+    v.threshold = readParameter(p.threshold, parameterFallback<parameterRow("envThreshold")>);
+    v.sensitivity = readParameter(p.sensitivity, parameterFallback<parameterRow("envSensitivity")>);
+    v.attack = readParameter(p.attack, parameterFallback<parameterRow("envAttack")>);
+    v.hold = readParameter(p.hold, parameterFallback<parameterRow("envHold")>);
+    v.release = readParameter(p.release, parameterFallback<parameterRow("envRelease")>);
+    v.trigger = discreteIndex(readParameter(p.trigger, parameterFallback<parameterRow("envTrigger")>), -1000, 1000) > 0 ? 1.0f : 0.0f;
     for (size_t l = 0; l < v.triggerLfos.size(); ++l)
-        v.triggerLfos[l] = readParameter(p.triggerLfos[l], 0.0f) >= 0.5f;
+        v.triggerLfos[l] = readParameter(p.triggerLfos[l], rowFallback(triggerLfoRows[l])) >= 0.5f;
     v.clampToRanges();
     return v;
 }

@@ -347,21 +347,25 @@ void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneSta
 
 JorvQNTAudioProcessor::KeyTrackRuntimeValues JorvQNTAudioProcessor::readKeyTrackRuntimeValues(int lane) const noexcept
 {
-    const auto& pointers = rawParameterPointers.keyTracks[(size_t) std::clamp(lane, 0, numKeyTrackLanes - 1)];
+    static constexpr auto columnRows = parameterRows(keyTrackParameterIds);
+    static constexpr auto extendedRows = parameterRows(keyTrackExtendedParameterIds);
+    const auto index = (size_t) std::clamp(lane, 0, numKeyTrackLanes - 1);
+    const auto& pointers = rawParameterPointers.keyTracks[index];
     const auto& c = pointers.columns;
+    const auto fallback = [index](int column) { return rowFallback(columnRows[index][(size_t) column]); };
 
     KeyTrackRuntimeValues v;
-    v.page = std::clamp(readParameter(c[0], 0.0f), 0.0f, 7.0f);
+    v.page = std::clamp(readParameter(c[0], fallback(0)), 0.0f, 7.0f);
     const int page = discreteIndex(v.page, 0, 7);
-    v.dest = std::clamp(readParameter(c[1], 0.0f), 0.0f, page == 1 ? 27.0f : 5.0f);
-    v.low = std::clamp(readParameter(c[2], 36.0f), 0.0f, 127.0f);
-    v.high = std::clamp(readParameter(c[3], 84.0f), 0.0f, 127.0f);
-    v.min = std::clamp(readParameter(c[4], 0.0f), 0.0f, 127.0f);
-    v.max = std::clamp(readParameter(c[5], 127.0f), 0.0f, 127.0f);
-    v.glide = std::clamp(readParameter(c[6], 0.0f), 0.0f, 127.0f);
-    v.mode = std::clamp(readParameter(c[7], 0.0f), 0.0f, 3.0f);
-    v.channel = static_cast<float>(discreteIndex(readParameter(pointers.extended[0], 0.0f), 0, 16));
-    v.transpose = static_cast<float>(discreteIndex(readParameter(pointers.extended[1], 0.0f), -48, 48));
+    v.dest = std::clamp(readParameter(c[1], fallback(1)), 0.0f, page == 1 ? 27.0f : 5.0f);
+    v.low = std::clamp(readParameter(c[2], fallback(2)), 0.0f, 127.0f);
+    v.high = std::clamp(readParameter(c[3], fallback(3)), 0.0f, 127.0f);
+    v.min = std::clamp(readParameter(c[4], fallback(4)), 0.0f, 127.0f);
+    v.max = std::clamp(readParameter(c[5], fallback(5)), 0.0f, 127.0f);
+    v.glide = std::clamp(readParameter(c[6], fallback(6)), 0.0f, 127.0f);
+    v.mode = std::clamp(readParameter(c[7], fallback(7)), 0.0f, 3.0f);
+    v.channel = static_cast<float>(discreteIndex(readParameter(pointers.extended[0], rowFallback(extendedRows[index][0])), 0, 16));
+    v.transpose = static_cast<float>(discreteIndex(readParameter(pointers.extended[1], rowFallback(extendedRows[index][1])), -48, 48));
     return v;
 }
 

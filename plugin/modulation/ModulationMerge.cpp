@@ -81,7 +81,7 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 
     // Perlin motion lives while its depth is up or on its way there, and
     // while offsets left over glide out.
-    const float perlinDepth = readParameter(rawParameterPointers.morphPerlinDepth, 0.0f);
+    const float perlinDepth = readParameter(rawParameterPointers.morphPerlinDepth, parameterFallback<parameterRow("morphPerlinDepth")>);
     block.perlinMoving = perlinDepth > 0.0001f || engine.ramps[ramp::morphPerlinDepth].current > 0.0001f
                       || std::fabs(perlinMotion.perlinOffsetX) > 0.0005f || std::fabs(perlinMotion.perlinOffsetY) > 0.0005f;
 

@@ -10,6 +10,29 @@
 
 namespace jorv::qnt
 {
+void writeTapMapSlots(const CustomTapSnapshot& map, MorphCapture& capture) noexcept
+{
+    capture[morphslot::tapMapActive] = map.active ? 1.0f : 0.0f;
+    capture[morphslot::spread] = map.spread;
+    capture[morphslot::skew] = map.skew;
+    capture[morphslot::alternatePolarity] = map.alternatePolarity;
+    capture[morphslot::jitter] = map.jitter;
+    capture[morphslot::spreadLeftOffset] = map.spreadLeftOffset;
+    capture[morphslot::spreadRightOffset] = map.spreadRightOffset;
+    capture[morphslot::skewLeftOffset] = map.skewLeftOffset;
+    capture[morphslot::skewRightOffset] = map.skewRightOffset;
+    for (int k = 0; k < numCustomTaps; ++k)
+    {
+        const auto& tap = map.taps[(size_t) k];
+        capture[(size_t) (morphslot::firstTap + 4 * k)] = tap.position;
+        capture[(size_t) (morphslot::firstTap + 4 * k + 1)] = tap.level;
+        capture[(size_t) (morphslot::firstTap + 4 * k + 2)] = tap.phase;
+        capture[(size_t) (morphslot::firstTap + 4 * k + 3)] = tap.polarity;
+        capture[(size_t) (morphslot::firstMovementShape + k)] = static_cast<float>(tap.movementShape);
+        capture[(size_t) (morphslot::firstMuted + k)] = tap.muted ? 1.0f : 0.0f;
+    }
+}
+
 namespace
 {
 float padCoordinate(float value, float depth) noexcept
@@ -143,26 +166,7 @@ void gatherCurrentValues(const MorphBlendTargets& targets, MorphCapture& current
         for (int c = 0; c < 11; ++c)
             currents[(size_t) (morphslot::firstLfo + 11 * n + c)] = c >= lfoSpeed ? targets.lfoSettings[(size_t) n].column(c) : 0.0f;
 
-    const auto& map = targets.blockTapMap;
-    currents[morphslot::tapMapActive] = map.active ? 1.0f : 0.0f;
-    currents[morphslot::spread] = map.spread;
-    currents[morphslot::skew] = map.skew;
-    currents[morphslot::alternatePolarity] = map.alternatePolarity;
-    currents[morphslot::jitter] = map.jitter;
-    currents[morphslot::spreadLeftOffset] = map.spreadLeftOffset;
-    currents[morphslot::spreadRightOffset] = map.spreadRightOffset;
-    currents[morphslot::skewLeftOffset] = map.skewLeftOffset;
-    currents[morphslot::skewRightOffset] = map.skewRightOffset;
-    for (int k = 0; k < numCustomTaps; ++k)
-    {
-        const auto& tap = map.taps[(size_t) k];
-        currents[(size_t) (morphslot::firstTap + 4 * k)] = tap.position;
-        currents[(size_t) (morphslot::firstTap + 4 * k + 1)] = tap.level;
-        currents[(size_t) (morphslot::firstTap + 4 * k + 2)] = tap.phase;
-        currents[(size_t) (morphslot::firstTap + 4 * k + 3)] = tap.polarity;
-        currents[(size_t) (morphslot::firstMovementShape + k)] = static_cast<float>(tap.movementShape);
-        currents[(size_t) (morphslot::firstMuted + k)] = tap.muted ? 1.0f : 0.0f;
-    }
+    writeTapMapSlots(targets.blockTapMap, currents);
 }
 
 void blendTapMap(const SlotBlends& b, const CustomTapSnapshot& current, CustomTapSnapshot& working) noexcept

@@ -14,6 +14,10 @@ namespace jorv::qnt
 // The bilinear weights of corners 0..3 at pad position (x, y) in 0..1.
 std::array<float, numMorphCorners> morphCornerWeights(float x, float y) noexcept;
 
+// The tap map's slots of a capture (83..163): its active flag and switches as
+// 0 or 1, spread, skew, polarity, jitter, the side offsets and every tap.
+void writeTapMapSlots(const CustomTapSnapshot& map, MorphCapture& capture) noexcept;
+
 // The sample's values the blend reads and writes.
 struct MorphBlendTargets
 {

@@ -1,6 +1,7 @@
 #include "plugin/modulation/MorphCorners.h"
 
 #include "plugin/engine/BlockContext.h"
+#include "plugin/modulation/MorphBlend.h"
 #include "plugin/taps/CustomTapMap.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
@@ -17,7 +18,6 @@ namespace
 constexpr int firstLfoSlot = 17;
 constexpr int lfoSlots = 11;
 constexpr int numDiscreteLfoColumns = 5; // Page, Dest, Trig, Wave, Mult
-constexpr std::array<float, numCoreParameters> coreDefaults { 54, 42, 38, 100, 22, 88, 112, 0, 127, 85, 0, 85 };
 
 float finiteOrZero(float x)
 {
@@ -59,54 +59,20 @@ MorphCapture MorphCorners::makeCurrentMorphCapture() const
 {
     MorphCapture capture {};
 
-    // A parameter's plain value, or `fallback` when it cannot be read or is not finite.
-    const auto plainOr = [this](const char* id, float fallback)
+    // The captured parameters, from their rows: the plain value, or the row's
+    // fallback when it cannot be read or is not finite.
+    for (const auto& row : parameterTable)
     {
-        const auto* value = valueTreeState.getRawParameterValue(id);
-        const float plain = value != nullptr ? value->load() : fallback;
-        return std::isfinite(plain) ? plain : fallback;
-    };
-    const auto defaultOf = [this](const char* id)
-    {
-        auto* parameter = valueTreeState.getParameter(id);
-        return parameter != nullptr ? parameter->convertFrom0to1(parameter->getDefaultValue()) : 0.0f;
-    };
-
-    for (size_t i = 0; i < coreParameterIds.size(); ++i)
-        capture[i] = plainOr(coreParameterIds[i], coreDefaults[i]);
-    capture[12] = std::clamp(std::nearbyint(plainOr("inputFilterMode", 0.0f)), 0.0f, 2.0f);
-    capture[13] = plainOr("twelveTap", 0.0f);
-    capture[14] = plainOr("crossFeedback", 0.0f);
-    capture[15] = plainOr("drift", 0.0f);
-    capture[16] = plainOr("gainCompensation", 1.0f);
-
-    for (int lfo = 0; lfo < numLfos; ++lfo)
-        for (int column = 0; column < numLfoColumns; ++column)
-        {
-            const auto* id = lfoParameterIds[(size_t) lfo][(size_t) column];
-            capture[(size_t) (firstLfoSlot + lfoSlots * lfo + column)] = plainOr(id, defaultOf(id));
-        }
-
-    const auto map = customTapMap.getCustomTapSnapshot();
-    capture[83] = map.active ? 1.0f : 0.0f;
-    capture[84] = map.spread;
-    capture[85] = map.skew;
-    capture[86] = map.alternatePolarity;
-    capture[87] = map.jitter;
-    for (size_t k = 0; k < map.taps.size(); ++k)
-    {
-        const auto& tap = map.taps[k];
-        capture[88 + 4 * k] = tap.position;
-        capture[89 + 4 * k] = tap.level;
-        capture[90 + 4 * k] = tap.phase;
-        capture[91 + 4 * k] = tap.polarity;
-        capture[136 + k] = (float) tap.movementShape;
-        capture[148 + k] = tap.muted ? 1.0f : 0.0f;
+        if (row.morphSlot == noMorphSlot)
+            continue;
+        const auto* value = valueTreeState.getRawParameterValue(row.id);
+        const float plain = value != nullptr ? value->load() : row.fallback;
+        capture[(size_t) row.morphSlot] = std::isfinite(plain) ? plain : row.fallback;
     }
-    capture[160] = map.spreadLeftOffset;
-    capture[161] = map.spreadRightOffset;
-    capture[162] = map.skewLeftOffset;
-    capture[163] = map.skewRightOffset;
+    // The filter mode is a choice: its nearest whole index.
+    capture[morphslot::firstUtility] = std::clamp(std::nearbyint(capture[morphslot::firstUtility]), 0.0f, 2.0f);
+
+    writeTapMapSlots(customTapMap.getCustomTapSnapshot(), capture);
     return capture;
 }
 
@@ -243,7 +209,7 @@ void MorphCorners::copyMorphCornersForBlock(BlockContext& block) noexcept
     }
     block.morphCorners = &audioMorphCorners;
 
-    const float active = readParameter(rawParameterPointers.morphActive, 0.0f);
+    const float active = readParameter(rawParameterPointers.morphActive, parameterFallback<parameterRow("morphActive")>);
     const bool anyCaptured = std::find(audioMorphCorners.captured.begin(), audioMorphCorners.captured.end(), true) != audioMorphCorners.captured.end();
     block.morphCornersCopied = std::isfinite(active) && active >= 0.5f && anyCaptured;
 }

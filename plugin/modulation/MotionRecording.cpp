@@ -190,7 +190,7 @@ void MotionRecorder::setMotionRecordArmed(bool armed)
             return;
 
         const double now = host.motionRecorderNowMs();
-        const float syncValue = readParameter(rawParameterPointers.syncMode, 0.0f);
+        const float syncValue = readParameter(rawParameterPointers.syncMode, parameterFallback<parameterRow("syncMode")>);
         const bool quantise = std::isfinite(syncValue) && syncValue >= 0.5f;
         const auto tempoRecord = host.motionRecorderBlockTempo();
         const float tempo = clampedTempo(tempoRecord.bpm);
@@ -319,7 +319,7 @@ void MotionRecorder::noteMotionParameterChangeFromState(const juce::String& para
     point.target = target;
     point.value = plainValue;
     point.timeMs = host.motionRecorderNowMs();
-    const float syncValue = readParameter(rawParameterPointers.syncMode, 0.0f);
+    const float syncValue = readParameter(rawParameterPointers.syncMode, parameterFallback<parameterRow("syncMode")>);
     const auto tempoRecord = host.motionRecorderBlockTempo();
     point.beatAvailable = std::isfinite(syncValue) && syncValue >= 0.5f && tempoRecord.beatValid && std::isfinite(tempoRecord.beatPosition);
     point.beat = point.beatAvailable ? tempoRecord.beatPosition : 0.0;

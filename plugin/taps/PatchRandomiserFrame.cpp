@@ -1,5 +1,7 @@
 #include "plugin/taps/PatchRandomiserFrame.h"
 
+#include "plugin/core/ParameterTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,16 +55,20 @@ struct DecisionBases
 
 int randomProfileFromRaw(float raw) noexcept { return roundHalfAwayClamped(raw, 0, 7, randomBalanced); }
 
-int randomSeedFromRaw(float raw) noexcept { return roundHalfAwayClamped(raw, 1, 9999, 271); }
+int randomSeedFromRaw(float raw) noexcept
+{
+    constexpr auto& seed = parameterTable[(size_t) parameterRow("rndSeed")];
+    return roundHalfAwayClamped(raw, (int) seed.min, (int) seed.max, (int) seed.fallback);
+}
 
 RandomiserSettings readRandomiserSettings(float scope, float amount, float seed, float order, float chaos) noexcept
 {
     RandomiserSettings s;
     s.profile = randomProfileFromRaw(scope);
-    s.amount = clampedOr(amount, 0.74f);
+    s.amount = clampedOr(amount, parameterFallback<parameterRow("rndAmount")>);
     s.seed = randomSeedFromRaw(seed);
-    s.order = clampedOr(order, 0.0f);
-    s.chaos = clampedOr(chaos, 0.0f);
+    s.order = clampedOr(order, parameterFallback<parameterRow("rndOrder")>);
+    s.chaos = clampedOr(chaos, parameterFallback<parameterRow("rndChaos")>);
     return s;
 }
 

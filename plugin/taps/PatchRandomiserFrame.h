@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/MathBasics.h"
+#include "plugin/core/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,18 +16,23 @@ namespace jorv::qnt
 enum RandomProfile { randomLight, randomBalanced, randomWild, randomUnsafe, randomSlow, randomMutate, randomMedium, randomFast };
 
 inline constexpr int numRandomLocks = 23;
-// Locks 0..11 are the core indexes; the rest protect whole groups.
-enum RandomLock { lockLfos = 12, lockEnvelope = 13, lockTapMap = 14, lockLfoSpeed = 15, lockXyMorph = 21, lockSwitches = 22 };
+// Locks 0..11 are the core indexes; the rest protect whole groups. The
+// parameters each lock guards are marked in the parameter table.
+enum RandomLock
+{
+    lockLfos = rnd::lfos, lockEnvelope = rnd::envelope, lockTapMap = 14, lockLfoSpeed = 15, lockXyMorph = rnd::xyMorph,
+    lockSwitches = rnd::switches
+};
 
 // The five randomiser parameters as one call reads them: rounded and clamped,
 // a missing or non-finite raw value taking its fallback.
 struct RandomiserSettings
 {
     int profile = randomBalanced;
-    float amount = 0.74f;
-    int seed = 271;
-    float order = 0.0f;
-    float chaos = 0.0f;
+    float amount = parameterFallback<parameterRow("rndAmount")>;
+    int seed = (int) parameterFallback<parameterRow("rndSeed")>;
+    float order = parameterFallback<parameterRow("rndOrder")>;
+    float chaos = parameterFallback<parameterRow("rndChaos")>;
 };
 
 int randomProfileFromRaw(float raw) noexcept;
