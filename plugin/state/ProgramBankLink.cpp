@@ -13,20 +13,20 @@ public:
 
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings) override
     {
-        processor.copyCurrentStateToBlock(block, includeHostProgramSlots, keepPresetLocalSettings);
+        processor.stateStore.copyCurrentStateToBlock(block, includeHostProgramSlots, keepPresetLocalSettings);
     }
 
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const override
     {
-        return processor.makeStateTreeFromBinary(data, sizeInBytes, result);
+        return processor.stateStore.makeStateTreeFromBinary(data, sizeInBytes, result);
     }
 
-    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.restoreStateTree(tree, preserveMotion); }
-    const juce::MemoryBlock& getInitialStateBlock() const override { return processor.initialStateBlock; }
+    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.stateStore.restoreStateTree(tree, preserveMotion); }
+    const juce::MemoryBlock& getInitialStateBlock() const override { return processor.stateStore.getInitialStateBlock(); }
 
     void readRandomLocks(int& lockMask, bool& locksEnabled) override
     {
-        const juce::ScopedLock lock(processor.stateLock);
+        const juce::ScopedLock lock(processor.stateStore.getStateLock());
         lockMask = jorv::qnt::statetree::randomLockMask(processor.patchRandomiser.randomPreclusions);
         locksEnabled = processor.patchRandomiser.randomPreclusionsEnabled;
     }

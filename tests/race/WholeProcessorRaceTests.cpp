@@ -142,7 +142,7 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
                 break;
             }
             {
-                const juce::ScopedLock lock(processor.getStateLock());
+                const juce::ScopedLock lock(processor.getStateStore().getStateLock());
                 processor.getMorphCorners().morphCornerValues[(size_t) corner] = processor.getMorphCorners().makeCurrentMorphCapture();
                 processor.getMorphCorners().morphCornerCaptured[(size_t) corner] = true;
             }

@@ -14,7 +14,7 @@ struct JorvQNTPerSideTestAccess
     static auto& dezippers(Processor& p) { return p.levelDezippers; }
     static float levelCoefficient(Processor& p) { return p.engine.coefficients.levelDezipper; }
     static auto& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
-    static int motionChangesNoted(Processor& p) { return p.stateListenerCounts.motionChangesNoted; }
+    static int motionChangesNoted(Processor& p) { return p.getStateStore().getStateListenerCounts().motionChangesNoted; }
 
     static unsigned sideOverrides(Processor& p)
     {

@@ -48,7 +48,7 @@ public:
         JorvQNTAudioProcessor maker;
         setPlainParameter(maker, "delay", delay);
         juce::MemoryBlock block;
-        maker.copyCurrentStateToBlock(block, false, false);
+        maker.getStateStore().copyCurrentStateToBlock(block, false, false);
         return block;
     }
 

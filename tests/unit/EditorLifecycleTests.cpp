@@ -146,7 +146,7 @@ TEST_F(EditorTest, AnOpeningEditorKeepsAPendingChangeAndClosesAnActionLeftOpen)
 TEST_F(EditorTest, OpeningAndClosingChangesNeitherTheStateNorThePreferencesFile)
 {
     juce::MemoryBlock before;
-    processor.copyCurrentStateToBlock(before, true, true);
+    processor.getStateStore().copyCurrentStateToBlock(before, true, true);
     for (int i = 0; i < 3; ++i)
     {
         openEditor();
@@ -154,7 +154,7 @@ TEST_F(EditorTest, OpeningAndClosingChangesNeitherTheStateNorThePreferencesFile)
         closeEditor();
     }
     juce::MemoryBlock after;
-    processor.copyCurrentStateToBlock(after, true, true);
+    processor.getStateStore().copyCurrentStateToBlock(after, true, true);
     EXPECT_EQ(before, after);
     EXPECT_FALSE(preferencesFile().exists());
 }

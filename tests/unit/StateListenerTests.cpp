@@ -20,16 +20,16 @@ using jorv::qnt::ScopedGuardFlag;
 struct JorvQNTAudioProcessorTestAccess
 {
     using Processor = JorvQNTAudioProcessor;
-    using Counts = Processor::StateListenerCounts;
-    static const Counts& counts(Processor& p) { return p.stateListenerCounts; }
-    static bool& writingCustomTapState(Processor& p) { return p.writingCustomTapState; }
-    static bool& writingMainSideState(Processor& p) { return p.writingMainSideState; }
-    static bool& writingMorphState(Processor& p) { return p.writingMorphState; }
-    static std::atomic<bool>& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
+    using Counts = jorv::qnt::StateStore::StateListenerCounts;
+    static const Counts& counts(Processor& p) { return p.getStateStore().getStateListenerCounts(); }
+    static bool& writingCustomTapState(Processor& p) { return p.getStateStore().writingCustomTapState; }
+    static bool& writingMainSideState(Processor& p) { return p.getStateStore().writingMainSideState; }
+    static bool& writingMorphState(Processor& p) { return p.getStateStore().writingMorphState; }
+    static std::atomic<bool>& motionSuppressRecording(Processor& p) { return p.getStateStore().motionSuppressRecording; }
     static std::atomic<bool>& insideAudioCallback(Processor& p) { return p.insideAudioCallback; }
     static std::atomic<std::thread::id>& audioCallbackThread(Processor& p) { return p.audioCallbackThread; }
     static std::atomic<bool>& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
-    static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.watchedStateTrees; }
+    static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.getStateStore().getWatchedStateTrees(); }
 };
 
 namespace
@@ -510,8 +510,8 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
         { "host change, armed", [&] { state.getParameter("lfo2Phase")->setValueNotifyingHost(0.617f); }, true, true, false },
         { "from the host's audio thread", [&] { std::thread([&] { state.getParameter("depth")->setValueNotifyingHost(0.213f); }).join(); },
           false, false, false },
-        { "not finite", [&] { processor.parameterChanged("delay", std::numeric_limits<float>::infinity()); }, false, false, false },
-        { "not motion-capable", [&] { processor.parameterChanged("syncMode", 1.0f); }, true, false, false },
+        { "not finite", [&] { processor.getStateStore().parameterChanged("delay", std::numeric_limits<float>::infinity()); }, false, false, false },
+        { "not motion-capable", [&] { processor.getStateStore().parameterChanged("syncMode", 1.0f); }, true, false, false },
         { "left delay override inactive", [&] { state.getParameter("delayLeft")->setValueNotifyingHost(0.711f); }, true, false, false },
         { "left delay override active", [&] { state.getParameter("delayLeftEnabled")->setValueNotifyingHost(1.0f);
                                               state.getParameter("delayLeft")->setValueNotifyingHost(0.123f); }, true, true, false },
