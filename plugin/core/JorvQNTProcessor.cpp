@@ -5,6 +5,7 @@
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/ProgramBank.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/core/MessageThreadTurn.h"
 
 #include <cmath>
@@ -41,6 +42,7 @@ juce::AudioProcessor::BusesProperties JorvQNTAudioProcessor::makeBuses()
 JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
       valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
+      stateStore(makeStateStore()),
       programBank(makeProgramBank()),
       midiPresetNoteLoadingEnabled(programBank->midiPresetNoteLoadingEnabled),
       midiPresetNoteChannel(programBank->midiPresetNoteChannel),
@@ -64,10 +66,10 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     mainSideStore.loadMainSideControlsFromState();
     customTapMap.loadCustomTapMapFromState();
 
-    stateStore.attachStateListeners();
+    stateStore->attachStateListeners();
     registerMotionParameterListeners();
 
-    stateStore.captureInitialState();
+    stateStore->captureInitialState();
 
     startTimer(16);
 }
@@ -79,7 +81,7 @@ JorvQNTAudioProcessor::~JorvQNTAudioProcessor()
     // it goes before they are removed.
     programBank->cancelHostProgramSlide();
     unregisterMotionParameterListeners();
-    stateStore.detachStateListeners();
+    stateStore->detachStateListeners();
 }
 
 void JorvQNTAudioProcessor::writeRootDefaults()
@@ -123,14 +125,14 @@ void JorvQNTAudioProcessor::registerMotionParameterListeners()
 {
     for (const char* id : motionRecordableParameterIds())
         if (valueTreeState.getParameter(id) != nullptr)
-            valueTreeState.addParameterListener(id, &stateStore);
+            valueTreeState.addParameterListener(id, stateStore.get());
 }
 
 void JorvQNTAudioProcessor::unregisterMotionParameterListeners()
 {
     for (const char* id : motionRecordableParameterIds())
         if (valueTreeState.getParameter(id) != nullptr)
-            valueTreeState.removeParameterListener(id, &stateStore);
+            valueTreeState.removeParameterListener(id, stateStore.get());
 }
 
 const juce::String JorvQNTAudioProcessor::getName() const { return "jorvQNT"; }
@@ -192,7 +194,7 @@ const juce::String JorvQNTAudioProcessor::getProgramName(int index) { return pro
 void JorvQNTAudioProcessor::changeProgramName(int index, const juce::String& newName) { programBank->changeProgramName(index, newName); }
 
 // The host's state calls, answered by the state store.
-void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData) { stateStore.getStateInformation(destData); }
+void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData) { stateStore->getStateInformation(destData); }
 
 void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
@@ -202,7 +204,7 @@ void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInByte
     // raised inside the restore's message-thread turn, so no edit lands
     // between the restore and the request and becomes the history's start.
     const jorv::qnt::ScopedMessageThreadTurn messageThreadTurn;
-    if (stateStore.restoreHostState(data, sizeInBytes))
+    if (stateStore->restoreHostState(data, sizeInBytes))
         editorHistory->requestEditorHistoryReset();
 }
 

@@ -18,7 +18,7 @@
 #include "plugin/state/MillisecondClock.h"
 #include "plugin/core/PublishedRecord.h"
 #include "plugin/engine/MainSideControlStore.h"
-#include "plugin/state/StateStore.h"
+#include "plugin/state/StateGuards.h"
 #include "plugin/taps/CustomTapMap.h"
 #include "plugin/taps/PatchRandomiserControl.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
@@ -36,6 +36,7 @@ namespace jorv::qnt
 class PresetLibrary;
 class EditorHistory;
 class ProgramBank;
+class StateStore;
 }
 
 // The one object the host creates per plug-in instance. The class is split by
@@ -119,8 +120,8 @@ public:
     // The state store (state/StateStore.h): the tree's listeners, chunk writing
     // and reading, migration, normalisation, restores, the state lock and the
     // patch the processor started with.
-    jorv::qnt::StateStore& getStateStore() noexcept { return stateStore; }
-    const jorv::qnt::StateStore& getStateStore() const noexcept { return stateStore; }
+    jorv::qnt::StateStore& getStateStore() noexcept { return *stateStore; }
+    const jorv::qnt::StateStore& getStateStore() const noexcept { return *stateStore; }
 
     // The program bank (state/ProgramBank.h): the host's program slots, the
     // preset slide and MIDI program selection.
@@ -271,11 +272,12 @@ private:
     // 2: parameter pointers
     jorv::qnt::RawParameterPointers rawParameterPointers;
 
-    // The state store and what it reaches of the processor (state/StateStoreLink.cpp);
-    // ahead of the models that take its lock and guards.
+    // The state store and what it reaches of the processor (state/StateStoreLink.cpp),
+    // made ahead of the models below, which take its lock and guards.
     class StateStoreLink;
-    std::unique_ptr<jorv::qnt::StateStore::Plugin> makeStateStoreLink();
-    jorv::qnt::StateStore stateStore { valueTreeState, undoManager, makeStateStoreLink() };
+    std::unique_ptr<jorv::qnt::StateStore> makeStateStore();
+    std::unique_ptr<jorv::qnt::StateStore> stateStore;
+    jorv::qnt::StateGuards& stateGuards { jorv::qnt::guardsOf(*stateStore) };
 
     //==========================================================================
     // Audio engine members are added here.
@@ -626,7 +628,7 @@ private:
     std::array<double, numMotionLanes> motionPlaybackLoops {};
     // The recorder publishes into the runtime lanes above
     // (modulation/MotionRecorderWiring.cpp for what it asks of the processor).
-    jorv::qnt::MotionRecorder motionRecorder { valueTreeState, stateStore.getStateLock(), rawParameterPointers, customTapMap, *this,
+    jorv::qnt::MotionRecorder motionRecorder { valueTreeState, stateGuards.stateLock, rawParameterPointers, customTapMap, *this,
                                                { *motionRuntimeLanes, motionPlaybackCursor, motionPlaybackSeenGeneration, motionClockSeconds } };
     double motionRecorderNowMs() override;
     jorv::qnt::BlockTempo motionRecorderBlockTempo() const override;
@@ -639,24 +641,24 @@ private:
     void applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept; // modulation/MotionPlayback.cpp
 
     // The XY morph corners; the tree writer raises writingMorphState.
-    jorv::qnt::MorphCorners morphCorners { valueTreeState, undoManager, stateStore.getStateLock(), stateStore.writingMorphState,
+    jorv::qnt::MorphCorners morphCorners { valueTreeState, undoManager, stateGuards.stateLock, stateGuards.writingMorphState,
                                            rawParameterPointers, customTapMap };
 
     //==========================================================================
     // Custom tap map members are added here.
-    jorv::qnt::CustomTapMap customTapMap { { valueTreeState.state, undoManager, stateStore.getStateLock(), stateStore.writingCustomTapState,
+    jorv::qnt::CustomTapMap customTapMap { { valueTreeState.state, undoManager, stateGuards.stateLock, stateGuards.writingCustomTapState,
                                              [this] { raiseWetFlushRequest(1); } } };
 
     //==========================================================================
     // Patch randomiser members are added here.
-    jorv::qnt::PatchRandomiserControl patchRandomiser { { *this, valueTreeState.state, undoManager, stateStore.getStateLock(), rawParameterPointers,
+    jorv::qnt::PatchRandomiserControl patchRandomiser { { *this, valueTreeState.state, undoManager, stateGuards.stateLock, rawParameterPointers,
                                                           [this](const char* id, float value, bool withGesture)
                                                           { setParameterPlainValue(id, value, withGesture); },
                                                           [this] { raiseWetFlushRequest(2); } } };
 
     // Main/side store members are added here.
-    jorv::qnt::MainSideControlStore mainSideStore { { valueTreeState.state, undoManager, stateStore.getStateLock(),
-                                                      stateStore.writingMainSideState, stateStore.motionSuppressRecording, rawParameterPointers,
+    jorv::qnt::MainSideControlStore mainSideStore { { valueTreeState.state, undoManager, stateGuards.stateLock,
+                                                      stateGuards.writingMainSideState, stateGuards.motionSuppressRecording, rawParameterPointers,
                                                       [this](const char* id, float value, bool withGesture)
                                                       { setParameterPlainValue(id, value, withGesture); } } };
 

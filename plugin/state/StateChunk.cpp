@@ -23,7 +23,7 @@ void StateStore::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeH
 {
     block.reset();
 
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(guards.stateLock);
     auto root = valueTreeState.state;
     if (! root.isValid())
         return;

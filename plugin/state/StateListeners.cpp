@@ -132,7 +132,7 @@ void StateStore::detachStateListeners()
 // The guards keep a writer's own change from being loaded back half-written.
 void StateStore::reloadCustomTapMapUnlessWriting()
 {
-    if (writingCustomTapState)
+    if (guards.writingCustomTapState)
         return;
     ++stateListenerCounts.customTapMapReloads;
     plugin->customTapMap().loadCustomTapMapFromState();
@@ -140,7 +140,7 @@ void StateStore::reloadCustomTapMapUnlessWriting()
 
 void StateStore::reloadMorphCapturesUnlessWriting()
 {
-    if (writingMorphState)
+    if (guards.writingMorphState)
         return;
     ++stateListenerCounts.morphReloads;
     plugin->morphCorners().loadMorphCapturesFromState();
@@ -150,7 +150,7 @@ void StateStore::reloadMainSideControlsUnlessWriting()
 {
     // The loader checks the guard itself too; testing it here keeps all three
     // guards in one place.
-    if (writingMainSideState)
+    if (guards.writingMainSideState)
         return;
     ++stateListenerCounts.mainSideReloads;
     plugin->mainSideStore().loadMainSideControlsFromState();
@@ -168,7 +168,7 @@ void StateStore::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const j
     // A writer running inside an audio callback (or a restore) must not record.
     // Only the callback's own thread counts: an edit made on another thread
     // while a callback runs is the user's and is recorded.
-    if (plugin->isCallingFromAudioCallback() || motionSuppressRecording.load())
+    if (plugin->isCallingFromAudioCallback() || guards.motionSuppressRecording.load())
         return;
 
     auto& motionRecorder = plugin->motionRecorder();
@@ -192,7 +192,7 @@ void StateStore::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const j
         if (! isMotionTargetValid(target))
             return;
 
-        const juce::ScopedLock lock(stateLock);
+        const juce::ScopedLock lock(guards.stateLock);
         ++stateListenerCounts.motionBaselinesUpserted;
         motionRecorder.upsertMotionBaselineLocked(feed.motionId, target, value, plugin->customTapMap().getCustomTapSnapshot().active);
         return;
@@ -277,7 +277,7 @@ void StateStore::valueTreeRedirected(juce::ValueTree&)
 //==============================================================================
 void StateStore::parameterChanged(const juce::String& parameterId, float newValue)
 {
-    if (! std::isfinite(newValue) || motionSuppressRecording.load())
+    if (! std::isfinite(newValue) || guards.motionSuppressRecording.load())
         return;
 
     // Host automation arriving on other threads (the audio thread among them)
@@ -307,10 +307,10 @@ void StateStore::parameterChanged(const juce::String& parameterId, float newValu
     }
 
     // The framework calls this holding the parameter's listener lock, and a
-    // state save or restore on a host thread holds stateLock while it sets
+    // state save or restore on a host thread holds the state lock while it sets
     // parameters: waiting here could deadlock. A baseline skipped while the
     // whole state is being replaced or saved loses nothing the restore keeps.
-    const juce::ScopedTryLock lock(stateLock);
+    const juce::ScopedTryLock lock(guards.stateLock);
     if (! lock.isLocked())
         return;
     ++stateListenerCounts.motionBaselinesUpserted;

@@ -16,8 +16,8 @@ bool StateStore::restoreStateTree(juce::ValueTree tree, bool preserveMotion)
     if (! tree.isValid())
         return false;
 
-    const juce::ScopedLock lock(stateLock);
-    const ScopedGuardFlag suppressMotion(motionSuppressRecording);
+    const juce::ScopedLock lock(guards.stateLock);
+    const ScopedGuardFlag suppressMotion(guards.motionSuppressRecording);
 
     // A width-lane drag still marked running would hold the restored width and lanes.
     plugin->mainSideStore().abandonWidthLaneGesture();

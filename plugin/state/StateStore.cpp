@@ -9,4 +9,6 @@ StateStore::StateStore(juce::AudioProcessorValueTreeState& state, juce::UndoMana
 
 // The owner detaches the listeners while the neighbouring models still live.
 StateStore::~StateStore() = default;
+
+StateGuards& guardsOf(StateStore& store) noexcept { return store.getGuards(); }
 } // namespace jorv::qnt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/WatchedValueTrees.h"
+#include "plugin/state/StateGuards.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -143,15 +144,9 @@ public:
     // The subtrees listened to besides the root.
     const WatchedValueTrees& getWatchedStateTrees() const noexcept { return watchedStateTrees; }
 
-    juce::CriticalSection& getStateLock() noexcept { return stateLock; }
-    const juce::CriticalSection& getStateLock() const noexcept { return stateLock; }
-
-    //==========================================================================
-    // The writers' guards, handed to the models that write the tree.
-    bool writingCustomTapState = false;
-    bool writingMainSideState = false;
-    bool writingMorphState = false;
-    std::atomic<bool> motionSuppressRecording { false };
+    // The state lock and the writers' guards (StateGuards.h).
+    StateGuards& getGuards() noexcept { return guards; }
+    juce::CriticalSection& getStateLock() noexcept { return guards.stateLock; }
 
 private:
     class StateCallbackScope;
@@ -168,7 +163,7 @@ private:
     juce::UndoManager& undoManager;
     std::unique_ptr<Plugin> plugin;
 
-    juce::CriticalSection stateLock;
+    StateGuards guards;
     WatchedValueTrees watchedStateTrees;
     bool stateListenersAttached = false;
     int stateCallbackDepth = 0;

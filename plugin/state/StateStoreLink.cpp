@@ -1,6 +1,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/ProgramBank.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <cmath>
@@ -106,7 +107,7 @@ public:
     bool applyRootSetting(const juce::Identifier& property) override
     {
         const auto& root = processor.valueTreeState.state;
-        const juce::ScopedLock lock(processor.stateStore.getStateLock());
+        const juce::ScopedLock lock(processor.stateGuards.stateLock);
         auto& bank = *processor.programBank;
 
         if (property == ids::randomPreclusionMaskStateProperty || property == ids::randomPreclusionsEnabledStateProperty)
@@ -161,9 +162,9 @@ private:
     JorvQNTAudioProcessor& processor;
 };
 
-std::unique_ptr<StateStore::Plugin> JorvQNTAudioProcessor::makeStateStoreLink()
+std::unique_ptr<StateStore> JorvQNTAudioProcessor::makeStateStore()
 {
-    return std::make_unique<StateStoreLink>(*this);
+    return std::make_unique<StateStore>(valueTreeState, undoManager, std::make_unique<StateStoreLink>(*this));
 }
 
 JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRootSettings() const

@@ -4,6 +4,7 @@
 // blocks that follow them allocate nothing. A host restoring from its own
 // thread meanwhile leaves the history to the message thread.
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/StateStore.h"
 #include "support/GuardedAudioThread.h"
 #include "support/MessagePump.h"
 

@@ -9,6 +9,7 @@
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/ProgramBank.h"
+#include "plugin/state/StateStore.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"

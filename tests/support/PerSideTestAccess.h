@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 
 // Reaches the stages of the modulation merge and the side overrides they read,
 // so their rules can be checked with worked values.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/ProgramBank.h"
 #include "support/EngineTestSupport.h"
 #include "support/ScopedEnvironment.h"

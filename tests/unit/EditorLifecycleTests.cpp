@@ -5,6 +5,7 @@
 
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
+#include "plugin/state/StateStore.h"
 
 #include <stdexcept>
 

@@ -348,7 +348,7 @@ TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
         EXPECT_EQ(processor.getInputLevelMeter().left, 0.0f);
         EXPECT_EQ(processor.getOutputLevelMeter().right, 0.0f);
         EXPECT_FALSE(processor.getAudioActivity().valid);
-        EXPECT_FALSE(Access::motionSuppressRecording(processor).load());
+        EXPECT_FALSE(processor.getStateStore().getGuards().motionSuppressRecording.load());
     }
 
     // Blocks after a restore allocate nothing.
@@ -369,7 +369,7 @@ TEST(StateRestore, AnInvalidTreeChangesNothing)
     JorvQNTAudioProcessor processor;
     setPlainParameter(processor, "delay", 21.0f);
     Access::putMotionLane(processor, 0, "depth", { { 0.5f, 1.0f } });
-    Access::motionSuppressRecording(processor).store(false);
+    processor.getStateStore().getGuards().motionSuppressRecording.store(false);
     const auto before = hostStateOf(processor);
     Access::wetFlushRequest(processor).store(0);
 
@@ -377,7 +377,7 @@ TEST(StateRestore, AnInvalidTreeChangesNothing)
     EXPECT_FALSE(processor.getStateStore().restoreStateTree(juce::ValueTree(), true));
     EXPECT_EQ(hostStateOf(processor), before);
     EXPECT_EQ(Access::wetFlushRequest(processor).load(), 0);
-    EXPECT_FALSE(Access::motionSuppressRecording(processor).load());
+    EXPECT_FALSE(processor.getStateStore().getGuards().motionSuppressRecording.load());
     EXPECT_EQ(Access::motionEditLanes(processor)[0].parameterId, "depth");
 }
 
