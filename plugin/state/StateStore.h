@@ -29,9 +29,9 @@ class ProgramBank;
 //   it for their whole run. Lock order: the program bank's switch lock, then
 //   stateLock, then the value-tree state's own lock, then the bank's slot lock.
 // - The chunk writer and the restores run on the message thread, or on a
-//   host thread inside a message-thread turn (the host's state calls);
-//   makeStateTreeFromBinary/Xml and bringToLoadedForm touch no live state
-//   and run on any thread.
+//   host thread inside a message-thread turn (the host's state calls).
+//   makeStateTreeFromBinary/Xml and bringToLoadedForm change nothing live:
+//   they work on the tree they are given.
 // - The tree listeners run where the tree changes: the message thread or a
 //   host restore inside its turn. The guards below are theirs (message
 //   thread): a writer raises its guard so its own half-written change is not
