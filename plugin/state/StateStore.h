@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/core/WatchedValueTrees.h"
+#include "plugin/state/WatchedValueTrees.h"
 #include "plugin/state/StateGuards.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
