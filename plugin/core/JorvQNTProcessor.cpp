@@ -5,6 +5,10 @@
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/ProgramBank.h"
+#include "plugin/state/StateStore.h"
+#include "plugin/core/MessageThreadTurn.h"
+
+#include <cmath>
 
 #include <limits>
 
@@ -38,6 +42,7 @@ juce::AudioProcessor::BusesProperties JorvQNTAudioProcessor::makeBuses()
 JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     : juce::AudioProcessor(makeBuses()),
       valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
+      stateStore(makeStateStore()),
       programBank(makeProgramBank()),
       midiPresetNoteLoadingEnabled(programBank->midiPresetNoteLoadingEnabled),
       midiPresetNoteChannel(programBank->midiPresetNoteChannel),
@@ -61,10 +66,10 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
     mainSideStore.loadMainSideControlsFromState();
     customTapMap.loadCustomTapMapFromState();
 
-    attachStateListeners();
+    stateStore->attachStateListeners();
     registerMotionParameterListeners();
 
-    copyCurrentStateToBlock(initialStateBlock, false, false);
+    stateStore->captureInitialState();
 
     startTimer(16);
 }
@@ -76,7 +81,7 @@ JorvQNTAudioProcessor::~JorvQNTAudioProcessor()
     // it goes before they are removed.
     programBank->cancelHostProgramSlide();
     unregisterMotionParameterListeners();
-    detachStateListeners();
+    stateStore->detachStateListeners();
 }
 
 void JorvQNTAudioProcessor::writeRootDefaults()
@@ -120,14 +125,14 @@ void JorvQNTAudioProcessor::registerMotionParameterListeners()
 {
     for (const char* id : motionRecordableParameterIds())
         if (valueTreeState.getParameter(id) != nullptr)
-            valueTreeState.addParameterListener(id, this);
+            valueTreeState.addParameterListener(id, stateStore.get());
 }
 
 void JorvQNTAudioProcessor::unregisterMotionParameterListeners()
 {
     for (const char* id : motionRecordableParameterIds())
         if (valueTreeState.getParameter(id) != nullptr)
-            valueTreeState.removeParameterListener(id, this);
+            valueTreeState.removeParameterListener(id, stateStore.get());
 }
 
 const juce::String JorvQNTAudioProcessor::getName() const { return "jorvQNT"; }
@@ -187,6 +192,45 @@ int JorvQNTAudioProcessor::getCurrentProgram() { return programBank->getCurrentP
 void JorvQNTAudioProcessor::setCurrentProgram(int index) { programBank->setCurrentProgram(index); }
 const juce::String JorvQNTAudioProcessor::getProgramName(int index) { return programBank->getProgramName(index); }
 void JorvQNTAudioProcessor::changeProgramName(int index, const juce::String& newName) { programBank->changeProgramName(index, newName); }
+
+// The host's state calls, answered by the state store.
+void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData) { stateStore->getStateInformation(destData); }
+
+void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // The edit history's entries lead to patches around the one the host
+    // replaced: it starts again from the restored patch at its next use on
+    // the message thread, whether or not an editor is open. The request is
+    // raised inside the restore's message-thread turn, so no edit lands
+    // between the restore and the request and becomes the history's start.
+    const jorv::qnt::ScopedMessageThreadTurn messageThreadTurn;
+    if (stateStore->restoreHostState(data, sizeInBytes))
+        editorHistory->requestEditorHistoryReset();
+}
+
+void JorvQNTAudioProcessor::setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture)
+{
+    if (! std::isfinite(plainValue) || parameterId == nullptr)
+        return;
+
+    auto* parameter = valueTreeState.getParameter(parameterId);
+    if (parameter == nullptr)
+        return;
+
+    const float normalised = parameter->convertTo0to1(plainValue);
+    if (! std::isfinite(normalised))
+        return;
+
+    const float target = juce::jlimit(0.0f, 1.0f, normalised);
+    if (std::abs(parameter->getValue() - target) <= 0.00001f)
+        return;
+
+    if (withGesture)
+        parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(target);
+    if (withGesture)
+        parameter->endChangeGesture();
+}
 
 void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept
 {

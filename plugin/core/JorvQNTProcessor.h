@@ -18,8 +18,8 @@
 #include "plugin/modulation/PerlinMotion.h"
 #include "plugin/state/MillisecondClock.h"
 #include "plugin/core/PublishedRecord.h"
-#include "plugin/core/WatchedValueTrees.h"
 #include "plugin/engine/MainSideControlStore.h"
+#include "plugin/state/StateGuards.h"
 #include "plugin/taps/CustomTapMap.h"
 #include "plugin/taps/PatchRandomiserControl.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
@@ -37,14 +37,13 @@ namespace jorv::qnt
 class PresetLibrary;
 class EditorHistory;
 class ProgramBank;
+class StateStore;
 }
 
 // The one object the host creates per plug-in instance. The class is split by
 // concern over several source files (core/, engine/, modulation/, state/, taps/);
 // each block of declarations below names the files that define it.
 class JorvQNTAudioProcessor : public juce::AudioProcessor,
-                              public juce::AudioProcessorValueTreeState::Listener,
-                              public juce::ValueTree::Listener,
                               public juce::Timer,
                               private jorv::qnt::MotionRecorderHost
 {
@@ -90,13 +89,6 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     void timerCallback() override;
 
-    // Listeners (core/StateListeners.cpp)
-    void valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property) override;
-    void parameterChanged(const juce::String& parameterId, float newValue) override;
-    void valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-    void valueTreeRedirected(juce::ValueTree& tree) override;
-
     // Parameter layout (core/ParameterLayout.cpp)
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -105,25 +97,13 @@ public:
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     const jorv::qnt::RawParameterPointers& getRawParameterPointers() const noexcept { return rawParameterPointers; }
-    juce::CriticalSection& getStateLock() noexcept { return stateLock; }
-    const juce::MemoryBlock& getInitialStateBlock() const noexcept { return initialStateBlock; }
 
     //==========================================================================
-    // State (state/StateChunk.cpp, state/StateLoading.cpp,
-    // state/StateNormalisation.cpp, state/LfoParameterMigration.cpp,
-    // state/StateRestore.cpp)
-    void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings);
-    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion);
-    bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const;
-    // The same from a chunk already parsed, past the size check: the root
-    // check, the tree, its migration and normalisation.
-    bool makeStateTreeFromXml(const juce::XmlElement& xml, juce::ValueTree& result) const;
-    // What a restore makes of a parsed tree, and what the writer makes of its
-    // copy before saving, so that a saved patch restores as it was saved.
-    void bringToLoadedForm(juce::ValueTree& tree) const;
-    void normaliseLoadedState(juce::ValueTree& state) const;
-    void normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const;
-    void migrateLfoParameterSchema(juce::ValueTree& state) const;
+    // The state store (state/StateStore.h): the tree's listeners, chunk writing
+    // and reading, migration, normalisation, restores, the state lock and the
+    // patch the processor started with.
+    jorv::qnt::StateStore& getStateStore() noexcept { return *stateStore; }
+    const jorv::qnt::StateStore& getStateStore() const noexcept { return *stateStore; }
 
     // The program bank (state/ProgramBank.h): the host's program slots, the
     // preset slide and MIDI program selection.
@@ -173,11 +153,11 @@ public:
     //==========================================================================
     // The one way processor-side code sets a host parameter from a plain value:
     // the host is notified and the value-tree state's listeners run at once.
-    // Message thread (core/StateListeners.cpp).
+    // Message thread (core/JorvQNTProcessor.cpp).
     void setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture);
 
     // A copy of the settings the root-property listener keeps in step with the
-    // state tree (core/StateListeners.cpp). Message thread.
+    // state tree (state/StateStoreLink.cpp). Message thread.
     struct MirroredRootSettings
     {
         bool midiProgramChangeEnabled = true;
@@ -204,11 +184,6 @@ public:
     // The editor's undo and redo (state/EditorHistory.h), message thread.
     jorv::qnt::EditorHistory& getEditorHistory() noexcept { return *editorHistory; }
     const jorv::qnt::EditorHistory& getEditorHistory() const noexcept { return *editorHistory; }
-
-    // The host's whole-state restore (setStateInformation) without starting
-    // the edit history again: for restores that are steps of the history
-    // itself or of an editor action it records.
-    bool restoreHostState(const void* data, int sizeInBytes);
 
     //==========================================================================
     // The motion recorder: arming, lanes, their state in the patch (modulation/MotionRecorder.h).
@@ -271,8 +246,6 @@ public:
     // Model loaders and initialisers the constructor and restores call in order.
     void initialiseBlobControlAssignments();  // modulation/BlobControlTargets.cpp
     void loadMidiControlLanesFromState();     // modulation/MidiControlMap.cpp
-    void attachStateListeners();              // core/StateListeners.cpp
-    void detachStateListeners();              // core/StateListeners.cpp
 
 private:
     //==========================================================================
@@ -282,6 +255,13 @@ private:
 
     // 2: parameter pointers
     jorv::qnt::RawParameterPointers rawParameterPointers;
+
+    // The state store and what it reaches of the processor (state/StateStoreLink.cpp),
+    // made ahead of the models below, which take its lock and guards.
+    class StateStoreLink;
+    std::unique_ptr<jorv::qnt::StateStore> makeStateStore();
+    std::unique_ptr<jorv::qnt::StateStore> stateStore;
+    jorv::qnt::StateGuards& stateGuards { jorv::qnt::guardsOf(*stateStore) };
 
     //==========================================================================
     // Audio engine members are added here.
@@ -632,7 +612,7 @@ private:
     std::array<double, numMotionLanes> motionPlaybackLoops {};
     // The recorder publishes into the runtime lanes above
     // (modulation/MotionRecorderWiring.cpp for what it asks of the processor).
-    jorv::qnt::MotionRecorder motionRecorder { valueTreeState, stateLock, rawParameterPointers, customTapMap, *this,
+    jorv::qnt::MotionRecorder motionRecorder { valueTreeState, stateGuards.stateLock, rawParameterPointers, customTapMap, *this,
                                                { *motionRuntimeLanes, motionPlaybackCursor, motionPlaybackSeenGeneration, motionClockSeconds } };
     double motionRecorderNowMs() override;
     jorv::qnt::BlockTempo motionRecorderBlockTempo() const override;
@@ -645,28 +625,24 @@ private:
     void applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept; // modulation/MotionPlayback.cpp
 
     // The XY morph corners; the tree writer raises writingMorphState.
-    jorv::qnt::MorphCorners morphCorners { valueTreeState, undoManager, stateLock, writingMorphState, rawParameterPointers, customTapMap };
-
-    // The state code's helpers (state/*.cpp).
-    void writeRootSettingsToState(juce::ValueTree& root);
-    void readRestoredRootSettings(const juce::ValueTree& root);
-    void clearPublishedDisplayRecords() noexcept;
+    jorv::qnt::MorphCorners morphCorners { valueTreeState, undoManager, stateGuards.stateLock, stateGuards.writingMorphState,
+                                           rawParameterPointers, customTapMap };
 
     //==========================================================================
     // Custom tap map members are added here.
-    jorv::qnt::CustomTapMap customTapMap { { valueTreeState.state, undoManager, stateLock, writingCustomTapState,
+    jorv::qnt::CustomTapMap customTapMap { { valueTreeState.state, undoManager, stateGuards.stateLock, stateGuards.writingCustomTapState,
                                              [this] { raiseWetFlushRequest(1); } } };
 
     //==========================================================================
     // Patch randomiser members are added here.
-    jorv::qnt::PatchRandomiserControl patchRandomiser { { *this, valueTreeState.state, undoManager, stateLock, rawParameterPointers,
+    jorv::qnt::PatchRandomiserControl patchRandomiser { { *this, valueTreeState.state, undoManager, stateGuards.stateLock, rawParameterPointers,
                                                           [this](const char* id, float value, bool withGesture)
                                                           { setParameterPlainValue(id, value, withGesture); },
                                                           [this] { raiseWetFlushRequest(2); } } };
 
     // Main/side store members are added here.
-    jorv::qnt::MainSideControlStore mainSideStore { { valueTreeState.state, undoManager, stateLock, writingMainSideState,
-                                                      motionSuppressRecording, rawParameterPointers,
+    jorv::qnt::MainSideControlStore mainSideStore { { valueTreeState.state, undoManager, stateGuards.stateLock,
+                                                      stateGuards.writingMainSideState, stateGuards.motionSuppressRecording, rawParameterPointers,
                                                       [this](const char* id, float value, bool withGesture)
                                                       { setParameterPlainValue(id, value, withGesture); } } };
 
@@ -682,15 +658,6 @@ private:
     // Stages of the modulation merge that belong to their sources.
 
     //==========================================================================
-    // 17: state lock, watched subtrees, writing guards
-    juce::CriticalSection stateLock;
-    jorv::qnt::WatchedValueTrees watchedStateTrees;
-    bool writingCustomTapState = false;
-    bool writingMainSideState = false;
-    bool writingMorphState = false;
-    std::atomic<bool> motionSuppressRecording { false };
-    bool stateListenersAttached = false;
-
     // Set by the audio block driver for the length of each audio callback,
     // with the thread that runs it.
     std::atomic<bool> insideAudioCallback { false };
@@ -704,24 +671,6 @@ private:
         return insideAudioCallback.load() && audioCallbackThread.load() == std::this_thread::get_id();
     }
 
-    // Listener internals (core/StateListeners.cpp). The counts tell the tests
-    // which reactions ran; message thread only.
-    struct StateListenerCounts
-    {
-        int customTapMapReloads = 0, morphReloads = 0, mainSideReloads = 0, midiLaneReloads = 0;
-        int motionChangesNoted = 0, motionBaselinesUpserted = 0;
-    };
-    StateListenerCounts stateListenerCounts;
-    int stateCallbackDepth = 0;
-    class StateCallbackScope;
-    void reloadCustomTapMapUnlessWriting();
-    void reloadMorphCapturesUnlessWriting();
-    void reloadMainSideControlsUnlessWriting();
-    void reloadMidiControlLanes();
-    void reactToModelChildChange(const juce::ValueTree& parent, const juce::ValueTree& child);
-    void feedCustomTapGlobalToMotion(const juce::ValueTree& map, const juce::Identifier& property);
-    bool applyRootSetting(const juce::Identifier& property);
-    bool isStateRoot(const juce::ValueTree& tree) const { return tree.isValid() && tree == valueTreeState.state; }
     friend struct JorvQNTAudioProcessorTestAccess;
     friend struct JorvQNTStateTestAccess;
 
@@ -735,8 +684,6 @@ private:
     std::atomic<int>& midiPresetNoteChannel;
     std::atomic<long long>& pendingMidiProgramIndex;
 
-    // The patch the processor started with (program slots never stored, MIDI index 0).
-    juce::MemoryBlock initialStateBlock;
     // 21: the preset library, with its own locks.
     std::unique_ptr<jorv::qnt::PresetLibrary> presetLibrary;
     std::unique_ptr<jorv::qnt::PresetLibrary> makePresetLibrary();

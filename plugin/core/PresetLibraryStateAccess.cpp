@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/ProgramBank.h"
 
@@ -12,14 +13,14 @@ public:
 
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings) override
     {
-        processor.copyCurrentStateToBlock(block, includeHostProgramSlots, keepPresetLocalSettings);
+        processor.stateStore->copyCurrentStateToBlock(block, includeHostProgramSlots, keepPresetLocalSettings);
     }
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const override
     {
-        return processor.makeStateTreeFromBinary(data, sizeInBytes, result);
+        return processor.stateStore->makeStateTreeFromBinary(data, sizeInBytes, result);
     }
     void setStateInformation(const void* data, int sizeInBytes) override { processor.setStateInformation(data, sizeInBytes); }
-    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.restoreStateTree(tree, preserveMotion); }
+    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.stateStore->restoreStateTree(tree, preserveMotion); }
     void cancelHostProgramSlide() override { processor.programBank->cancelHostProgramSlide(); }
     juce::CriticalSection& getHostProgramSwitchLock() override { return processor.programBank->getHostProgramSwitchLock(); }
 

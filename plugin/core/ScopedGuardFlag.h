@@ -4,7 +4,7 @@
 
 namespace jorv::qnt
 {
-// Raises one of the processor's guard flags (writingCustomTapState,
+// Raises one of the state store's guard flags (writingCustomTapState,
 // writingMainSideState, writingMorphState, motionSuppressRecording) for the
 // life of a scope and then puts back the value it had before, rather than
 // clearing it, so that a writer called from inside another writer's scope does

@@ -77,7 +77,7 @@ void JorvQNTAudioProcessor::setBlobControlTargetId(int axis, const juce::String&
     if (! root.isValid())
         return;
 
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(stateGuards.stateLock);
     const auto a = settableAxis(axis);
     const auto next = normalisedBlobControlTargetId(static_cast<int>(a), id);
     const auto current = root.getProperty(ids::blobControlProperties[a], juce::String(blobControlDefaults[a])).toString();

@@ -53,7 +53,7 @@ void JorvQNTAudioProcessor::writeMidiControlLane(juce::ValueTree& root, int inde
 void JorvQNTAudioProcessor::loadMidiControlLanesFromState()
 {
     const auto& root = valueTreeState.state;
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(stateGuards.stateLock);
     for (int i = 0; i < numMidiControlLanes; ++i)
         midiControlLanes[(size_t) i] = root.isValid() ? readMidiControlLane(root, i) : MidiControlLane {};
     publishMidiControlLanes();
@@ -63,7 +63,7 @@ void JorvQNTAudioProcessor::loadMidiControlLanesFromState()
 // restarts the glides at its next block.
 void JorvQNTAudioProcessor::publishMidiControlLanes()
 {
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(stateGuards.stateLock);
     PublishedMidiControlLanes record;
     for (size_t i = 0; i < record.lanes.size(); ++i)
     {
@@ -78,7 +78,7 @@ void JorvQNTAudioProcessor::writeMidiControlModeToState()
     auto root = valueTreeState.state;
     if (! root.isValid())
         return;
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(stateGuards.stateLock);
     root.setProperty(ids::midiControlModeProperty, std::clamp(midiControlMode.load(), 0, 6), nullptr);
 }
 
@@ -86,7 +86,7 @@ void JorvQNTAudioProcessor::writeMidiControlLaneToState(int lane)
 {
     auto root = valueTreeState.state;
     const int index = lane >= 0 && lane <= 2 ? lane : 3;
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(stateGuards.stateLock);
     const auto values = sanitisedMidiControlLane(midiControlLanes[(size_t) index]);
     if (! root.isValid())
         return;
@@ -99,7 +99,7 @@ void JorvQNTAudioProcessor::setMidiControlLane(int lane, const MidiControlLane& 
 {
     const int index = lane >= 0 && lane <= 2 ? lane : 3;
     {
-        const juce::ScopedLock lock(stateLock);
+        const juce::ScopedLock lock(stateGuards.stateLock);
         midiControlLanes[(size_t) index] = sanitisedMidiControlLane(values);
         publishMidiControlLanes();
     }
@@ -110,7 +110,7 @@ void JorvQNTAudioProcessor::setMidiControlLane(int lane, const MidiControlLane& 
 
 JorvQNTAudioProcessor::MidiControlLane JorvQNTAudioProcessor::getMidiControlLane(int lane) const
 {
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(stateGuards.stateLock);
     return midiControlLanes[(size_t) std::clamp(lane, 0, numMidiControlLanes - 1)];
 }
 

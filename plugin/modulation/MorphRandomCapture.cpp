@@ -1,4 +1,5 @@
 #include "plugin/modulation/MorphCorners.h"
+#include "plugin/taps/CustomTapTypes.h"
 
 #include <algorithm>
 

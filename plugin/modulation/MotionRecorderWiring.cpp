@@ -37,7 +37,7 @@ float JorvQNTAudioProcessor::motionRecorderLoopPhase(int lane, double beatPositi
 
 void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores)
 {
-    const ScopedGuardFlag quiet(motionSuppressRecording);
+    const ScopedGuardFlag quiet(stateGuards.motionSuppressRecording);
 
     std::array<bool, numMainSideControls> touched {};
     bool anyTapMap = false, tapMapActive = false;
@@ -90,8 +90,8 @@ void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionResto
 
     if (std::find(touched.begin(), touched.end(), true) != touched.end())
     {
-        const juce::ScopedLock lock(stateLock);
-        const ScopedGuardFlag writing(writingMainSideState);
+        const juce::ScopedLock lock(stateGuards.stateLock);
+        const ScopedGuardFlag writing(stateGuards.writingMainSideState);
         for (int c = 0; c < numMainSideControls; ++c)
             if (touched[(size_t) c])
                 mainSideStore.storeMainSideControlToState(c);

@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/ProgramBank.h"
@@ -11,15 +12,15 @@ class JorvQNTAudioProcessor::EditorHistoryLink final : public jorv::qnt::EditorH
 public:
     explicit EditorHistoryLink(JorvQNTAudioProcessor& processorToUse) : processor(processorToUse) {}
 
-    void copyCurrentStateForHistory(juce::MemoryBlock& block) override { processor.copyCurrentStateToBlock(block, false, true); }
+    void copyCurrentStateForHistory(juce::MemoryBlock& block) override { processor.stateStore->copyCurrentStateToBlock(block, false, true); }
 
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const override
     {
-        return processor.makeStateTreeFromBinary(data, sizeInBytes, result);
+        return processor.stateStore->makeStateTreeFromBinary(data, sizeInBytes, result);
     }
 
-    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.restoreStateTree(tree, preserveMotion); }
-    bool restoreHostState(const void* data, int sizeInBytes) override { return processor.restoreHostState(data, sizeInBytes); }
+    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.stateStore->restoreStateTree(tree, preserveMotion); }
+    bool restoreHostState(const void* data, int sizeInBytes) override { return processor.stateStore->restoreHostState(data, sizeInBytes); }
     void requestSmoothedValuesSnap() override { processor.requestSmoothedValuesSnap(); }
 
     void getRememberedEditorPresetIdentity(juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel) const override

@@ -1,10 +1,9 @@
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/MessageThreadTurn.h"
 #include "plugin/core/StateIdentifiers.h"
-#include "plugin/state/EditorHistory.h"
 #include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateChunkWriter.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 #include <algorithm>
@@ -27,7 +26,7 @@ size_t bytesBesideSlotBlocks(const juce::ValueTree& raw, int chunkBytes)
 }
 } // namespace
 
-void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+void StateStore::getStateInformation(juce::MemoryBlock& destData)
 {
     // The writer refreshes the live tree before it copies it: from a host
     // thread that must not overlap the message thread's own tree traffic.
@@ -35,14 +34,15 @@ void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
     // Holding the switch lock keeps a program switch on another thread from
     // landing between storing the slot and writing the chunk.
-    const juce::ScopedLock switchLock(programBank->getHostProgramSwitchLock());
-    programBank->storeCurrentHostProgramSlot();
+    auto& programBank = plugin->programBank();
+    const juce::ScopedLock switchLock(programBank.getHostProgramSwitchLock());
+    programBank.storeCurrentHostProgramSlot();
     copyCurrentStateToBlock(destData, true, true);
 
     // A project saved mid-slide holds the patch the slide is going to, as its
     // program slot does, not the sound half way there: a project reloaded and
     // switched away from would otherwise store the half-way sound as the program.
-    const auto slideTargets = programBank->getHostProgramSlideTargets();
+    const auto slideTargets = programBank.getHostProgramSlideTargets();
     if (slideTargets.empty())
         return;
     const auto xml = parseStateXmlFromBinary(destData.getData(), (int) destData.getSize());
@@ -56,19 +56,7 @@ void JorvQNTAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     writeStateChunk(tree, destData);
 }
 
-void JorvQNTAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
-{
-    // The edit history's entries lead to patches around the one the host
-    // replaced: it starts again from the restored patch at its next use on
-    // the message thread, whether or not an editor is open. The request is
-    // raised inside the restore's message-thread turn, so no edit lands
-    // between the restore and the request and becomes the history's start.
-    const jorv::qnt::ScopedMessageThreadTurn messageThreadTurn;
-    if (restoreHostState(data, sizeInBytes))
-        editorHistory->requestEditorHistoryReset();
-}
-
-bool JorvQNTAudioProcessor::restoreHostState(const void* data, int sizeInBytes)
+bool StateStore::restoreHostState(const void* data, int sizeInBytes)
 {
     // A restore replaces the live tree and rewires its listeners: from a host
     // thread that must not overlap the message thread's own tree traffic.
@@ -77,7 +65,8 @@ bool JorvQNTAudioProcessor::restoreHostState(const void* data, int sizeInBytes)
     // The slots, the current program and the restore land as one step for a
     // program switch or slide on the timer's thread; reading the chunk checks
     // it against the live tree, which such a switch replaces.
-    const juce::ScopedLock switchLock(programBank->getHostProgramSwitchLock());
+    auto& programBank = plugin->programBank();
+    const juce::ScopedLock switchLock(programBank.getHostProgramSwitchLock());
 
     // Parsed once, and measured without the slots' blocks: a project holds up
     // to 128 of them beside its patch, each a state of its own.
@@ -92,8 +81,8 @@ bool JorvQNTAudioProcessor::restoreHostState(const void* data, int sizeInBytes)
 
     // The migrated tree no longer holds the program slots: they come from the raw chunk.
     if (raw.isValid())
-        programBank->restoreHostProgramSlots(raw);
+        programBank.restoreHostProgramSlots(raw);
 
-    programBank->cancelHostProgramSlide();
+    programBank.cancelHostProgramSlide();
     return restoreStateTree(tree, false);
 }

@@ -35,7 +35,7 @@ void JorvQNTAudioProcessor::initialiseSound()
 
     if (auto root = valueTreeState.state; root.isValid())
     {
-        const juce::ScopedLock lock(stateLock);
+        const juce::ScopedLock lock(stateGuards.stateLock);
         undoManager.beginNewTransaction("Reset blob controls");
         for (size_t axis = 0; axis < ids::blobControlProperties.size(); ++axis)
             root.setProperty(ids::blobControlProperties[axis], juce::String(blobControlDefaults[axis]), &undoManager);
@@ -47,7 +47,7 @@ void JorvQNTAudioProcessor::initialiseSound()
     for (int lane = 0; lane < numMidiControlLanes; ++lane)
     {
         {
-            const juce::ScopedLock lock(stateLock);
+            const juce::ScopedLock lock(stateGuards.stateLock);
             midiControlLanes[(size_t) lane] = MidiControlLane {};
         }
         writeMidiControlLaneToState(lane);

@@ -1,4 +1,5 @@
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateTreeFunctions.h"
@@ -13,20 +14,20 @@ public:
 
     void copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings) override
     {
-        processor.copyCurrentStateToBlock(block, includeHostProgramSlots, keepPresetLocalSettings);
+        processor.stateStore->copyCurrentStateToBlock(block, includeHostProgramSlots, keepPresetLocalSettings);
     }
 
     bool makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const override
     {
-        return processor.makeStateTreeFromBinary(data, sizeInBytes, result);
+        return processor.stateStore->makeStateTreeFromBinary(data, sizeInBytes, result);
     }
 
-    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.restoreStateTree(tree, preserveMotion); }
-    const juce::MemoryBlock& getInitialStateBlock() const override { return processor.initialStateBlock; }
+    bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.stateStore->restoreStateTree(tree, preserveMotion); }
+    const juce::MemoryBlock& getInitialStateBlock() const override { return processor.stateStore->getInitialStateBlock(); }
 
     void readRandomLocks(int& lockMask, bool& locksEnabled) override
     {
-        const juce::ScopedLock lock(processor.stateLock);
+        const juce::ScopedLock lock(processor.stateGuards.stateLock);
         lockMask = jorv::qnt::statetree::randomLockMask(processor.patchRandomiser.randomPreclusions);
         locksEnabled = processor.patchRandomiser.randomPreclusionsEnabled;
     }

@@ -1,8 +1,11 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ParameterIds.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateChunkReader.h"
 #include "plugin/state/StateChunkWriter.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 namespace ids = jorv::qnt::stateid;
@@ -10,61 +13,25 @@ using namespace jorv::qnt;
 using namespace jorv::qnt::statetree;
 
 
-void JorvQNTAudioProcessor::writeRootSettingsToState(juce::ValueTree& root)
+void StateStore::writeRootSettingsToState(juce::ValueTree& root)
 {
-    // Everything is read before the first write: each write runs the tree
-    // listener, which reloads the locks and the lanes from the tree as it
-    // stands half-written.
-    const auto lanes = midiControlLanes;
-    const auto locks = patchRandomiser.randomPreclusions;
-    const bool locksEnabled = patchRandomiser.randomPreclusionsEnabled;
-    const bool mirror = stereoMirrorVisualSwapped;
-    const double tempo = manualTempoBpm.load();
-    const bool dryAudition = dryAuditionEnabled.load();
-    const int quantise = juce::jlimit(0, 4, motionRecordQuantizeIndex);
-    const int controlMode = midiControlMode.load();
-    const bool programChange = programBank->midiProgramChangeEnabled;
-    const bool presetNotes = programBank->midiPresetNoteLoadingEnabled.load();
-    const int presetChannel = programBank->midiPresetNoteChannel.load();
-
     stampCurrentSchemaVersions(root);
-    root.setProperty(ids::manualTempoBpmProperty, tempo, nullptr);
-    root.setProperty(ids::dryAuditionEnabledProperty, dryAudition, nullptr);
-    root.setProperty(ids::motionRecordQuantizeProperty, quantise, nullptr);
-    root.setProperty(ids::midiControlModeProperty, controlMode, nullptr);
-    root.setProperty(ids::midiProgramChangeEnabledProperty, programChange, nullptr);
-    root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, presetNotes, nullptr);
-    root.setProperty(ids::midiPresetNoteChannelProperty, presetChannel, nullptr);
-
-    for (int i = 0; i < numMidiControlLanes; ++i)
-        writeMidiControlLane(root, i, lanes[(size_t) i]);
-
-    root.setProperty(ids::randomPreclusionMaskStateProperty, randomLockMask(locks), nullptr);
-    root.setProperty(ids::randomPreclusionsEnabledStateProperty, locksEnabled, nullptr);
-    root.setProperty(ids::stereoMirrorVisualSwappedProperty, mirror, nullptr);
-
-    // The listener has reloaded from the tree; the members keep what was
-    // written, which is what they held (clamped) before.
-    midiControlLanes = lanes;
-    for (auto& lane : midiControlLanes)
-        lane = sanitisedMidiControlLane(lane);
-    patchRandomiser.randomPreclusions = locks;
-    patchRandomiser.randomPreclusionsEnabled = locksEnabled;
+    plugin->writeRootSettingsToState(root);
 }
 
-void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings)
+void StateStore::copyCurrentStateToBlock(juce::MemoryBlock& block, bool includeHostProgramSlots, bool keepPresetLocalSettings)
 {
     block.reset();
 
-    const juce::ScopedLock lock(stateLock);
+    const juce::ScopedLock lock(guards.stateLock);
     auto root = valueTreeState.state;
     if (! root.isValid())
         return;
 
     writeRootSettingsToState(root);
-    initialiseBlobControlAssignments();
-    mainSideStore.initialiseMainSideControlState();
-    motionRecorder.writeMotionStateToState();
+    plugin->initialiseBlobControlAssignments();
+    plugin->mainSideStore().initialiseMainSideControlState();
+    plugin->motionRecorder().writeMotionStateToState();
 
     // The value-tree state's own copy: the parameters flushed into their
     // nodes under its lock, then the whole tree. A host reaches only the
@@ -79,7 +46,7 @@ void JorvQNTAudioProcessor::copyCurrentStateToBlock(juce::MemoryBlock& block, bo
         removePresetLocalSettingsFromState(copy);
 
     if (includeHostProgramSlots)
-        programBank->appendHostProgramSlots(copy);
+        plugin->programBank().appendHostProgramSlots(copy);
 
     writeStateChunk(copy, block);
 }
@@ -118,7 +85,7 @@ void writeStateChunk(juce::ValueTree& tree, juce::MemoryBlock& block)
 }
 } // namespace jorv::qnt
 
-void JorvQNTAudioProcessor::normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const
+void StateStore::normaliseDiscreteLfoMorphCaptureState(juce::ValueTree& state) const
 {
     auto morph = morphCaptureOf(state);
     if (! morph.isValid())

@@ -1,8 +1,9 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ParameterIds.h"
 #include "plugin/core/Rounding.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/SchemaMigration.h"
 #include "plugin/state/StateChunkReader.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/StateTreeFunctions.h"
 
 namespace ids = jorv::qnt::stateid;
@@ -116,7 +117,7 @@ int coreParameterCountForDestinationMigration(const juce::ValueTree& root)
 }
 } // namespace jorv::qnt::migration
 
-bool JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const
+bool StateStore::makeStateTreeFromBinary(const void* data, int sizeInBytes, juce::ValueTree& result) const
 {
     if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxStateBytes)
         return false;
@@ -125,7 +126,7 @@ bool JorvQNTAudioProcessor::makeStateTreeFromBinary(const void* data, int sizeIn
     return xml != nullptr && makeStateTreeFromXml(*xml, result);
 }
 
-bool JorvQNTAudioProcessor::makeStateTreeFromXml(const juce::XmlElement& xml, juce::ValueTree& result) const
+bool StateStore::makeStateTreeFromXml(const juce::XmlElement& xml, juce::ValueTree& result) const
 {
     if (! xml.getTagName().equalsIgnoreCase(valueTreeState.state.getType().toString()))
         return false;
@@ -138,7 +139,7 @@ bool JorvQNTAudioProcessor::makeStateTreeFromXml(const juce::XmlElement& xml, ju
     return true;
 }
 
-void JorvQNTAudioProcessor::bringToLoadedForm(juce::ValueTree& tree) const
+void StateStore::bringToLoadedForm(juce::ValueTree& tree) const
 {
     removeChildrenOfType(tree, ids::hostProgramSlotsType);
     tree.removeProperty(ids::hostProgramIndexProperty, nullptr);
@@ -157,7 +158,7 @@ void JorvQNTAudioProcessor::bringToLoadedForm(juce::ValueTree& tree) const
     normaliseLoadedState(tree);
 }
 
-void JorvQNTAudioProcessor::migrateLfoParameterSchema(juce::ValueTree& state) const
+void StateStore::migrateLfoParameterSchema(juce::ValueTree& state) const
 {
     migration::migrateLfoParameters(state);
 }

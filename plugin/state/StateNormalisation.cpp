@@ -1,6 +1,8 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/ParameterIds.h"
 #include "plugin/core/Rounding.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/modulation/MorphCornerSet.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/StateTreeFunctions.h"
 #include "plugin/taps/CustomTapMapState.h"
 
@@ -303,7 +305,7 @@ void normaliseRootSettings(juce::ValueTree& root, double currentManualTempo)
 }
 } // namespace
 
-void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
+void StateStore::normaliseLoadedState(juce::ValueTree& root) const
 {
     if (! root.isValid())
         return;
@@ -325,7 +327,7 @@ void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
         for (const auto* id : lfoSyncIds)
             setParameterStatePlainValue(root, id, 1.0f);
 
-    normaliseParameterNodes(root, getParameters());
+    normaliseParameterNodes(root, valueTreeState.processor.getParameters());
     removeNonFiniteParameterValues(root);
     normaliseSideOverrides(root, captured);
     normaliseWidthLane(root, captured);
@@ -356,11 +358,9 @@ void JorvQNTAudioProcessor::normaliseLoadedState(juce::ValueTree& root) const
     stampCurrentSchemaVersions(root);
     root.removeProperty(ids::coreParameterCountBeforeMigrationProperty, nullptr);
 
-    normaliseRootSettings(root, manualTempoBpm.load());
+    normaliseRootSettings(root, plugin->manualTempoBpm());
 
-    // MIDI control lanes: each read whole, then written.
-    for (int i = 0; i < numMidiControlLanes; ++i)
-        writeMidiControlLane(root, i, readMidiControlLane(root, i));
+    plugin->normaliseMidiControlLanes(root);
 
     root.setProperty(ids::stereoMirrorVisualSwappedProperty, (bool) root.getProperty(ids::stereoMirrorVisualSwappedProperty, false), nullptr);
 

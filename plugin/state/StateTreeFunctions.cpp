@@ -253,6 +253,15 @@ void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type)
         if (tree.getChild(i).hasType(type))
             tree.removeChild(i, nullptr);
 }
+
+void setPropertiesFrom(juce::ValueTree& to, const juce::ValueTree& from)
+{
+    for (int i = 0; i < from.getNumProperties(); ++i)
+    {
+        const auto name = from.getPropertyName(i);
+        to.setProperty(name, from.getProperty(name), nullptr);
+    }
+}
 int randomLockMask(const std::array<bool, 23>& locks) noexcept
 {
     int mask = 0;

@@ -84,4 +84,8 @@ int randomLockMask(const std::array<bool, 23>& locks) noexcept;
 
 // Removes every direct child of this type, last to first.
 void removeChildrenOfType(juce::ValueTree& tree, const juce::Identifier& type);
+
+// Sets every property of `from` on `to`, in `from`'s order, without undo; the
+// other properties of `to` stay.
+void setPropertiesFrom(juce::ValueTree& to, const juce::ValueTree& from);
 } // namespace jorv::qnt::statetree

@@ -164,8 +164,8 @@ TEST(ProcessorConstruction, InitialStateBlockIsTakenAndLoadable)
 {
     JorvQNTAudioProcessor processor;
     juce::ValueTree tree;
-    ASSERT_TRUE(processor.makeStateTreeFromBinary(processor.getInitialStateBlock().getData(),
-                                                  (int) processor.getInitialStateBlock().getSize(), tree));
+    ASSERT_TRUE(processor.getStateStore().makeStateTreeFromBinary(processor.getStateStore().getInitialStateBlock().getData(),
+                                                  (int) processor.getStateStore().getInitialStateBlock().getSize(), tree));
     ASSERT_TRUE(tree.isValid());
     EXPECT_EQ(tree.getType().toString(), "Parameters");
     // The INIT patch carries no program slots.
@@ -429,17 +429,11 @@ TEST_F(ProcessorTimer, NoRequestMeansNoLoad)
 }
 
 //==============================================================================
-class ListenerCountingProcessor : public JorvQNTAudioProcessor
+// How many parameter changes the state store's parameter listener heard.
+int parameterChangesHeard(const JorvQNTAudioProcessor& processor)
 {
-public:
-    std::vector<juce::String> heard;
-
-    void parameterChanged(const juce::String& parameterId, float newValue) override
-    {
-        heard.push_back(parameterId);
-        JorvQNTAudioProcessor::parameterChanged(parameterId, newValue);
-    }
-};
+    return processor.getStateStore().getStateListenerCounts().parameterChangesHeard;
+}
 
 std::set<juce::String> motionRecordableIds()
 {
@@ -457,21 +451,21 @@ std::set<juce::String> motionRecordableIds()
 
 TEST(ProcessorMotionListeners, OnlyMotionRecordableParametersReachParameterChanged)
 {
-    ListenerCountingProcessor processor;
+    JorvQNTAudioProcessor processor;
 
     for (const char* id : { "depth", "mix" })
     {
-        processor.heard.clear();
+        const int before = parameterChangesHeard(processor);
         setPlainParameter(processor, id, 17.0f);
-        EXPECT_EQ(processor.heard, std::vector<juce::String> { id });
+        EXPECT_EQ(parameterChangesHeard(processor) - before, 1) << id;
     }
 
     for (const char* id : { "syncMode", "lfo1Wave", "rndSeed" })
     {
-        processor.heard.clear();
+        const int before = parameterChangesHeard(processor);
         auto* p = processor.getValueTreeState().getParameter(id);
         p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
-        EXPECT_TRUE(processor.heard.empty()) << id;
+        EXPECT_EQ(parameterChangesHeard(processor), before) << id;
     }
 }
 
@@ -480,14 +474,14 @@ TEST(ProcessorMotionListeners, EachOfTheSeventyTwoIsRegisteredOnce)
     const auto expected = motionRecordableIds();
     ASSERT_EQ(expected.size(), 72u);
 
-    ListenerCountingProcessor processor;
+    JorvQNTAudioProcessor processor;
     for (auto* raw : processor.getParameters())
     {
         auto& p = *dynamic_cast<juce::RangedAudioParameter*>(raw);
         const auto id = p.getParameterID();
-        processor.heard.clear();
+        const int before = parameterChangesHeard(processor);
         p.setValueNotifyingHost(p.getDefaultValue() > 0.5f ? 0.0f : 1.0f);
-        EXPECT_EQ(std::count(processor.heard.begin(), processor.heard.end(), id), expected.count(id) > 0 ? 1 : 0) << id;
+        EXPECT_EQ(parameterChangesHeard(processor) - before, expected.count(id) > 0 ? 1 : 0) << id;
     }
 }
 
@@ -617,7 +611,7 @@ TEST(ProcessorState, DamagedChunksChangeNothing)
         // A flipped byte may leave a well-formed tree (a changed value); only
         // chunks that are not a whole "Parameters" document must change nothing.
         juce::ValueTree loaded;
-        if (target.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded))
+        if (target.getStateStore().makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded))
         {
             target.setStateInformation(before.getData(), (int) before.getSize());
             continue;
@@ -647,7 +641,7 @@ TEST(ProcessorState, TruncatedChunksLoadWholePatchesOrNothing)
     for (size_t size = 0; size < 8 + textLength; size += (size < 80 || size + 80 > 8 + textLength) ? 1 : 37)
     {
         juce::ValueTree loaded;
-        if (! source.makeStateTreeFromBinary(good.getData(), (int) size, loaded))
+        if (! source.getStateStore().makeStateTreeFromBinary(good.getData(), (int) size, loaded))
             continue;
         int finiteNodes = 0;
         for (const auto& child : loaded)
@@ -657,7 +651,7 @@ TEST(ProcessorState, TruncatedChunksLoadWholePatchesOrNothing)
     }
 
     juce::ValueTree loaded;
-    EXPECT_TRUE(source.makeStateTreeFromBinary(good.getData(), (int) (8 + textLength), loaded));
+    EXPECT_TRUE(source.getStateStore().makeStateTreeFromBinary(good.getData(), (int) (8 + textLength), loaded));
 }
 
 //==============================================================================
@@ -675,7 +669,7 @@ TEST(ProcessorLifetime, ScratchProcessorsComeAndGoCleanly)
         scratch->setStateInformation(liveState.getData(), (int) liveState.getSize());
         scratch->getProgramBank().storeCurrentHostProgramSlot();
         juce::MemoryBlock normalised;
-        scratch->copyCurrentStateToBlock(normalised, false, false);
+        scratch->getStateStore().copyCurrentStateToBlock(normalised, false, false);
         EXPECT_FALSE(normalised.isEmpty());
         keptTree = scratch->getValueTreeState().state;
         scratch.reset();

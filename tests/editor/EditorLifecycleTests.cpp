@@ -5,6 +5,7 @@
 
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
+#include "plugin/state/StateStore.h"
 
 #include <stdexcept>
 
@@ -146,7 +147,7 @@ TEST_F(EditorTest, AnOpeningEditorKeepsAPendingChangeAndClosesAnActionLeftOpen)
 TEST_F(EditorTest, OpeningAndClosingChangesNeitherTheStateNorThePreferencesFile)
 {
     juce::MemoryBlock before;
-    processor.copyCurrentStateToBlock(before, true, true);
+    processor.getStateStore().copyCurrentStateToBlock(before, true, true);
     for (int i = 0; i < 3; ++i)
     {
         openEditor();
@@ -154,7 +155,7 @@ TEST_F(EditorTest, OpeningAndClosingChangesNeitherTheStateNorThePreferencesFile)
         closeEditor();
     }
     juce::MemoryBlock after;
-    processor.copyCurrentStateToBlock(after, true, true);
+    processor.getStateStore().copyCurrentStateToBlock(after, true, true);
     EXPECT_EQ(before, after);
     EXPECT_FALSE(preferencesFile().exists());
 }

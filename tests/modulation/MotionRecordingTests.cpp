@@ -427,7 +427,7 @@ TEST(MotionRecorder, ChangesMetByAHeldStateLockLandInOrderWithTheirOwnTimes)
         f.processor.getMotionRecorder().setMotionRecordArmed(true);
         f.change("speed", 50.0f, 0.0); // baseline 38
         {
-            LockHolder host(f.processor.getStateLock());
+            LockHolder host(f.processor.getStateStore().getStateLock());
             f.change("speed", 55.0f, 10.0);
             f.change("speed", 60.0f, 20.0);
             f.change("speed", 45.0f, 30.0);
@@ -466,7 +466,7 @@ TEST(MotionRecorder, AFullQueueOfWaitingChangesLosesOnlyTheNewest)
     f.change("speed", 40.0f, 0.0);
     constexpr int noted = 520;
     {
-        LockHolder host(f.processor.getStateLock());
+        LockHolder host(f.processor.getStateStore().getStateLock());
         for (int i = 1; i <= noted; ++i)
             f.change("speed", 40.0f + (float) (i % 50), 3.0 * i);
         EXPECT_EQ(f.processor.getMotionRecorder().pendingMotionPointCount(), 512u);
@@ -481,7 +481,7 @@ TEST(MotionRecorder, AFullQueueOfWaitingChangesLosesOnlyTheNewest)
 
     // The queue takes changes again once emptied.
     {
-        LockHolder host(f.processor.getStateLock());
+        LockHolder host(f.processor.getStateStore().getStateLock());
         f.change("speed", 41.0f, 6000.0);
     }
     f.change("speed", 42.0f, 6010.0);
@@ -497,7 +497,7 @@ TEST(MotionRecorder, WaitingChangesOfARecordingARestoreEndedAreLetGo)
 
     f.processor.getMotionRecorder().setMotionRecordArmed(true);
     {
-        LockHolder host(f.processor.getStateLock());
+        LockHolder host(f.processor.getStateStore().getStateLock());
         f.change("speed", 55.0f, 10.0);
     }
     f.processor.setStateInformation(chunk.getData(), (int) chunk.getSize());

@@ -4,6 +4,7 @@
 // blocks that follow them allocate nothing. A host restoring from its own
 // thread meanwhile leaves the history to the message thread.
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/StateStore.h"
 #include "support/GuardedAudioThread.h"
 #include "support/MessagePump.h"
 
@@ -20,7 +21,7 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
     processor.prepareToPlay(48000.0, 128);
     processor.getEditorHistory().resetEditorHistory();
     juce::MemoryBlock initial;
-    processor.copyCurrentStateToBlock(initial, false, true);
+    processor.getStateStore().copyCurrentStateToBlock(initial, false, true);
 
     GuardedAudioThread audio(processor, 128, 200);
     for (int round = 0; round < 6; ++round)
@@ -51,7 +52,7 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
     EXPECT_FALSE(processor.getEditorHistory().canUndoEditorHistory());
     EXPECT_TRUE(processor.getEditorHistory().canRedoEditorHistory());
     juce::MemoryBlock undone;
-    processor.copyCurrentStateToBlock(undone, false, true);
+    processor.getStateStore().copyCurrentStateToBlock(undone, false, true);
     EXPECT_EQ(undone, initial);
 }
 

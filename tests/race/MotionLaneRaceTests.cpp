@@ -74,7 +74,7 @@ TEST(MorphCornerRace, CornersAreCapturedClearedAndReloadedWhileBlocksCopyThem)
     {
         const int corner = round % 4;
         {
-            const juce::ScopedLock lock(processor.getStateLock());
+            const juce::ScopedLock lock(processor.getStateStore().getStateLock());
             processor.getMorphCorners().morphCornerValues[(size_t) corner].fill((float) round);
             processor.getMorphCorners().morphCornerCaptured[(size_t) corner] = true;
         }

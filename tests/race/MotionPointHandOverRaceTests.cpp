@@ -36,7 +36,7 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
         {
             if (holdRequested.load())
             {
-                const juce::ScopedLock lock(processor.getStateLock());
+                const juce::ScopedLock lock(processor.getStateStore().getStateLock());
                 holding.store(true);
                 while (holdRequested.load())
                     std::this_thread::yield();
@@ -44,7 +44,7 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
                 continue;
             }
             {
-                const juce::ScopedLock lock(processor.getStateLock());
+                const juce::ScopedLock lock(processor.getStateStore().getStateLock());
                 holds.fetch_add(1);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -97,7 +97,7 @@ TEST(MotionPointHandOverRace, ChangesMetByAHeldStateLockAllLandInOrder)
     EXPECT_EQ(audio.audioAllocations(), 0u);
 
     // Every change is a point of the mix lane (baseline 100), at its own time, in order.
-    const juce::ScopedLock lock(processor.getStateLock());
+    const juce::ScopedLock lock(processor.getStateStore().getStateLock());
     const jorv::qnt::MotionEditLane* mix = nullptr;
     for (const auto& lane : JorvQNTStateTestAccess::motionEditLanes(processor))
         if (lane.recording && lane.parameterId == "mix")

@@ -9,6 +9,7 @@
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/ProgramBank.h"
+#include "plugin/state/StateStore.h"
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
 #include "support/MessagePump.h"
@@ -142,7 +143,7 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
                 break;
             }
             {
-                const juce::ScopedLock lock(processor.getStateLock());
+                const juce::ScopedLock lock(processor.getStateStore().getStateLock());
                 processor.getMorphCorners().morphCornerValues[(size_t) corner] = processor.getMorphCorners().makeCurrentMorphCapture();
                 processor.getMorphCorners().morphCornerCaptured[(size_t) corner] = true;
             }

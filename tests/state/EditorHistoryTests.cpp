@@ -483,8 +483,8 @@ TEST_F(EditorHistory, AnActionsOwnWholeStateRestoreIsUndone)
 {
     processor.getEditorHistory().resetEditorHistory();
     action("Edit delay", [this] { set("delay", 10.0f); });
-    const auto& initial = processor.getInitialStateBlock();
-    action("Init preset", [this, &initial] { ASSERT_TRUE(processor.restoreHostState(initial.getData(), (int) initial.getSize())); });
+    const auto& initial = processor.getStateStore().getInitialStateBlock();
+    action("Init preset", [this, &initial] { ASSERT_TRUE(processor.getStateStore().restoreHostState(initial.getData(), (int) initial.getSize())); });
     ASSERT_EQ(plainValue(processor, "delay"), 54.0f);
     EXPECT_FALSE(noteAndSettle()) << "the restore's change messages make no entry";
     EXPECT_TRUE(processor.getEditorHistory().undoEditorHistory());

@@ -369,20 +369,20 @@ TEST(StateChunkLoading, SizeLimitsAndRootCheck)
     };
     constexpr size_t limit = 16 * 1024 * 1024;
     juce::ValueTree tree;
-    EXPECT_TRUE(processor.makeStateTreeFromBinary(padded(limit).getData(), (int) limit, tree));
+    EXPECT_TRUE(processor.getStateStore().makeStateTreeFromBinary(padded(limit).getData(), (int) limit, tree));
     juce::ValueTree untouched("Untouched");
     tree = untouched;
-    EXPECT_FALSE(processor.makeStateTreeFromBinary(padded(limit + 1).getData(), (int) limit + 1, tree));
+    EXPECT_FALSE(processor.getStateStore().makeStateTreeFromBinary(padded(limit + 1).getData(), (int) limit + 1, tree));
     EXPECT_EQ(tree, untouched);
-    EXPECT_FALSE(processor.makeStateTreeFromBinary(padded(100).getData(), 0, tree));
-    EXPECT_FALSE(processor.makeStateTreeFromBinary(padded(100).getData(), -4, tree));
+    EXPECT_FALSE(processor.getStateStore().makeStateTreeFromBinary(padded(100).getData(), 0, tree));
+    EXPECT_FALSE(processor.getStateStore().makeStateTreeFromBinary(padded(100).getData(), -4, tree));
     EXPECT_EQ(tree, untouched);
 
     const auto lower = chunkOfText("<parameters/>");
-    ASSERT_TRUE(processor.makeStateTreeFromBinary(lower.getData(), (int) lower.getSize(), tree));
+    ASSERT_TRUE(processor.getStateStore().makeStateTreeFromBinary(lower.getData(), (int) lower.getSize(), tree));
     EXPECT_EQ(tree.getType().toString(), "parameters");
     const auto other = chunkOfText("<Parameterz/>");
-    EXPECT_FALSE(processor.makeStateTreeFromBinary(other.getData(), (int) other.getSize(), tree));
+    EXPECT_FALSE(processor.getStateStore().makeStateTreeFromBinary(other.getData(), (int) other.getSize(), tree));
 }
 
 TEST(StateChunkLoading, HostDataIsStrippedOnlyAtTheRoot)
@@ -391,7 +391,7 @@ TEST(StateChunkLoading, HostDataIsStrippedOnlyAtTheRoot)
     const auto chunk = chunkOfText("<Parameters hostProgramIndex=\"5\" coreParamCountBeforeMigration=\"3\"><HostProgramSlots/>"
                                    "<Other><HostProgramSlots/></Other></Parameters>");
     juce::ValueTree tree;
-    ASSERT_TRUE(processor.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree));
+    ASSERT_TRUE(processor.getStateStore().makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree));
     EXPECT_FALSE(tree.hasProperty("hostProgramIndex"));
     EXPECT_FALSE(tree.hasProperty("coreParamCountBeforeMigration"));
     EXPECT_FALSE(tree.getChildWithName("HostProgramSlots").isValid());

@@ -109,7 +109,7 @@ void expectSoundSave(JorvQNTAudioProcessor& target)
     const auto saved = hostStateOf(target);
     ASSERT_EQ(nonFiniteNumbersIn(saved).joinIntoString(" "), "") << "the save holds only finite numbers";
     juce::ValueTree again;
-    ASSERT_TRUE(target.makeStateTreeFromBinary(saved.getData(), (int) saved.getSize(), again)) << "the save loads again";
+    ASSERT_TRUE(target.getStateStore().makeStateTreeFromBinary(saved.getData(), (int) saved.getSize(), again)) << "the save loads again";
 }
 
 // Loads the chunk as a host does. A refused chunk leaves the project's saved
@@ -119,7 +119,7 @@ void checkChunk(JorvQNTAudioProcessor& target, const juce::MemoryBlock& chunk, c
 {
     SCOPED_TRACE(what.toStdString());
     juce::ValueTree loaded;
-    const bool loads = target.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded);
+    const bool loads = target.getStateStore().makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded);
     const auto before = loads ? juce::MemoryBlock() : hostStateOf(target);
     target.setStateInformation(chunk.getData(), (int) chunk.getSize());
     if (! loads)
@@ -195,7 +195,7 @@ juce::MemoryBlock fullProjectChunk(int filledSlots = 128)
     lane.target = JorvQNTAudioProcessor::midiTargetMix;
     source.setMidiControlLane(2, lane);
     {
-        const juce::ScopedLock lock(source.getStateLock());
+        const juce::ScopedLock lock(source.getStateStore().getStateLock());
         source.getMorphCorners().morphCornerValues[1] = source.getMorphCorners().makeCurrentMorphCapture();
         source.getMorphCorners().morphCornerCaptured[1] = true;
     }
@@ -232,7 +232,7 @@ TEST(StateFuzz, DamagedFullProjectsLoadSoundOrLeaveTheProjectAsItWas)
         const auto chunk = mutate(good, random, kind);
         const auto before = hostStateOf(target);
         juce::ValueTree loaded;
-        const bool loads = target.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded);
+        const bool loads = target.getStateStore().makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded);
         target.setStateInformation(chunk.getData(), (int) chunk.getSize());
         if (! loads)
         {
@@ -257,7 +257,7 @@ juce::ValueTree savedTreeWithEveryModel()
     for (int tap = 0; tap < 12; ++tap)
         source.getCustomTapMap().setCustomTapPosition(tap, 0.2f + (float) tap / 12.0f);
     {
-        const juce::ScopedLock lock(source.getStateLock());
+        const juce::ScopedLock lock(source.getStateStore().getStateLock());
         source.getMorphCorners().morphCornerValues[2] = source.getMorphCorners().makeCurrentMorphCapture();
         source.getMorphCorners().morphCornerCaptured[2] = true;
     }
@@ -461,13 +461,13 @@ TEST(StateFuzz, NestingAroundTheDepthLimit)
         setPlainParameter(target, "mix", 66.0f);
         const auto alone = chunkOfText(nestedText("Parameters", c.depth - 1));
         juce::ValueTree loaded;
-        EXPECT_EQ(target.makeStateTreeFromBinary(alone.getData(), (int) alone.getSize(), loaded), c.loads);
+        EXPECT_EQ(target.getStateStore().makeStateTreeFromBinary(alone.getData(), (int) alone.getSize(), loaded), c.loads);
         checkChunk(target, alone, "alone");
         EXPECT_FLOAT_EQ(plainValue(target, "mix"), c.loads ? 100.0f : 66.0f) << "a bare state holds the defaults";
 
         // Inside the patch: the patch's children sit at level 2, their children at 3.
         const auto inside = chunkWithInsertedText(patch, nestedText("Extra", c.depth - 2));
-        EXPECT_EQ(target.makeStateTreeFromBinary(inside.getData(), (int) inside.getSize(), loaded), c.loads);
+        EXPECT_EQ(target.getStateStore().makeStateTreeFromBinary(inside.getData(), (int) inside.getSize(), loaded), c.loads);
         checkChunk(target, inside, "inside a patch");
         if (c.loads)
         {
@@ -561,7 +561,7 @@ TEST(StateFuzz, ReadingTimeGrowsWithTheCornerCountNotItsSquare)
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
             juce::ValueTree tree;
-            EXPECT_TRUE(reader.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree));
+            EXPECT_TRUE(reader.getStateStore().makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), tree));
             fastest = std::min(fastest, juce::Time::getMillisecondCounterHiRes() - start);
         }
         return fastest;

@@ -3,6 +3,7 @@
 // did not make, the root settings follow the tree, and the watched subtrees
 // follow additions and removals.
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
 
@@ -15,27 +16,33 @@
 namespace ids = jorv::qnt::stateid;
 using jorv::qnt::ScopedGuardFlag;
 
-// Reaches the guard flags and the listener's counts, as the model writers and
-// the audio driver do from inside the processor.
+// The audio callback's marks and the recorder's arming, which the listeners read.
 struct JorvQNTAudioProcessorTestAccess
 {
     using Processor = JorvQNTAudioProcessor;
-    using Counts = Processor::StateListenerCounts;
-    static const Counts& counts(Processor& p) { return p.stateListenerCounts; }
-    static bool& writingCustomTapState(Processor& p) { return p.writingCustomTapState; }
-    static bool& writingMainSideState(Processor& p) { return p.writingMainSideState; }
-    static bool& writingMorphState(Processor& p) { return p.writingMorphState; }
-    static std::atomic<bool>& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
     static std::atomic<bool>& insideAudioCallback(Processor& p) { return p.insideAudioCallback; }
     static std::atomic<std::thread::id>& audioCallbackThread(Processor& p) { return p.audioCallbackThread; }
     static std::atomic<bool>& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
-    static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.watchedStateTrees; }
 };
 
 namespace
 {
+// What the state store itself offers of its listeners: their counts, the
+// writers' guards and the watched subtrees.
+struct StoreAccess
+{
+    using Processor = JorvQNTAudioProcessor;
+    using Counts = jorv::qnt::StateStore::StateListenerCounts;
+    static const Counts& counts(Processor& p) { return p.getStateStore().getStateListenerCounts(); }
+    static bool& writingCustomTapState(Processor& p) { return p.getStateStore().getGuards().writingCustomTapState; }
+    static bool& writingMainSideState(Processor& p) { return p.getStateStore().getGuards().writingMainSideState; }
+    static bool& writingMorphState(Processor& p) { return p.getStateStore().getGuards().writingMorphState; }
+    static std::atomic<bool>& motionSuppressRecording(Processor& p) { return p.getStateStore().getGuards().motionSuppressRecording; }
+    static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.getStateStore().getWatchedStateTrees(); }
+};
+
 using ProcessorAccess = JorvQNTAudioProcessorTestAccess;
-using Counts = ProcessorAccess::Counts;
+using Counts = StoreAccess::Counts;
 
 juce::ValueTree makeSubtree(const juce::Identifier& type, const juce::Identifier& childType, int children)
 {
@@ -55,7 +62,7 @@ protected:
     JorvQNTAudioProcessor processor;
     juce::ValueTree root = processor.getValueTreeState().state;
 
-    const Counts& counts() { return ProcessorAccess::counts(processor); }
+    const Counts& counts() { return StoreAccess::counts(processor); }
     JorvQNTAudioProcessor::MirroredRootSettings settings() const { return processor.getMirroredRootSettings(); }
 
     // The tap map and morph subtrees a saved patch holds, in place of any the
@@ -239,11 +246,11 @@ struct GuardedModel
 std::vector<GuardedModel> guardedModels()
 {
     return {
-        { "custom tap map", &ProcessorAccess::writingCustomTapState, &Counts::customTapMapReloads,
+        { "custom tap map", &StoreAccess::writingCustomTapState, &Counts::customTapMapReloads,
           [](juce::ValueTree r) { return r.getChildWithName(ids::customTapStateType).getChild(1); }, ids::levelProperty },
-        { "morph corners", &ProcessorAccess::writingMorphState, &Counts::morphReloads,
+        { "morph corners", &StoreAccess::writingMorphState, &Counts::morphReloads,
           [](juce::ValueTree r) { return r.getChildWithName(ids::morphStateType).getChild(2); }, ids::capturedProperty },
-        { "main/side store", &ProcessorAccess::writingMainSideState, &Counts::mainSideReloads,
+        { "main/side store", &StoreAccess::writingMainSideState, &Counts::mainSideReloads,
           [](juce::ValueTree r) { return r; }, ids::mainSideDelayLeftValueProperty },
     };
 }
@@ -326,7 +333,7 @@ TEST_F(StateListenerTest, ReplacingTheWholeStateReloadsEveryModelAndTheRootSetti
     EXPECT_FALSE(settings().randomLocks[0]) << "the restore sets the locks, not the redirect";
 
     // The listeners moved to the new tree and its subtrees.
-    EXPECT_EQ(ProcessorAccess::watched(processor).size(), 3);
+    EXPECT_EQ(StoreAccess::watched(processor).size(), 3);
     const int reloads = counts().customTapMapReloads;
     replacement.getChildWithName(ids::customTapStateType).getChild(0).setProperty(ids::levelProperty, 0.5, nullptr);
     EXPECT_GT(counts().customTapMapReloads, reloads);
@@ -341,7 +348,7 @@ TEST_F(StateListenerTest, WatchesTheTapMapAndMorphSubtreesAndTheirChildrenInOrde
     root.appendChild(juce::ValueTree(ids::motionStateType), nullptr);
     root.appendChild(makeSubtree(ids::customTapStateType, ids::customTapType, 5), nullptr); // a second map is ignored
 
-    const auto& watched = ProcessorAccess::watched(processor);
+    const auto& watched = StoreAccess::watched(processor);
     ASSERT_EQ(watched.size(), 1 + 3 + 1 + 4);
     EXPECT_EQ(watched[0], tapMap());
     for (int i = 0; i < 3; ++i)
@@ -361,7 +368,7 @@ TEST_F(StateListenerTest, RemovingAWatchedSubtreeLetsGoOfItAndItsChildrenAndUndo
 {
     addModelSubtrees(3, 4);
     auto& undo = processor.getUndoManager();
-    const auto& watched = ProcessorAccess::watched(processor);
+    const auto& watched = StoreAccess::watched(processor);
     auto map = tapMap();
     auto tap = map.getChild(0);
 
@@ -395,7 +402,7 @@ TEST_F(StateListenerTest, RemovingAWatchedSubtreeLetsGoOfItAndItsChildrenAndUndo
 TEST_F(StateListenerTest, TapsAndCornersAddedOrRemovedKeepTheWatchListCurrent)
 {
     addModelSubtrees(2, 2);
-    const auto& watched = ProcessorAccess::watched(processor);
+    const auto& watched = StoreAccess::watched(processor);
     ASSERT_EQ(watched.size(), 6);
 
     juce::ValueTree newTap(ids::customTapType);
@@ -414,7 +421,7 @@ TEST_F(StateListenerTest, TapsAndCornersAddedOrRemovedKeepTheWatchListCurrent)
 
     // The guard also covers a writer's own additions.
     {
-        const ScopedGuardFlag writing(ProcessorAccess::writingCustomTapState(processor));
+        const ScopedGuardFlag writing(StoreAccess::writingCustomTapState(processor));
         reloads = counts().customTapMapReloads;
         tapMap().appendChild(juce::ValueTree(ids::customTapType), nullptr);
         EXPECT_EQ(counts().customTapMapReloads, reloads);
@@ -477,14 +484,14 @@ TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRes
         SCOPED_TRACE(c.name);
         ProcessorAccess::insideAudioCallback(processor) = c.insideCallback;
         ProcessorAccess::audioCallbackThread(processor) = c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id();
-        ProcessorAccess::motionSuppressRecording(processor) = c.suppressed;
+        StoreAccess::motionSuppressRecording(processor) = c.suppressed;
         ProcessorAccess::motionRecordArmed(processor) = c.armed;
         const auto before = counts();
 
         // The tap map's own writer is at work: the model is not reloaded, but
         // motion hears the change all the same.
         {
-            const ScopedGuardFlag writing(ProcessorAccess::writingCustomTapState(processor));
+            const ScopedGuardFlag writing(StoreAccess::writingCustomTapState(processor));
             (c.onATap ? tapMap().getChild(0) : tapMap()).setProperty(c.property, c.value, nullptr);
         }
 
@@ -510,8 +517,8 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
         { "host change, armed", [&] { state.getParameter("lfo2Phase")->setValueNotifyingHost(0.617f); }, true, true, false },
         { "from the host's audio thread", [&] { std::thread([&] { state.getParameter("depth")->setValueNotifyingHost(0.213f); }).join(); },
           false, false, false },
-        { "not finite", [&] { processor.parameterChanged("delay", std::numeric_limits<float>::infinity()); }, false, false, false },
-        { "not motion-capable", [&] { processor.parameterChanged("syncMode", 1.0f); }, true, false, false },
+        { "not finite", [&] { processor.getStateStore().parameterChanged("delay", std::numeric_limits<float>::infinity()); }, false, false, false },
+        { "not motion-capable", [&] { processor.getStateStore().parameterChanged("syncMode", 1.0f); }, true, false, false },
         { "left delay override inactive", [&] { state.getParameter("delayLeft")->setValueNotifyingHost(0.711f); }, true, false, false },
         { "left delay override active", [&] { state.getParameter("delayLeftEnabled")->setValueNotifyingHost(1.0f);
                                               state.getParameter("delayLeft")->setValueNotifyingHost(0.123f); }, true, true, false },
@@ -531,7 +538,7 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
     // The processor's own parameter writes during a restore record nothing.
     const auto before = counts();
     {
-        const ScopedGuardFlag suppress(ProcessorAccess::motionSuppressRecording(processor));
+        const ScopedGuardFlag suppress(StoreAccess::motionSuppressRecording(processor));
         processor.setParameterPlainValue("speed", 90.0f, true);
     }
     EXPECT_EQ(counts().motionChangesNoted, before.motionChangesNoted);

@@ -283,7 +283,7 @@ TEST(StateLoadingMigration, AStateWithoutSchemasRunsEveryStep)
                           { { "randomPrecludeMask", 1 << 10 } });
     const auto chunk = chunkOfTree(root);
     juce::ValueTree loaded;
-    ASSERT_TRUE(processor.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded));
+    ASSERT_TRUE(processor.getStateStore().makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded));
 
     EXPECT_FLOAT_EQ(treeValue(loaded, "inputFilter"), 28.0f);
     EXPECT_FLOAT_EQ(treeValue(loaded, "inputHighpass"), 0.0f);

@@ -41,7 +41,7 @@ public:
 
     juce::ValueTree normalised(juce::ValueTree root)
     {
-        processor.normaliseLoadedState(root);
+        processor.getStateStore().normaliseLoadedState(root);
         return root;
     }
 
@@ -199,7 +199,7 @@ TEST_F(StateNormalisation, Table)
             if (auto* p = dynamic_cast<juce::RangedAudioParameter*>(raw))
                 ASSERT_TRUE(std::isfinite(treeValue(tree, p->getParameterID().toRawUTF8()))) << p->getParameterID();
         auto again = tree.createCopy();
-        processor.normaliseLoadedState(again);
+        processor.getStateStore().normaliseLoadedState(again);
         EXPECT_TRUE(again.isEquivalentTo(tree));
     }
 }
@@ -239,11 +239,11 @@ TEST_F(StateNormalisation, ASavedPatchIsAlreadyNormal)
     setPlainParameter(processor, "delay", 12.25f);
     setPlainParameter(processor, "lfo4Depth", -33.5f);
     juce::MemoryBlock chunk;
-    processor.copyCurrentStateToBlock(chunk, false, true);
+    processor.getStateStore().copyCurrentStateToBlock(chunk, false, true);
     juce::ValueTree loaded;
-    ASSERT_TRUE(processor.makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded));
+    ASSERT_TRUE(processor.getStateStore().makeStateTreeFromBinary(chunk.getData(), (int) chunk.getSize(), loaded));
     auto again = loaded.createCopy();
-    processor.normaliseLoadedState(again);
+    processor.getStateStore().normaliseLoadedState(again);
     EXPECT_TRUE(again.isEquivalentTo(loaded));
     EXPECT_FLOAT_EQ(treeValue(loaded, "lfo4Depth"), -33.5f);
 }

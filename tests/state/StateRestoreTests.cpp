@@ -81,13 +81,13 @@ TEST(StateRestore, MirrorFlagAndRandomLocksComeBackFromTheChunk)
     tree.setProperty("randomPrecludeMask", 5, nullptr);
     tree.removeProperty("randomPreclusionsEnabled", nullptr);
     juce::ValueTree installed = tree.createCopy();
-    processor.restoreStateTree(installed, false);
+    processor.getStateStore().restoreStateTree(installed, false);
     EXPECT_TRUE(Access::randomLocks(processor)[0]);
     EXPECT_FALSE(Access::randomLocks(processor)[1]);
     EXPECT_TRUE(Access::randomLocks(processor)[2]);
     EXPECT_TRUE(Access::randomLocksEnabled(processor));
     tree.setProperty("randomPrecludeMask", 0, nullptr);
-    processor.restoreStateTree(tree.createCopy(), false);
+    processor.getStateStore().restoreStateTree(tree.createCopy(), false);
     EXPECT_FALSE(Access::randomLocksEnabled(processor));
 }
 
@@ -114,7 +114,7 @@ TEST(StateRestore, HostRestoreTakesPresetLocalSettingsFromTheChunk)
     {
         auto tree = rawTreeOf(chunkOf(source));
         tree.setProperty("manualTempoBpm", stored, nullptr);
-        processor.restoreStateTree(tree, false);
+        processor.getStateStore().restoreStateTree(tree, false);
         EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), expected) << stored.toString();
     }
 }
@@ -134,7 +134,7 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
     Access::putMotionLane(processor, 0, "depth", { { 0.25f, 30.0f } });
     Access::putMotionLane(processor, 1, "speed", { { 0.5f, 40.0f } });
 
-    ASSERT_TRUE(processor.restoreStateTree(incoming.createCopy(), true));
+    ASSERT_TRUE(processor.getStateStore().restoreStateTree(incoming.createCopy(), true));
     EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
     EXPECT_EQ(Access::midiControlMode(processor).load(), 3);
     EXPECT_EQ(Access::midiControlLanes(processor)[0].cc, 7);
@@ -148,12 +148,12 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
 
     // Without motion of its own the processor takes the incoming motion as stored.
     JorvQNTAudioProcessor empty;
-    ASSERT_TRUE(empty.restoreStateTree(incoming.createCopy(), true));
+    ASSERT_TRUE(empty.getStateStore().restoreStateTree(incoming.createCopy(), true));
     EXPECT_EQ(Access::motionEditLanes(empty)[0].parameterId, "mix");
     EXPECT_FALSE(Access::motionMuted(empty).load());
 
     // A host restore takes everything from the chunk.
-    ASSERT_TRUE(processor.restoreStateTree(incoming.createCopy(), false));
+    ASSERT_TRUE(processor.getStateStore().restoreStateTree(incoming.createCopy(), false));
     EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 150.0);
     EXPECT_EQ(Access::midiControlMode(processor).load(), 5);
     EXPECT_EQ(Access::midiControlLanes(processor)[0].cc, 99);
@@ -171,7 +171,7 @@ TEST(StateRestore, EmptyProgramKeepsMidiModeAndTempo)
     EXPECT_EQ(Access::midiControlMode(processor).load(), 3);
     EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
 
-    const auto initial = rawTreeOf(processor.getInitialStateBlock());
+    const auto initial = rawTreeOf(processor.getStateStore().getInitialStateBlock());
     EXPECT_FALSE(initial.hasProperty("midiControlMode"));
     EXPECT_FALSE(initial.hasProperty("manualTempoBpm"));
     EXPECT_FALSE(initial.hasProperty("midiControlLane1Cc"));
@@ -287,7 +287,7 @@ TEST(StateRestore, AbsentPresetLocalSettingsTakeTheirDefaults)
 
     const std::pair<const char*, std::function<void(JorvQNTAudioProcessor&)>> ways[] {
         { "host chunk", [&tree](JorvQNTAudioProcessor& p) { restore(p, chunkOfTree(tree)); } },
-        { "tree", [&tree](JorvQNTAudioProcessor& p) { ASSERT_TRUE(p.restoreStateTree(tree.createCopy(), false)); } },
+        { "tree", [&tree](JorvQNTAudioProcessor& p) { ASSERT_TRUE(p.getStateStore().restoreStateTree(tree.createCopy(), false)); } },
     };
     for (const auto& [name, restoreNow] : ways)
     {
@@ -348,7 +348,7 @@ TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
         EXPECT_EQ(processor.getInputLevelMeter().left, 0.0f);
         EXPECT_EQ(processor.getOutputLevelMeter().right, 0.0f);
         EXPECT_FALSE(processor.getAudioActivity().valid);
-        EXPECT_FALSE(Access::motionSuppressRecording(processor).load());
+        EXPECT_FALSE(processor.getStateStore().getGuards().motionSuppressRecording.load());
     }
 
     // Blocks after a restore allocate nothing.
@@ -369,15 +369,15 @@ TEST(StateRestore, AnInvalidTreeChangesNothing)
     JorvQNTAudioProcessor processor;
     setPlainParameter(processor, "delay", 21.0f);
     Access::putMotionLane(processor, 0, "depth", { { 0.5f, 1.0f } });
-    Access::motionSuppressRecording(processor).store(false);
+    processor.getStateStore().getGuards().motionSuppressRecording.store(false);
     const auto before = hostStateOf(processor);
     Access::wetFlushRequest(processor).store(0);
 
-    EXPECT_FALSE(processor.restoreStateTree(juce::ValueTree(), false));
-    EXPECT_FALSE(processor.restoreStateTree(juce::ValueTree(), true));
+    EXPECT_FALSE(processor.getStateStore().restoreStateTree(juce::ValueTree(), false));
+    EXPECT_FALSE(processor.getStateStore().restoreStateTree(juce::ValueTree(), true));
     EXPECT_EQ(hostStateOf(processor), before);
     EXPECT_EQ(Access::wetFlushRequest(processor).load(), 0);
-    EXPECT_FALSE(Access::motionSuppressRecording(processor).load());
+    EXPECT_FALSE(processor.getStateStore().getGuards().motionSuppressRecording.load());
     EXPECT_EQ(Access::motionEditLanes(processor)[0].parameterId, "depth");
 }
 

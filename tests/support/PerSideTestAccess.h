@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 
 // Reaches the stages of the modulation merge and the side overrides they read,
 // so their rules can be checked with worked values.
@@ -14,7 +15,7 @@ struct JorvQNTPerSideTestAccess
     static auto& dezippers(Processor& p) { return p.levelDezippers; }
     static float levelCoefficient(Processor& p) { return p.engine.coefficients.levelDezipper; }
     static auto& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
-    static int motionChangesNoted(Processor& p) { return p.stateListenerCounts.motionChangesNoted; }
+    static int motionChangesNoted(Processor& p) { return p.getStateStore().getStateListenerCounts().motionChangesNoted; }
 
     static unsigned sideOverrides(Processor& p)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/ProgramBank.h"
 #include "support/EngineTestSupport.h"
 #include "support/ScopedEnvironment.h"
@@ -48,7 +49,7 @@ public:
         JorvQNTAudioProcessor maker;
         setPlainParameter(maker, "delay", delay);
         juce::MemoryBlock block;
-        maker.copyCurrentStateToBlock(block, false, false);
+        maker.getStateStore().copyCurrentStateToBlock(block, false, false);
         return block;
     }
 

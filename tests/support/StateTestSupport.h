@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/ProgramBank.h"
 #include "plugin/state/StateChunkReader.h"
@@ -38,7 +39,6 @@ struct JorvQNTStateTestAccess
     static auto& midiControlMode(Processor& p) { return p.midiControlMode; }
     static const auto& heldNotes(const Processor& p) { return p.heldNotes; }
     static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
-    static auto& motionSuppressRecording(Processor& p) { return p.motionSuppressRecording; }
     static auto& hostProgramSlots(Processor& p) { return p.getProgramBank().hostProgramSlots; }
     static const auto& slideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }
     static int slideLengthMs(Processor& p) { return p.getProgramBank().hostProgramSlideLengthMs; }
@@ -121,7 +121,7 @@ namespace jorv::qnt::test
 inline juce::MemoryBlock chunkOf(JorvQNTAudioProcessor& processor, bool withSlots = false, bool keepLocal = true)
 {
     juce::MemoryBlock block;
-    processor.copyCurrentStateToBlock(block, withSlots, keepLocal);
+    processor.getStateStore().copyCurrentStateToBlock(block, withSlots, keepLocal);
     return block;
 }
 

@@ -584,9 +584,9 @@ TEST(CustomTapMapReload, TheMapsOwnWritesDoNotReload)
     processor.getCustomTapMap().setCustomTapSpread(0.1f);
 
     // Put a value into the tree that the model does not know of.
-    processor.detachStateListeners();
+    processor.getStateStore().detachStateListeners();
     customTapMapNodeOf(processor).appendChild(juce::ValueTree(tapType).setProperty("index", 5, nullptr).setProperty("position", 2.0, nullptr), nullptr);
-    processor.attachStateListeners();
+    processor.getStateStore().attachStateListeners();
 
     processor.getCustomTapMap().setCustomTapSpread(0.3f);
     processor.getCustomTapMap().setCustomTapLevel(0, 0.2f);

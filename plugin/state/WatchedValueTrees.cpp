@@ -1,4 +1,4 @@
-#include "plugin/core/WatchedValueTrees.h"
+#include "plugin/state/WatchedValueTrees.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 namespace jorv::qnt
 {
-// The subtrees the processor listens to besides the state root, in the order
+// The subtrees the state store listens to besides the state root, in the order
 // they were attached.
 //
 // JUCE ties a listener to the ValueTree *handle* it was added to: a copied or

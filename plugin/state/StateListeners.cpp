@@ -1,8 +1,10 @@
-#include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/modulation/MotionTargets.h"
-#include "plugin/state/ProgramBank.h"
-#include "plugin/state/StateTreeFunctions.h"
+#include "plugin/state/StateStore.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +14,6 @@ using namespace jorv::qnt;
 
 namespace
 {
-constexpr int numRandomLocks = 23;
-
 // The tap-map globals that motion recording hears, as (property, motion ID),
 // in motion-target order.
 struct CustomTapMotionFeed
@@ -66,36 +66,31 @@ bool isMorphTree(const juce::ValueTree& tree)
 {
     return tree.hasType(ids::morphStateType) || tree.hasType(ids::morphCornerType);
 }
-
-int intProperty(const juce::ValueTree& tree, const juce::Identifier& property, int fallback, int minimum, int maximum)
-{
-    return (int) juce::jlimit((juce::int64) minimum, (juce::int64) maximum, statetree::wholeNumberProperty(tree, property, fallback));
-}
 } // namespace
 
 //==============================================================================
 // Counts the nesting of the tree callbacks. Handles the listeners let go are
 // freed only once the outermost callback has returned (see WatchedValueTrees).
-class JorvQNTAudioProcessor::StateCallbackScope
+class StateStore::StateCallbackScope
 {
 public:
-    explicit StateCallbackScope(JorvQNTAudioProcessor& owner) noexcept : processor(owner) { ++processor.stateCallbackDepth; }
+    explicit StateCallbackScope(StateStore& owner) noexcept : store(owner) { ++store.stateCallbackDepth; }
 
     ~StateCallbackScope()
     {
-        if (--processor.stateCallbackDepth == 0)
-            processor.watchedStateTrees.releaseRetired();
+        if (--store.stateCallbackDepth == 0)
+            store.watchedStateTrees.releaseRetired();
     }
 
     StateCallbackScope(const StateCallbackScope&) = delete;
     StateCallbackScope& operator=(const StateCallbackScope&) = delete;
 
 private:
-    JorvQNTAudioProcessor& processor;
+    StateStore& store;
 };
 
 //==============================================================================
-void JorvQNTAudioProcessor::attachStateListeners()
+void StateStore::attachStateListeners()
 {
     detachStateListeners();
 
@@ -122,7 +117,7 @@ void JorvQNTAudioProcessor::attachStateListeners()
     watchWithChildren(ids::morphStateType, ids::morphCornerType);
 }
 
-void JorvQNTAudioProcessor::detachStateListeners()
+void StateStore::detachStateListeners()
 {
     if (valueTreeState.state.isValid())
         valueTreeState.state.removeListener(this);
@@ -135,47 +130,48 @@ void JorvQNTAudioProcessor::detachStateListeners()
 
 //==============================================================================
 // The guards keep a writer's own change from being loaded back half-written.
-void JorvQNTAudioProcessor::reloadCustomTapMapUnlessWriting()
+void StateStore::reloadCustomTapMapUnlessWriting()
 {
-    if (writingCustomTapState)
+    if (guards.writingCustomTapState)
         return;
     ++stateListenerCounts.customTapMapReloads;
-    customTapMap.loadCustomTapMapFromState();
+    plugin->customTapMap().loadCustomTapMapFromState();
 }
 
-void JorvQNTAudioProcessor::reloadMorphCapturesUnlessWriting()
+void StateStore::reloadMorphCapturesUnlessWriting()
 {
-    if (writingMorphState)
+    if (guards.writingMorphState)
         return;
     ++stateListenerCounts.morphReloads;
-    morphCorners.loadMorphCapturesFromState();
+    plugin->morphCorners().loadMorphCapturesFromState();
 }
 
-void JorvQNTAudioProcessor::reloadMainSideControlsUnlessWriting()
+void StateStore::reloadMainSideControlsUnlessWriting()
 {
     // The loader checks the guard itself too; testing it here keeps all three
     // guards in one place.
-    if (writingMainSideState)
+    if (guards.writingMainSideState)
         return;
     ++stateListenerCounts.mainSideReloads;
-    mainSideStore.loadMainSideControlsFromState();
+    plugin->mainSideStore().loadMainSideControlsFromState();
 }
 
-void JorvQNTAudioProcessor::reloadMidiControlLanes()
+void StateStore::reloadMidiControlLanes()
 {
     ++stateListenerCounts.midiLaneReloads;
-    loadMidiControlLanesFromState();
+    plugin->loadMidiControlLanesFromState();
 }
 
 //==============================================================================
-void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const juce::Identifier& property)
+void StateStore::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const juce::Identifier& property)
 {
     // A writer running inside an audio callback (or a restore) must not record.
     // Only the callback's own thread counts: an edit made on another thread
     // while a callback runs is the user's and is recorded.
-    if (isCallingFromAudioCallback() || motionSuppressRecording.load())
+    if (plugin->isCallingFromAudioCallback() || guards.motionSuppressRecording.load())
         return;
 
+    auto& motionRecorder = plugin->motionRecorder();
     for (const auto& feed : customTapMotionFeeds())
     {
         if (property != feed.property)
@@ -196,48 +192,15 @@ void JorvQNTAudioProcessor::feedCustomTapGlobalToMotion(const juce::ValueTree& m
         if (! isMotionTargetValid(target))
             return;
 
-        const juce::ScopedLock lock(stateLock);
+        const juce::ScopedLock lock(guards.stateLock);
         ++stateListenerCounts.motionBaselinesUpserted;
-        motionRecorder.upsertMotionBaselineLocked(feed.motionId, target, value, customTapMap.getCustomTapSnapshot().active);
+        motionRecorder.upsertMotionBaselineLocked(feed.motionId, target, value, plugin->customTapMap().getCustomTapSnapshot().active);
         return;
     }
 }
 
-// The reactions of the root table that set a plain member. Returns false for
-// every other property.
-bool JorvQNTAudioProcessor::applyRootSetting(const juce::Identifier& property)
-{
-    const auto& root = valueTreeState.state;
-    const juce::ScopedLock lock(stateLock);
-
-    if (property == ids::randomPreclusionMaskStateProperty || property == ids::randomPreclusionsEnabledStateProperty)
-    {
-        auto mask = statetree::wholeNumberProperty(root, ids::randomPreclusionMaskStateProperty, 0);
-        mask = mask > 0 ? (mask & ((juce::int64 { 1 } << numRandomLocks) - 1)) : 0;
-        for (int i = 0; i < numRandomLocks; ++i)
-            patchRandomiser.randomPreclusions[(size_t) i] = (mask & (juce::int64 { 1 } << i)) != 0;
-        patchRandomiser.randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, mask != 0);
-    }
-    else if (property == ids::stereoMirrorVisualSwappedProperty)
-        stereoMirrorVisualSwapped = (bool) root.getProperty(property, false);
-    else if (property == ids::midiControlModeProperty)
-        midiControlMode = intProperty(root, property, 0, 0, 6);
-    else if (property == ids::motionRecordQuantizeProperty)
-        motionRecordQuantizeIndex = intProperty(root, property, 1, 0, 4);
-    else if (property == ids::midiProgramChangeEnabledProperty)
-        programBank->midiProgramChangeEnabled = (bool) root.getProperty(property, true);
-    else if (property == ids::midiPresetNoteLoadingEnabledProperty)
-        programBank->midiPresetNoteLoadingEnabled = (bool) root.getProperty(property, false);
-    else if (property == ids::midiPresetNoteChannelProperty)
-        programBank->midiPresetNoteChannel = intProperty(root, property, 0, 0, 16);
-    else
-        return false;
-
-    return true;
-}
-
 //==============================================================================
-void JorvQNTAudioProcessor::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
+void StateStore::valueTreePropertyChanged(juce::ValueTree& tree, const juce::Identifier& property)
 {
     const StateCallbackScope scope(*this);
 
@@ -252,7 +215,7 @@ void JorvQNTAudioProcessor::valueTreePropertyChanged(juce::ValueTree& tree, cons
         reloadMorphCapturesUnlessWriting();
 
     // Tested after the reloads above, which may have replaced the root.
-    if (! isStateRoot(tree) || applyRootSetting(property))
+    if (! isStateRoot(tree) || plugin->applyRootSetting(property))
         return;
 
     if (isMidiControlLaneProperty(property))
@@ -261,7 +224,7 @@ void JorvQNTAudioProcessor::valueTreePropertyChanged(juce::ValueTree& tree, cons
         reloadMainSideControlsUnlessWriting();
 }
 
-void JorvQNTAudioProcessor::reactToModelChildChange(const juce::ValueTree& parent, const juce::ValueTree& child)
+void StateStore::reactToModelChildChange(const juce::ValueTree& parent, const juce::ValueTree& child)
 {
     if (isCustomTapTree(child) || parent.hasType(ids::customTapStateType))
         reloadCustomTapMapUnlessWriting();
@@ -273,7 +236,7 @@ void JorvQNTAudioProcessor::reactToModelChildChange(const juce::ValueTree& paren
         reloadMainSideControlsUnlessWriting();
 }
 
-void JorvQNTAudioProcessor::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
+void StateStore::valueTreeChildAdded(juce::ValueTree& parent, juce::ValueTree& child)
 {
     const StateCallbackScope scope(*this);
 
@@ -283,7 +246,7 @@ void JorvQNTAudioProcessor::valueTreeChildAdded(juce::ValueTree& parent, juce::V
     reactToModelChildChange(parent, child);
 }
 
-void JorvQNTAudioProcessor::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
+void StateStore::valueTreeChildRemoved(juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     const StateCallbackScope scope(*this);
 
@@ -292,7 +255,7 @@ void JorvQNTAudioProcessor::valueTreeChildRemoved(juce::ValueTree& parent, juce:
     reactToModelChildChange(parent, child);
 }
 
-void JorvQNTAudioProcessor::valueTreeRedirected(juce::ValueTree&)
+void StateStore::valueTreeRedirected(juce::ValueTree&)
 {
     const StateCallbackScope scope(*this);
 
@@ -306,15 +269,15 @@ void JorvQNTAudioProcessor::valueTreeRedirected(juce::ValueTree&)
     for (const auto* property : { &ids::stereoMirrorVisualSwappedProperty, &ids::midiControlModeProperty,
                                   &ids::motionRecordQuantizeProperty, &ids::midiProgramChangeEnabledProperty,
                                   &ids::midiPresetNoteLoadingEnabledProperty, &ids::midiPresetNoteChannelProperty })
-        applyRootSetting(*property);
+        plugin->applyRootSetting(*property);
 
     reloadMidiControlLanes();
 }
 
 //==============================================================================
-void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, float newValue)
+void StateStore::parameterChanged(const juce::String& parameterId, float newValue)
 {
-    if (! std::isfinite(newValue) || motionSuppressRecording.load())
+    if (! std::isfinite(newValue) || guards.motionSuppressRecording.load())
         return;
 
     // Host automation arriving on other threads (the audio thread among them)
@@ -322,6 +285,7 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
+    ++stateListenerCounts.parameterChangesHeard;
 
     const auto target = motionTargetForParameterId(parameterId);
     if (! isMotionTargetValid(target))
@@ -329,10 +293,12 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
 
     // Only a side that overrides the shared value records motion.
     constexpr int perSideKind = 6, widthLaneControl = 4;
+    const auto& mainSideStore = plugin->mainSideStore();
     if (target.kind == perSideKind && ! mainSideStore.isMainSideControlActive(target.primary, target.secondary)
         && ! (target.primary == widthLaneControl && mainSideStore.isWidthLaneGestureActive()))
         return;
 
+    auto& motionRecorder = plugin->motionRecorder();
     if (motionRecorder.isMotionRecordArmed())
     {
         ++stateListenerCounts.motionChangesNoted;
@@ -341,51 +307,13 @@ void JorvQNTAudioProcessor::parameterChanged(const juce::String& parameterId, fl
     }
 
     // The framework calls this holding the parameter's listener lock, and a
-    // state save or restore on a host thread holds stateLock while it sets
+    // state save or restore on a host thread holds the state lock while it sets
     // parameters: waiting here could deadlock. A baseline skipped while the
     // whole state is being replaced or saved loses nothing the restore keeps.
-    const juce::ScopedTryLock lock(stateLock);
+    const juce::ScopedTryLock lock(guards.stateLock);
     if (! lock.isLocked())
         return;
     ++stateListenerCounts.motionBaselinesUpserted;
     motionRecorder.upsertMotionBaselineLocked(parameterId, target, newValue, false);
 }
 
-//==============================================================================
-void JorvQNTAudioProcessor::setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture)
-{
-    if (! std::isfinite(plainValue) || parameterId == nullptr)
-        return;
-
-    auto* parameter = valueTreeState.getParameter(parameterId);
-    if (parameter == nullptr)
-        return;
-
-    const float normalised = parameter->convertTo0to1(plainValue);
-    if (! std::isfinite(normalised))
-        return;
-
-    const float target = juce::jlimit(0.0f, 1.0f, normalised);
-    if (std::abs(parameter->getValue() - target) <= 0.00001f)
-        return;
-
-    if (withGesture)
-        parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(target);
-    if (withGesture)
-        parameter->endChangeGesture();
-}
-
-JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRootSettings() const
-{
-    MirroredRootSettings settings;
-    settings.midiProgramChangeEnabled = programBank->midiProgramChangeEnabled;
-    settings.midiPresetNoteLoadingEnabled = programBank->midiPresetNoteLoadingEnabled;
-    settings.midiPresetNoteChannel = programBank->midiPresetNoteChannel;
-    settings.midiControlMode = midiControlMode;
-    settings.motionRecordQuantize = motionRecordQuantizeIndex;
-    settings.stereoMirrorVisualSwapped = stereoMirrorVisualSwapped;
-    settings.randomLocks = patchRandomiser.randomPreclusions;
-    settings.randomLocksEnabled = patchRandomiser.randomPreclusionsEnabled;
-    return settings;
-}
