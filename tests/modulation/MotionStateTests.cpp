@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own keeps the using-directives below out of the test
+// files compiled in the same batch.
+namespace motion_state_tests
+{
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 using Access = JorvQNTStateTestAccess;
@@ -198,3 +202,4 @@ TEST(MotionState, RestoringWhileAudioPlaysKeepsTheRuntimeLanesInPlace)
     EXPECT_EQ(processor.getMotionRecorder().getActiveLaneCount(), 0);
     EXPECT_EQ(processor.getMotionRecorder().getMotionGeneration() > 0, true);
 }
+} // namespace motion_state_tests
