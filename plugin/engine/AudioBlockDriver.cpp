@@ -595,8 +595,11 @@ void JorvQNTAudioProcessor::computeControlPoint(SampleFrame& frame, BlockContext
 // The block while controls move, from control point to control point. Each
 // stretch of samples between two points (a segment) is played under values
 // moving linearly from the first point's to the last one's, worked out ahead
-// of it: a segment ends one interval on (that point's values are where the
-// segment heads, and the next segment starts from them), or on the sample
+// of it: a segment ends on the next regular point, a whole multiple of the
+// interval in the MIDI clock's sample count, so that the regular points fall
+// on the same samples however the host cuts the audio into blocks (that
+// point's values are where the segment heads, and the next segment starts
+// from them), or on the sample
 // before a MIDI event or the block's end (which the segment reaches exactly;
 // the event's sample then starts a segment with a point of its own).
 //
@@ -627,8 +630,9 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContex
             from = to;
         }
         const int nextEventAt = nextEvent != endOfEvents ? std::max((*nextEvent).samplePosition, start + 1) : block.numSamples;
-        const int end = std::min({ start + interval, nextEventAt, block.numSamples });
-        pointAtSegmentEnd = end == start + interval && end < nextEventAt && end < block.numSamples;
+        const int nextRegular = start + interval - static_cast<int>((block.blockStartSample + static_cast<std::uint64_t>(start)) % static_cast<std::uint64_t>(interval));
+        const int end = std::min({ nextRegular, nextEventAt, block.numSamples });
+        pointAtSegmentEnd = end == nextRegular && end < nextEventAt && end < block.numSamples;
         const int last = pointAtSegmentEnd ? end : end - 1;
         span = last - start;
         if (span > 0)

@@ -103,5 +103,5 @@ void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPo
         if (synced && a.in.sides[side].delay != b.in.sides[side].delay)
             channel[side].delayMs = chorus.syncedDelayMsOf(in.sides[side].delay);
     }
-    chorus.beginRun(in, in.dryGate, &channel);
+    chorus.beginRun(in, in.dryGate, &channel, t < 1.0f ? &a.in : &b.in);
 }

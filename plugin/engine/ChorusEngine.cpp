@@ -215,7 +215,8 @@ std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const Chor
     return { *values[0], *values[1] };
 }
 
-void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
+void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived,
+                           const ChorusSampleInputs* switches) noexcept
 {
     const int lane = std::min(runLane, ChannelEngines::maxChunkLength - 1);
     const int firstLane = std::max(lane, 0), endLane = lane < 0 ? ChannelEngines::maxChunkLength : lane + 1;
@@ -225,13 +226,19 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     const CustomTapSnapshot& taps = glideTapMap(target);
     const float blend = advanceBlend(target.active);
 
-    const float fbLeft = fractionOfPlain(in.sides[0].feedback);
-    const float fbRight = fractionOfPlain(in.sides[1].feedback);
-    const float feedbackFraction = std::max(fbLeft, fbRight);
+    const auto feedbackFractionOf = [](const ChorusSampleInputs& x) {
+        return std::max(fractionOfPlain(x.sides[0].feedback), fractionOfPlain(x.sides[1].feedback));
+    };
+    const auto tamed = [](const ChorusSampleInputs& x) {
+        return clampFinite(x.feedbackTame, 0.0f, 1.0f, 0.0f) > 0.0f || clampFinite(x.feedbackSuperTame, 0.0f, 1.0f, 0.0f) > 0.0f;
+    };
+    const float feedbackFraction = feedbackFractionOf(in);
+    const ChorusSampleInputs& point = switches != nullptr ? *switches : in;
+    const float pointFeedback = switches != nullptr ? feedbackFractionOf(point) : feedbackFraction;
 
     const float tame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
     const float superTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
-    const bool duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
+    const bool duckOn = pointFeedback > 0.43f && tamed(point);
     float duckScale = 0.0f;
     if (duckOn)
     {
@@ -242,7 +249,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
         }
         duckScale = feedbackDuckScale(duckPower, tame, superTame);
     }
-    const bool isOff = feedbackFraction <= feedbackOff;
+    const bool isOff = pointFeedback <= feedbackOff;
 
     // Lane 0 (or every lane) sets the run's switches and the values the flush
     // rules read; a later lane keeps its own for moveLaneToFirst.

@@ -162,7 +162,11 @@ public:
     // lane instead (setRunLane), and the samples play as one chunk.
     // `derived`, when given, holds both sides' values as deriveChannelValues
     // worked them out (their blend aside), in place of building them here.
-    void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr) noexcept;
+    // `switches`, when given, holds the controls of the control point the
+    // sample belongs to, which decide feedback off and the duck (switches
+    // change at control points only); else `in` decides them.
+    void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr,
+                  const ChorusSampleInputs* switches = nullptr) noexcept;
 
     // Both sides' engine values of the controls in `in` (the custom blend,
     // which glides sample by sample in beginRun, left at 0).

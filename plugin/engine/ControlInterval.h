@@ -47,6 +47,20 @@ inline float coefficientOver(float c, int n) noexcept
     return 1.0f - static_cast<float>(std::pow(1.0 - static_cast<double>(c), static_cast<double>(std::max(n, 0))));
 }
 
+// The same n steps towards an x that moves linearly, sample by sample, from
+// x0 (its value one step before the first) to x: y becomes
+// y + (1 - r^n)(x - y) - g (x - x0), r = 1 - c, with
+// g = r (1 - n r^(n-1) + (n-1) r^n) / (n c) returned here (0 for n 1; in
+// double, as the bracket is a small difference of numbers near n).
+inline float rampCoefficientOver(float c, int n) noexcept
+{
+    if (n <= 1 || ! (c > 0.0f) || c >= 1.0f)
+        return 0.0f;
+    const double cd = static_cast<double>(c), r = 1.0 - cd, dn = static_cast<double>(n);
+    const double rn1 = std::pow(r, dn - 1.0);
+    return static_cast<float>(r * (1.0 - dn * rn1 + (dn - 1.0) * rn1 * r) / (dn * cd));
+}
+
 // How many samples the control stages advance at the current control point
 // (since the previous one), and the one-pole coefficients of the merge's
 // glides over that many samples.
@@ -55,6 +69,7 @@ struct ControlStep
     int samples = 1;
     int pointIndex = 0;         // the point's sample in its block
     float levelDezipper = 1.0f; // the level de-zippers' c(36 ms) over `samples`
+    float levelDezipperRamp = 0.0f; // and their rampCoefficientOver for an input moving between points
     float envelope = 1.0f;      // the MIDI control glides' c(30 ms) over `samples`
 
     void set(int n, float levelDezipperPerSample, float envelopePerSample) noexcept
@@ -65,6 +80,7 @@ struct ControlStep
         levelDezipperBase = levelDezipperPerSample;
         envelopeBase = envelopePerSample;
         levelDezipper = coefficientOver(levelDezipperPerSample, n);
+        levelDezipperRamp = rampCoefficientOver(levelDezipperPerSample, n);
         envelope = coefficientOver(envelopePerSample, n);
     }
 

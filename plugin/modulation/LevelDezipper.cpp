@@ -33,7 +33,7 @@ void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockCont
         if (smoother.state == value)
             smoother.follow(value);
         else
-            value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples);
+            value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples, engine.controlStep.levelDezipperRamp);
     }
 }
 
@@ -52,7 +52,7 @@ void JorvQNTAudioProcessor::runSideFeedbackDezipper(SampleFrame& frame, const Bl
         if (! (std::fabs(value - shared) <= 0.000001f))
         {
             if (block.slewGuard)
-                value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples);
+                value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples, engine.controlStep.levelDezipperRamp);
             else
                 smoother.follow(value);
         }

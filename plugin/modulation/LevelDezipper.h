@@ -24,13 +24,19 @@ struct DezipperSmoother
     // input for good, and the smoother would never come to rest.
     float smooth(float value, float coefficient) noexcept { return smooth(value, coefficient, coefficient, 1); }
 
-    // The same over `samples` samples towards value: stepCoefficient is
-    // coefficient taken that many times (coefficientOver). Whether the state
-    // has stalled is decided on one sample's share of the distance, as the
-    // sample-by-sample order decides it while its input moves on steadily
-    // (which keeps a slowly moving input's smoother right on its input).
-    float smooth(float value, float coefficient, float stepCoefficient, int samples) noexcept
+    // The same over `samples` samples towards an input that moved linearly
+    // from the one given last to value, as every continuous value moves
+    // between control points: stepCoefficient is coefficient taken that many
+    // times (coefficientOver), rampCoefficient what the moving input takes
+    // off that (rampCoefficientOver). Whether the state has stalled is
+    // decided on the last of those samples, as the sample-by-sample order
+    // decides it: a state that sat on its input and would stall on one
+    // sample's share of the input's move keeps sitting on it (a slowly moving
+    // input's smoother stays right on its input); a state some way off its
+    // input stalls only where its last step falls below float resolution.
+    float smooth(float value, float coefficient, float stepCoefficient, int samples, float rampCoefficient = 0.0f) noexcept
     {
+        const float previousInput = input;
         const float v = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
         input = v;
         if (! initialised)
@@ -41,12 +47,35 @@ struct DezipperSmoother
         else
         {
             const float previous = state;
-            const float oneStep = state + (v - state) / static_cast<float>(samples) * coefficient;
-            state += (v - state) * stepCoefficient;
-            if (! std::isfinite(state) || std::fabs(state - v) <= 0.000001f || oneStep == previous)
+            state += (v - state) * stepCoefficient - (v - previousInput) * rampCoefficient;
+            if (! std::isfinite(state) || std::fabs(state - v) <= 0.000001f || stepsStall(previous, previousInput, v, coefficient, samples))
                 state = v;
         }
         return std::clamp(state, 0.0f, 127.0f);
+    }
+
+    // Whether the state stalls, as the sample-by-sample order has it, over
+    // `samples` steps from `previous` (the state one control point back, when
+    // the input was previousInput) towards an input moving on to v; `state`
+    // holds the steps' result. One step stalls where it falls below float
+    // resolution. An input that moves so slowly that each sample's share
+    // of its move would stall keeps a state that sits on it (or that it
+    // reaches or passes on the way) on it; a state some way off stalls where
+    // the last step would.
+    bool stepsStall(float previous, float previousInput, float v, float coefficient, int samples) const noexcept
+    {
+        const auto stalls = [coefficient](float from, float to) { return from + (to - from) * coefficient == from; };
+        if (samples <= 1)
+            return stalls(previous, v);
+        if (coefficient >= 1.0f)
+            return true;
+        const float share = (v - previousInput) / static_cast<float>(samples);
+        const bool inputOutrunsNoStep = stalls(v - share, v);
+        const bool reachedInput = previous == previousInput || (previousInput - previous) * (v - state) <= 0.0f;
+        if (reachedInput && inputOutrunsNoStep)
+            return true;
+        // The state one sample before the last: y_n = y_(n-1) + c (v - y_(n-1)) undone.
+        return stalls(state - (v - state) * coefficient / (1.0f - coefficient), v);
     }
 
     // Sits on value without smoothing.

@@ -150,15 +150,26 @@ TEST(ControlRate, MovingPatchesSoundAsWithControlsAtEverySample)
     expectCloseToControlsAtEverySample({ { "automated", false }, { "sides-automated", false }, { "modulated", false }, { "motion", false } });
 }
 
-// Not met yet, so not run: here the difference reaches 26 to 59 dB below the
-// signal. Output grit's sample-and-hold adds up its phase at every sample, so
-// a difference at the level of rounding moves a hold instant by a sample;
-// and a voice starts its delay glide when one sample's change of its target
-// passes a threshold, which a change spread over a control interval crosses
-// at another sample (or not at all).
+// Everything at once: a switch (a voice list, a mode, feedback off) lands on
+// the control point at or after its sample, up to one interval later, so
+// only the level of the difference is held.
+TEST(ControlRate, PatchWithEverySourceMovingSoundsAsWithControlsAtEverySample)
+{
+    expectCloseToControlsAtEverySample({ { "full", true } });
+}
+
+// Not met yet, so not run. "modulated-automated" misses at 96 kHz in blocks
+// of 17 (some 56 dB) and by a single sample of 2.4e-3 at 44.1 kHz in blocks
+// of 512; "automated-all" (every host parameter random every block, LFO
+// waves and switches among them) reaches 27 to 38 dB. A square or saw LFO
+// whose jump falls between two points moves the level de-zipper as a ramp
+// over the interval instead of a step at its sample; the rest of the
+// difference in "automated-all" is not traced yet (neither output grit nor
+// the voices' delay glide is its main share: rendering both ways without
+// either leaves it where it is).
 TEST(ControlRate, DISABLED_PatchesWithEveryControlMovingSoundAsWithControlsAtEverySample)
 {
-    expectCloseToControlsAtEverySample({ { "modulated-automated", false }, { "full", true }, { "automated-all", true } });
+    expectCloseToControlsAtEverySample({ { "modulated-automated", false }, { "automated-all", true } });
 }
 
 // A patch whose controls rest has nothing to interpolate: the same output

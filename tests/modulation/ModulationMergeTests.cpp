@@ -267,11 +267,51 @@ TEST(LevelDezipperRule, SeveralSamplesAtOnce)
     // samples' distance taken at once would not be.
     DezipperSmoother slow;
     slow.state = 120.0f;
+    slow.input = 120.0f;
     slow.initialised = true;
     for (int point = 1; point <= 10; ++point)
     {
         const float input = 120.0f + 16.0f * 0.002f * static_cast<float>(point);
         EXPECT_EQ(slow.smooth(input, c, coefficientOver(c, 16), 16), input) << point;
+    }
+}
+
+// Between control points every level value moves linearly, so a point's
+// smoother takes its samples towards an input that moved from the value it
+// was last given to the new one. Held against the rule applied sample by
+// sample to that moving input: the one-pole step, the landing within
+// 0.000001, and the landing once a step falls below float resolution.
+TEST(LevelDezipperRule, SeveralSamplesTowardsAMovingInput)
+{
+    struct Case
+    {
+        const char* what;
+        float state, lastInput, input, c;
+        int samples;
+    };
+    const Case cases[] {
+        { "a ramp up, the state well behind", 40.0f, 60.0f, 100.0f, 0.0005f, 32 },
+        { "a ramp down past the state", 70.0f, 80.0f, 20.0f, 0.0005f, 64 },
+        { "a slow input passing the state, which then sits on it", 97.6f, 97.75f, 97.45f, 0.00029f, 32 },
+        { "a held input the state is still some way off", 97.61f, 97.22f, 97.22f, 0.00029f, 31 },
+    };
+    for (const auto& k : cases)
+    {
+        float expected = k.state;
+        for (int n = 1; n <= k.samples; ++n)
+        {
+            const float x = k.lastInput + (k.input - k.lastInput) * static_cast<float>(n) / static_cast<float>(k.samples);
+            const float before = expected;
+            expected += (x - expected) * k.c;
+            if (std::fabs(expected - x) <= 0.000001f || expected == before)
+                expected = x;
+        }
+        DezipperSmoother smoother;
+        smoother.state = k.state;
+        smoother.input = k.lastInput;
+        smoother.initialised = true;
+        const float got = smoother.smooth(k.input, k.c, coefficientOver(k.c, k.samples), k.samples, rampCoefficientOver(k.c, k.samples));
+        EXPECT_NEAR(got, expected, 2.0e-4) << k.what;
     }
 }
 
