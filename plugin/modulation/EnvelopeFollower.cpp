@@ -55,11 +55,11 @@ void EnvRuntimeValues::clampToRanges() noexcept
         d = static_cast<float>(discreteIndex(d, 0, 70));
     for (auto& a : amounts)
         a = clampFinite(a, -127.0f, 127.0f, 0.0f);
-    threshold = clampFinite(threshold, 0.0f, 127.0f, 20.0f);
-    sensitivity = clampFinite(sensitivity, 0.0f, 127.0f, 63.5f);
-    attack = clampFinite(attack, 0.0f, 127.0f, 18.0f);
-    hold = clampFinite(hold, 0.0f, 127.0f, 0.0f);
-    release = clampFinite(release, 0.0f, 127.0f, 54.0f);
+    threshold = clampFinite(threshold, 0.0f, 127.0f, parameterFallback<parameterRow("envThreshold")>);
+    sensitivity = clampFinite(sensitivity, 0.0f, 127.0f, parameterFallback<parameterRow("envSensitivity")>);
+    attack = clampFinite(attack, 0.0f, 127.0f, parameterFallback<parameterRow("envAttack")>);
+    hold = clampFinite(hold, 0.0f, 127.0f, parameterFallback<parameterRow("envHold")>);
+    release = clampFinite(release, 0.0f, 127.0f, parameterFallback<parameterRow("envRelease")>);
     trigger = clampFinite(trigger, 0.0f, 1.0f, 0.0f);
 }
 

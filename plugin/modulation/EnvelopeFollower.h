@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/core/LastArgumentCache.h"
+#include "plugin/core/ParameterTable.h"
 
 #include <array>
 #include <cstdint>
@@ -16,11 +17,11 @@ struct EnvRuntimeValues
     float source = 0.0f; // 0 Input, 1 Post IFLT, 2 Sidechain, 3 Mid, 4 Side, 5 L, 6 R
     std::array<float, 4> destinations {}; // 0..70, 0 none
     std::array<float, 4> amounts {};      // -127..127
-    float threshold = 20.0f;
-    float sensitivity = 63.5f;
-    float attack = 18.0f;
-    float hold = 0.0f;
-    float release = 54.0f;
+    float threshold = parameterFallback<parameterRow("envThreshold")>;
+    float sensitivity = parameterFallback<parameterRow("envSensitivity")>;
+    float attack = parameterFallback<parameterRow("envAttack")>;
+    float hold = parameterFallback<parameterRow("envHold")>;
+    float release = parameterFallback<parameterRow("envRelease")>;
     float trigger = 0.0f;
     std::array<bool, 6> triggerLfos {};
 

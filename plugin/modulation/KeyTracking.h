@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/core/ParameterTable.h"
+
 #include <array>
 #include <cstdint>
 
@@ -12,10 +14,10 @@ struct KeyTrackRuntimeValues
 {
     float page = 0.0f;      // 0 Off, 1 Chorus, 2..7 LFO 1..6
     float dest = 0.0f;      // chorus destination 0..27, or LFO column 0..5
-    float low = 36.0f;
-    float high = 84.0f;
+    float low = parameterFallback<parameterRow("keyTrack1Low")>; // every lane's rows share these
+    float high = parameterFallback<parameterRow("keyTrack1High")>;
     float min = 0.0f;
-    float max = 127.0f;
+    float max = parameterFallback<parameterRow("keyTrack1Max")>;
     float glide = 0.0f;
     float mode = 0.0f;      // 0 Last, 1 Low, 2 High, 3 Avg
     float channel = 0.0f;   // whole 0..16, 0 any channel
