@@ -72,6 +72,34 @@ void JorvQNTAudioProcessor::takeControlPoint(ControlPoint& point, const SampleFr
     in.dryGate = frame.dryGate;
     point.tapMap = frame.workingTapMapTaken ? frame.workingTapMap : block.tapSnapshot;
     point.channel = chorus.deriveChannelValues(in);
+    point.inputCoefficients = engine.inputFilters[0].coefficientsOf(point.inputLowHz, point.inputHighHz);
+
+    // The chorus's set-up at the point, its glides advanced by the samples
+    // the control stages advanced.
+    chorus.setGlideSamples(engine.controlStep.samples);
+    chorus.setRunLane(0);
+    ChorusSampleInputs at = in;
+    at.tapMap = &point.tapMap;
+    chorus.beginRun(at, at.dryGate, &point.channel);
+    chorus.takePoint(point.derived, at);
+    chorus.setRunLane(-1);
+    chorus.setGlideSamples(1);
+}
+
+void JorvQNTAudioProcessor::setSegmentLanes(const ControlPoint& a, const ControlPoint& b, const fastmath::Float8& t, int length,
+                                            RunInput& input, int offset, const BlockContext& block) noexcept
+{
+    const auto& from = a.inputCoefficients;
+    const auto& to = b.inputCoefficients;
+    for (int k = 0; k < length; ++k)
+    {
+        const float low = from[0] + (to[0] - from[0]) * t[k];
+        const float high = from[1] + (to[1] - from[1]) * t[k];
+        for (auto& filter : engine.inputFilters)
+            filter.setCoefficients(low, high);
+        filterEngineInputSample(input, offset + k, block);
+    }
+    chorus.setSegmentLanes(a.derived, b.derived, t, length);
 }
 
 // What the input stage and the engines derive from the controls a fraction t

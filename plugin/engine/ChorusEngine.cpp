@@ -1,6 +1,8 @@
 #include "plugin/engine/ChorusEngine.h"
 
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/engine/ControlInterval.h"
+#include "plugin/engine/ControlPoint.h"
 #include "plugin/engine/EngineState.h"
 #include "plugin/engine/FastMath.h"
 #include "plugin/engine/TapMapGlide.h"
@@ -101,6 +103,8 @@ void ChorusEngine::prepare(double rate)
     sampleRate = rate;
     driftIncrement = static_cast<float>(0.071 / rate);
     glideCoefficient = SmoothingCoefficients::smoothing(0.014, rate);
+    glideSamples = 1;
+    glideStepsBefore = 0.0f;
     engines.prepare(rate);
     valueBuilder.prepare(rate);
     output.prepare(rate);
@@ -136,9 +140,16 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
     {
         tapGlide.restart(glidedTapMap, target);
         glidedTapMapValid = true;
+        previousTarget = target;
         return target;
     }
+    // The samples since the previous point, each towards its own target on
+    // the way from the previous point's map to this one's.
+    for (int k = 1; k < glideSamples; ++k)
+        tapGlide.advance(glidedTapMap, tapMapBetween(previousTarget, target, static_cast<float>(k) / static_cast<float>(glideSamples), glideTarget),
+                         glideCoefficient);
     tapGlide.advance(glidedTapMap, target, glideCoefficient);
+    previousTarget = target;
     return glidedTapMap;
 }
 
@@ -150,8 +161,15 @@ float ChorusEngine::advanceBlend(bool active) noexcept
         customBlendState = target;
         customBlendValid = true;
     }
-    else if (customBlendState != target)
-        customBlendState = glideTowards(customBlendState, target, glideCoefficient);
+    else if (customBlendState != target || customBlendState != previousBlendTarget)
+    {
+        // The samples before the point glided towards the previous point's target.
+        if (glideSamples > 1 && customBlendState != previousBlendTarget)
+            customBlendState = glideTowards(customBlendState, previousBlendTarget, glideStepsBefore);
+        if (customBlendState != target)
+            customBlendState = glideTowards(customBlendState, target, glideCoefficient);
+    }
+    previousBlendTarget = target;
     customBlendState = clampFinite(customBlendState, 0.0f, 1.0f, target);
     return customBlendState;
 }
@@ -310,6 +328,82 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     // The output stage takes a later lane's controls when it reaches its sample.
     if (lane <= 0)
         output.setControls(o);
+}
+
+void ChorusEngine::setGlideSamples(int samples) noexcept
+{
+    samples = std::max(samples, 1);
+    if (samples == glideSamples)
+        return;
+    glideSamples = samples;
+    glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
+}
+
+void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept
+{
+    engines.takePoint(point.engines);
+    point.inputGain = run.inputGain;
+    point.duckScale = run.duckScales[0];
+    point.mix = run.mix;
+    point.feedbackFraction = run.feedbackFraction;
+    point.feedbackOff = run.feedbackOff;
+    point.duckOn = run.duckOn;
+    point.phaseIncrement = run.phaseIncrement[0];
+    point.placement = run.placement[0];
+    point.output = run.output[0];
+    for (size_t side = 0; side < 2; ++side)
+    {
+        point.speed[side] = in.sides[side].speed;
+        point.delay[side] = in.sides[side].delay;
+    }
+}
+
+void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept
+{
+    const int n = std::clamp(length, 1, ChannelEngines::maxChunkLength);
+    engines.setSegmentLanes(a.engines, b.engines, t, n);
+
+    run.inputGain = a.inputGain;
+    run.mix = a.mix;
+    run.feedbackFraction = a.feedbackFraction;
+    run.feedbackOff = a.feedbackOff;
+    run.duckOn = a.duckOn;
+    laneSwitchesDiffer = false;
+    const auto lerp = [](float x, float y, float f) { return x + (y - x) * f; };
+    const bool synced = block.syncOn;
+    for (int k = 0; k < n; ++k)
+    {
+        const float f = t[k];
+        const auto i = static_cast<size_t>(k);
+        fastmath::setLane(run.inputGains, k, lerp(a.inputGain, b.inputGain, f));
+        fastmath::setLane(run.duckScales, k, lerp(a.duckScale, b.duckScale, f));
+        for (size_t side = 0; side < 2; ++side)
+        {
+            run.phaseIncrement[i][side] = a.speed[side] != b.speed[side] ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], f))
+                                                                          : a.phaseIncrement[side];
+            if (synced && a.delay[side] != b.delay[side])
+                engines.setLaneDelay(static_cast<int>(side), k, syncedDelayMsOf(lerp(a.delay[side], b.delay[side], f)));
+        }
+        auto& p = run.placement[i];
+        p.leftFromLeft = lerp(a.placement.leftFromLeft, b.placement.leftFromLeft, f);
+        p.leftFromRight = lerp(a.placement.leftFromRight, b.placement.leftFromRight, f);
+        p.rightFromLeft = lerp(a.placement.rightFromLeft, b.placement.rightFromLeft, f);
+        p.rightFromRight = lerp(a.placement.rightFromRight, b.placement.rightFromRight, f);
+        auto& o = run.output[i];
+        const auto& x = a.output;
+        const auto& y = b.output;
+        o.mixN = lerp(x.mixN, y.mixN, f);
+        o.depthN = lerp(x.depthN, y.depthN, f);
+        o.feedbackN = lerp(x.feedbackN, y.feedbackN, f);
+        o.twelveN = lerp(x.twelveN, y.twelveN, f);
+        o.crossN = lerp(x.crossN, y.crossN, f);
+        o.comp = lerp(x.comp, y.comp, f);
+        o.grit = lerp(x.grit, y.grit, f);
+        o.outputGainValue = lerp(x.outputGainValue, y.outputGainValue, f);
+        o.gate = lerp(x.gate, y.gate, f);
+        o.slewGuard = x.slewGuard;
+    }
+    output.setControls(run.output[0]);
 }
 
 void ChorusEngine::moveLaneToFirst(int lane) noexcept

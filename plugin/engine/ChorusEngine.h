@@ -177,6 +177,38 @@ public:
     bool delayIsSynced() const noexcept { return block.syncOn; }
     float syncedDelayMsOf(float delay) const noexcept;
 
+    // How many samples the glides of the tap map and of the custom blend
+    // advance at the next beginRun: at a control point, the samples since
+    // the previous one (1 until set otherwise).
+    void setGlideSamples(int samples) noexcept;
+
+    // One control point's values as the audio stages read them: what
+    // beginRun set in lane 0, with the plain side values whose curves are
+    // followed at every sample.
+    struct PointValues
+    {
+        ChannelEngines::PointValues engines;
+        float inputGain = 1.0f, duckScale = 0.0f;
+        float mix = 0.0f, feedbackFraction = 0.0f;
+        bool feedbackOff = true, duckOn = false;
+        std::array<float, 2> phaseIncrement {};
+        WetPlacement placement {};
+        OutputControls output {};
+        std::array<float, 2> speed {}, delay {};
+    };
+
+    // What the last beginRun (lane 0, the point's inputs) set, as one point's values.
+    void takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept;
+
+    // The first `length` lanes of the next chunk (driveMovingChunk) between
+    // two points, lane k a fraction t[k] of the way from a to b, under a's
+    // switches. A side whose speed moves takes its chorus phase's step from
+    // its own speed at every sample (a step moved linearly would run the
+    // phase ahead for as long as "speed" glides: the rate is a curve of it);
+    // a synced delay takes its tempo division at every sample (gliding would
+    // sweep the voices through every delay between two divisions).
+    void setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept;
+
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
     // run whose controls hold still; k only sample k of the next chunk
     // (driveMovingChunk). Lane 0 also sets the switches the chunk's samples
@@ -265,6 +297,7 @@ public:
     CustomTapSnapshot glidedTapMap {};
     bool glidedTapMapValid = false;
     float customBlendState = 0.0f;
+    float previousBlendTarget = 0.0f;
     bool customBlendValid = false;
 
 private:
@@ -279,6 +312,10 @@ private:
     double sampleRate = 44100.0;
     float driftIncrement = 0.0f;   // the slow drift's phase per sample (0.071 Hz)
     float glideCoefficient = 1.0f; // c(14 ms)
+    int glideSamples = 1;
+    float glideStepsBefore = 0.0f; // c(14 ms) over glideSamples - 1
+    // The previous point's tap map, and a place for the maps between.
+    CustomTapSnapshot previousTarget {}, glideTarget {};
     ChorusBlockContext block {};
     CustomTapSnapshot defaultMap {};
 

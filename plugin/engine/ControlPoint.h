@@ -17,6 +17,10 @@ struct ControlPoint
     float inputLowHz = 20000.0f, inputHighHz = 20.0f;
     CustomTapSnapshot tapMap;
     std::array<ChannelProcessValues, 2> channel; // what the engines derive of `in` (ChorusEngine::deriveChannelValues)
+    // What the audio stages read at the point: the chorus's lane values and
+    // the input window's coefficients (low-pass, high-pass).
+    ChorusEngine::PointValues derived;
+    std::array<float, 2> inputCoefficients {};
 };
 
 // Both sides' engine values a fraction t of the way from point a to point b.
