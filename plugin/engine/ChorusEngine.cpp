@@ -371,6 +371,17 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
     laneSwitchesDiffer = false;
     const auto lerp = [](float x, float y, float f) { return x + (y - x) * f; };
     const bool synced = block.syncOn;
+    // The chorus phases add up their steps, so a step moved linearly would
+    // run a phase ahead of the per-sample order for as long as "speed"
+    // glides (the rate is a curve of it): the step follows the parabola
+    // through the ends and the middle of the segment instead.
+    std::array<std::array<float, 3>, 2> stepCurve {};
+    for (size_t side = 0; side < 2; ++side)
+    {
+        const float from = a.phaseIncrement[side], to = b.phaseIncrement[side];
+        const float middle = a.speed[side] != b.speed[side] ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], 0.5f)) : from;
+        stepCurve[side] = { from, 4.0f * middle - 3.0f * from - to, 2.0f * (from + to) - 4.0f * middle };
+    }
     for (int k = 0; k < n; ++k)
     {
         const float f = t[k];
@@ -379,8 +390,9 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         fastmath::setLane(run.duckScales, k, lerp(a.duckScale, b.duckScale, f));
         for (size_t side = 0; side < 2; ++side)
         {
-            run.phaseIncrement[i][side] = a.speed[side] != b.speed[side] ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], f))
-                                                                          : a.phaseIncrement[side];
+            const auto& q = stepCurve[side];
+            run.phaseIncrement[i][side] = synced && a.speed[side] != b.speed[side] ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], f))
+                                                                                    : q[0] + f * (q[1] + f * q[2]);
             if (synced && a.delay[side] != b.delay[side])
                 engines.setLaneDelay(static_cast<int>(side), k, syncedDelayMsOf(lerp(a.delay[side], b.delay[side], f)));
         }

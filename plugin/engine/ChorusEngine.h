@@ -201,12 +201,11 @@ public:
     void takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept;
 
     // The first `length` lanes of the next chunk (driveMovingChunk) between
-    // two points, lane k a fraction t[k] of the way from a to b, under a's
-    // switches. A side whose speed moves takes its chorus phase's step from
-    // its own speed at every sample (a step moved linearly would run the
-    // phase ahead for as long as "speed" glides: the rate is a curve of it);
-    // a synced delay takes its tempo division at every sample (gliding would
-    // sweep the voices through every delay between two divisions).
+    // two points, lane k a fraction t[k] of the way from a to b, under the
+    // switches on at either end (the chorus phases' steps along a parabola,
+    // see there). Synced, a moving "speed" or "delay" takes its
+    // tempo division at every sample: moved linearly it would sweep the
+    // voices through every rate or delay between two divisions.
     void setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept;
 
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
