@@ -199,7 +199,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             computeSampleControls(frame, block);
             ControlPoint point;
             takeControlPoint(point, frame, block);
-            applyControls(point, point, 0.0f, block);
+            applyControls(point, block);
             followEnvelopeThroughRun(frame, block, runEnd);
             renderRun(frame, block, runEnd);
             i = runEnd;

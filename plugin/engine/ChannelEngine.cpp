@@ -1026,10 +1026,13 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const PointValues& b,
     constexpr size_t phasesEnd = phases + numTapsPerSide * 2;
     static_assert(offsetof(VoiceTables, customPhase) == offsetof(VoiceTables, customPosition) + 4 * sizeof(PerVoice<Float8>),
                   "the custom tap map's entries lie together, the phases last");
+    // A chunk of the point's own sample alone is the point, as it is.
+    const auto n = static_cast<size_t>(std::clamp(length, 1, maxChunkLength));
+    const bool atPoint = n == 1 && t[0] == 0.0f;
     // Where the custom map plays at one end only, its entries at the other
     // end were not written: they take the playing end's.
-    const std::array<bool, 2> customAtOneEnd { a.switches[0].customOn != b.switches[0].customOn,
-                                               a.switches[1].customOn != b.switches[1].customOn };
+    const std::array<bool, 2> customAtOneEnd { ! atPoint && a.switches[0].customOn != b.switches[0].customOn,
+                                               ! atPoint && a.switches[1].customOn != b.switches[1].customOn };
     for (size_t i = 0; i < tableEntries; ++i)
     {
         float from = a.tables[i];
@@ -1045,7 +1048,6 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const PointValues& b,
         fastmath::setHalves(entries[i], start + by * low, start + by * high);
     }
 
-    const auto n = static_cast<size_t>(std::clamp(length, 1, maxChunkLength));
     std::array<Float4, 7> steps;
     for (size_t m = 0; m < steps.size(); ++m)
         steps[m] = b.write[m] - a.write[m];
@@ -1059,7 +1061,7 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const PointValues& b,
 
     for (size_t c = 0; c < 2; ++c)
     {
-        static_cast<Switches&>(runs[c]) = segmentSwitches(a.switches[c], b.switches[c]);
+        static_cast<Switches&>(runs[c]) = atPoint ? a.switches[c] : segmentSwitches(a.switches[c], b.switches[c]);
         switchesDiffer[c] = false;
         // Lane 0 of the side's entries now holds a moved value: beginRun writes them again.
         sideTablesKeys[c].fill(SideTablesKey {});

@@ -102,34 +102,14 @@ void JorvQNTAudioProcessor::setSegmentLanes(const ControlPoint& a, const Control
     chorus.setSegmentLanes(a.derived, b.derived, t, length);
 }
 
-// What the input stage and the engines derive from the controls a fraction t
-// of the way from point a to point b, for the run of samples that starts here
-// (or, while controls move, for the lane chorus.setRunLane chose).
-void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPoint& b, float t, const BlockContext& block) noexcept
+// What the input stage and the engines derive from a control point, for the
+// run of samples that starts here.
+void JorvQNTAudioProcessor::applyControls(const ControlPoint& point, const BlockContext& block) noexcept
 {
-    const float lowHz = a.inputLowHz + (b.inputLowHz - a.inputLowHz) * t;
-    const float highHz = a.inputHighHz + (b.inputHighHz - a.inputHighHz) * t;
-    engine.inputFilters[0].setParameters(lowHz, highHz);
+    engine.inputFilters[0].setParameters(point.inputLowHz, point.inputHighHz);
     if (block.stereoInput)
-        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
-
-    CustomTapSnapshot tapMap;
-    const ChorusSampleInputs in = controlsBetween(a, b, t, tapMap);
-    auto channel = channelValuesBetween(a, b, t);
-    // The chorus phases add up their steps: a step moved linearly between
-    // points would run them ahead of the sample-by-sample order for as long
-    // as "speed" glides (the rate is a curve of it), so a side whose speed
-    // moves takes its step from its own speed at every sample.
-    // A synced delay is a tempo division: it jumps where "delay" crosses from
-    // one division to the next, and gliding it between points instead would
-    // sweep the voices through every delay in between.
-    const bool synced = chorus.delayIsSynced();
-    for (size_t side = 0; side < 2; ++side)
-    {
-        if (a.in.sides[side].speed != b.in.sides[side].speed)
-            channel[side].tapMotionIncrement = chorus.tapMotionIncrementOf(in.sides[side].speed);
-        if (synced && a.in.sides[side].delay != b.in.sides[side].delay)
-            channel[side].delayMs = chorus.syncedDelayMsOf(in.sides[side].delay);
-    }
-    chorus.beginRun(in, in.dryGate, &channel);
+        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], point.inputLowHz, point.inputHighHz);
+    ChorusSampleInputs in = point.in;
+    in.tapMap = &point.tapMap;
+    chorus.beginRun(in, in.dryGate, &point.channel);
 }

@@ -368,20 +368,18 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
     run.feedbackFraction = a.feedbackFraction;
     run.feedbackOff = a.feedbackOff;
     run.duckOn = a.duckOn;
-    laneSwitchesDiffer = false;
     const auto lerp = [](float x, float y, float f) { return x + (y - x) * f; };
     const bool synced = block.syncOn;
     // The chorus phases add up their steps, so a step moved linearly would
     // run a phase ahead of the per-sample order for as long as "speed"
     // glides (the rate is a curve of it): the step follows the parabola
-    // through the ends and the middle of the segment instead.
-    std::array<std::array<float, 3>, 2> stepCurve {};
+    // through the ends and the middle of the segment instead, the line
+    // between the ends plus 4 f (1 - f) times the middle's distance from it.
+    std::array<float, 2> bend {};
     for (size_t side = 0; side < 2; ++side)
-    {
-        const float from = a.phaseIncrement[side], to = b.phaseIncrement[side];
-        const float middle = a.speed[side] != b.speed[side] ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], 0.5f)) : from;
-        stepCurve[side] = { from, 4.0f * middle - 3.0f * from - to, 2.0f * (from + to) - 4.0f * middle };
-    }
+        if (a.speed[side] != b.speed[side])
+            bend[side] = 4.0f * (tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], 0.5f))
+                                 - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]));
     for (int k = 0; k < n; ++k)
     {
         const float f = t[k];
@@ -390,9 +388,9 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         fastmath::setLane(run.duckScales, k, lerp(a.duckScale, b.duckScale, f));
         for (size_t side = 0; side < 2; ++side)
         {
-            const auto& q = stepCurve[side];
-            run.phaseIncrement[i][side] = synced && a.speed[side] != b.speed[side] ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], f))
-                                                                                    : q[0] + f * (q[1] + f * q[2]);
+            run.phaseIncrement[i][side] = synced && a.speed[side] != b.speed[side]
+                                            ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], f))
+                                            : lerp(a.phaseIncrement[side], b.phaseIncrement[side], f) + bend[side] * f * (1.0f - f);
             if (synced && a.delay[side] != b.delay[side])
                 engines.setLaneDelay(static_cast<int>(side), k, syncedDelayMsOf(lerp(a.delay[side], b.delay[side], f)));
         }
@@ -415,27 +413,6 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         o.gate = lerp(x.gate, y.gate, f);
         o.slewGuard = x.slewGuard;
     }
-    output.setControls(run.output[0]);
-}
-
-void ChorusEngine::moveLaneToFirst(int lane) noexcept
-{
-    lane = std::clamp(lane, 0, ChannelEngines::maxChunkLength - 1);
-    if (lane == 0)
-        return;
-    engines.moveLaneToFirst(lane);
-    const auto i = static_cast<size_t>(lane);
-    fastmath::copyLane(run.inputGains, lane, 0);
-    fastmath::copyLane(run.duckScales, lane, 0);
-    run.phaseIncrement[0] = run.phaseIncrement[i];
-    run.placement[0] = run.placement[i];
-    run.output[0] = run.output[i];
-    run.inputGain = lastLane.inputGain;
-    run.mix = lastLane.mix;
-    run.feedbackFraction = lastLane.feedbackFraction;
-    run.feedbackOff = lastLane.feedbackOff;
-    run.duckOn = lastLane.duckOn;
-    laneSwitchesDiffer = false;
     output.setControls(run.output[0]);
 }
 

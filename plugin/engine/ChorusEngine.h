@@ -172,9 +172,8 @@ public:
     // deriveChannelValues gives as tapMotionIncrement).
     float tapMotionIncrementOf(float speed) const noexcept;
 
-    // Whether the block's delay is a tempo division, and the delay time (ms)
-    // of a side's plain "delay" then (what deriveChannelValues gives as delayMs).
-    bool delayIsSynced() const noexcept { return block.syncOn; }
+    // The delay time (ms) of a side's plain "delay" while the block's delay
+    // is a tempo division (what deriveChannelValues gives as delayMs then).
     float syncedDelayMsOf(float delay) const noexcept;
 
     // How many samples the glides of the tap map and of the custom blend
@@ -209,25 +208,20 @@ public:
     void setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept;
 
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
-    // run whose controls hold still; k only sample k of the next chunk
-    // (driveMovingChunk). Lane 0 also sets the switches the chunk's samples
-    // must share; laneJoinsChunk tells whether lane k's match them.
+    // run whose controls hold still; 0 lane 0 alone, a control point's
+    // values (takePoint).
     void setRunLane(int lane) noexcept { runLane = lane; }
-    bool laneJoinsChunk() const noexcept { return ! laneSwitchesDiffer && engines.laneSharesSwitches(); }
 
     // The longest chunk of samples with values of their own:
     // min(remaining, how far the voices allow), or 1 where something could
     // happen between its samples (chunkLength's rules, for any feedback).
     int movingChunkLength(int remaining, int quietAhead) const noexcept;
 
-    // A chunk of samples whose values were set lane by lane, lanes 0 ..
-    // audio.length - 1, through the engines and the output stage; outputs
-    // written from left and right (right may be null). The chunk queue must
-    // be empty.
+    // A chunk of samples whose values were set lane by lane
+    // (setSegmentLanes), lanes 0 .. audio.length - 1, through the engines
+    // and the output stage; outputs written from left and right (right may
+    // be null). The chunk queue must be empty.
     void driveMovingChunk(const ChorusChunkAudio& audio, float* left, float* right) noexcept;
-
-    // Lane `lane`, set after a chunk it could not join, becomes lane 0 of the next.
-    void moveLaneToFirst(int lane) noexcept;
 
     // The per-sample part of the engine driver under the run's controls, for a
     // chunk of audio.length samples (1..chunkLength()); queueRunChunk takes
