@@ -1097,6 +1097,33 @@ TEST(ChannelEngineBuilds, PrepareTakesTheBuildsThisProcessorRuns)
 // AVX-512. Each build must sound the same whatever the chunk lengths; the
 // baseline and AVX2 builds agree but for rounding, and the AVX-512 build
 // (the same expressions in wider vectors) gives the AVX2 build's result bit for bit.
+namespace
+{
+// A chunk of samples n .. n + chunk.length - 1 of two sines through both
+// engines (phases moving steadily; the sines stop at soundUntil), each
+// sample's wet pair added to out.
+void playChunk(ChannelEngines& engines, ChannelEngines::Chunk& chunk, int n, std::vector<float>& out,
+               int soundUntil = std::numeric_limits<int>::max())
+{
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        const float t = static_cast<float>(n + k);
+        chunk.left[k] = n + k < soundUntil ? 0.6f * std::sin(0.05f * t) : 0.0f;
+        chunk.right[k] = n + k < soundUntil ? 0.5f * std::sin(0.031f * t) : 0.0f;
+        chunk.duck[k] = 1.0f;
+        chunk.chorusPhase[0][k] = 0.0004f * t;
+        chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
+        chunk.driftPhase[k] = 0.00003f * t;
+    }
+    engines.processChunk(chunk);
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        out.push_back(chunk.wet[0][k]);
+        out.push_back(chunk.wet[1][k]);
+    }
+}
+} // namespace
+
 TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
 {
     struct Case
@@ -1142,22 +1169,7 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
             {
                 ChannelEngines::Chunk chunk;
                 chunk.length = chunked ? std::min(1 + chunkNumber++ % engines.getChunkLimit(), total - n) : 1;
-                for (int k = 0; k < chunk.length; ++k)
-                {
-                    const float t = static_cast<float>(n + k);
-                    chunk.left[k] = (n + k) < 2400 ? 0.6f * std::sin(0.05f * t) : 0.0f; // then the feedback rings on
-                    chunk.right[k] = (n + k) < 2400 ? 0.5f * std::sin(0.031f * t) : 0.0f;
-                    chunk.duck[k] = 1.0f;
-                    chunk.chorusPhase[0][k] = 0.0004f * t;
-                    chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
-                    chunk.driftPhase[k] = 0.00003f * t;
-                }
-                engines.processChunk(chunk);
-                for (int k = 0; k < chunk.length; ++k)
-                {
-                    out.push_back(chunk.wet[0][k]);
-                    out.push_back(chunk.wet[1][k]);
-                }
+                playChunk(engines, chunk, n, out, 2400); // then the feedback rings on
                 n += chunk.length;
             }
             return out;
@@ -1223,15 +1235,6 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
     taps.jitter = 0.6f;
 
     constexpr int total = 4800;
-    const auto audioOf = [](ChannelEngines::Chunk& chunk, int n, int k) {
-        const float t = static_cast<float>(n + k);
-        chunk.left[k] = 0.6f * std::sin(0.05f * t);
-        chunk.right[k] = 0.5f * std::sin(0.031f * t);
-        chunk.duck[k] = 1.0f;
-        chunk.chorusPhase[0][k] = 0.0004f * t;
-        chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
-        chunk.driftPhase[k] = 0.00003f * t;
-    };
     const auto render = [&](bool wide, bool lanes) {
         ChannelEngines engines;
         engines.prepare(testSampleRate);
@@ -1267,14 +1270,7 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
                 engines.beginRun(1, valuesAt(n, 1), taps, true);
                 chunk.length = 1;
             }
-            for (int k = 0; k < chunk.length; ++k)
-                audioOf(chunk, n, k);
-            engines.processChunk(chunk);
-            for (int k = 0; k < chunk.length; ++k)
-            {
-                out.push_back(chunk.wet[0][k]);
-                out.push_back(chunk.wet[1][k]);
-            }
+            playChunk(engines, chunk, n, out);
             if (carried)
                 engines.moveLaneToFirst(chunk.length);
             n += chunk.length;
@@ -1399,15 +1395,6 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
             return v;
         };
         const auto taps = defaultCustomTapMap();
-        const auto audioOf = [](ChannelEngines::Chunk& chunk, int n, int k) {
-            const float t = static_cast<float>(n + k);
-            chunk.left[k] = 0.6f * std::sin(0.05f * t);
-            chunk.right[k] = 0.5f * std::sin(0.031f * t);
-            chunk.duck[k] = 1.0f;
-            chunk.chorusPhase[0][k] = 0.0004f * t;
-            chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
-            chunk.driftPhase[k] = 0.00003f * t;
-        };
         const auto render = [&](bool betweenPoints) {
             ChannelEngines engines;
             engines.prepare(testSampleRate);
@@ -1438,14 +1425,7 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
                     setUp(n, -1);
                     chunk.length = 1;
                 }
-                for (int k = 0; k < chunk.length; ++k)
-                    audioOf(chunk, n, k);
-                engines.processChunk(chunk);
-                for (int k = 0; k < chunk.length; ++k)
-                {
-                    out.push_back(chunk.wet[0][k]);
-                    out.push_back(chunk.wet[1][k]);
-                }
+                playChunk(engines, chunk, n, out);
                 n += chunk.length;
                 if (betweenPoints && chunk.length < interval)
                     return std::vector<float> {}; // (a chunk limit below the interval: nothing to compare)
