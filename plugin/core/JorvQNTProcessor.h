@@ -472,7 +472,9 @@ private:
     void renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
                               juce::MidiBufferIterator endOfEvents);
     void takeControlPoint(jorv::qnt::ControlPoint& point, const SampleFrame& frame, BlockContext& block) noexcept; // engine/ChannelEngineDriver.cpp
-    void applyControls(const jorv::qnt::ControlPoint& a, const jorv::qnt::ControlPoint& b, float t, const BlockContext& block) noexcept;
+    void applyControls(const jorv::qnt::ControlPoint& point, const BlockContext& block) noexcept;
+    void setSegmentLanes(const jorv::qnt::ControlPoint& a, const jorv::qnt::ControlPoint& b, const jorv::qnt::fastmath::Float8& t, int length,
+                         jorv::qnt::RunInput& input, int offset, const BlockContext& block) noexcept;
     void advanceMotionClock(const BlockContext& block, int samples = 1) noexcept;                        // modulation/ModulationMerge.cpp
     void publishMetersAndActivity(const BlockContext& block) noexcept;                  // engine/OutputStage.cpp
     void publishModulationDisplayBlock(const SampleFrame& frame, BlockContext& block) noexcept; // modulation/ModulationMerge.cpp

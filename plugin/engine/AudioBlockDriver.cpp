@@ -199,7 +199,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             computeSampleControls(frame, block);
             ControlPoint point;
             takeControlPoint(point, frame, block);
-            applyControls(point, point, 0.0f, block);
+            applyControls(point, block);
             followEnvelopeThroughRun(frame, block, runEnd);
             renderRun(frame, block, runEnd);
             i = runEnd;
@@ -647,7 +647,6 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContex
 
     RunInput input;
     int stretchStart = 0;
-    bool carried = false; // the next chunk's first sample has its controls already
     for (int i = 0; i < block.numSamples;)
     {
         if (i == 0 || i == stretchStart + input.length)
@@ -657,36 +656,21 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContex
             chorus.output.analyseInputRun(input.inL.data(), input.inR.data(), input.length, block.stereoInput, input.rawPeak.data(),
                                           input.transient.data());
         }
+        if (i == segmentEnd)
+            beginSegment(i);
         const int offset = i - stretchStart;
-        const int limit = chorus.movingChunkLength(input.length - offset, input.quietSamples(offset, ChannelEngines::maxChunkLength));
+        const int length = std::min(segmentEnd - i, chorus.movingChunkLength(input.length - offset, input.quietSamples(offset, ChannelEngines::maxChunkLength)));
 
-        int length = carried ? 1 : 0;
-        carried = false;
-        while (length < limit)
-        {
-            const int lane = length;
-            const int k = i + lane;
-            if (k == segmentEnd)
-                beginSegment(k);
-            chorus.setRunLane(lane);
-            applyControls(from, span > 0 ? to : from, span > 0 ? static_cast<float>(k - segmentStart) / static_cast<float>(span) : 0.0f, block);
-            chorus.setRunLane(-1);
-            filterEngineInputSample(input, offset + lane, block);
-            if (lane > 0 && ! chorus.laneJoinsChunk())
-            {
-                carried = true;
-                break;
-            }
-            ++length;
-        }
+        fastmath::Float8 t {};
+        for (int k = 0; k < length; ++k)
+            t[k] = span > 0 ? static_cast<float>(i + k - segmentStart) / static_cast<float>(span) : 0.0f;
+        setSegmentLanes(from, span > 0 ? to : from, t, length, input, offset, block);
 
         ChorusChunkAudio audio;
         input.chunk(audio, offset, length);
         chorus.output.noteInputPeaks(audio.rawPeak, 0, length);
         chorus.driveMovingChunk(audio, block.outputLeft + i, block.outputRight != nullptr ? block.outputRight + i : nullptr);
         block.flushLevel = chorus.getFlushLevel();
-        if (carried)
-            chorus.moveLaneToFirst(length);
         i += length;
     }
     // The motion clock stands after the block's last sample.

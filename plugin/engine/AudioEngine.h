@@ -44,15 +44,16 @@
 //    at every MIDI event and the sample before it. Each point advances the
 //    recurrences (ramps, LFOs, glides, Perlin motion, the motion clock) by
 //    the samples since the previous one and hands its values to a
-//    ControlPoint; the samples between two points get values moving linearly
-//    from one point's to the next (applyControls, lane k of the engines'
-//    tables for sample k of a chunk, ChorusEngine::setRunLane), while the
-//    envelope detector hears every input sample. Then the chunk through the
+//    ControlPoint, which also holds what the chorus and the input window
+//    derive at the point (ChorusEngine::takePoint). The samples between two
+//    points get those values moving linearly from one point's to the next
+//    (setSegmentLanes: lane k of the engines' tables for sample k of a
+//    chunk), while the envelope detector hears every input sample and the
+//    tap map's glide takes every sample's step. Then the chunk through the
 //    engines (as in 4) and the output stage sample by sample, each under its
-//    own controls (ChorusEngine::driveMovingChunk). A chunk's samples share
-//    their switches (voice lists, drift, jitter, taming, custom shapes,
-//    feedback off, duck): a sample whose switches differ starts the next
-//    chunk with its controls already set (ChorusEngine::moveLaneToFirst).
+//    own controls (ChorusEngine::driveMovingChunk). Chunks end at points;
+//    switches (voice lists, drift, jitter, taming, custom shapes, feedback
+//    off, duck) change at points only.
 //
 // With a control point at every sample (setControlInterval(1)), every path
 // gives the result of processing sample by sample, bit for bit; the tests

@@ -970,6 +970,115 @@ void ChannelEngines::moveLaneToFirst(int lane) noexcept
     customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }
 
+void ChannelEngines::takePoint(PointValues& point) const noexcept
+{
+    const auto* entries = reinterpret_cast<const Float8*>(&tables);
+    for (size_t i = 0; i < tableEntries; ++i)
+        point.tables[i] = entries[i][0];
+    static_assert(sizeof(WriteLane) == sizeof(point.write), "a write lane is seven four-lane values");
+    std::memcpy(point.write.data(), &writeLanes[0], sizeof(point.write));
+    for (size_t c = 0; c < 2; ++c)
+        point.switches[c] = runs[c];
+}
+
+namespace
+{
+// The voices of either list, in order.
+VoiceList unionOf(const VoiceList& a, const VoiceList& b) noexcept
+{
+    unsigned voices = 0;
+    for (int i = 0; i < a.count; ++i)
+        voices |= 1u << a.voices[static_cast<size_t>(i)];
+    for (int i = 0; i < b.count; ++i)
+        voices |= 1u << b.voices[static_cast<size_t>(i)];
+    VoiceList list;
+    for (int i = 0; i < numTapsPerSide; ++i)
+        if ((voices >> i & 1u) != 0)
+            list.add(i);
+    return list;
+}
+} // namespace
+
+// A switch that turns a term on is on for the whole segment when it is on at
+// either end: each such term's amount goes to (about) zero where its switch
+// turns off, so it fades in or out with the values instead of jumping at a
+// point.
+ChannelEngines::Switches ChannelEngines::segmentSwitches(const Switches& a, const Switches& b) noexcept
+{
+    Switches s = a;
+    s.driftOn = a.driftOn || b.driftOn;
+    s.customOn = a.customOn || b.customOn;
+    s.patternOn = a.patternOn || b.patternOn;
+    s.jitterOn = a.jitterOn || b.jitterOn;
+    s.tameOn = a.tameOn || b.tameOn;
+    s.patternVoices = unionOf(a.patternVoices, b.patternVoices);
+    s.customVoices = unionOf(a.customVoices, b.customVoices);
+    return s;
+}
+
+void ChannelEngines::setSegmentLanes(const PointValues& a, const PointValues& b, const Float8& t, int length) noexcept
+{
+    using fastmath::halfOf;
+    const Float4 low = halfOf(t, 0), high = halfOf(t, 1);
+    auto* entries = reinterpret_cast<Float8*>(&tables);
+    constexpr size_t custom = offsetof(VoiceTables, customPosition) / sizeof(Float8);
+    constexpr size_t phases = offsetof(VoiceTables, customPhase) / sizeof(Float8);
+    constexpr size_t phasesEnd = phases + numTapsPerSide * 2;
+    static_assert(offsetof(VoiceTables, customPhase) == offsetof(VoiceTables, customPosition) + 4 * sizeof(PerVoice<Float8>),
+                  "the custom tap map's entries lie together, the phases last");
+    // A chunk of the point's own sample alone is the point, as it is.
+    const auto n = static_cast<size_t>(std::clamp(length, 1, maxChunkLength));
+    const bool atPoint = n == 1 && t[0] == 0.0f;
+    // Where the custom map plays at one end only, its entries at the other
+    // end were not written: they take the playing end's.
+    const std::array<bool, 2> customAtOneEnd { ! atPoint && a.switches[0].customOn != b.switches[0].customOn,
+                                               ! atPoint && a.switches[1].customOn != b.switches[1].customOn };
+    for (size_t i = 0; i < tableEntries; ++i)
+    {
+        float from = a.tables[i];
+        float step = b.tables[i] - from;
+        if (i >= custom && i < phasesEnd && customAtOneEnd[(i - custom) % 2])
+        {
+            from = a.switches[(i - custom) % 2].customOn ? from : b.tables[i];
+            step = 0.0f;
+        }
+        if (i >= phases && i < phasesEnd)
+            step -= std::nearbyint(step); // a phase takes the short way round; the voices wrap it
+        const Float4 start = fastmath::broadcast(from), by = fastmath::broadcast(step);
+        fastmath::setHalves(entries[i], start + by * low, start + by * high);
+    }
+
+    std::array<Float4, 7> steps;
+    for (size_t m = 0; m < steps.size(); ++m)
+        steps[m] = b.write[m] - a.write[m];
+    for (size_t k = 0; k < n; ++k)
+    {
+        std::array<Float4, 7> lane;
+        for (size_t m = 0; m < lane.size(); ++m)
+            lane[m] = a.write[m] + steps[m] * t[static_cast<int>(k)];
+        std::memcpy(&writeLanes[k], lane.data(), sizeof(lane));
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        static_cast<Switches&>(runs[c]) = atPoint ? a.switches[c] : segmentSwitches(a.switches[c], b.switches[c]);
+        switchesDiffer[c] = false;
+        // Lane 0 of the side's entries now holds a moved value: beginRun writes them again.
+        sideTablesKeys[c].fill(SideTablesKey {});
+    }
+    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
+    customListsMatch = runs[0].customVoices == runs[1].customVoices;
+}
+
+void ChannelEngines::setLaneDelay(int channel, int lane, float delayMs) noexcept
+{
+    const auto c = static_cast<size_t>(channel > 0 ? 1 : 0);
+    lane = std::clamp(lane, 0, maxChunkLength - 1);
+    tables.delayMs[c][lane] = delayMs;
+    for (size_t i = 0; i < numTapsPerSide; ++i)
+        tables.patternBase[i][c][lane] = 1.0f * tapRatios[i] * delayMs;
+}
+
 void ChannelEngines::writeSamplesBaseline(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
 {
     writeSamplesBody<false>(chunk, feedback, length, channels);

@@ -336,6 +336,24 @@ struct ChannelEngines
     // share (laneSharesSwitches).
     void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide, int lane = -1) noexcept;
 
+    // One control point's engine values: lane 0 of every table entry and of
+    // the feedback path's values, with the switches they were set under.
+    struct PointValues;
+
+    // What beginRun set in lane 0 of both engines, as one point's values.
+    void takePoint(PointValues& point) const noexcept;
+
+    // The first `length` lanes of a chunk between two points: lane k holds
+    // the values a fraction t[k] of the way from a to b (a custom tap's
+    // phase the short way round), under a's switches. Worked out at the
+    // points and moved linearly here, the tables cost a few vector steps a
+    // chunk instead of beginRun's set-up at every sample.
+    void setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept;
+
+    // Lane k's delay time (ms) of one engine, for a delay that is a tempo
+    // division and so jumps where the per-sample order has it jump.
+    void setLaneDelay(int channel, int lane, float delayMs) noexcept;
+
     // Whether the lane last set for both engines by beginRun keeps lane 0's
     // switches, so that it may play in lane 0's chunk.
     bool laneSharesSwitches() const noexcept { return ! switchesDiffer[0] && ! switchesDiffer[1]; }
@@ -403,6 +421,8 @@ private:
             return same;
         }
     };
+
+    static Switches segmentSwitches(const Switches& a, const Switches& b) noexcept;
 
     // What one engine's samples share: its side, and the switches of the
     // chunk (those of lane 0).
@@ -543,6 +563,17 @@ private:
         bool valid = false;
     };
     PerVoice<CustomPhase> customPhases {};
+
+public:
+    static constexpr size_t tableEntries = sizeof(VoiceTables) / sizeof(fastmath::Float8);
+    struct PointValues
+    {
+        std::array<float, tableEntries> tables {};
+        std::array<fastmath::Float4, 7> write {}; // WriteLane's members, in order
+        std::array<Switches, 2> switches {};
+    };
+
+private:
 
     // sin and cos of each built-in voice's phase, per side.
     std::array<std::array<fastmath::Float8, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};

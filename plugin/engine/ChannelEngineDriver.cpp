@@ -72,36 +72,44 @@ void JorvQNTAudioProcessor::takeControlPoint(ControlPoint& point, const SampleFr
     in.dryGate = frame.dryGate;
     point.tapMap = frame.workingTapMapTaken ? frame.workingTapMap : block.tapSnapshot;
     point.channel = chorus.deriveChannelValues(in);
+    point.inputCoefficients = engine.inputFilters[0].coefficientsOf(point.inputLowHz, point.inputHighHz);
+
+    // The chorus's set-up at the point, its glides advanced by the samples
+    // the control stages advanced.
+    chorus.setGlideSamples(engine.controlStep.samples);
+    chorus.setRunLane(0);
+    ChorusSampleInputs at = in;
+    at.tapMap = &point.tapMap;
+    chorus.beginRun(at, at.dryGate, &point.channel);
+    chorus.takePoint(point.derived, at);
+    chorus.setRunLane(-1);
+    chorus.setGlideSamples(1);
 }
 
-// What the input stage and the engines derive from the controls a fraction t
-// of the way from point a to point b, for the run of samples that starts here
-// (or, while controls move, for the lane chorus.setRunLane chose).
-void JorvQNTAudioProcessor::applyControls(const ControlPoint& a, const ControlPoint& b, float t, const BlockContext& block) noexcept
+void JorvQNTAudioProcessor::setSegmentLanes(const ControlPoint& a, const ControlPoint& b, const fastmath::Float8& t, int length,
+                                            RunInput& input, int offset, const BlockContext& block) noexcept
 {
-    const float lowHz = a.inputLowHz + (b.inputLowHz - a.inputLowHz) * t;
-    const float highHz = a.inputHighHz + (b.inputHighHz - a.inputHighHz) * t;
-    engine.inputFilters[0].setParameters(lowHz, highHz);
-    if (block.stereoInput)
-        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], lowHz, highHz);
-
-    CustomTapSnapshot tapMap;
-    const ChorusSampleInputs in = controlsBetween(a, b, t, tapMap);
-    auto channel = channelValuesBetween(a, b, t);
-    // The chorus phases add up their steps: a step moved linearly between
-    // points would run them ahead of the sample-by-sample order for as long
-    // as "speed" glides (the rate is a curve of it), so a side whose speed
-    // moves takes its step from its own speed at every sample.
-    // A synced delay is a tempo division: it jumps where "delay" crosses from
-    // one division to the next, and gliding it between points instead would
-    // sweep the voices through every delay in between.
-    const bool synced = chorus.delayIsSynced();
-    for (size_t side = 0; side < 2; ++side)
+    const auto& from = a.inputCoefficients;
+    const auto& to = b.inputCoefficients;
+    for (int k = 0; k < length; ++k)
     {
-        if (a.in.sides[side].speed != b.in.sides[side].speed)
-            channel[side].tapMotionIncrement = chorus.tapMotionIncrementOf(in.sides[side].speed);
-        if (synced && a.in.sides[side].delay != b.in.sides[side].delay)
-            channel[side].delayMs = chorus.syncedDelayMsOf(in.sides[side].delay);
+        const float low = from[0] + (to[0] - from[0]) * t[k];
+        const float high = from[1] + (to[1] - from[1]) * t[k];
+        for (auto& filter : engine.inputFilters)
+            filter.setCoefficients(low, high);
+        filterEngineInputSample(input, offset + k, block);
     }
-    chorus.beginRun(in, in.dryGate, &channel, t < 1.0f ? &a.in : &b.in);
+    chorus.setSegmentLanes(a.derived, b.derived, t, length);
+}
+
+// What the input stage and the engines derive from a control point, for the
+// run of samples that starts here.
+void JorvQNTAudioProcessor::applyControls(const ControlPoint& point, const BlockContext& block) noexcept
+{
+    engine.inputFilters[0].setParameters(point.inputLowHz, point.inputHighHz);
+    if (block.stereoInput)
+        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], point.inputLowHz, point.inputHighHz);
+    ChorusSampleInputs in = point.in;
+    in.tapMap = &point.tapMap;
+    chorus.beginRun(in, in.dryGate, &point.channel);
 }

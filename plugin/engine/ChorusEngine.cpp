@@ -1,6 +1,8 @@
 #include "plugin/engine/ChorusEngine.h"
 
 #include "plugin/core/PhysicalMappings.h"
+#include "plugin/engine/ControlInterval.h"
+#include "plugin/engine/ControlPoint.h"
 #include "plugin/engine/EngineState.h"
 #include "plugin/engine/FastMath.h"
 #include "plugin/engine/TapMapGlide.h"
@@ -101,6 +103,8 @@ void ChorusEngine::prepare(double rate)
     sampleRate = rate;
     driftIncrement = static_cast<float>(0.071 / rate);
     glideCoefficient = SmoothingCoefficients::smoothing(0.014, rate);
+    glideSamples = 1;
+    glideStepsBefore = 0.0f;
     engines.prepare(rate);
     valueBuilder.prepare(rate);
     output.prepare(rate);
@@ -136,9 +140,16 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
     {
         tapGlide.restart(glidedTapMap, target);
         glidedTapMapValid = true;
+        previousTarget = target;
         return target;
     }
+    // The samples since the previous point, each towards its own target on
+    // the way from the previous point's map to this one's.
+    for (int k = 1; k < glideSamples; ++k)
+        tapGlide.advance(glidedTapMap, tapMapBetween(previousTarget, target, static_cast<float>(k) / static_cast<float>(glideSamples), glideTarget),
+                         glideCoefficient);
     tapGlide.advance(glidedTapMap, target, glideCoefficient);
+    previousTarget = target;
     return glidedTapMap;
 }
 
@@ -150,8 +161,15 @@ float ChorusEngine::advanceBlend(bool active) noexcept
         customBlendState = target;
         customBlendValid = true;
     }
-    else if (customBlendState != target)
-        customBlendState = glideTowards(customBlendState, target, glideCoefficient);
+    else if (customBlendState != target || customBlendState != previousBlendTarget)
+    {
+        // The samples before the point glided towards the previous point's target.
+        if (glideSamples > 1 && customBlendState != previousBlendTarget)
+            customBlendState = glideTowards(customBlendState, previousBlendTarget, glideStepsBefore);
+        if (customBlendState != target)
+            customBlendState = glideTowards(customBlendState, target, glideCoefficient);
+    }
+    previousBlendTarget = target;
     customBlendState = clampFinite(customBlendState, 0.0f, 1.0f, target);
     return customBlendState;
 }
@@ -215,8 +233,7 @@ std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const Chor
     return { *values[0], *values[1] };
 }
 
-void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived,
-                           const ChorusSampleInputs* switches) noexcept
+void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
 {
     const int lane = std::min(runLane, ChannelEngines::maxChunkLength - 1);
     const int firstLane = std::max(lane, 0), endLane = lane < 0 ? ChannelEngines::maxChunkLength : lane + 1;
@@ -226,19 +243,13 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     const CustomTapSnapshot& taps = glideTapMap(target);
     const float blend = advanceBlend(target.active);
 
-    const auto feedbackFractionOf = [](const ChorusSampleInputs& x) {
-        return std::max(fractionOfPlain(x.sides[0].feedback), fractionOfPlain(x.sides[1].feedback));
-    };
-    const auto tamed = [](const ChorusSampleInputs& x) {
-        return clampFinite(x.feedbackTame, 0.0f, 1.0f, 0.0f) > 0.0f || clampFinite(x.feedbackSuperTame, 0.0f, 1.0f, 0.0f) > 0.0f;
-    };
-    const float feedbackFraction = feedbackFractionOf(in);
-    const ChorusSampleInputs& point = switches != nullptr ? *switches : in;
-    const float pointFeedback = switches != nullptr ? feedbackFractionOf(point) : feedbackFraction;
+    const float fbLeft = fractionOfPlain(in.sides[0].feedback);
+    const float fbRight = fractionOfPlain(in.sides[1].feedback);
+    const float feedbackFraction = std::max(fbLeft, fbRight);
 
     const float tame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
     const float superTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
-    const bool duckOn = pointFeedback > 0.43f && tamed(point);
+    const bool duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
     float duckScale = 0.0f;
     if (duckOn)
     {
@@ -249,7 +260,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
         }
         duckScale = feedbackDuckScale(duckPower, tame, superTame);
     }
-    const bool isOff = pointFeedback <= feedbackOff;
+    const bool isOff = feedbackFraction <= feedbackOff;
 
     // Lane 0 (or every lane) sets the run's switches and the values the flush
     // rules read; a later lane keeps its own for moveLaneToFirst.
@@ -319,24 +330,89 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
         output.setControls(o);
 }
 
-void ChorusEngine::moveLaneToFirst(int lane) noexcept
+void ChorusEngine::setGlideSamples(int samples) noexcept
 {
-    lane = std::clamp(lane, 0, ChannelEngines::maxChunkLength - 1);
-    if (lane == 0)
+    samples = std::max(samples, 1);
+    if (samples == glideSamples)
         return;
-    engines.moveLaneToFirst(lane);
-    const auto i = static_cast<size_t>(lane);
-    fastmath::copyLane(run.inputGains, lane, 0);
-    fastmath::copyLane(run.duckScales, lane, 0);
-    run.phaseIncrement[0] = run.phaseIncrement[i];
-    run.placement[0] = run.placement[i];
-    run.output[0] = run.output[i];
-    run.inputGain = lastLane.inputGain;
-    run.mix = lastLane.mix;
-    run.feedbackFraction = lastLane.feedbackFraction;
-    run.feedbackOff = lastLane.feedbackOff;
-    run.duckOn = lastLane.duckOn;
-    laneSwitchesDiffer = false;
+    glideSamples = samples;
+    glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
+}
+
+void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept
+{
+    engines.takePoint(point.engines);
+    point.inputGain = run.inputGain;
+    point.duckScale = run.duckScales[0];
+    point.mix = run.mix;
+    point.feedbackFraction = run.feedbackFraction;
+    point.feedbackOff = run.feedbackOff;
+    point.duckOn = run.duckOn;
+    point.phaseIncrement = run.phaseIncrement[0];
+    point.placement = run.placement[0];
+    point.output = run.output[0];
+    for (size_t side = 0; side < 2; ++side)
+    {
+        point.speed[side] = in.sides[side].speed;
+        point.delay[side] = in.sides[side].delay;
+    }
+}
+
+void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept
+{
+    const int n = std::clamp(length, 1, ChannelEngines::maxChunkLength);
+    engines.setSegmentLanes(a.engines, b.engines, t, n);
+
+    run.inputGain = a.inputGain;
+    run.mix = a.mix;
+    run.feedbackFraction = a.feedbackFraction;
+    run.feedbackOff = a.feedbackOff;
+    run.duckOn = a.duckOn;
+    const auto lerp = [](float x, float y, float f) { return x + (y - x) * f; };
+    const bool synced = block.syncOn;
+    // The chorus phases add up their steps, so a step moved linearly would
+    // run a phase ahead of the per-sample order for as long as "speed"
+    // glides (the rate is a curve of it): the step follows the parabola
+    // through the ends and the middle of the segment instead, the line
+    // between the ends plus 4 f (1 - f) times the middle's distance from it.
+    std::array<float, 2> bend {};
+    for (size_t side = 0; side < 2; ++side)
+        if (a.speed[side] != b.speed[side])
+            bend[side] = 4.0f * (tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], 0.5f))
+                                 - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]));
+    for (int k = 0; k < n; ++k)
+    {
+        const float f = t[k];
+        const auto i = static_cast<size_t>(k);
+        fastmath::setLane(run.inputGains, k, lerp(a.inputGain, b.inputGain, f));
+        fastmath::setLane(run.duckScales, k, lerp(a.duckScale, b.duckScale, f));
+        for (size_t side = 0; side < 2; ++side)
+        {
+            run.phaseIncrement[i][side] = synced && a.speed[side] != b.speed[side]
+                                            ? tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], f))
+                                            : lerp(a.phaseIncrement[side], b.phaseIncrement[side], f) + bend[side] * f * (1.0f - f);
+            if (synced && a.delay[side] != b.delay[side])
+                engines.setLaneDelay(static_cast<int>(side), k, syncedDelayMsOf(lerp(a.delay[side], b.delay[side], f)));
+        }
+        auto& p = run.placement[i];
+        p.leftFromLeft = lerp(a.placement.leftFromLeft, b.placement.leftFromLeft, f);
+        p.leftFromRight = lerp(a.placement.leftFromRight, b.placement.leftFromRight, f);
+        p.rightFromLeft = lerp(a.placement.rightFromLeft, b.placement.rightFromLeft, f);
+        p.rightFromRight = lerp(a.placement.rightFromRight, b.placement.rightFromRight, f);
+        auto& o = run.output[i];
+        const auto& x = a.output;
+        const auto& y = b.output;
+        o.mixN = lerp(x.mixN, y.mixN, f);
+        o.depthN = lerp(x.depthN, y.depthN, f);
+        o.feedbackN = lerp(x.feedbackN, y.feedbackN, f);
+        o.twelveN = lerp(x.twelveN, y.twelveN, f);
+        o.crossN = lerp(x.crossN, y.crossN, f);
+        o.comp = lerp(x.comp, y.comp, f);
+        o.grit = lerp(x.grit, y.grit, f);
+        o.outputGainValue = lerp(x.outputGainValue, y.outputGainValue, f);
+        o.gate = lerp(x.gate, y.gate, f);
+        o.slewGuard = x.slewGuard;
+    }
     output.setControls(run.output[0]);
 }
 

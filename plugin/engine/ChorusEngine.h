@@ -162,11 +162,7 @@ public:
     // lane instead (setRunLane), and the samples play as one chunk.
     // `derived`, when given, holds both sides' values as deriveChannelValues
     // worked them out (their blend aside), in place of building them here.
-    // `switches`, when given, holds the controls of the control point the
-    // sample belongs to, which decide feedback off and the duck (switches
-    // change at control points only); else `in` decides them.
-    void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr,
-                  const ChorusSampleInputs* switches = nullptr) noexcept;
+    void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr) noexcept;
 
     // Both sides' engine values of the controls in `in` (the custom blend,
     // which glides sample by sample in beginRun, left at 0).
@@ -176,31 +172,56 @@ public:
     // deriveChannelValues gives as tapMotionIncrement).
     float tapMotionIncrementOf(float speed) const noexcept;
 
-    // Whether the block's delay is a tempo division, and the delay time (ms)
-    // of a side's plain "delay" then (what deriveChannelValues gives as delayMs).
-    bool delayIsSynced() const noexcept { return block.syncOn; }
+    // The delay time (ms) of a side's plain "delay" while the block's delay
+    // is a tempo division (what deriveChannelValues gives as delayMs then).
     float syncedDelayMsOf(float delay) const noexcept;
 
+    // How many samples the glides of the tap map and of the custom blend
+    // advance at the next beginRun: at a control point, the samples since
+    // the previous one (1 until set otherwise).
+    void setGlideSamples(int samples) noexcept;
+
+    // One control point's values as the audio stages read them: what
+    // beginRun set in lane 0, with the plain side values whose curves are
+    // followed at every sample.
+    struct PointValues
+    {
+        ChannelEngines::PointValues engines;
+        float inputGain = 1.0f, duckScale = 0.0f;
+        float mix = 0.0f, feedbackFraction = 0.0f;
+        bool feedbackOff = true, duckOn = false;
+        std::array<float, 2> phaseIncrement {};
+        WetPlacement placement {};
+        OutputControls output {};
+        std::array<float, 2> speed {}, delay {};
+    };
+
+    // What the last beginRun (lane 0, the point's inputs) set, as one point's values.
+    void takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept;
+
+    // The first `length` lanes of the next chunk (driveMovingChunk) between
+    // two points, lane k a fraction t[k] of the way from a to b, under the
+    // switches on at either end (the chorus phases' steps along a parabola,
+    // see there). Synced, a moving "speed" or "delay" takes its
+    // tempo division at every sample: moved linearly it would sweep the
+    // voices through every rate or delay between two divisions.
+    void setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept;
+
     // Which lane the next beginRun sets: -1 (the default) every lane, for a
-    // run whose controls hold still; k only sample k of the next chunk
-    // (driveMovingChunk). Lane 0 also sets the switches the chunk's samples
-    // must share; laneJoinsChunk tells whether lane k's match them.
+    // run whose controls hold still; 0 lane 0 alone, a control point's
+    // values (takePoint).
     void setRunLane(int lane) noexcept { runLane = lane; }
-    bool laneJoinsChunk() const noexcept { return ! laneSwitchesDiffer && engines.laneSharesSwitches(); }
 
     // The longest chunk of samples with values of their own:
     // min(remaining, how far the voices allow), or 1 where something could
     // happen between its samples (chunkLength's rules, for any feedback).
     int movingChunkLength(int remaining, int quietAhead) const noexcept;
 
-    // A chunk of samples whose values were set lane by lane, lanes 0 ..
-    // audio.length - 1, through the engines and the output stage; outputs
-    // written from left and right (right may be null). The chunk queue must
-    // be empty.
+    // A chunk of samples whose values were set lane by lane
+    // (setSegmentLanes), lanes 0 .. audio.length - 1, through the engines
+    // and the output stage; outputs written from left and right (right may
+    // be null). The chunk queue must be empty.
     void driveMovingChunk(const ChorusChunkAudio& audio, float* left, float* right) noexcept;
-
-    // Lane `lane`, set after a chunk it could not join, becomes lane 0 of the next.
-    void moveLaneToFirst(int lane) noexcept;
 
     // The per-sample part of the engine driver under the run's controls, for a
     // chunk of audio.length samples (1..chunkLength()); queueRunChunk takes
@@ -269,6 +290,7 @@ public:
     CustomTapSnapshot glidedTapMap {};
     bool glidedTapMapValid = false;
     float customBlendState = 0.0f;
+    float previousBlendTarget = 0.0f;
     bool customBlendValid = false;
 
 private:
@@ -283,6 +305,10 @@ private:
     double sampleRate = 44100.0;
     float driftIncrement = 0.0f;   // the slow drift's phase per sample (0.071 Hz)
     float glideCoefficient = 1.0f; // c(14 ms)
+    int glideSamples = 1;
+    float glideStepsBefore = 0.0f; // c(14 ms) over glideSamples - 1
+    // The previous point's tap map, and a place for the maps between.
+    CustomTapSnapshot previousTarget {}, glideTarget {};
     ChorusBlockContext block {};
     CustomTapSnapshot defaultMap {};
 

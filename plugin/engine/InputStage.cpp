@@ -63,6 +63,16 @@ void InputSculptFilter::moveEdges(float lowpassHz, float highpassHz, const Input
     }
 }
 
+std::array<float, 2> InputSculptFilter::coefficientsOf(float lowpassHz, float highpassHz) const noexcept
+{
+    std::array<float, 2> c { lowA.coefficient, high.coefficient };
+    if (std::isfinite(lowpassHz))
+        c[0] = onePoleCoefficient(lowpassHz < 2.0f ? 2.0f : std::min(0.45f * static_cast<float>(lowA.sampleRate), lowpassHz), lowA.sampleRate);
+    if (std::isfinite(highpassHz))
+        c[1] = onePoleCoefficient(highpassHz < 12.0f ? 12.0f : std::min(0.35f * static_cast<float>(high.sampleRate), highpassHz), high.sampleRate);
+    return c;
+}
+
 namespace
 {
 // One sample through the window, for a float or for lanes of floats. Each

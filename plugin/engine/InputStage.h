@@ -3,6 +3,7 @@
 #include "plugin/engine/FastMath.h"
 #include "plugin/engine/OnePoleSection.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,21 @@ struct InputSculptFilter
         if (lowpassHz == lastLowpassHz && highpassHz == lastHighpassHz)
             return;
         moveEdges(lowpassHz, highpassHz, tuned);
+    }
+
+    // The low-pass and high-pass coefficients moveEdges would give these
+    // edges at this filter's rate; a non-finite edge gives the coefficient
+    // the filter holds.
+    std::array<float, 2> coefficientsOf(float lowpassHz, float highpassHz) const noexcept;
+
+    // The coefficients set directly: between control points they move
+    // linearly, worked out at the points alone.
+    void setCoefficients(float lowpass, float highpass) noexcept
+    {
+        lowA.coefficient = lowB.coefficient = lowpass;
+        high.coefficient = highpass;
+        lowA.cutoffHz = lowB.cutoffHz = high.cutoffHz = -1.0f;
+        lastLowpassHz = lastHighpassHz = std::numeric_limits<float>::quiet_NaN();
     }
 
     float process(float x) noexcept;

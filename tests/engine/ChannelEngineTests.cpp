@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -1096,6 +1097,33 @@ TEST(ChannelEngineBuilds, PrepareTakesTheBuildsThisProcessorRuns)
 // AVX-512. Each build must sound the same whatever the chunk lengths; the
 // baseline and AVX2 builds agree but for rounding, and the AVX-512 build
 // (the same expressions in wider vectors) gives the AVX2 build's result bit for bit.
+namespace
+{
+// A chunk of samples n .. n + chunk.length - 1 of two sines through both
+// engines (phases moving steadily; the sines stop at soundUntil), each
+// sample's wet pair added to out.
+void playChunk(ChannelEngines& engines, ChannelEngines::Chunk& chunk, int n, std::vector<float>& out,
+               int soundUntil = std::numeric_limits<int>::max())
+{
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        const float t = static_cast<float>(n + k);
+        chunk.left[k] = n + k < soundUntil ? 0.6f * std::sin(0.05f * t) : 0.0f;
+        chunk.right[k] = n + k < soundUntil ? 0.5f * std::sin(0.031f * t) : 0.0f;
+        chunk.duck[k] = 1.0f;
+        chunk.chorusPhase[0][k] = 0.0004f * t;
+        chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
+        chunk.driftPhase[k] = 0.00003f * t;
+    }
+    engines.processChunk(chunk);
+    for (int k = 0; k < chunk.length; ++k)
+    {
+        out.push_back(chunk.wet[0][k]);
+        out.push_back(chunk.wet[1][k]);
+    }
+}
+} // namespace
+
 TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
 {
     struct Case
@@ -1141,22 +1169,7 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
             {
                 ChannelEngines::Chunk chunk;
                 chunk.length = chunked ? std::min(1 + chunkNumber++ % engines.getChunkLimit(), total - n) : 1;
-                for (int k = 0; k < chunk.length; ++k)
-                {
-                    const float t = static_cast<float>(n + k);
-                    chunk.left[k] = (n + k) < 2400 ? 0.6f * std::sin(0.05f * t) : 0.0f; // then the feedback rings on
-                    chunk.right[k] = (n + k) < 2400 ? 0.5f * std::sin(0.031f * t) : 0.0f;
-                    chunk.duck[k] = 1.0f;
-                    chunk.chorusPhase[0][k] = 0.0004f * t;
-                    chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
-                    chunk.driftPhase[k] = 0.00003f * t;
-                }
-                engines.processChunk(chunk);
-                for (int k = 0; k < chunk.length; ++k)
-                {
-                    out.push_back(chunk.wet[0][k]);
-                    out.push_back(chunk.wet[1][k]);
-                }
+                playChunk(engines, chunk, n, out, 2400); // then the feedback rings on
                 n += chunk.length;
             }
             return out;
@@ -1222,15 +1235,6 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
     taps.jitter = 0.6f;
 
     constexpr int total = 4800;
-    const auto audioOf = [](ChannelEngines::Chunk& chunk, int n, int k) {
-        const float t = static_cast<float>(n + k);
-        chunk.left[k] = 0.6f * std::sin(0.05f * t);
-        chunk.right[k] = 0.5f * std::sin(0.031f * t);
-        chunk.duck[k] = 1.0f;
-        chunk.chorusPhase[0][k] = 0.0004f * t;
-        chunk.chorusPhase[1][k] = 0.25f + 0.00041f * t;
-        chunk.driftPhase[k] = 0.00003f * t;
-    };
     const auto render = [&](bool wide, bool lanes) {
         ChannelEngines engines;
         engines.prepare(testSampleRate);
@@ -1266,14 +1270,7 @@ TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
                 engines.beginRun(1, valuesAt(n, 1), taps, true);
                 chunk.length = 1;
             }
-            for (int k = 0; k < chunk.length; ++k)
-                audioOf(chunk, n, k);
-            engines.processChunk(chunk);
-            for (int k = 0; k < chunk.length; ++k)
-            {
-                out.push_back(chunk.wet[0][k]);
-                out.push_back(chunk.wet[1][k]);
-            }
+            playChunk(engines, chunk, n, out);
             if (carried)
                 engines.moveLaneToFirst(chunk.length);
             n += chunk.length;
@@ -1361,5 +1358,91 @@ TEST(ChannelValues, BothSidesAtOnceGiveWhatEachSideGivesAlone)
             EXPECT_EQ(std::memcmp(values[0], &leftAlone, sizeof(leftAlone)), 0) << "step " << i;
             EXPECT_EQ(std::memcmp(values[1], &rightAlone, sizeof(rightAlone)), 0) << "step " << i;
         }
+    }
+}
+
+// Values that move along straight lines, set at points every eight samples
+// and moved between them lane by lane, sound as when every sample is set up
+// from its own values; a value that jumps at a point is where the point puts
+// it from that point on. Each case moves one group of values.
+TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ChannelProcessValues&, float)> move; // values at sample n (as a float)
+    };
+    const Case cases[] {
+        { "delay and depth", [](ChannelProcessValues& v, float n) { v.delayMs = 6.0f + 0.002f * n; v.depthMs = 1.5f - 0.0002f * n; } },
+        { "feedback gain and input gain", [](ChannelProcessValues& v, float n) { v.feedbackGain = 0.2f + 0.0001f * n; v.inputGain = 1.2f - 0.0001f * n; } },
+        { "wobble and cross feed", [](ChannelProcessValues& v, float n) { v.speedAmount = 0.1f + 0.0001f * n; v.crossAmount = 0.0001f * n; } },
+    };
+    constexpr int total = 2400, interval = 8;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto valuesAt = [&](int n) {
+            ChannelProcessValues v;
+            v.samplesPerMs = static_cast<float>(testSampleRate / 1000.0);
+            v.delayMs = 8.0f;
+            v.depthMs = 1.0f;
+            v.feedbackAmount = 0.3f;
+            v.feedbackGain = 0.3f;
+            v.inputGain = 1.0f;
+            v.feedbackLowpassHz = 6000.0f;
+            v.feedbackHighpassHz = 40.0f;
+            c.move(v, static_cast<float>(n));
+            return v;
+        };
+        const auto taps = defaultCustomTapMap();
+        const auto render = [&](bool betweenPoints) {
+            ChannelEngines engines;
+            engines.prepare(testSampleRate);
+            std::vector<float> out;
+            const auto setUp = [&](int n, int lane) {
+                engines.beginRun(0, valuesAt(n), taps, false, lane);
+                engines.beginRun(1, valuesAt(n), taps, true, lane);
+            };
+            ChannelEngines::PointValues from, to;
+            setUp(0, 0);
+            engines.takePoint(from);
+            for (int n = 0; n < total;)
+            {
+                ChannelEngines::Chunk chunk;
+                if (betweenPoints)
+                {
+                    setUp(n + interval, 0);
+                    engines.takePoint(to);
+                    fastmath::Float8 t {};
+                    for (int k = 0; k < interval; ++k)
+                        t[k] = static_cast<float>(k) / static_cast<float>(interval);
+                    engines.setSegmentLanes(from, to, t, std::min(interval, engines.getMovingChunkLimit()));
+                    chunk.length = std::min(interval, engines.getMovingChunkLimit());
+                    from = to;
+                }
+                else
+                {
+                    setUp(n, -1);
+                    chunk.length = 1;
+                }
+                playChunk(engines, chunk, n, out);
+                n += chunk.length;
+                if (betweenPoints && chunk.length < interval)
+                    return std::vector<float> {}; // (a chunk limit below the interval: nothing to compare)
+            }
+            return out;
+        };
+        const auto single = render(false), lanes = render(true);
+        if (lanes.empty())
+            continue;
+        ASSERT_EQ(single.size(), lanes.size());
+        double energy = 0.0, largest = 0.0;
+        for (size_t i = 0; i < single.size(); ++i)
+        {
+            largest = std::max(largest, static_cast<double>(std::fabs(single[i] - lanes[i])));
+            energy += single[i] * single[i];
+        }
+        EXPECT_GT(energy, 1.0);
+        EXPECT_LT(largest, 1.0e-4);
     }
 }

@@ -234,46 +234,6 @@ TEST_F(DriverFixture, FeedbackOffClearsTheFeedbackPathEverySample)
     EXPECT_FALSE(chorus.engines.delayLinesClear); // the lines keep their contents
 }
 
-// While controls move, the samples between two control points take their
-// continuous values from both points, but feedback off and the duck are
-// switches: every sample keeps its point's, so none of them starts a chunk
-// of its own where an interpolated value crosses a threshold.
-TEST_F(DriverFixture, FeedbackOffAndDuckFollowTheControlPoint)
-{
-    struct Case
-    {
-        const char* what;
-        float feedbackFrom, feedbackTo, tameFrom, tameTo;
-    };
-    const Case cases[] {
-        { "feedback coming on from 0", 0.0f, 40.0f, 0.0f, 0.0f },
-        { "feedback going off towards 0", 40.0f, 0.0f, 0.0f, 0.0f },
-        { "strong feedback, taming coming on", 80.0f, 90.0f, 0.0f, 1.0f },
-        { "tamed feedback rising past the duck's onset", 54.0f, 58.0f, 1.0f, 1.0f },
-    };
-    for (const auto& c : cases)
-    {
-        const auto at = [&](float t) {
-            auto in = sample(0.5f);
-            in.sides[0].feedback = in.sides[1].feedback = c.feedbackFrom + (c.feedbackTo - c.feedbackFrom) * t;
-            in.feedbackTame = c.tameFrom + (c.tameTo - c.tameFrom) * t;
-            return in;
-        };
-        const auto point = at(0.0f);
-        // The engines' own values held at the point's, so that only the
-        // driver's switches can set a lane apart.
-        const auto engineValues = chorus.deriveChannelValues(point);
-        constexpr int lanes = 8;
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            chorus.setRunLane(lane);
-            chorus.beginRun(at(static_cast<float>(lane) / lanes), 1.0f, &engineValues, &point);
-            EXPECT_TRUE(chorus.laneJoinsChunk()) << c.what << ", lane " << lane;
-        }
-        chorus.setRunLane(-1);
-    }
-}
-
 // Feedback below the off threshold but not 0 (a ramp on its way down): chunks
 // of samples clear the feedback path between their samples as sample-by-sample
 // processing does, so both give the same output bit for bit.
