@@ -172,7 +172,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        auto editor = std::make_unique<JorvQNTAudioProcessorEditor>(processor);
+        auto editor = std::make_unique<JorvQNTAudioProcessorEditor>(processor, processor.getEditorConnection());
         editor->setSize(1280, 760);
         std::unique_ptr<CountingWindowContent> window;
         if (! wholePaint)

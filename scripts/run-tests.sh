@@ -12,7 +12,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 
 build="$root/build/tests"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=OFF -DJORVQNT_LTO=ON \
+# The benchmark programs build here too (not run): the install command builds
+# them, so a change that breaks them fails here first.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DJORVQNT_BUILD_BENCH=ON -DJORVQNT_LTO=ON \
       -DJORVQNT_TEST_SET=shipped
 cmake --build "$build" -j "$jobs"
 
