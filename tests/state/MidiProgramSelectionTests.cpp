@@ -318,11 +318,15 @@ struct UnreachablePlugin final : jorv::qnt::ProgramBank::Plugin
     std::vector<juce::File> presetFilesForProgramChanges() const override { reached("program-change list"); return {}; }
 };
 
-TEST(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlugin)
+// A bank of its own whose plug-in must never be reached.
+struct ProgramBankMidiSelection : ::testing::Test
 {
     JorvQNTAudioProcessor lender; // lends its host parameters only
-    jorv::qnt::ProgramBank programBank(lender.getValueTreeState(), std::make_unique<UnreachablePlugin>());
+    jorv::qnt::ProgramBank programBank { lender.getValueTreeState(), std::make_unique<UnreachablePlugin>() };
+};
 
+TEST_F(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlugin)
+{
     // index = 16384 * MSB + 128 * LSB + program, the bank values per channel.
     struct Case
     {
@@ -351,11 +355,8 @@ TEST(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlu
     }
 }
 
-TEST(ProgramBankMidiSelection, PresetNoteSelectsItsNoteNumberWhenOnAndItsChannelPasses)
+TEST_F(ProgramBankMidiSelection, PresetNoteSelectsItsNoteNumberWhenOnAndItsChannelPasses)
 {
-    JorvQNTAudioProcessor lender; // lends its host parameters only
-    jorv::qnt::ProgramBank programBank(lender.getValueTreeState(), std::make_unique<UnreachablePlugin>());
-
     // The filter is 0 (any channel) or 1..16; stored values outside are clamped.
     struct Case
     {
