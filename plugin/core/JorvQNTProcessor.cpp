@@ -44,9 +44,6 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
       valueTreeState(*this, &undoManager, "Parameters", createParameterLayout()),
       stateStore(makeStateStore()),
       programBank(makeProgramBank()),
-      midiPresetNoteLoadingEnabled(programBank->midiPresetNoteLoadingEnabled),
-      midiPresetNoteChannel(programBank->midiPresetNoteChannel),
-      pendingMidiProgramIndex(programBank->pendingMidiProgramIndex),
       presetLibrary(makePresetLibrary()),
       editorHistory(makeEditorHistory())
 {
@@ -230,11 +227,6 @@ void JorvQNTAudioProcessor::setParameterPlainValue(const char* parameterId, floa
     parameter->setValueNotifyingHost(target);
     if (withGesture)
         parameter->endChangeGesture();
-}
-
-void JorvQNTAudioProcessor::processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept
-{
-    programBank->processMidiProgramSelectionMessage(message);
 }
 
 void JorvQNTAudioProcessor::setMillisecondClock(jorv::qnt::MillisecondClock clock)

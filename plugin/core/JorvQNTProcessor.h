@@ -357,9 +357,6 @@ public:
                      const std::array<bool, jorv::qnt::numLfos>& retriggerFlags, bool restart, double beatPosition,
                      const jorv::qnt::MotionBlockLanes& motionLanes) noexcept;
 
-    // MIDI program selection, as the audio block driver calls it: the program bank's.
-    void processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept;
-
     //==========================================================================
     // Key tracking (modulation/KeyTracking.cpp).
     void processKeyTrackMidiMessage(const juce::MidiMessage& message);
@@ -452,7 +449,6 @@ private:
     void beginChannelEngineBlock(const BlockContext& block) noexcept;                   // engine/ChannelEngineDriver.cpp
     void clearServedWetFlushRequest(BlockContext& block) noexcept;
     void dispatchSampleMidiEvent(const juce::MidiMessage& message, int position, SampleFrame& frame, BlockContext& block);
-    void loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept;
     void dispatchModulationMidiEvent(const juce::MidiMessage& message, SampleFrame& frame) noexcept; // modulation/ModulationMerge.cpp
     void readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept;
     static void readRunInput(jorv::qnt::RunInput& input, const BlockContext& block, int start, int n) noexcept;
@@ -680,11 +676,6 @@ private:
     class ProgramBankLink;
     std::unique_ptr<jorv::qnt::ProgramBank> programBank;
     std::unique_ptr<jorv::qnt::ProgramBank> makeProgramBank();
-    // The bank's preset-note settings and selection mailbox under the names
-    // the audio block driver's preset-note rule uses; atomics of the bank.
-    std::atomic<bool>& midiPresetNoteLoadingEnabled;
-    std::atomic<int>& midiPresetNoteChannel;
-    std::atomic<long long>& pendingMidiProgramIndex;
 
     // 21: the preset library, with its own locks.
     std::unique_ptr<jorv::qnt::PresetLibrary> presetLibrary;

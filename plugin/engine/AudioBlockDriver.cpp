@@ -3,6 +3,7 @@
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/ControlInterval.h"
 #include "plugin/engine/FastMath.h"
+#include "plugin/state/ProgramBank.h"
 
 #include <cstring>
 #include <limits>
@@ -234,9 +235,9 @@ void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffe
         if (! readShortMessage(metadata, message))
             continue;
         processStandaloneMidiClockMessage(message, eventSampleTime(blockStart, metadata.samplePosition));
-        processMidiProgramSelectionMessage(message);
+        programBank->processMidiProgramSelectionMessage(message);
         if (message.isNoteOn())
-            loadPresetFromMidiNote(message);
+            programBank->loadPresetFromMidiNote(message);
         processKeyTrackMidiMessage(message);
     }
 
@@ -272,7 +273,7 @@ void JorvQNTAudioProcessor::dispatchBlockMidiToProgramSelection(const juce::Midi
     juce::MidiMessage message;
     for (const auto metadata : midi)
         if (readShortMessage(metadata, message))
-            processMidiProgramSelectionMessage(message);
+            programBank->processMidiProgramSelectionMessage(message);
 }
 
 void JorvQNTAudioProcessor::readBlockParameterFlags(BlockContext& block) noexcept
@@ -414,7 +415,7 @@ void JorvQNTAudioProcessor::dispatchSampleMidiEvent(const juce::MidiMessage& mes
 
     const bool noteOn = message.isNoteOn(); // velocity 0 counts as a note-off
     if (noteOn)
-        loadPresetFromMidiNote(message);
+        programBank->loadPresetFromMidiNote(message);
 
     processKeyTrackMidiMessage(message);
     dispatchModulationMidiEvent(message, frame);
@@ -441,15 +442,6 @@ void JorvQNTAudioProcessor::beginSample(SampleFrame& frame, BlockContext& block,
     for (; nextEvent != endOfEvents && (*nextEvent).samplePosition <= i; ++nextEvent)
         if (readShortMessage(*nextEvent, message))
             dispatchSampleMidiEvent(message, (*nextEvent).samplePosition, frame, block);
-}
-
-void JorvQNTAudioProcessor::loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept
-{
-    if (! midiPresetNoteLoadingEnabled.load(std::memory_order_relaxed))
-        return;
-    const int channel = std::clamp(midiPresetNoteChannel.load(std::memory_order_relaxed), 0, 16);
-    if (channel == 0 || channel == message.getChannel())
-        pendingMidiProgramIndex.store(std::min(message.getNoteNumber(), 127));
 }
 
 // Samples start .. start + n - 1 of the block's input, clamped, non-finite

@@ -66,6 +66,14 @@ public:
     StoredControl getStoredControl(int control) const noexcept;
     WidthLaneGestureSnapshot readWidthLaneEditorGestureSnapshot() const noexcept { return widthLaneGesture.read(); }
     bool isWidthLaneGestureActive() const noexcept { return readWidthLaneEditorGestureSnapshot().active; }
+    // The sides that play their own value, as the audio thread's merge reads
+    // them once per block: bit side * 5 + control, a running drag counting
+    // for both width lanes.
+    static constexpr unsigned overrideBit(int side, int control) noexcept
+    {
+        return 1u << (side * numMainSideControls + control);
+    }
+    unsigned readSideOverrides() const noexcept;
 
     //==========================================================================
     // Loaders (constructor and restores): missing root properties added with

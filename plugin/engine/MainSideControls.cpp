@@ -63,6 +63,22 @@ bool MainSideControlStore::isMainSideControlActive(int control, int side) const 
     return switchOn(switches[c], stored);
 }
 
+unsigned MainSideControlStore::readSideOverrides() const noexcept
+{
+    constexpr int widthControl = 4;
+    unsigned bits = 0;
+    const bool gesture = isWidthLaneGestureActive();
+    for (int side = 0; side < 2; ++side)
+    {
+        for (int control = 0; control < numMainSideControls; ++control)
+            if (isMainSideControlActive(control, side))
+                bits |= overrideBit(side, control);
+        if (gesture)
+            bits |= overrideBit(side, widthControl);
+    }
+    return bits;
+}
+
 MainSideControlStore::MainSideControlStore(Context storeContext)
     : context(std::move(storeContext))
 {

@@ -11,7 +11,7 @@ constexpr int laneControl = 4;
 
 constexpr unsigned overrideBit(int side, int control) noexcept
 {
-    return 1u << (side * numMainSideControls + control);
+    return MainSideControlStore::overrideBit(side, control);
 }
 
 float clamped127(float value) noexcept { return std::clamp(value, 0.0f, 127.0f); }
@@ -88,17 +88,7 @@ fastmath::Int4 overriddenLanes(unsigned overrides, int side) noexcept
 // non-finite), the lanes by their stored flags or a running width-lane gesture.
 void JorvQNTAudioProcessor::readSideOverrides(BlockContext& block) const noexcept
 {
-    unsigned bits = 0;
-    const bool gesture = mainSideStore.readWidthLaneEditorGestureSnapshot().active;
-    for (int side = 0; side < 2; ++side)
-    {
-        for (int control = 0; control < numMainSideControls; ++control)
-            if (mainSideStore.isMainSideControlActive(control, side))
-                bits |= overrideBit(side, control);
-        if (gesture)
-            bits |= overrideBit(side, laneControl);
-    }
-    block.sideOverrides = bits;
+    block.sideOverrides = mainSideStore.readSideOverrides();
 }
 
 // The shared values become the two sides' values. An overridden side starts

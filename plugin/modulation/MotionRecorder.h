@@ -14,7 +14,6 @@
 
 struct JorvQNTStateTestAccess;
 struct JorvQNTAudioProcessorTestAccess;
-struct JorvQNTPerSideTestAccess;
 
 namespace jorv::qnt
 {
@@ -150,7 +149,6 @@ private:
     // Tests set lanes and flags up as a recording or a restore would leave them.
     friend struct ::JorvQNTStateTestAccess;
     friend struct ::JorvQNTAudioProcessorTestAccess;
-    friend struct ::JorvQNTPerSideTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE(MotionRecorder)
 };

@@ -38,6 +38,17 @@ void ProgramBank::processMidiProgramSelectionMessage(const juce::MidiMessage& me
     }
 }
 
+// Called on the audio thread for every note-on of the sample loop (or of the
+// bypassed block): no lock, no allocation.
+void ProgramBank::loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept
+{
+    if (! midiPresetNoteLoadingEnabled.load(std::memory_order_relaxed))
+        return;
+    const int channel = std::clamp(midiPresetNoteChannel.load(std::memory_order_relaxed), 0, 16);
+    if (channel == 0 || channel == message.getChannel())
+        pendingMidiProgramIndex.store(std::min(message.getNoteNumber(), 127));
+}
+
 bool ProgramBank::loadMidiProgramPresetIndex(long long index)
 {
     // A running slide ends at its target whatever this selection finds.

@@ -26,8 +26,9 @@ namespace jorv::qnt
 //   another thread than the timer's. Lock order: hostProgramSwitchLock, the
 //   plug-in's state lock, hostProgramLock. The audio thread never takes either.
 // - The audio thread calls processMidiProgramSelectionMessage for every MIDI
-//   event: it reads the three MIDI settings (atomics), owns the bank-select
-//   values, and leaves the selected index in pendingMidiProgramIndex. Any
+//   event and loadPresetFromMidiNote for every note-on: they read the three
+//   MIDI settings (atomics), own the bank-select values, and leave the
+//   selected index in pendingMidiProgramIndex. Any
 //   other thread leaves a host program request in pendingHostProgram. The
 //   message thread's timer takes both by exchange (latest request wins) and
 //   does the loading; nothing the audio thread calls locks or allocates.
@@ -114,6 +115,9 @@ public:
     // MIDI program selection (state/MidiProgramSelection.cpp).
     // Audio thread: no lock, no allocation.
     void processMidiProgramSelectionMessage(const juce::MidiMessage& message) noexcept;
+    // A note-on selects the preset of its note number when preset notes are
+    // on and its channel passes the filter.
+    void loadPresetFromMidiNote(const juce::MidiMessage& message) noexcept;
     // Requests taken by the timer (latest request wins); any thread.
     void requestMidiPresetIndex(long long index) noexcept { pendingMidiProgramIndex.store(index); }
     void requestHostProgram(int index) noexcept { pendingHostProgram.store(index); }

@@ -2,7 +2,6 @@
 // trip, the snapshot and the audio thread's readers of it.
 #include "support/AllocationGuard.h"
 #include "support/EngineTestSupport.h"
-#include "support/PerSideTestAccess.h"
 #include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
 
@@ -15,7 +14,6 @@
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 namespace ids = jorv::qnt::stateid;
-using PerSideAccess = JorvQNTPerSideTestAccess;
 using Processor = JorvQNTAudioProcessor;
 
 namespace
@@ -69,7 +67,7 @@ TEST(PerSideStore, StateWithoutPropertiesLoadsLinked)
     EXPECT_DOUBLE_EQ((double) root.getProperty(ids::mainSideDepthRightValueProperty), 70.0);
     EXPECT_DOUBLE_EQ((double) root.getProperty(ids::mainSideWidthLeftValueProperty), 63.5);
     EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(4).right, 63.5f);
-    EXPECT_EQ(PerSideAccess::sideOverrides(p), 0u);
+    EXPECT_EQ(p.getMainSideControlStore().readSideOverrides(), 0u);
 }
 
 TEST(PerSideStore, LoadClampsAndParametersWin)
@@ -102,7 +100,7 @@ TEST(PerSideStore, LoadClampsAndParametersWin)
     EXPECT_EQ(s.scopes[0], 2);
 
     // The audio thread's view: bit side * 5 + control.
-    EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << (5 + 3)));
+    EXPECT_EQ(p.getMainSideControlStore().readSideOverrides(), (1u << 4) | (1u << (5 + 3)));
     EXPECT_FLOAT_EQ(p.getMainSideControlStore().storedSideValue(4, 0), 30.0f);
 }
 
@@ -136,8 +134,8 @@ TEST(PerSideStore, RoundTripKeepsEveryPropertyAndParameter)
         EXPECT_EQ(a.leftActive, b.leftActive) << c;
         EXPECT_EQ(a.rightActive, b.rightActive) << c;
     }
-    EXPECT_EQ(PerSideAccess::sideOverrides(second), PerSideAccess::sideOverrides(first));
-    EXPECT_EQ(PerSideAccess::sideOverrides(second), (1u << 0) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6));
+    EXPECT_EQ(second.getMainSideControlStore().readSideOverrides(), first.getMainSideControlStore().readSideOverrides());
+    EXPECT_EQ(second.getMainSideControlStore().readSideOverrides(), (1u << 0) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6));
 }
 
 // A host moves the side parameters directly, past the store's writers: the
@@ -173,7 +171,7 @@ TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
             parameter->setValueNotifyingHost(parameter->convertTo0to1(edit.plain));
         }
         const auto before = first.getMainSideControlStore().getMainSideControlSnapshot();
-        const auto overridesBefore = PerSideAccess::sideOverrides(first);
+        const auto overridesBefore = first.getMainSideControlStore().readSideOverrides();
         const auto saved = chunkOf(first);
 
         Processor second;
@@ -189,7 +187,7 @@ TEST(PerSideStore, HostMovedSideParametersSaveAsTheyRestore)
                 EXPECT_EQ(after.leftEffectiveValues[control], before.leftEffectiveValues[control]) << c.what << ", control " << control;
                 EXPECT_EQ(after.rightEffectiveValues[control], before.rightEffectiveValues[control]) << c.what << ", control " << control;
             }
-            EXPECT_EQ(PerSideAccess::sideOverrides(*p), overridesBefore) << c.what;
+            EXPECT_EQ(p->getMainSideControlStore().readSideOverrides(), overridesBefore) << c.what;
         }
     }
 }
@@ -202,7 +200,7 @@ TEST(PerSideStore, ListenerReloadsOtherWritersChanges)
     root.setProperty(ids::mainSideDepthLeftVirtualValueProperty, 200.0, nullptr);
     EXPECT_TRUE(p.getMainSideControlStore().getStoredControl(4).rightActive);
     EXPECT_FLOAT_EQ(p.getMainSideControlStore().getStoredControl(1).leftVirtual, 200.0f);
-    EXPECT_EQ(PerSideAccess::sideOverrides(p), 1u << 9);
+    EXPECT_EQ(p.getMainSideControlStore().readSideOverrides(), 1u << 9);
 
     // A non-finite enable switch leaves the answer to the stored flag.
     storeRawParameter(p, "speedLeftEnabled", notANumber);
@@ -219,7 +217,7 @@ TEST(PerSideStore, SideRampHeadsForStoredValueWhenItsParameterIsNotFinite)
     p.prepareToPlay(48000.0, 64);
     storeRawParameter(p, "delayLeft", notANumber);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::delayLeft].target, 90.0f);
+    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::delayLeft].target, 90.0f);
 }
 // Blocks with overridden sides, moving side values, a lane drag and level
 // modulation (a MIDI control mode) allocate nothing.

@@ -1,8 +1,8 @@
 // The editor's width-lane drag: the published record, its steps and its end,
 // and the ways a drag the editor cannot finish still ends.
+#include "plugin/state/StateStore.h"
 #include "support/EngineTestSupport.h"
 #include "support/PatchRandomiserFixture.h"
-#include "support/PerSideTestAccess.h"
 #include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
 
@@ -14,7 +14,6 @@
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
 namespace ids = jorv::qnt::stateid;
-using PerSideAccess = JorvQNTPerSideTestAccess;
 using Processor = JorvQNTAudioProcessor;
 
 namespace
@@ -61,18 +60,18 @@ TEST(WidthLaneGesture, SnapshotAndOverridesFollowTheDrag)
     EXPECT_FLOAT_EQ(s.leftValues[4], 5.0f);
     EXPECT_FLOAT_EQ(s.rightEffectiveValues[4], 40.0f);
     EXPECT_TRUE(s.leftActive[4] && s.rightActive[4]);
-    EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << 9));
+    EXPECT_EQ(p.getMainSideControlStore().readSideOverrides(), (1u << 4) | (1u << 9));
 
     p.prepareToPlay(48000.0, 64);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::width].target, 127.0f);
-    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::laneLeft].target, 5.0f);
+    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::width].target, 127.0f);
+    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::laneLeft].target, 5.0f);
 
     // After the end the parameters count again.
     p.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::width].target, 10.0f);
-    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::laneLeft].target, 100.0f);
+    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::width].target, 10.0f);
+    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::laneLeft].target, 100.0f);
 }
 
 TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
@@ -98,7 +97,7 @@ TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
     EXPECT_EQ((int) rootProperty(p, ids::mainSideWidthScopeProperty), 0);
 
     // The lanes stay overridden after the drag.
-    EXPECT_EQ(PerSideAccess::sideOverrides(p), (1u << 4) | (1u << 9));
+    EXPECT_EQ(p.getMainSideControlStore().readSideOverrides(), (1u << 4) | (1u << 9));
     const auto s = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.leftEffectiveValues[4], 14.0f);
 
@@ -153,13 +152,13 @@ TEST(WidthLaneGesture, WholeStateRestoreEndsARunningDrag)
     const auto s = p.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FLOAT_EQ(s.sharedValues[4], 40.0f);
     EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]);
-    EXPECT_EQ(PerSideAccess::sideOverrides(p), 0u);
+    EXPECT_EQ(p.getMainSideControlStore().readSideOverrides(), 0u);
 
     // Automation reaches the width again.
     p.prepareToPlay(48000.0, 64);
     setPlainParameter(p, "width", 70.0f);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(PerSideAccess::ramps(p)[ramp::width].target, 70.0f);
+    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::width].target, 70.0f);
 }
 
 TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
@@ -189,15 +188,15 @@ TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
 TEST(WidthLaneGesture, FirstLaneStepOfANewOverrideIsRecorded)
 {
     Processor p;
-    PerSideAccess::motionRecordArmed(p) = true;
-    const int before = PerSideAccess::motionChangesNoted(p);
+    p.getMotionRecorder().setMotionRecordArmed(true);
+    const int before = p.getStateStore().getStateListenerCounts().motionChangesNoted;
     p.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 20.0f, false);
-    EXPECT_EQ(PerSideAccess::motionChangesNoted(p), before + 1);
+    EXPECT_EQ(p.getStateStore().getStateListenerCounts().motionChangesNoted, before + 1);
 
     // The lane writes of a drag step are not recorded; its width move is.
-    const int beforeDrag = PerSideAccess::motionChangesNoted(p);
+    const int beforeDrag = p.getStateStore().getStateListenerCounts().motionChangesNoted;
     p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(70.0f, 30.0f, 31.0f);
-    EXPECT_EQ(PerSideAccess::motionChangesNoted(p), beforeDrag + 1);
-    PerSideAccess::motionRecordArmed(p) = false;
+    EXPECT_EQ(p.getStateStore().getStateListenerCounts().motionChangesNoted, beforeDrag + 1);
+    p.getMotionRecorder().setMotionRecordArmed(false);
 }
 } // namespace

@@ -163,7 +163,7 @@ TEST_F(ModulationMerge, SideRampsWaitWhileTheirSideIsLinked)
 
 TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
 {
-    const float c = PerSideAccess::levelCoefficient(p);
+    const float c = p.getEngineState().coefficients.levelDezipper;
     ASSERT_GT(c, 0.0f);
     ASSERT_LT(c, 0.01f);
 
@@ -320,7 +320,7 @@ TEST(LevelDezipperRule, SeveralSamplesTowardsAMovingInput)
 // a state still gliding, or arrives out of range or non-finite.
 TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
 {
-    const float c = PerSideAccess::levelCoefficient(p);
+    const float c = p.getEngineState().coefficients.levelDezipper;
     block.levelModulation = true;
     block.slewGuard = true;
 
@@ -346,7 +346,7 @@ TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
 
 TEST_F(ModulationMerge, SideFeedbackDezipper)
 {
-    const float c = PerSideAccess::levelCoefficient(p);
+    const float c = p.getEngineState().coefficients.levelDezipper;
     block.slewGuard = true;
     block.levelModulation = true;
     block.sideOverrides = bit(0, 3);

@@ -318,11 +318,15 @@ struct UnreachablePlugin final : jorv::qnt::ProgramBank::Plugin
     std::vector<juce::File> presetFilesForProgramChanges() const override { reached("program-change list"); return {}; }
 };
 
-TEST(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlugin)
+// A bank of its own whose plug-in must never be reached.
+struct ProgramBankMidiSelection : ::testing::Test
 {
     JorvQNTAudioProcessor lender; // lends its host parameters only
-    jorv::qnt::ProgramBank programBank(lender.getValueTreeState(), std::make_unique<UnreachablePlugin>());
+    jorv::qnt::ProgramBank programBank { lender.getValueTreeState(), std::make_unique<UnreachablePlugin>() };
+};
 
+TEST_F(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlugin)
+{
     // index = 16384 * MSB + 128 * LSB + program, the bank values per channel.
     struct Case
     {
@@ -346,6 +350,42 @@ TEST(ProgramBankMidiSelection, TheBankAloneComputesTheIndexWithoutReachingThePlu
         const ScopedAllocationGuard guard;
         for (const auto& message : c.messages)
             programBank.processMidiProgramSelectionMessage(message);
+        EXPECT_EQ(guard.allocations(), 0u) << c.what;
+        EXPECT_EQ(programBank.pendingMidiProgramIndex.load(), c.index) << c.what;
+    }
+}
+
+TEST_F(ProgramBankMidiSelection, PresetNoteSelectsItsNoteNumberWhenOnAndItsChannelPasses)
+{
+    // The filter is 0 (any channel) or 1..16; stored values outside are clamped.
+    struct Case
+    {
+        const char* what;
+        bool enabled;
+        int filter;
+        int channel, note;
+        long long index;
+    };
+    const Case cases[] {
+        { "preset notes off", false, 0, 1, 40, -1 },
+        { "any channel", true, 0, 7, 40, 40 },
+        { "note 0 is the initial state", true, 0, 1, 0, 0 },
+        { "the highest note", true, 0, 1, 127, 127 },
+        { "filtered to 5: channel 6 is ignored", true, 5, 6, 3, -1 },
+        { "filtered to 5: channel 5 counts", true, 5, 5, 3, 3 },
+        { "a filter above 16 is 16", true, 40, 16, 9, 9 },
+        { "a filter above 16 is not channel 1", true, 40, 1, 9, -1 },
+        { "a negative filter is any channel", true, -3, 11, 12, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        programBank.midiPresetNoteLoadingEnabled.store(c.enabled);
+        programBank.midiPresetNoteChannel.store(c.filter);
+        programBank.midiProgramChangeEnabled.store(false); // notes do not depend on it
+        programBank.pendingMidiProgramIndex.store(-1);
+        const auto message = Message::noteOn(c.channel, c.note, (juce::uint8) 100);
+        const ScopedAllocationGuard guard;
+        programBank.loadPresetFromMidiNote(message);
         EXPECT_EQ(guard.allocations(), 0u) << c.what;
         EXPECT_EQ(programBank.pendingMidiProgramIndex.load(), c.index) << c.what;
     }
