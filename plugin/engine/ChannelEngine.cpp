@@ -725,7 +725,6 @@ void ChannelEngines::prepare(double rate)
     chunkLimit = std::clamp(static_cast<int>(std::ceil(nearestRead - 2.0f - 0.01f)) - 1, 1, maxChunkLength);
 
     patternPhasesSide = { -1, -1 };
-    sideTablesKeys = {};
     for (size_t i = 0; i < numTapsPerSide; ++i)
         for (size_t side = 0; side < 2; ++side)
         {
@@ -790,23 +789,20 @@ void ChannelEngines::clearFeedbackPath() noexcept
         section.clear();
 }
 
-void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide, int lane) noexcept
+void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept
 {
     const int ch = channel > 0 ? 1 : 0;
     const int side = rightSide ? 1 : 0;
     const auto& constants = sideConstants[side];
     const float f = values.feedbackAmount;
     const float sr = static_cast<float>(sampleRate);
-    lane = std::min(lane, maxChunkLength - 1);
 
     const auto c = static_cast<size_t>(ch);
     auto& t = tables;
-    const auto set = [lane](Float8& entry, float value) __attribute__((always_inline)) { fastmath::setLane(entry, lane, value); };
+    const auto set = [](Float8& entry, float value) __attribute__((always_inline)) { fastmath::fill(entry, value); };
 
-    // The switches: the run's for lane 0 (or every lane), else the lane's own,
-    // which the chunk checks against the run's.
     runs[c].side = side;
-    Switches& sw = lane <= 0 ? static_cast<Switches&>(runs[c]) : laneSwitches[c];
+    Switches& sw = runs[c];
 
     set(t.delayMs[c], values.delayMs);
     set(t.depthMs[c], values.depthMs);
@@ -843,11 +839,8 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
         w.lowpass[ch] = feedbackLowpass[c].coefficient;
         w.highpass[ch] = feedbackHighpass[c].coefficient;
     };
-    if (lane < 0)
-        for (auto& w : writeLanes)
-            write(w);
-    else
-        write(writeLanes[static_cast<size_t>(lane)]);
+    for (auto& w : writeLanes)
+        write(w);
 
     // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
     set(t.wobbleAmount[c], 0.11f * values.speedAmount);
@@ -857,25 +850,15 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     sw.driftOn = values.driftAmount > 0.0001f;
     set(t.driftWeight[c], sw.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
 
-    // The entries of the side, the blend and the rate alone, where the lane
-    // (or any lane, for every lane) holds others.
-    const SideTablesKey key { side, bitsOf(dense), bitsOf(values.samplesPerMs) };
-    auto& keys = sideTablesKeys[c];
-    if (lane < 0 || ! (keys[static_cast<size_t>(lane)] == key))
-    {
-        const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
-        set(t.samplesPerMs[c], values.samplesPerMs);
-        set(t.wobbleOffset[c], constants.wobble);
-        set(t.sideDrift[c], constants.drift);
-        set(t.sideJitter[c], constants.jitter);
-        set(t.denseDivisor[c], 1.0f + 0.25f * dense);
-        for (size_t i = 0; i < numTapsPerSide; ++i)
-            set(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
-        if (lane < 0)
-            keys.fill(key);
-        else
-            keys[static_cast<size_t>(lane)] = key;
-    }
+    // The entries of the side, the blend and the rate alone.
+    const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
+    set(t.samplesPerMs[c], values.samplesPerMs);
+    set(t.wobbleOffset[c], constants.wobble);
+    set(t.sideDrift[c], constants.drift);
+    set(t.sideJitter[c], constants.jitter);
+    set(t.denseDivisor[c], 1.0f + 0.25f * dense);
+    for (size_t i = 0; i < numTapsPerSide; ++i)
+        set(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
 
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
     set(t.customBlend[c], u);
@@ -888,9 +871,8 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     for (size_t i = 0; i < numTapsPerSide; ++i)
         set(t.patternBase[i][c], 1.0f * tapRatios[i] * values.delayMs);
 
-    // The voices' phases are the side's: a chunk's later lanes keep lane 0's
-    // (every lane of them holds the side's, once written).
-    if (lane <= 0 && patternPhasesSide[c] != side)
+    // The voices' phases are the side's (every lane of them, once written).
+    if (patternPhasesSide[c] != side)
     {
         for (size_t i = 0; i < numTapsPerSide; ++i)
         {
@@ -941,31 +923,6 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     sw.tameOn = values.tameDrive > 0.0001f;
     set(t.tameScale[c], (0.34f + 0.48f * f) * values.tameDrive);
 
-    switchesDiffer[c] = lane > 0 && ! (laneSwitches[c] == static_cast<const Switches&>(runs[c]));
-    // A later lane leaves the runs' lists as they were.
-    if (lane <= 0)
-    {
-        patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
-        customListsMatch = runs[0].customVoices == runs[1].customVoices;
-    }
-}
-
-void ChannelEngines::moveLaneToFirst(int lane) noexcept
-{
-    lane = std::clamp(lane, 0, maxChunkLength - 1);
-    if (lane == 0)
-        return;
-    static_assert(sizeof(VoiceTables) % sizeof(Float8) == 0, "every member of the tables is an eight-lane entry");
-    auto* entries = reinterpret_cast<Float8*>(&tables);
-    for (size_t i = 0; i < sizeof(VoiceTables) / sizeof(Float8); ++i)
-        fastmath::copyLane(entries[i], lane, 0);
-    writeLanes[0] = writeLanes[static_cast<size_t>(lane)];
-    for (size_t c = 0; c < 2; ++c)
-    {
-        sideTablesKeys[c][0] = sideTablesKeys[c][static_cast<size_t>(lane)];
-        static_cast<Switches&>(runs[c]) = laneSwitches[c];
-        switchesDiffer[c] = false;
-    }
     patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
     customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }
@@ -1060,12 +1017,7 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const PointValues& b,
     }
 
     for (size_t c = 0; c < 2; ++c)
-    {
         static_cast<Switches&>(runs[c]) = atPoint ? a.switches[c] : segmentSwitches(a.switches[c], b.switches[c]);
-        switchesDiffer[c] = false;
-        // Lane 0 of the side's entries now holds a moved value: beginRun writes them again.
-        sideTablesKeys[c].fill(SideTablesKey {});
-    }
     patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
     customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }

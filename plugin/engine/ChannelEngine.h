@@ -327,14 +327,10 @@ struct ChannelEngines
     // Sets up one engine for a run of samples with these values and this tap
     // map (channel picks the engine's state, any value > 0 the right engine;
     // rightSide the side's constants, tables and custom taps). The phases in
-    // values are ignored: each sample brings its own.
-    //
-    // lane -1 sets every lane: the values of a run whose controls hold still.
-    // Lane k (0 .. maxChunkLength - 1) sets only sample k of the next chunk,
-    // while controls move; lane 0 also sets the run's switches (voice lists,
-    // drift, jitter, taming, custom shapes), which a chunk's later lanes must
-    // share (laneSharesSwitches).
-    void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide, int lane = -1) noexcept;
+    // values are ignored: each sample brings its own. Every lane gets the
+    // same values; with the run's switches (voice lists, drift, jitter,
+    // taming, custom shapes) they make a control point's values (takePoint).
+    void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept;
 
     // One control point's engine values: lane 0 of every table entry and of
     // the feedback path's values, with the switches they were set under.
@@ -353,14 +349,6 @@ struct ChannelEngines
     // Lane k's delay time (ms) of one engine, for a delay that is a tempo
     // division and so jumps where the per-sample order has it jump.
     void setLaneDelay(int channel, int lane, float delayMs) noexcept;
-
-    // Whether the lane last set for both engines by beginRun keeps lane 0's
-    // switches, so that it may play in lane 0's chunk.
-    bool laneSharesSwitches() const noexcept { return ! switchesDiffer[0] && ! switchesDiffer[1]; }
-
-    // The values of lane `lane` become lane 0's, its switches the run's: the
-    // first sample of the next chunk, when it could not join the last one.
-    void moveLaneToFirst(int lane) noexcept;
 
     // The longest chunk whose lanes may each hold their own values: without
     // eight-lane registers the voices run eight samples as two halves that
@@ -409,17 +397,6 @@ private:
         bool tameOn = false;
         VoiceList patternVoices, customVoices;
         std::array<int, numTapsPerSide> customShape {}; // 0 sine, 1 triangle, 2 rounded square
-
-        // (Compared every sample while controls move: the shapes one by one,
-        // which costs less than through a library comparison.)
-        bool operator==(const Switches& o) const noexcept
-        {
-            bool same = driftOn == o.driftOn && customOn == o.customOn && patternOn == o.patternOn && jitterOn == o.jitterOn
-                     && tameOn == o.tameOn && patternVoices == o.patternVoices && customVoices == o.customVoices;
-            for (size_t i = 0; i < numTapsPerSide; ++i)
-                same = same && customShape[i] == o.customShape[i];
-            return same;
-        }
     };
 
     static Switches segmentSwitches(const Switches& a, const Switches& b) noexcept;
@@ -446,8 +423,8 @@ private:
     // Values of both engines laid out for the voices: per voice, the two
     // engines' entries side by side, so that a voice of both engines reads as
     // one vector. Lane k of an entry holds sample k's value (the same in every
-    // lane while controls hold still). Every member is such an entry: a lane
-    // moves through all of them at once (moveLaneToFirst).
+    // lane while controls hold still). Every member is such an entry, so a
+    // point's values are lane 0 of all of them (takePoint).
     template <typename T>
     using PerVoice = std::array<std::array<T, 2>, numTapsPerSide>;
     using PerEngine = std::array<fastmath::Float8, 2>;
@@ -550,10 +527,6 @@ private:
     VoiceTables tables {};
     std::array<WriteLane, maxChunkLength> writeLanes {};
 
-    // The switches of the lane last set (beginRun), and whether they differ from the run's.
-    std::array<Switches, 2> laneSwitches {};
-    std::array<bool, 2> switchesDiffer {};
-
     // The custom taps' last phases per voice and engine, with their sine and
     // cosine: the phases hold still while other controls move, so these are
     // worked out again only when one changes.
@@ -577,20 +550,6 @@ private:
 
     // sin and cos of each built-in voice's phase, per side.
     std::array<std::array<fastmath::Float8, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
-
-    // The table entries that follow from the side, the twelve-tap blend and
-    // the rate alone (per engine: the side's constants, the built-in voices'
-    // gains, the dense divisor, samples per ms) rarely change while other
-    // controls move: per engine and lane, what that lane of them holds, so
-    // that beginRun writes them only where it differs. (side -1: nothing yet.)
-    struct SideTablesKey
-    {
-        int side = -1;
-        std::uint32_t dense = 0, samplesPerMs = 0; // the values' bits
-
-        bool operator==(const SideTablesKey& o) const noexcept { return side == o.side && dense == o.dense && samplesPerMs == o.samplesPerMs; }
-    };
-    std::array<std::array<SideTablesKey, maxChunkLength>, 2> sideTablesKeys {};
 
     // Per engine, the side whose voice phases fill every lane of the pattern's
     // sine and cosine entries (-1: not yet).

@@ -77,12 +77,10 @@ void JorvQNTAudioProcessor::takeControlPoint(ControlPoint& point, const SampleFr
     // The chorus's set-up at the point, its glides advanced by the samples
     // the control stages advanced.
     chorus.setGlideSamples(engine.controlStep.samples);
-    chorus.setRunLane(0);
     ChorusSampleInputs at = in;
     at.tapMap = &point.tapMap;
     chorus.beginRun(at, at.dryGate, &point.channel);
     chorus.takePoint(point.derived, at);
-    chorus.setRunLane(-1);
     chorus.setGlideSamples(1);
 }
 

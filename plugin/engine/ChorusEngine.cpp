@@ -235,9 +235,6 @@ std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const Chor
 
 void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
 {
-    const int lane = std::min(runLane, ChannelEngines::maxChunkLength - 1);
-    const int firstLane = std::max(lane, 0), endLane = lane < 0 ? ChannelEngines::maxChunkLength : lane + 1;
-
     // The custom tap map glides towards the sample's map, the blend towards on/off.
     const CustomTapSnapshot& target = in.tapMap != nullptr ? *in.tapMap : defaultMap;
     const CustomTapSnapshot& taps = glideTapMap(target);
@@ -262,24 +259,14 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     }
     const bool isOff = feedbackFraction <= feedbackOff;
 
-    // Lane 0 (or every lane) sets the run's switches and the values the flush
-    // rules read; a later lane keeps its own for moveLaneToFirst.
-    if (lane <= 0)
-    {
-        run.inputGain = in.inputGain;
-        run.mix = in.mix;
-        run.feedbackFraction = feedbackFraction;
-        run.feedbackOff = isOff;
-        run.duckOn = duckOn;
-        laneSwitchesDiffer = false;
-    }
-    else
-    {
-        laneSwitchesDiffer = isOff != run.feedbackOff || duckOn != run.duckOn;
-        lastLane = { in.inputGain, in.mix, feedbackFraction, isOff, duckOn };
-    }
-    fastmath::setLane(run.inputGains, lane, in.inputGain);
-    fastmath::setLane(run.duckScales, lane, duckScale);
+    // The run's switches and the values the flush rules read.
+    run.inputGain = in.inputGain;
+    run.mix = in.mix;
+    run.feedbackFraction = feedbackFraction;
+    run.feedbackOff = isOff;
+    run.duckOn = duckOn;
+    fastmath::fill(run.inputGains, in.inputGain);
+    fastmath::fill(run.duckScales, duckScale);
 
     // Both sides' values before either engine runs: those given (worked out at
     // control points, with this sample's blend), or built here.
@@ -300,7 +287,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     for (int side = 0; side < 2; ++side)
     {
         const auto& v = *values[static_cast<size_t>(side)];
-        engines.beginRun(side, v, taps, side == 1, lane);
+        engines.beginRun(side, v, taps, side == 1);
         increments[static_cast<size_t>(side)] = v.tapMotionIncrement;
     }
     const WetPlacement placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
@@ -318,16 +305,10 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     o.gate = dryGate;
     o.slewGuard = block.slewGuard;
 
-    for (int k = firstLane; k < endLane; ++k)
-    {
-        const auto i = static_cast<size_t>(k);
-        run.phaseIncrement[i] = increments;
-        run.placement[i] = placement;
-        run.output[i] = o;
-    }
-    // The output stage takes a later lane's controls when it reaches its sample.
-    if (lane <= 0)
-        output.setControls(o);
+    run.phaseIncrement.fill(increments);
+    run.placement.fill(placement);
+    run.output.fill(o);
+    output.setControls(o);
 }
 
 void ChorusEngine::setGlideSamples(int samples) noexcept
@@ -384,8 +365,8 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
     {
         const float f = t[k];
         const auto i = static_cast<size_t>(k);
-        fastmath::setLane(run.inputGains, k, lerp(a.inputGain, b.inputGain, f));
-        fastmath::setLane(run.duckScales, k, lerp(a.duckScale, b.duckScale, f));
+        run.inputGains[k] = lerp(a.inputGain, b.inputGain, f);
+        run.duckScales[k] = lerp(a.duckScale, b.duckScale, f);
         for (size_t side = 0; side < 2; ++side)
         {
             run.phaseIncrement[i][side] = synced && a.speed[side] != b.speed[side]

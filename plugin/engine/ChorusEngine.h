@@ -157,9 +157,7 @@ public:
     // the controls alone, for the samples that follow until the next call: the
     // audio fields of in are ignored. A run longer than one sample needs
     // controls that hold still, including a settled tap map (isTapMapAtRest).
-    //
-    // While controls move, the values of several samples are set lane by
-    // lane instead (setRunLane), and the samples play as one chunk.
+    // While controls move, it sets up a control point (takePoint) instead.
     // `derived`, when given, holds both sides' values as deriveChannelValues
     // worked them out (their blend aside), in place of building them here.
     void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr) noexcept;
@@ -206,11 +204,6 @@ public:
     // tempo division at every sample: moved linearly it would sweep the
     // voices through every rate or delay between two divisions.
     void setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept;
-
-    // Which lane the next beginRun sets: -1 (the default) every lane, for a
-    // run whose controls hold still; 0 lane 0 alone, a control point's
-    // values (takePoint).
-    void setRunLane(int lane) noexcept { runLane = lane; }
 
     // The longest chunk of samples with values of their own:
     // min(remaining, how far the voices allow), or 1 where something could
@@ -332,16 +325,6 @@ private:
         std::array<OutputControls, ChannelEngines::maxChunkLength> output {};
     };
     Run run {};
-    int runLane = -1;
-    // Whether the lane last set differs from lane 0 in a switch of the driver
-    // (feedback off, duck on), and its values the run keeps of lane 0.
-    bool laneSwitchesDiffer = false;
-    struct LaneFirsts
-    {
-        float inputGain = 1.0f, mix = 0.0f, feedbackFraction = 0.0f;
-        bool feedbackOff = true, duckOn = false;
-    };
-    LaneFirsts lastLane {};
     // The chunks waiting for the output stage, and after them what the output
     // stage needs of the last chunk driven (the engines' wet outputs before
     // their placement until it is queued).

@@ -332,24 +332,6 @@ template <typename V, typename S>
 
 [[gnu::always_inline]] inline void fill(Float8& x, float value) noexcept { setHalves(x, broadcast(value), broadcast(value)); }
 
-// Lane `lane` of x set to value, or every lane for lane -1.
-[[gnu::always_inline]] inline void setLane(Float8& x, int lane, float value) noexcept
-{
-    if (lane < 0)
-        fill(x, value);
-    else
-        x[lane] = value;
-}
-
-// Lane `to` of x takes lane `from`'s value.
-inline void copyLane(Float8& x, int from, int to) noexcept
-{
-    float lanes[8];
-    std::memcpy(lanes, &x, sizeof(lanes));
-    lanes[to] = lanes[from];
-    std::memcpy(&x, lanes, sizeof(lanes));
-}
-
 // The first n lanes (1..8) of x to memory.
 [[gnu::always_inline]] inline void storeLanesOf(float* p, const Float8& x, int n) noexcept
 {

@@ -23,7 +23,6 @@ using namespace jorv::qnt;
 namespace
 {
 using jorv::qnt::test::testSampleRate;
-using jorv::qnt::test::bitsOf;
 
 // An engine pair prepared at 48 kHz.
 struct EngineFixture : ::testing::Test
@@ -1205,100 +1204,6 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
     }
 }
 
-// While controls move, every sample of a chunk has values of its own, set
-// lane by lane (a lane whose switches differ from its chunk's first starts
-// the next chunk); such chunks must sound exactly like the same samples one
-// at a time, also where a value returns to one an earlier chunk's lane held,
-// flips between -0 and 0 or crosses a switch, and on either side.
-TEST(ChannelEngineBuilds, LanesSetOneByOneMatchSingleSamples)
-{
-    // Held for a few samples each: the twelve-tap blend (0 and -0 switch the
-    // dense voices off) and the custom blend (0 and 1 switch a path off).
-    const float twelveSteps[] { 0.0f, 0.5f, 0.5f, -0.0f, 1.0f, 0.0f, 0.25f, 1.0f, 1.0f, 0.5f };
-    const float blendSteps[] { 0.0f, 0.0f, 0.4f, 1.0f, 0.4f, 0.0f, 0.7f };
-    ChannelValueBuilder builder;
-    builder.prepare(testSampleRate);
-    const auto valuesAt = [&](int n, int side) {
-        ChannelControlInputs in;
-        const float t = static_cast<float>(n);
-        in.delay = 40.0f + 12.0f * std::sin(0.013f * t) + (side == 1 ? 3.0f : 0.0f);
-        in.depth = 90.0f;
-        in.speed = 70.0f;
-        in.feedback = 100.0f - 30.0f * std::sin(0.007f * t);
-        in.drift = n % 40 < 20 ? 1.0f : 0.0f;
-        in.twelveTap = twelveSteps[static_cast<size_t>(n / 3) % std::size(twelveSteps)];
-        in.customBlend = blendSteps[static_cast<size_t>(n / 5) % std::size(blendSteps)];
-        return builder.make(side, in);
-    };
-    CustomTapSnapshot taps = defaultCustomTapMap();
-    taps.taps[1].movementShape = 1;
-    taps.jitter = 0.6f;
-
-    constexpr int total = 4800;
-    const auto render = [&](bool wide, bool lanes) {
-        ChannelEngines engines;
-        engines.prepare(testSampleRate);
-        engines.wideVectors = wide;
-        engines.widestVectors = false;
-        std::vector<float> out;
-        bool carried = false; // the next chunk's first lane is set already
-        int chunksOfSeveral = 0;
-        for (int n = 0; n < total;)
-        {
-            ChannelEngines::Chunk chunk;
-            if (lanes)
-            {
-                const int limit = std::min(engines.getMovingChunkLimit(), total - n);
-                int length = carried ? 1 : 0;
-                carried = false;
-                for (; length < limit; ++length)
-                {
-                    engines.beginRun(0, valuesAt(n + length, 0), taps, false, length);
-                    engines.beginRun(1, valuesAt(n + length, 1), taps, true, length);
-                    if (length > 0 && ! engines.laneSharesSwitches())
-                    {
-                        carried = true;
-                        break;
-                    }
-                }
-                chunk.length = length;
-                chunksOfSeveral += length > 1 ? 1 : 0;
-            }
-            else
-            {
-                engines.beginRun(0, valuesAt(n, 0), taps, false);
-                engines.beginRun(1, valuesAt(n, 1), taps, true);
-                chunk.length = 1;
-            }
-            playChunk(engines, chunk, n, out);
-            if (carried)
-                engines.moveLaneToFirst(chunk.length);
-            n += chunk.length;
-        }
-        if (lanes)
-        {
-            EXPECT_GT(chunksOfSeveral, total / 16); // (the chunks did hold several lanes)
-        }
-        return out;
-    };
-
-    for (const bool wide : { false, true })
-    {
-        if (wide && ! fastmath::hasAvx2Fma())
-            continue;
-        SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
-        const auto single = render(wide, false), lanes = render(wide, true);
-        ASSERT_EQ(single.size(), lanes.size());
-        double energy = 0.0;
-        for (size_t i = 0; i < single.size(); ++i)
-        {
-            ASSERT_EQ(bitsOf(single[i]), bitsOf(lanes[i])) << "sample " << i / 2 << " side " << i % 2;
-            energy += single[i] * single[i];
-        }
-        EXPECT_GT(energy, 1.0);
-    }
-}
-
 // Both sides' values at once are those of the left side and then the right
 // side made one at a time, bit for bit, whichever side keeps its values,
 // moves alone or matches the other, and with both sides' curves as one
@@ -1362,11 +1267,20 @@ TEST(ChannelValues, BothSidesAtOnceGiveWhatEachSideGivesAlone)
 }
 
 // Values that move along straight lines, set at points every eight samples
+// (four in the baseline build, whose chunks hold no more)
 // and moved between them lane by lane, sound as when every sample is set up
 // from its own values; a value that jumps at a point is where the point puts
-// it from that point on. Each case moves one group of values.
+// it from that point on. Each case moves one group of values; a value that
+// leaves 0 at a point switches its voices or term on there (the dense voices,
+// the custom map with a triangle tap, drift), or off where it
+// comes back. Both sides differ, in the baseline and the AVX2 build.
 TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
 {
+    // Zero up to sample `from` (a point), then a straight rise of `slope` per
+    // sample up to `to` (a point), then straight back down to zero.
+    const auto rampFrom = [](float n, float from, float to, float slope) {
+        return n <= from ? 0.0f : n <= to ? slope * (n - from) : std::max(0.0f, slope * (to - from) - slope * (n - to));
+    };
     struct Case
     {
         const char* what;
@@ -1376,15 +1290,18 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
         { "delay and depth", [](ChannelProcessValues& v, float n) { v.delayMs = 6.0f + 0.002f * n; v.depthMs = 1.5f - 0.0002f * n; } },
         { "feedback gain and input gain", [](ChannelProcessValues& v, float n) { v.feedbackGain = 0.2f + 0.0001f * n; v.inputGain = 1.2f - 0.0001f * n; } },
         { "wobble and cross feed", [](ChannelProcessValues& v, float n) { v.speedAmount = 0.1f + 0.0001f * n; v.crossAmount = 0.0001f * n; } },
+        { "dense voices in and out", [&](ChannelProcessValues& v, float n) { v.denseBlend = rampFrom(n, 400.0f, 1200.0f, 0.001f); } },
+        { "custom map in and out", [&](ChannelProcessValues& v, float n) { v.customBlend = rampFrom(n, 400.0f, 1200.0f, 0.00125f); } },
+        { "drift in and out", [&](ChannelProcessValues& v, float n) { v.driftAmount = rampFrom(n, 800.0f, 1600.0f, 0.001f); v.driftWildAmount = 0.5f; } },
     };
-    constexpr int total = 2400, interval = 8;
+    constexpr int total = 2400, longestInterval = 8;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto valuesAt = [&](int n) {
+        const auto valuesAt = [&](int n, int side) {
             ChannelProcessValues v;
             v.samplesPerMs = static_cast<float>(testSampleRate / 1000.0);
-            v.delayMs = 8.0f;
+            v.delayMs = 8.0f + 1.5f * static_cast<float>(side);
             v.depthMs = 1.0f;
             v.feedbackAmount = 0.3f;
             v.feedbackGain = 0.3f;
@@ -1394,24 +1311,28 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
             c.move(v, static_cast<float>(n));
             return v;
         };
-        const auto taps = defaultCustomTapMap();
-        const auto render = [&](bool betweenPoints) {
+        CustomTapSnapshot taps = defaultCustomTapMap();
+        taps.taps[1].movementShape = 1;
+        const auto render = [&](bool wide, bool betweenPoints) {
             ChannelEngines engines;
             engines.prepare(testSampleRate);
+            engines.wideVectors = wide;
+            engines.widestVectors = false;
+            const int interval = std::min(longestInterval, engines.getMovingChunkLimit());
             std::vector<float> out;
-            const auto setUp = [&](int n, int lane) {
-                engines.beginRun(0, valuesAt(n), taps, false, lane);
-                engines.beginRun(1, valuesAt(n), taps, true, lane);
+            const auto setUp = [&](int n) {
+                engines.beginRun(0, valuesAt(n, 0), taps, false);
+                engines.beginRun(1, valuesAt(n, 1), taps, true);
             };
             ChannelEngines::PointValues from, to;
-            setUp(0, 0);
+            setUp(0);
             engines.takePoint(from);
             for (int n = 0; n < total;)
             {
                 ChannelEngines::Chunk chunk;
                 if (betweenPoints)
                 {
-                    setUp(n + interval, 0);
+                    setUp(n + interval);
                     engines.takePoint(to);
                     fastmath::Float8 t {};
                     for (int k = 0; k < interval; ++k)
@@ -1422,7 +1343,7 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
                 }
                 else
                 {
-                    setUp(n, -1);
+                    setUp(n);
                     chunk.length = 1;
                 }
                 playChunk(engines, chunk, n, out);
@@ -1432,17 +1353,23 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
             }
             return out;
         };
-        const auto single = render(false), lanes = render(true);
-        if (lanes.empty())
-            continue;
-        ASSERT_EQ(single.size(), lanes.size());
-        double energy = 0.0, largest = 0.0;
-        for (size_t i = 0; i < single.size(); ++i)
+        for (const bool wide : { false, true })
         {
-            largest = std::max(largest, static_cast<double>(std::fabs(single[i] - lanes[i])));
-            energy += single[i] * single[i];
+            if (wide && ! fastmath::hasAvx2Fma())
+                continue;
+            SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
+            const auto single = render(wide, false), lanes = render(wide, true);
+            if (lanes.empty())
+                continue;
+            ASSERT_EQ(single.size(), lanes.size());
+            double energy = 0.0, largest = 0.0;
+            for (size_t i = 0; i < single.size(); ++i)
+            {
+                largest = std::max(largest, static_cast<double>(std::fabs(single[i] - lanes[i])));
+                energy += single[i] * single[i];
+            }
+            EXPECT_GT(energy, 1.0);
+            EXPECT_LT(largest, 1.0e-4);
         }
-        EXPECT_GT(energy, 1.0);
-        EXPECT_LT(largest, 1.0e-4);
     }
 }
