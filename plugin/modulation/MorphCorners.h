@@ -19,7 +19,7 @@ class CustomTapMap;
 // hand-over to the audio thread.
 //
 // Threads: the message thread (and a host restoring state from another thread)
-// calls the writers; the two arrays are guarded by the processor's state lock,
+// calls the writers; the two arrays are guarded by the state lock (StateGuards),
 // which every writer takes. Each writer publishes the arrays through a
 // version-counted record (publishMorphCorners); the audio thread reads only
 // that record, in copyMorphCornersForBlock, and never waits for it.

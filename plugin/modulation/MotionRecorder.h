@@ -60,7 +60,7 @@ struct MotionPlaybackHandOver
 //
 // Threads: the message thread calls the recorder (a host restoring or saving
 // state may call the state functions from its own thread). The edit lanes, the
-// baselines and the counters are guarded by the processor's state lock; a
+// baselines and the counters are guarded by the state lock (StateGuards); a
 // change that meets that lock held elsewhere waits in a bounded queue
 // (pendingMotionPoints) until the lock is free. The status flags and counters
 // are atomics that any thread may read. The audio thread reads only the

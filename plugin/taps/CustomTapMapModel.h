@@ -10,7 +10,7 @@ namespace jorv::qnt
 {
 // The custom tap map's members, and their hand-over to other threads.
 //
-// Writers (serialised by the processor's state lock) replace the members and
+// Writers (serialised by the state lock in StateGuards) replace the members and
 // publish a sanitised copy; `readSnapshot` returns the latest complete copy on
 // any thread without a lock and without a data race.
 //
