@@ -8,7 +8,7 @@
 
 // The side pad's zones, values and gestures: press, drag, release,
 // double-click and hover, the refresh from the editor and the rejoin fade.
-// The pad draws a plain plate for now.
+// Its drawing lives in CoreSidePadPainting.cpp.
 
 namespace
 {
@@ -43,11 +43,6 @@ JorvQNTEditorTypes::CoreSidePad::CoreSidePad()
 JorvQNTEditorTypes::CoreSidePad::~CoreSidePad()
 {
     stopTimer();
-}
-
-void JorvQNTEditorTypes::CoreSidePad::paint(juce::Graphics& g)
-{
-    paintPlate(g, *this);
 }
 
 float& JorvQNTEditorTypes::CoreSidePad::valueForScope(int scopeToRead)
@@ -498,6 +493,14 @@ void JorvQNTEditorTypes::CoreSidePad::startRejoinFade()
     startTimer(16);
 }
 
+float JorvQNTEditorTypes::CoreSidePad::rejoinFadeAmount() const
+{
+    if (! rejoinFadeActive)
+        return 0.0f;
+    const double t = juce::jlimit(0.0, 1.0, (juce::Time::getMillisecondCounterHiRes() - rejoinFadeStartMs) / rejoinFadeMs);
+    return (float) ((1.0 - t) * (1.0 - t));
+}
+
 void JorvQNTEditorTypes::CoreSidePad::timerCallback()
 {
     if (! rejoinFadeActive)
@@ -505,9 +508,7 @@ void JorvQNTEditorTypes::CoreSidePad::timerCallback()
         stopTimer();
         return;
     }
-    const double t = juce::jlimit(0.0, 1.0, (juce::Time::getMillisecondCounterHiRes() - rejoinFadeStartMs) / rejoinFadeMs);
-    const double r = (1.0 - t) * (1.0 - t);
-    if (r <= 0.0001)
+    if (rejoinFadeAmount() <= 0.0001f)
     {
         rejoinFadeActive = false;
         stopTimer();

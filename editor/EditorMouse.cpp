@@ -106,11 +106,17 @@ juce::String JorvQNTAudioProcessorEditor::motionParameterIdForMouseEvent(const j
     return index >= 0 ? juce::String(jorv::qnt::coreParameterIds[(size_t) index]) : juce::String();
 }
 
-bool JorvQNTAudioProcessorEditor::clearMotionTargetFromEditor(const juce::String& parameterId, juce::Component*)
+bool JorvQNTAudioProcessorEditor::clearMotionTargetFromEditor(const juce::String& parameterId, juce::Component* component)
 {
-    // The motion indicators clear a lane; without them nothing is cleared here.
-    juce::ignoreUnused(parameterId);
-    return false;
+    if (parameterId.isEmpty() || ! jorv::qnt::isMotionTargetValid(jorv::qnt::motionTargetForParameterId(parameterId)))
+        return false;
+    // Clearing recorded motion is no edit of the patch: no history step.
+    const bool cleared = connection.getMotionRecorder().clearMotionForParameter(parameterId);
+    const auto name = component != nullptr && component->getName().isNotEmpty() ? component->getName() : parameterId;
+    showReadoutMessage((cleared ? "MOTION CLEARED / " : "MOTION CLEAR EMPTY / ") + name, false);
+    refreshMotionIndicators();
+    updateMotionRecordButton();
+    return true;
 }
 
 void JorvQNTAudioProcessorEditor::mouseEnter(const juce::MouseEvent& event)

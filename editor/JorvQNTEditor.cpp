@@ -225,6 +225,18 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& o
 
 JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
 {
+    // Drags the editor can no longer finish (closed mid-drag) end here, while
+    // the handlers they call still have everything they touch.
+    mixSlider.releaseDrag();
+    widthSlider.releaseDrag();
+    endCoreGestureParameters();
+    for (const auto& [knob, caption] : captionedKnobs())
+    {
+        knob->onDragStart = nullptr;
+        knob->onValueChange = nullptr;
+        knob->onDragEnd = nullptr;
+        caption->onTextChange = nullptr;
+    }
     // A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
     connection.getMainSideControlStore().endWidthLaneGestureOfClosingEditor();
     connection.setEditorShowingModulation(false);

@@ -222,6 +222,24 @@ public:
     static const std::array<CoreKnobDefault, 13>& coreKnobDefaults();
     std::array<std::pair<juce::Slider*, juce::Label*>, 13> captionedKnobs();
     void configureCoreKnob(juce::Slider& knob, juce::Label& caption, const juce::String& text, double defaultValue);
+
+    // The core knobs' drag-start, value and drag-end handlers and the MIX
+    // fader's motion press (CoreKnobHandlers.cpp): true consumes the press.
+    void installCoreKnobHandlers(juce::Slider& knob);
+    bool handleCoreKnobMotionPress(juce::Slider& knob, const juce::MouseEvent& event);
+    void showCoreDragReadout(juce::Slider& knob, bool sticky);
+    // The XY morph corner that main-view edits also write while the morph is
+    // on, -1 for none; a value written into it, and the corner filed once
+    // the edit ends.
+    int activeMorphCornerForProgramming() const;
+    void writeActiveMorphCornerCoreValue(int coreIndex, float value);
+    void commitActiveMorphCornerProgramEdit();
+
+    // Exact entry typed into a core caption (CaptionEntry.cpp).
+    void applyCaptionEntry(juce::Label& caption);
+    std::optional<float> typedCaptionValue(int coreIndex, juce::Slider& knob, const juce::String& typed);
+    // The side a typed text names, else `currentScope` (0 linked, 1 left, 2 right).
+    static int customTapScopeFromText(const juce::String& text, int currentScope);
     void configureMainView();
 
     // Theme application (ThemeApplication.cpp).

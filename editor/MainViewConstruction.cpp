@@ -51,8 +51,12 @@ void JorvQNTAudioProcessorEditor::configureCoreKnob(juce::Slider& knob, juce::La
     caption.setText(text, juce::dontSendNotification);
     caption.setName(text);
     caption.setJustificationType(juce::Justification::centred);
-    caption.setFont(jorv::qnt::ui::uiFont(11.2f, true));
+    const auto captionFont = jorv::qnt::ui::uiFont(11.2f, true);
+    if (caption.getFont() != captionFont)
+        caption.setFont(captionFont);
+    // Typed on double-click; moving the focus away commits the text like Return.
     caption.setEditable(false, true, false);
+    caption.onTextChange = [this, &caption] { applyCaptionEntry(caption); };
     caption.addMouseListener(this, false);
     caption.setVisible(true);
 
@@ -63,6 +67,7 @@ void JorvQNTAudioProcessorEditor::configureCoreKnob(juce::Slider& knob, juce::La
     knob.setDoubleClickReturnValue(true, defaultValue);
     knob.setNumDecimalPlacesToDisplay(2);
     jorv::qnt::ui::configureRotaryFace(knob, text, defaultValue, false, false);
+    installCoreKnobHandlers(knob);
     knob.addMouseListener(this, false);
     knob.setVisible(true);
 }

@@ -21,7 +21,6 @@
 // setVirtualSideValues. Its gestures live in CoreSidePad.cpp.
 class JorvQNTEditorTypes::CoreSidePad : public juce::Component,
                                         public juce::SettableTooltipClient,
-                                        public jorv::qnt::ui::PlaceholderPlateOwner,
                                         private juce::Timer
 {
 public:
@@ -36,7 +35,6 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
-    juce::String plateCaption() const override { return getName(); }
 
     // Each stores and repaints.
     void setValues(float linked, float left, float right, bool leftIsActive, bool rightIsActive);
@@ -53,6 +51,8 @@ public:
     float& virtualValueForScope(int scopeToRead);
 
     bool isRejoinFadeRunning() const { return rejoinFadeActive; }
+    // 1 when a rejoin fade starts, falling to 0 over 360 ms; 0 without one.
+    float rejoinFadeAmount() const;
     // The running press is a Shift-drag of the linked column.
     bool isShiftDragging() const { return shiftDrag; }
 

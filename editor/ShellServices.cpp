@@ -90,15 +90,6 @@ void JorvQNTAudioProcessorEditor::updateBpmLabel()
     syncButton.setTooltip(syncPresentationShown ? "SYNC ON / " + text : "SYNC OFF");
 }
 
-juce::String JorvQNTAudioProcessorEditor::coreDragReadoutTextFor(juce::Slider* knob)
-{
-    const int index = coreIndexForComponent(knob);
-    if (knob == nullptr || index < 0)
-        return {};
-    return juce::String(jorv::qnt::coreParameterIds[(size_t) index]).toUpperCase() + " "
-         + knob->getTextFromValue(knob->getValue());
-}
-
 juce::String JorvQNTAudioProcessorEditor::customTapScopeTooltip(const juce::String& controlName, int scope)
 {
     const int s = juce::jlimit(0, 2, scope);

@@ -85,7 +85,7 @@ void ShiftDoubleClickBypassSlider::cancelDrag()
 {
     if (! dragging)
         return;
-    dragging = false;
+    // The restored value still arrives as part of the drag.
     dragAxisDecided = false;
     if (std::abs(getValue() - valueAtDragStart) > 0.000001)
         setValue(juce::jlimit(getMinimum(), getMaximum(), valueAtDragStart), juce::sendNotificationSync);
@@ -190,6 +190,12 @@ void ShiftDoubleClickBypassSlider::resized()
 {
     juce::Slider::resized();
     inlineEditor.setBounds(getLocalBounds().reduced(2));
+}
+
+void ShiftDoubleClickBypassSlider::releaseDrag()
+{
+    if (dragging)
+        endDrag();
 }
 
 void ShiftDoubleClickBypassSlider::suppressMouseEditsUntilRelease()

@@ -43,6 +43,8 @@ public:
 
     // Cancels a drag and ignores the mouse until the next release.
     void suppressMouseEditsUntilRelease();
+    // Ends a running drag where it stands, as a release would.
+    void releaseDrag();
 
     std::function<bool(const juce::MouseEvent&)> mouseDownInterceptor;
     InlineEditorLabel inlineEditor;

@@ -15,6 +15,7 @@ namespace jorv::qnt
 class CustomTapMap;
 class EditorHistory;
 class MainSideControlStore;
+class MorphCorners;
 class MotionRecorder;
 class PatchRandomiserControl;
 class PresetLibrary;
@@ -67,5 +68,9 @@ public:
 
     // The editor says while it is open (the envelope follower then keeps its readings exact).
     virtual void setEditorShowingModulation(bool showing) = 0;
+
+    // ---- Main view: the XY morph corners that edits of the main-view
+    // controls also program while the morph is on.
+    virtual MorphCorners& getMorphCorners() = 0;
 };
 } // namespace jorv::qnt

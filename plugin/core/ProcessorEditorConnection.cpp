@@ -35,4 +35,6 @@ double ProcessorEditorConnection::getEngineSampleRate() const { return processor
 TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const { return processor.getTapDisplaySnapshot(); }
 
 void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.setEditorShowingModulation(showing); }
+
+MorphCorners& ProcessorEditorConnection::getMorphCorners() { return processor.getMorphCorners(); }
 } // namespace jorv::qnt

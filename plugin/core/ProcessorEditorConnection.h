@@ -42,6 +42,8 @@ public:
 
     void setEditorShowingModulation(bool showing) override;
 
+    MorphCorners& getMorphCorners() override;
+
 private:
     JorvQNTAudioProcessor& processor;
 };

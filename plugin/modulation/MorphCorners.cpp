@@ -181,6 +181,14 @@ void MorphCorners::commitMorphCornerCaptureState(int corner)
     writeMorphCornerToState(index, corners[(size_t) index], true);
 }
 
+void MorphCorners::programMorphCornerValue(int corner, int slot, float value)
+{
+    const auto index = (size_t) juce::jlimit(0, numMorphCorners - 1, corner);
+    const juce::ScopedLock lock(stateLock);
+    morphCornerValues[index][(size_t) juce::jlimit(0, morphCaptureSize - 1, slot)] = std::isfinite(value) ? value : 0.0f;
+    morphCornerCaptured[index] = true;
+}
+
 // The message thread is the only writer, so each publication lands at once;
 // the audio thread never waits for it (copyMorphCornersForBlock).
 void MorphCorners::publishMorphCorners()

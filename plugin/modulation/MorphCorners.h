@@ -47,6 +47,10 @@ public:
     void clearMorphCorner(int corner);
     // Files a corner the editor has just changed in the arrays: published and written captured.
     void commitMorphCornerCaptureState(int corner);
+    // One value of a corner's capture from an editor edit, under the state
+    // lock: the corner counts as captured from then on; file it with
+    // commitMorphCornerCaptureState when the edit ends. A non-finite value is 0.
+    void programMorphCornerValue(int corner, int slot, float value);
     // Hands the two arrays to the audio thread; called by every writer above.
     void publishMorphCorners();
 

@@ -214,7 +214,8 @@ TEST(CoreSidePad, PressesThatAreNotDrags)
 
 TEST(CoreSidePad, AWaitingShiftPressIsAClickOnReleaseOrADragAfterFourPixels)
 {
-    for (const float moved : { 3.0f, 4.0f })
+    // The distance counts in whole pixels: 3.4 px is still a click, 3.6 px a drag.
+    for (const float moved : { 3.0f, 3.4f, 3.6f, 4.0f })
     {
         Pad pad;
         PadLog log(pad);
@@ -225,7 +226,7 @@ TEST(CoreSidePad, AWaitingShiftPressIsAClickOnReleaseOrADragAfterFourPixels)
         press(pad, { xAt(0.95f), 50.0f }, shiftLeft);
         drag(pad, { xAt(0.95f), 50.0f - moved }, shiftLeft);
         release(pad, { xAt(0.95f), 50.0f - moved }, shiftLeft);
-        if (moved < 4.0f)
+        if (moved < 3.5f)
         {
             EXPECT_EQ(shiftClicks, 1);
             EXPECT_TRUE(log.lines.empty());
@@ -274,4 +275,26 @@ TEST(CoreSidePad, RefreshDerivesTheScopeExceptDuringADrag)
     EXPECT_EQ(pad.scope, 0);
     EXPECT_FLOAT_EQ(pad.leftValue, 10.0f) << "values are still drawn";
     release(pad, { xAt(0.5f), 50.0f });
+}
+
+TEST(CoreSidePad, ACoarseStepRoundsDragValuesHalfAwayFromZero)
+{
+    struct Case
+    {
+        float step, dragged, expected;
+    };
+    // Steps up to 0.0101 leave drag values continuous.
+    const Case cases[] {
+        { 1.0f, 63.5f, 64.0f }, { 1.0f, 63.4f, 63.0f }, { 0.5f, 63.3f, 63.5f },
+        { 0.01f, 63.537f, 63.537f }, { 10.0f, 125.0f, 127.0f }, { 1.0f, 0.4f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        Pad pad;
+        PadLog log(pad);
+        pad.valueStep = c.step;
+        press(pad, { xAt(0.1f), yFor(c.dragged) });
+        release(pad, { xAt(0.1f), yFor(c.dragged) });
+        EXPECT_NEAR(pad.leftValue, c.expected, 0.002f) << "step " << c.step << " at " << c.dragged;
+    }
 }

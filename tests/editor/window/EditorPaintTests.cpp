@@ -298,7 +298,7 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
         int uiMode;
         int page;
         std::function<void(Editor&)> arrange;
-        bool delayPlateInBackdrop;
+        bool meterPlateInBackdrop;
     };
     const auto noChange = [](Editor&) {};
     const Case cases[] = {
@@ -317,14 +317,14 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
               ed.themeColoursPanel->setVisible(false);
           },
           true },
-        // A child painted before the pad now reaches over it: the pad's plate
-        // must stay under that child, so the pad paints it itself.
-        { "a header button over the delay pad", Editor::playUiMode, Editor::tapsMode,
-          [](Editor& ed) { ed.undoButton.setBounds(ed.delayPad.getBounds().translated(12, 6).withSize(70, 28)); }, false },
+        // A child painted before the meter now reaches over it: the meter's plate
+        // must stay under that child, so the meter paints it itself.
+        { "a header button over the input meter", Editor::playUiMode, Editor::tapsMode,
+          [](Editor& ed) { ed.undoButton.setBounds(ed.inputMeter.getBounds().translated(12, 6).withSize(70, 28)); }, false },
         // Plates painted in order over one another stay in that order.
-        { "the feedback pad over the delay pad", Editor::playUiMode, Editor::tapsMode,
-          [](Editor& ed) { ed.feedbackPad.setBounds(ed.delayPad.getBounds().translated(20, 10)); }, true },
-        { "a half-transparent delay pad", Editor::playUiMode, Editor::tapsMode, [](Editor& ed) { ed.delayPad.setAlpha(0.5f); },
+        { "the output meter over the input meter", Editor::playUiMode, Editor::tapsMode,
+          [](Editor& ed) { ed.outputMeter.setBounds(ed.inputMeter.getBounds().translated(20, 10)); }, true },
+        { "a half-transparent input meter", Editor::playUiMode, Editor::tapsMode, [](Editor& ed) { ed.inputMeter.setAlpha(0.5f); },
           false },
     };
     for (const auto size : { juce::Point<int> { 1100, 720 }, juce::Point<int> { 1280, 760 }, juce::Point<int> { 1320, 920 } })
@@ -338,7 +338,7 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
                 e.setActiveMode(c.page, false);
             c.arrange(e);
 
-            PlateProbe probe(e.delayPad);
+            PlateProbe probe(e.inputMeter);
             e.addAndMakeVisible(probe);
             probe.setBounds(e.getLocalBounds().removeFromBottom(1));
 
@@ -346,16 +346,16 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
             const auto own = paintWhole(e);
             e.childPlatesInBackdrop = true;
             const auto settled = paintForSettledCaptions(e);
-            EXPECT_EQ(probe.drawnByEditor, c.delayPlateInBackdrop && e.delayPad.isVisible());
+            EXPECT_EQ(probe.drawnByEditor, c.meterPlateInBackdrop && e.inputMeter.isVisible());
             const auto kept = paintWhole(e);
             EXPECT_EQ(firstImageDifference(settled, own), "");
             EXPECT_EQ(firstImageDifference(kept, own), "") << "the kept picture copied again";
-            // Outside the editor's paint the pad paints its plate again.
-            EXPECT_FALSE(e.delayPad.plateDrawnByParent);
+            // Outside the editor's paint the meter paints its plate again.
+            EXPECT_FALSE(e.inputMeter.plateDrawnByParent);
 
-            // A repaint of part of a pad and its surroundings shows the whole
+            // A repaint of part of a meter and its surroundings shows the whole
             // painting's pixels there (as the backdrop's own plates do).
-            const auto clip = e.delayPad.getBounds().translated(-7, 9).withSizeKeepingCentre(60, 40);
+            const auto clip = e.inputMeter.getBounds().translated(-7, 9).withSizeKeepingCentre(60, 40);
             EXPECT_EQ(firstImageDifference(paintClipped(e, clip), onlyInside(own, clip)), "");
 
             // A scaled window gets the painting itself, plates included.

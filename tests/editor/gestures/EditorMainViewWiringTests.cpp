@@ -1,0 +1,203 @@
+// The main view's MIX fader and side pads inside a whole editor: the drag
+// readout and how long it stays, XY morph corners programmed by a drag (also
+// one cancelled by the right button), gestures ended by closing the editor
+// mid-drag, and the pads' modifier presses.
+#include <gtest/gtest.h>
+
+#include "plugin/core/StateIdentifiers.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MotionRecorder.h"
+#include "plugin/state/EditorHistory.h"
+#include "plugin/state/StateTreeFunctions.h"
+#include "support/EditorGestureFixture.h"
+#include "support/PadMouse.h"
+
+using namespace jorv::qnt::test;
+
+namespace
+{
+// The MIX fader moves the whole range over 180 px, horizontally once the
+// pointer has moved more than 2 px sideways.
+float mixAfterPixels(float start, float pixels) { return juce::jlimit(0.0f, 127.0f, start + 127.0f * pixels / 180.0f); }
+
+class EditorMainView : public EditorGestureTest
+{
+protected:
+    Editor& open()
+    {
+        auto& e = openEditor();
+        e.mixSlider.setBounds(0, 0, 200, 20);
+        for (auto* pad : { &e.delayPad, &e.depthPad, &e.speedPad, &e.feedbackPad })
+            pad->setBounds(0, 0, 108, 108);
+        processor.getEditorHistory().flushPendingEditorHistory(true);
+        return e;
+    }
+
+    // The value the state tree holds for a corner's capture slot; NaN when absent.
+    float storedCornerValue(int corner, int slot)
+    {
+        const auto morph = processor.getValueTreeState().state.getChildWithName(jorv::qnt::stateid::morphStateType);
+        for (const auto& child : morph)
+            if (child.hasType(jorv::qnt::stateid::morphCornerType)
+                && (int) child.getProperty(jorv::qnt::stateid::indexProperty, -1) == corner)
+                return (float) child.getProperty(jorv::qnt::statetree::morphValuePropertyName(slot), NAN);
+        return NAN;
+    }
+};
+} // namespace
+
+TEST_F(EditorMainView, TheMixDragReadoutHoldsWhileDraggingAndGoes700MsAfter)
+{
+    auto& e = open();
+    processor.setParameterPlainValue("mix", 50.0f, false);
+    nowMs = 1000.0;
+    PadMouse m { e.mixSlider };
+    m.press({ 20.0f, 10.0f });
+    m.drag({ 56.0f, 10.0f });
+    const float expected = mixAfterPixels(50.0f, 36.0f);
+    EXPECT_NEAR(plainValue("mix"), expected, 0.01f);
+    EXPECT_EQ(e.coreReadoutLabel.getText(),
+              "MIX " + juce::String(expected, 1) + " / DRY-WET CROSSFADE; 127 = WET ONLY");
+    EXPECT_TRUE(e.coreReadoutLabel.isVisible());
+    tickAt(60000.0);
+    EXPECT_TRUE(e.coreReadoutLabel.isVisible()) << "held for the whole drag";
+
+    m.release({ 56.0f, 10.0f });
+    EXPECT_DOUBLE_EQ(e.dragReadoutHideAtMs, 60700.0);
+    tickAt(60699.0);
+    EXPECT_TRUE(e.coreReadoutLabel.isVisible());
+    tickAt(60701.0);
+    EXPECT_FALSE(e.coreReadoutLabel.isVisible());
+    EXPECT_EQ(e.dragReadoutSlider, nullptr);
+
+    processor.setParameterPlainValue("mix", 100.0f, false);
+    EXPECT_EQ(e.coreDragReadoutTextFor(&e.mixSlider).toUpperCase(), "MIX 100.0 / DRY-WET CROSSFADE; 127 = WET ONLY");
+}
+
+TEST_F(EditorMainView, AMixDragProgramsTheNearMorphCornerOnceAtTheEnd)
+{
+    struct Case
+    {
+        const char* what;
+        bool cancelledByRightButton;
+    };
+    for (const Case c : { Case { "released", false }, Case { "cancelled by the right button", true } })
+    {
+        SCOPED_TRACE(c.what);
+        auto& e = open();
+        processor.setParameterPlainValue("mix", 50.0f, false);
+        processor.setParameterPlainValue("morphActive", 1.0f, false);
+        processor.setParameterPlainValue("morphX", 10.0f, false);
+        processor.setParameterPlainValue("morphY", 10.0f, false);
+        auto& corners = processor.getMorphCorners();
+        corners.morphCornerValues[0][3] = 1.0f;
+        corners.morphCornerCaptured[0] = true;
+        corners.commitMorphCornerCaptureState(0);
+        ASSERT_EQ(e.activeMorphCornerForProgramming(), 0) << "(10, 10) lies within 32 of corner 0";
+
+        PadMouse m { e.mixSlider };
+        m.press({ 20.0f, 10.0f });
+        m.drag({ 56.0f, 10.0f });
+        EXPECT_NEAR(corners.morphCornerValues[0][3], mixAfterPixels(50.0f, 36.0f), 0.01f);
+        EXPECT_FLOAT_EQ(storedCornerValue(0, 3), 1.0f) << "filed only when the gesture ends";
+
+        const float expected = c.cancelledByRightButton ? 50.0f : mixAfterPixels(50.0f, 36.0f);
+        if (c.cancelledByRightButton)
+            m.press({ 56.0f, 10.0f }, rightButton);
+        else
+            m.release({ 56.0f, 10.0f });
+        EXPECT_NEAR(plainValue("mix"), expected, 0.01f);
+        EXPECT_NEAR(corners.morphCornerValues[0][3], expected, 0.01f);
+        EXPECT_NEAR(storedCornerValue(0, 3), expected, 0.01f);
+        EXPECT_EQ(e.programmedMorphCorner, -1);
+        closeEditor();
+    }
+}
+
+TEST_F(EditorMainView, MorphCornersFarFromThePointAreLeftAlone)
+{
+    auto& e = open();
+    processor.setParameterPlainValue("morphActive", 1.0f, false);
+    auto& corners = processor.getMorphCorners();
+    corners.morphCornerCaptured[0] = true;
+    corners.morphCornerCaptured[3] = true;
+    struct Case
+    {
+        float x, y;
+        int expected;
+    };
+    // Squared distance at most 1024 from a captured corner.
+    for (const auto& c : { Case { 10.0f, 10.0f, 0 }, Case { 32.0f, 0.0f, 0 }, Case { 32.1f, 0.0f, -1 },
+                           Case { 127.0f, 127.0f, 3 }, Case { 127.0f, 0.0f, -1 }, Case { 200.0f, 200.0f, 3 } })
+    {
+        processor.setParameterPlainValue("morphX", c.x, false);
+        processor.setParameterPlainValue("morphY", c.y, false);
+        EXPECT_EQ(e.activeMorphCornerForProgramming(), c.expected) << c.x << ", " << c.y;
+    }
+    processor.setParameterPlainValue("morphActive", 0.0f, false);
+    processor.setParameterPlainValue("morphX", 0.0f, false);
+    processor.setParameterPlainValue("morphY", 0.0f, false);
+    EXPECT_EQ(e.activeMorphCornerForProgramming(), -1) << "morph off";
+}
+
+TEST_F(EditorMainView, ClosingTheEditorMidDragEndsEveryGesture)
+{
+    const std::function<void(Editor&)> drags[] {
+        [](Editor& e)
+        {
+            PadMouse m { e.mixSlider };
+            m.press({ 20.0f, 10.0f });
+            m.drag({ 60.0f, 10.0f });
+        },
+        [](Editor& e)
+        {
+            PadMouse d { e.delayPad };
+            d.press({ xAt(0.1f), yFor(30.0f) });
+            d.drag({ xAt(0.1f), yFor(50.0f) });
+        },
+    };
+    for (const auto& drag : drags)
+    {
+        auto& e = open();
+        ParameterGestureWatch gestures(processor);
+        drag(e);
+        ASSERT_FALSE(gestures.begun.empty());
+        closeEditor();
+        EXPECT_TRUE(gestures.allClosed());
+    }
+}
+
+TEST_F(EditorMainView, PadModifierPresses)
+{
+    auto& e = open();
+    // A right press opens the assignment menu of the zone: DELAY L, DELAY, DELAY R.
+    for (const auto& [x, destination] : { std::pair { 0.1f, 18 }, std::pair { 0.5f, 0 }, std::pair { 0.9f, 19 } })
+    {
+        const auto before = historySize();
+        ParameterGestureWatch gestures(processor);
+        PadMouse d { e.delayPad };
+        d.press({ xAt(x), yFor(40.0f) }, rightButton);
+        d.release({ xAt(x), yFor(40.0f) }, rightButton);
+        ASSERT_NE(e.assignmentPopup, nullptr);
+        EXPECT_EQ(e.assignmentPopup->destination, destination) << x;
+        EXPECT_TRUE(gestures.begun.empty());
+        EXPECT_EQ(historySize(), before);
+        e.closeAssignmentPopup();
+    }
+
+    // Command+Shift clears the zone's recorded motion and nothing else.
+    const juce::ModifierKeys commandShiftLeft(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier
+                                              | juce::ModifierKeys::leftButtonModifier);
+    processor.setParameterPlainValue("delayLeft", 20.0f, false);
+    const auto before = historySize();
+    ParameterGestureWatch gestures(processor);
+    PadMouse d { e.delayPad };
+    d.press({ xAt(0.1f), yFor(40.0f) }, commandShiftLeft);
+    d.drag({ xAt(0.1f), yFor(90.0f) }, commandShiftLeft);
+    d.release({ xAt(0.1f), yFor(90.0f) }, commandShiftLeft);
+    EXPECT_TRUE(gestures.begun.empty());
+    EXPECT_TRUE(gestures.written.empty());
+    EXPECT_EQ(historySize(), before);
+    EXPECT_TRUE(e.readoutMessage.startsWith("MOTION CLEAR")) << e.readoutMessage;
+}
