@@ -127,6 +127,8 @@ public:
     void showMainSidePadReadout(int controlIndex, int scope, float value, bool pinned);
     // Opens the host change gesture of a parameter once per core gesture.
     void beginCoreGestureOnce(const char* parameterId);
+    // The host gestures a side pad's step in `scope` is about to write, each once.
+    void openMainSideGestures(int control, int scope);
     void endCoreGestureParameters();
     // A Command press on a pad zone arms motion recording of its parameter;
     // Command+Shift clears that parameter's motion (true: the press is used up).

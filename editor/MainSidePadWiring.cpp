@@ -82,6 +82,32 @@ bool JorvQNTAudioProcessorEditor::padMotionModifierClick(const juce::String& id,
     return false;
 }
 
+void JorvQNTAudioProcessorEditor::openMainSideGestures(int control, int scope)
+{
+    // Host gestures open before a parameter's first write in the gesture: a
+    // side step writes its side and enable, a linked step the shared value
+    // and every active side it carries or rejoins.
+    const auto c = (size_t) controlOf(control);
+    if (scope == 1 || scope == 2)
+    {
+        beginCoreGestureOnce(scope == 1 ? mainSideLeftParameterIds[c] : mainSideRightParameterIds[c]);
+        beginCoreGestureOnce(scope == 1 ? mainSideLeftActiveParameterIds[c] : mainSideRightActiveParameterIds[c]);
+        return;
+    }
+    beginCoreGestureOnce(mainSideControlParameterIds[c]);
+    const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
+    if (s.leftActive[c])
+    {
+        beginCoreGestureOnce(mainSideLeftParameterIds[c]);
+        beginCoreGestureOnce(mainSideLeftActiveParameterIds[c]);
+    }
+    if (s.rightActive[c])
+    {
+        beginCoreGestureOnce(mainSideRightParameterIds[c]);
+        beginCoreGestureOnce(mainSideRightActiveParameterIds[c]);
+    }
+}
+
 void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const juce::String& tooltip)
 {
     const int control = controlOf(pad.controlIndex);
@@ -105,28 +131,10 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
         connection.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
 
-        if (scope == 1 || scope == 2)
-        {
-            beginCoreGestureOnce(scope == 1 ? mainSideLeftParameterIds[c] : mainSideRightParameterIds[c]);
-            beginCoreGestureOnce(scope == 1 ? mainSideLeftActiveParameterIds[c] : mainSideRightActiveParameterIds[c]);
-        }
-        else
-            beginCoreGestureOnce(mainSideControlParameterIds[c]);
-
         const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
         if (pad.gestureRunning && scope == 0 && pad.shiftDragEnabled)
             shiftDragBaselines[c] = { true, s.sharedValues[c], s.leftVirtualValues[c], s.rightVirtualValues[c],
                                       s.leftActive[c], s.rightActive[c] };
-        if (s.leftActive[c])
-        {
-            beginCoreGestureOnce(mainSideLeftParameterIds[c]);
-            beginCoreGestureOnce(mainSideLeftActiveParameterIds[c]);
-        }
-        if (s.rightActive[c])
-        {
-            beginCoreGestureOnce(mainSideRightParameterIds[c]);
-            beginCoreGestureOnce(mainSideRightActiveParameterIds[c]);
-        }
         showMainSidePadReadout(control, scope, pad.valueForScope(scope), true);
     };
 
@@ -134,6 +142,7 @@ void JorvQNTAudioProcessorEditor::configureMainSidePad(CoreSidePad& pad, const j
     {
         if (syncingSidePads)
             return;
+        openMainSideGestures(control, scope);
         if (scope == 1 || scope == 2)
             connection.getMainSideControlStore().setMainSideControlValueForScope(control, scope, value, false);
         else if (! shiftMove)

@@ -201,3 +201,37 @@ TEST_F(EditorMainView, PadModifierPresses)
     EXPECT_EQ(historySize(), before);
     EXPECT_TRUE(e.readoutMessage.startsWith("MOTION CLEAR")) << e.readoutMessage;
 }
+
+TEST_F(EditorMainView, PadHostGesturesOpenAtTheFirstWrite)
+{
+    auto& e = open();
+    processor.getMainSideControlStore().setMainSideControlValueForScope(0, 1, 30.0f, false);
+    e.refreshMainSidePadsFromProcessor();
+    PadMouse d { e.delayPad };
+
+    // A Shift press on the linked zone writes nothing until it moves.
+    ParameterGestureWatch still(processor);
+    d.press({ xAt(0.5f), yFor(40.0f) }, shiftLeft);
+    EXPECT_TRUE(still.begun.empty());
+    d.release({ xAt(0.5f), yFor(40.0f) }, shiftLeft);
+    EXPECT_TRUE(still.begun.empty());
+    EXPECT_TRUE(still.written.empty());
+
+    // A linked drag on the split pad: the shared value and the active left side
+    // it rejoins, each opened once and closed at the end.
+    ParameterGestureWatch linked(processor);
+    d.press({ xAt(0.5f), yFor(40.0f) });
+    d.drag({ xAt(0.5f), yFor(50.0f) });
+    d.drag({ xAt(0.5f), yFor(60.0f) });
+    d.release({ xAt(0.5f), yFor(60.0f) });
+    for (const char* id : { "delay", "delayLeft", "delayLeftEnabled" })
+    {
+        EXPECT_EQ(linked.begun[id], 1) << id;
+        EXPECT_EQ(linked.ended[id], 1) << id;
+    }
+    EXPECT_EQ(linked.begun.count("delayRight"), 0u);
+    EXPECT_TRUE(linked.allClosed());
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
+    EXPECT_FALSE(s.leftActive[0]);
+    EXPECT_NEAR(plainValue("delay"), 60.0f, 0.01f);
+}
