@@ -6,6 +6,7 @@
 #include "plugin/core/ValueTexts.h"
 #include "plugin/modulation/MorphCorners.h"
 #include "plugin/modulation/MotionRecorder.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include <cmath>
 
@@ -144,6 +145,18 @@ juce::String JorvQNTAudioProcessorEditor::coreDragReadoutTextFor(juce::Slider* k
         return "Input " + inputGainText(value).toUpperCase() + " / gain into the chorus input path";
     if (knob == &outputGainSlider)
         return jorv::qnt::describeOutputGain(value);
+    if (knob == &spreadSlider || knob == &skewSlider)
+    {
+        const bool spread = knob == &spreadSlider;
+        const auto taps = connection.getCustomTapMap().getCustomTapSnapshot();
+        const int scope = juce::jlimit(0, 2, (int) (spread ? taps.spreadScope : taps.skewScope));
+        const bool centred = std::abs(value) <= 0.025f;
+        const juce::String effect = spread ? (centred ? "taps centred" : (value > 0.0f ? "taps fan out" : "taps pull in"))
+                                           : (centred ? "tap timing centred"
+                                                      : (value > 0.0f ? "taps lean late" : "taps lean early"));
+        return juce::String(spread ? "Spread " : "Skew ") + (scope == 1 ? "L" : (scope == 2 ? "R" : "L+R")) + " "
+             + jorv::qnt::formatFixed(value, 2) + " / " + effect;
+    }
     return {};
 }
 

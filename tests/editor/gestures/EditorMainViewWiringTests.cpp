@@ -10,7 +10,9 @@
 #include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/StateTreeFunctions.h"
+#include "plugin/taps/CustomTapMap.h"
 #include "support/EditorGestureFixture.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/PadMouse.h"
 
 using namespace jorv::qnt::test;
@@ -234,4 +236,42 @@ TEST_F(EditorMainView, PadHostGesturesOpenAtTheFirstWrite)
     const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_FALSE(s.leftActive[0]);
     EXPECT_NEAR(plainValue("delay"), 60.0f, 0.01f);
+}
+
+TEST_F(EditorMainView, KnobReadoutTextsInEitherLocale)
+{
+    auto& e = open();
+    struct Case
+    {
+        juce::Slider* knob;
+        double value;
+        int tapScope;
+        const char* expected;
+    };
+    const Case cases[] {
+        { &e.mixSlider, 100.0, 0, "Mix 100.0 / dry-wet crossfade; 127 = wet only" },
+        { &e.mixSlider, 12.34, 0, "Mix 12.3 / dry-wet crossfade; 127 = wet only" },
+        { &e.inputSlider, 85.0, 0, "Input +0.0 DB / gain into the chorus input path" },
+        { &e.inputSlider, 0.0, 0, "Input MUTE / gain into the chorus input path" },
+        { &e.spreadSlider, 0.5, 2, "Spread R 0.50 / taps fan out" },
+        { &e.spreadSlider, 0.02, 0, "Spread L+R 0.02 / taps centred" },
+        { &e.spreadSlider, -0.3, 1, "Spread L -0.30 / taps pull in" },
+        { &e.skewSlider, 0.4, 0, "Skew L+R 0.40 / taps lean late" },
+        { &e.skewSlider, -0.4, 2, "Skew R -0.40 / taps lean early" },
+        { &e.skewSlider, -0.025, 1, "Skew L -0.03 / tap timing centred" },
+        { &e.delaySlider, 54.0, 0, "" },
+        { &e.lowpassSlider, 112.0, 0, "" },
+    };
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
+    {
+        const ScopedProcessLocale scoped(locale);
+        for (const auto& c : cases)
+        {
+            auto& knob = *c.knob;
+            processor.getCustomTapMap().setCustomTapSpreadScope(c.tapScope);
+            processor.getCustomTapMap().setCustomTapSkewScope(c.tapScope);
+            knob.setValue(c.value, juce::dontSendNotification);
+            EXPECT_EQ(e.coreDragReadoutTextFor(&knob), juce::String(c.expected)) << c.expected;
+        }
+    }
 }
