@@ -10,15 +10,15 @@
 #include <functional>
 
 // The main view's core controls as the editor shell holds, feeds and reads
-// them. Each keeps the values the shell gives it and draws a plain plate with
-// its name; their gestures and drawing come with the main view itself.
-// Message thread only.
+// them. Each keeps the values the shell gives it; those not yet drawn in
+// their own way draw a plain plate with their name. Message thread only.
 
 // A split control: linked value with left and right overrides, in three
 // columns (left, linked, right), each a vertical 0..127 scale. It knows
 // nothing of the processor: every gesture goes out through the callbacks the
 // editor installs, and the editor refreshes it through setValues and
-// setVirtualSideValues. Its gestures live in CoreSidePad.cpp.
+// setVirtualSideValues. Its gestures live in CoreSidePad.cpp, its drawing
+// in CoreSidePadPainting.cpp.
 class JorvQNTEditorTypes::CoreSidePad : public juce::Component,
                                         public juce::SettableTooltipClient,
                                         private juce::Timer

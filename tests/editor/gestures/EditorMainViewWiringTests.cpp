@@ -275,3 +275,33 @@ TEST_F(EditorMainView, KnobReadoutTextsInEitherLocale)
         }
     }
 }
+
+TEST_F(EditorMainView, ALeftZoneDragWritesOnlyTheLeftSideAndSavesIt)
+{
+    auto& e = open();
+    processor.setParameterPlainValue("delay", 54.0f, false);
+    nowMs = 2000.0;
+    ParameterGestureWatch gestures(processor);
+    PadMouse d { e.delayPad };
+    d.press({ xAt(0.1f), yFor(20.0f) });
+    d.drag({ xAt(0.1f), yFor(35.0f) });
+    EXPECT_TRUE(e.coreReadoutLabel.isVisible());
+    EXPECT_TRUE(e.readoutMessageSticky) << "held while the drag runs";
+    d.release({ xAt(0.1f), yFor(35.0f) });
+
+    for (const auto& [id, count] : gestures.written)
+        EXPECT_TRUE(id == "delayLeft" || id == "delayLeftEnabled") << id << " written";
+    EXPECT_NEAR(plainValue("delayLeft"), 35.0f, 0.01f);
+    EXPECT_FLOAT_EQ(plainValue("delay"), 54.0f);
+    const auto& root = processor.getValueTreeState().state;
+    EXPECT_TRUE((bool) root.getProperty(jorv::qnt::stateid::mainSideLeftActiveProperties[0], false));
+    EXPECT_FALSE((bool) root.getProperty(jorv::qnt::stateid::mainSideRightActiveProperties[0], true));
+
+    // The readout stays 700 ms after the gesture's end.
+    EXPECT_FALSE(e.readoutMessageSticky);
+    EXPECT_DOUBLE_EQ(e.readoutMessageHideAtMs, 2700.0);
+    tickAt(2699.0);
+    EXPECT_TRUE(e.coreReadoutLabel.isVisible());
+    tickAt(2701.0);
+    EXPECT_FALSE(e.coreReadoutLabel.isVisible());
+}
