@@ -488,6 +488,7 @@ void JorvQNTEditorTypes::LfoPanel::refreshFromProcessorState(float tempoBpm)
     updateSpeedMultiplierFace();
     updateLfoWaveFaces();
     updateMotionPlaneFromControls();
+    refreshMotionIndicators();
     refreshDynamicTooltips(tempoBpm);
     repaint();
 }

@@ -185,6 +185,8 @@ public:
     void refreshDynamicTooltips(float tempoBpm);
     // The LFO's parameters into the page's controls, without notification.
     void refreshFromProcessorState(float tempoBpm);
+    // Recorded motion of the LFO's six values marked on the chips and the plane.
+    void refreshMotionIndicators();
 
     // The one-line readout of a rotary gesture: "LFO n NAME VALUE / what it does".
     juce::String sliderReadoutText(juce::Slider& rotary, const juce::String& caption) const;

@@ -6,6 +6,7 @@
 #include "support/EditorFixture.h"
 #include "support/EngineTestSupport.h"
 #include "support/RenderProbes.h"
+#include "support/StateTestSupport.h"
 
 #include "editor/style/ThemePalette.h"
 
@@ -309,5 +310,26 @@ TEST_F(LfoPanelTest, FacesFollowTheMultiplierAndTheWave)
     set("lfo4Sync", 0.0f);
     EXPECT_EQ(p.syncButton.getButtonText(), "FREE");
     EXPECT_EQ(speed.getTextFromValue(16.0), "16.00");
+}
+TEST_F(LfoPanelTest, RecordedMotionIsMarkedOnItsChipAndItsPlaneLane)
+{
+    auto& p = page(1);
+    struct Case
+    {
+        const char* parameter;
+        int chip, planeLaneMask;
+    };
+    const Case cases[] { { "lfo1Speed", Panel::speedChip, 1 }, { "lfo1Offset", Panel::offsetChip, 2 },
+                         { "lfo1Depth", Panel::depthChip, 4 }, { "lfo1Slew", Panel::slewChip, 0 } };
+    for (const auto& c : cases)
+    {
+        JorvQNTStateTestAccess::putMotionLane(processor, 0, c.parameter, { { 0.0f, 10.0f }, { 0.5f, 90.0f } });
+        p.refreshFromProcessorState(120.0f);
+        for (int chip = 0; chip < Panel::numChips; ++chip)
+            EXPECT_EQ((bool) p.chips[(size_t) chip].getProperties()["jorvMotionIndicatorActive"], chip == c.chip)
+                << c.parameter << " chip " << chip;
+        EXPECT_EQ((int) p.motionPlane.getProperties()["jorvMotionIndicatorLaneMask"], c.planeLaneMask) << c.parameter;
+        processor.getMotionRecorder().clearMotionForParameter(c.parameter);
+    }
 }
 } // namespace jorv::qnt::test
