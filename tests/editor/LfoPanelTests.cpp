@@ -3,6 +3,7 @@
 // text, the chips' texts and readouts, and what it paints from a real block.
 #include <gtest/gtest.h>
 
+#include "support/DecimalCommaLocale.h"
 #include "support/EditorFixture.h"
 #include "support/EngineTestSupport.h"
 #include "support/RenderProbes.h"
@@ -194,61 +195,73 @@ TEST_F(LfoPanelTest, PicksRouteTheLfoAndEachPageRemembersItsLastChoice)
     EXPECT_EQ(lfo2.pageDestinationMemory[5], 5);
 }
 
-TEST_F(LfoPanelTest, ThePhaseChipSpeaksPercent)
+TEST_F(LfoPanelTest, ThePhaseChipSpeaksPercentInEitherLocale)
 {
     auto& phase = page(1).rotaries[Panel::phaseChip];
-    const std::pair<double, const char*> texts[] { { 0.0, "0%" }, { 63.5, "50%" }, { 127.0, "100%" }, { 1.27, "1%" } };
-    for (const auto& [value, text] : texts)
-        EXPECT_EQ(phase.getTextFromValue(value), text) << value;
-    const std::pair<const char*, double> typed[] {
-        { "50%", 63.5 }, { "50", 50.0 }, { "-5", 0.0 }, { "200%", 127.0 }, { " 25 % ", 31.75 }, { "abc", 0.0 },
-    };
-    for (const auto& [text, value] : typed)
-        EXPECT_NEAR(phase.getValueFromText(text), value, 1e-9) << text;
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
+    {
+        const ScopedProcessLocale scoped(locale);
+        ASSERT_TRUE(locale == ProcessLocale::classic || ! scoped.activeName().empty());
+        const std::pair<double, const char*> texts[] { { 0.0, "0%" }, { 63.5, "50%" }, { 127.0, "100%" }, { 1.27, "1%" } };
+        for (const auto& [value, text] : texts)
+            EXPECT_EQ(phase.getTextFromValue(value), text) << value;
+        const std::pair<const char*, double> typed[] {
+            { "50%", 63.5 }, { "50", 50.0 }, { "-5", 0.0 }, { "200%", 127.0 }, { " 25 % ", 31.75 }, { "abc", 0.0 },
+            { "12.5%", 15.875 }, { "12.5", 12.5 },
+        };
+        for (const auto& [text, value] : typed)
+            EXPECT_NEAR(phase.getValueFromText(text), value, 1e-9) << text;
+    }
 }
 
 TEST_F(LfoPanelTest, ChipsNameThemselvesAtRestAndShowValuesWhileWorked)
 {
-    auto& e = openEditor();
-    e.setSize(1100, 720);
-    e.setUiMode(Editor::deepUiMode, false);
-    e.setActiveMode(Editor::lfoMode, false);
-    auto& lfo1 = *e.lfoPanels[0];
-    set("lfo1Depth", 12.5f);
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
+    {
+        const ScopedProcessLocale scoped(locale);
+        ASSERT_TRUE(locale == ProcessLocale::classic || ! scoped.activeName().empty());
+        set("lfo1Mult", 4.0f);
+        auto& e = openEditor();
+        e.setSize(1100, 720);
+        e.setUiMode(Editor::deepUiMode, false);
+        e.setActiveMode(Editor::lfoMode, false);
+        auto& lfo1 = *e.lfoPanels[0];
+        set("lfo1Depth", 12.5f);
 
-    paintWhole(lfo1);
-    EXPECT_EQ(lfo1.chips[Panel::speedChip].getText(), "SPEED X1");
-    EXPECT_EQ(lfo1.chips[Panel::depthChip].getText(), "DEPTH");
-    EXPECT_EQ(lfo1.chips[Panel::phaseChip].getText(), "PHASE");
+        paintWhole(lfo1);
+        EXPECT_EQ(lfo1.chips[Panel::speedChip].getText(), "SPEED X1");
+        EXPECT_EQ(lfo1.chips[Panel::depthChip].getText(), "DEPTH");
+        EXPECT_EQ(lfo1.chips[Panel::phaseChip].getText(), "PHASE");
 
-    set("lfo1Mult", 1.0f);
-    lfo1.draggedChip = Panel::depthChip;
-    paintWhole(lfo1);
-    EXPECT_EQ(lfo1.chips[Panel::depthChip].getText(), "DEPTH 12.50");
-    EXPECT_EQ(lfo1.chips[Panel::speedChip].getText(), "SPEED X1/4");
-    lfo1.draggedChip = -1;
+        set("lfo1Mult", 1.0f);
+        lfo1.draggedChip = Panel::depthChip;
+        paintWhole(lfo1);
+        EXPECT_EQ(lfo1.chips[Panel::depthChip].getText(), "DEPTH 12.50");
+        EXPECT_EQ(lfo1.chips[Panel::speedChip].getText(), "SPEED X1/4");
+        lfo1.draggedChip = -1;
 
-    // A plane drag on speed and depth shows both values.
-    lfo1.planeGestureActive = true;
-    lfo1.planeGestureTarget = Panel::LfoMotionPlane::speedDepthTarget;
-    paintWhole(lfo1);
-    EXPECT_EQ(lfo1.chips[Panel::speedChip].getText(), "SPEED 16.00 X1/4");
-    EXPECT_EQ(lfo1.chips[Panel::depthChip].getText(), "DEPTH 12.50");
-    EXPECT_EQ(lfo1.chips[Panel::offsetChip].getText(), "OFFSET");
-    lfo1.planeGestureActive = false;
+        // A plane drag on speed and depth shows both values.
+        lfo1.planeGestureActive = true;
+        lfo1.planeGestureTarget = Panel::LfoMotionPlane::speedDepthTarget;
+        paintWhole(lfo1);
+        EXPECT_EQ(lfo1.chips[Panel::speedChip].getText(), "SPEED 16.00 X1/4");
+        EXPECT_EQ(lfo1.chips[Panel::depthChip].getText(), "DEPTH 12.50");
+        EXPECT_EQ(lfo1.chips[Panel::offsetChip].getText(), "OFFSET");
+        lfo1.planeGestureActive = false;
 
-    // Text being typed is never overwritten.
-    auto& offset = lfo1.chips[Panel::offsetChip];
-    offset.showEditor();
-    ASSERT_TRUE(offset.isBeingEdited());
-    offset.getCurrentTextEditor()->setText("3.5", false);
-    paintWhole(lfo1);
-    EXPECT_EQ(offset.getCurrentTextEditor()->getText(), "3.5");
-    offset.hideEditor(true);
+        // Text being typed is never overwritten.
+        auto& offset = lfo1.chips[Panel::offsetChip];
+        offset.showEditor();
+        ASSERT_TRUE(offset.isBeingEdited());
+        offset.getCurrentTextEditor()->setText("3.5", false);
+        paintWhole(lfo1);
+        EXPECT_EQ(offset.getCurrentTextEditor()->getText(), "3.5");
+        offset.hideEditor(true);
 
-    // The chip's font fits its text: the text is measured, not assumed.
-    const auto& depth = lfo1.chips[Panel::depthChip];
-    EXPECT_LE(std::ceil(depth.getFont().getStringWidthFloat(depth.getText())), (float) depth.getWidth() - 4.0f);
+        // The chip's font fits its text: the text is measured, not assumed.
+        const auto& depth = lfo1.chips[Panel::depthChip];
+        EXPECT_LE(std::ceil(depth.getFont().getStringWidthFloat(depth.getText())), (float) depth.getWidth() - 4.0f);
+    }
 }
 
 TEST_F(LfoPanelTest, ReadoutsNameTheLfoTheValueAndWhatTheControlDoes)
@@ -274,10 +287,15 @@ TEST_F(LfoPanelTest, ReadoutsNameTheLfoTheValueAndWhatTheControlDoes)
         { Panel::phaseChip, "PHASE", 0.0f, "LFO 2 PHASE 50% / cycle start" },
         { Panel::phaseChip, "PHASE", 6.0f, "LFO 2 PHASE 50% / RND step start" },
     };
-    for (const auto& c : cases)
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
     {
-        set("lfo2Wave", c.wave);
-        EXPECT_EQ(p.sliderReadoutText(p.rotaries[(size_t) c.chip], c.caption), c.text) << c.caption;
+        const ScopedProcessLocale scoped(locale);
+        ASSERT_TRUE(locale == ProcessLocale::classic || ! scoped.activeName().empty());
+        for (const auto& c : cases)
+        {
+            set("lfo2Wave", c.wave);
+            EXPECT_EQ(p.sliderReadoutText(p.rotaries[(size_t) c.chip], c.caption), c.text) << c.caption;
+        }
     }
     juce::Slider stranger;
     const auto other = p.sliderReadoutText(stranger, "OTHER");
