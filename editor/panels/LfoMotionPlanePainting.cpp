@@ -32,13 +32,30 @@ void lfoStrokeCurved(juce::Graphics& g, const juce::Path& path, float thickness)
 }
 } // namespace
 
-void JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::paint(juce::Graphics& g)
+bool JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::PictureKey::operator==(const PictureKey& o) const noexcept
+{
+    const auto& a = settings;
+    const auto& b = o.settings;
+    return a.speed == b.speed && a.interlace == b.interlace && a.depth == b.depth && a.offset == b.offset
+           && a.slew == b.slew && a.phase == b.phase && a.multiplierIndex == b.multiplierIndex && a.tempoBpm == b.tempoBpm
+           && a.wave == b.wave && a.trigger == b.trigger && a.lfoIndex == b.lfoIndex && a.sync == b.sync
+           && width == o.width && height == o.height && scale == o.scale && accessible == o.accessible
+           && dragging == o.dragging && dragTarget == o.dragTarget && triggeredMode == o.triggeredMode
+           && raw == o.raw && display == o.display;
+}
+
+JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::PictureKey
+JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::currentPictureKey(float scale) const
+{
+    return { settings, getWidth(), getHeight(), scale, visualAccessibilityMode, dragging, dragTarget, live.triggeredMode,
+             jorv::qnt::ui::currentPalette(), jorv::qnt::ui::currentDisplayPalette() };
+}
+
+void JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::paintCycle(juce::Graphics& g)
 {
     using namespace jorv::qnt::ui;
     const int w = getWidth(), h = getHeight();
     const juce::Rectangle<float> body(3.0f, 2.0f, (float) std::max(w - 6, 0), (float) std::max(h - 4, 0));
-    if (body.getWidth() <= 0.0f || body.getHeight() <= 0.0f)
-        return;
 
     const auto text = lfoDisplayText();
     const auto plot = plotArea();
@@ -144,6 +161,39 @@ void JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::paint(juce::Graphics& g)
             g.drawLine(x, plotBottom - 14.0f, x, plotBottom - 6.0f, 1.0f);
         }
     }
+
+}
+
+void JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::paint(juce::Graphics& g)
+{
+    using namespace jorv::qnt::ui;
+    const int w = getWidth(), h = getHeight();
+    const juce::Rectangle<float> body(3.0f, 2.0f, (float) std::max(w - 6, 0), (float) std::max(h - 4, 0));
+    if (body.getWidth() <= 0.0f || body.getHeight() <= 0.0f)
+        return;
+
+    const auto text = lfoDisplayText();
+    const auto plot = plotArea();
+    const float plotX = plot.getX(), plotY = plot.getY(), plotW = plot.getWidth(), plotBottom = plot.getBottom();
+    const auto& s = settings;
+    const auto curve = s.depth < 0.0f ? coral : lfoBlue.interpolatedWith(green, 0.22f);
+
+    // The cycle (frame to cycle brackets) changes only with the settings, the
+    // size, the theme and the drag; it is drawn once into a layer and the
+    // playhead runs over it.
+    const float scale = std::max(g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+    const auto key = currentPictureKey(scale);
+    if (! cycleLayer.isValid() || ! (key == pictureKey))
+    {
+        cycleLayer = juce::Image(juce::Image::ARGB, std::max(1, (int) std::ceil((float) w * scale)),
+                                 std::max(1, (int) std::ceil((float) h * scale)), true);
+        juce::Graphics layer(cycleLayer);
+        layer.addTransform(juce::AffineTransform::scale(scale));
+        paintCycle(layer);
+        glowLayer = {};
+        pictureKey = key;
+    }
+    g.drawImageTransformed(cycleLayer, juce::AffineTransform::scale(1.0f / scale));
 
     paintPlayhead(g, curve);
 
@@ -362,8 +412,20 @@ void JorvQNTEditorTypes::LfoPanel::LfoMotionPlane::paintPlayhead(juce::Graphics&
                 const float glow = juce::jlimit(0.0f, 1.0f, (hz - 8.0f) / 24.0f);
                 if (glow > 0.001f)
                 {
-                    g.setColour(atAlpha(curve.interpolatedWith(text, 0.1f), (acc ? 0.32f : 0.21f) * a * glow));
-                    lfoStrokeCurved(g, curvePath, 2.64f + 2.2f * glow);
+                    // The glow's stroke is the same every frame of one picture; only its strength varies.
+                    const float scale = std::max(g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+                    if (! glowLayer.isValid())
+                    {
+                        glowLayer = juce::Image(juce::Image::ARGB, cycleLayer.getWidth(), cycleLayer.getHeight(), true);
+                        juce::Graphics layer(glowLayer);
+                        layer.addTransform(juce::AffineTransform::scale(scale));
+                        layer.setColour(curve.interpolatedWith(text, 0.1f).withAlpha((juce::uint8) 0xff));
+                        lfoStrokeCurved(layer, curvePath, 2.64f + 2.2f * glow);
+                    }
+                    g.saveState();
+                    g.setOpacity((acc ? 0.32f : 0.21f) * a * glow);
+                    g.drawImageTransformed(glowLayer, juce::AffineTransform::scale(1.0f / scale));
+                    g.restoreState();
                 }
                 const float k = (acc ? 0.3f : 0.22f) * hz;
                 const int N = std::min(juce::roundToInt(4.0f + 3.0f * std::sqrt(hz) + std::min(k, 8.0f)), 26);

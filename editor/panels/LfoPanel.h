@@ -4,6 +4,7 @@
 #include "editor/panels/FollowedView.h"
 #include "editor/panels/LfoPreviewMaths.h"
 #include "editor/style/PrecisionSliders.h"
+#include "editor/style/ThemePalette.h"
 #include "editor/style/UtilityButton.h"
 #include "plugin/modulation/ModulationDisplayBlock.h"
 #include "plugin/state/MillisecondClock.h"
@@ -112,12 +113,29 @@ public:
         bool visualAccessibilityMode = false;
 
     private:
+        // Everything the cycle layer depends on.
+        struct PictureKey
+        {
+            jorv::qnt::ui::LfoPreviewSettings settings;
+            int width = 0, height = 0;
+            float scale = 1.0f;
+            bool accessible = false, dragging = false;
+            GestureTarget dragTarget = speedDepthTarget;
+            bool triggeredMode = false;
+            jorv::qnt::ui::ThemePalette raw, display;
+
+            bool operator==(const PictureKey& o) const noexcept;
+        };
+        PictureKey currentPictureKey(float scale) const;
+        void paintCycle(juce::Graphics& g);
         void paintCurve(juce::Graphics& g, juce::Colour curveColour, float holdFactor);
         void paintPlayhead(juce::Graphics& g, juce::Colour curveColour);
 
         // The samples of the latest paint (the playhead and the glow follow them).
         std::vector<float> rawSamples, cachedSamples;
         juce::Path curvePath;
+        PictureKey pictureKey;
+        juce::Image cycleLayer, glowLayer;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoMotionPlane)
     };

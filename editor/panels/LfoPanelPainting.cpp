@@ -346,20 +346,29 @@ void JorvQNTEditorTypes::LfoPanel::repaintWhatChanged()
 {
     const auto snapshot = connection.readModulationDisplayBlock();
     const size_t i = (size_t) (juce::jlimit(1, 6, lfoNumber) - 1);
-    bool changed = snapshot.valid != drawnPublished || snapshot.lfoSettingsBase[i] != drawnBase
-                   || snapshot.lfoSettingsEffective[i] != drawnEffective || snapshot.lfoPages[i] != drawnPage
-                   || snapshot.lfoDestinations[i] != drawnDestination || liveBlockFor(snapshot) != drawnLive
-                   || chipStateFlags() != drawnChipFlags;
+    bool chipsOrRoute = snapshot.valid != drawnPublished || snapshot.lfoSettingsBase[i] != drawnBase
+                        || snapshot.lfoSettingsEffective[i] != drawnEffective || snapshot.lfoPages[i] != drawnPage
+                        || snapshot.lfoDestinations[i] != drawnDestination || chipStateFlags() != drawnChipFlags;
     for (int chip = 0; chip < numChips; ++chip)
-        changed = changed || rotaries[(size_t) chip].getValue() != drawnChipValues[(size_t) chip];
-    if (changed)
+        chipsOrRoute = chipsOrRoute || rotaries[(size_t) chip].getValue() != drawnChipValues[(size_t) chip];
+
+    if (chipsOrRoute)
     {
         noteDrawnState(snapshot);
         repaint();
     }
+    // The playhead, flash and mark live in the plane alone (the page's paint
+    // behind it hands the plane the new values).
+    else if (liveBlockFor(snapshot) != drawnLive)
+    {
+        noteDrawnState(snapshot);
+        motionPlane.repaint();
+    }
     // An idle LFO's playhead runs on the clock while its preview has a rate.
     else if (motionPlane.settings.wave != jorv::qnt::ui::lfoRndWave && jorv::qnt::ui::lfoPreviewRateHz(motionPlane.settings) > 1.0e-4)
+    {
         motionPlane.repaint();
+    }
 }
 
 juce::String JorvQNTEditorTypes::LfoPanel::sliderReadoutText(juce::Slider& rotary, const juce::String& caption) const

@@ -80,6 +80,33 @@ TEST(LfoMotionPlanePicture, EachShapeIsDrawnAndKeptAsAPicture)
     }
 }
 
+// The plane keeps its cycle between paints; a theme change or new settings
+// must still show at the next paint, as a fresh plane would draw them.
+TEST(LfoMotionPlanePicture, AKeptCycleFollowsTheThemeAndTheSettings)
+{
+    ThemePaletteRestorer restorer;
+    Plane plane;
+    plane.millisecondClock = [] { return 5000.0; };
+    plane.setBounds(0, 0, 400, 200);
+    plane.setValues(64.0f, 40.0f, 100.0f, 20.0f, 0.0f, 0.0f, 1, 0, 4.0f, 120.0, false, 0);
+    const auto first = paintWhole(plane);
+
+    ui::setCurrentPalette(ui::neonThemePalette);
+    const auto neon = paintWhole(plane);
+    EXPECT_FALSE(sameImage(neon, first));
+    Plane other;
+    other.millisecondClock = [] { return 5000.0; };
+    other.setBounds(0, 0, 400, 200);
+    other.setValues(64.0f, 40.0f, 100.0f, 20.0f, 0.0f, 0.0f, 1, 0, 4.0f, 120.0, false, 0);
+    EXPECT_TRUE(sameImage(neon, paintWhole(other)));
+
+    plane.setValues(64.0f, 40.0f, -100.0f, 20.0f, 0.0f, 0.0f, 1, 0, 4.0f, 120.0, false, 0);
+    other.setValues(64.0f, 40.0f, -100.0f, 20.0f, 0.0f, 0.0f, 1, 0, 4.0f, 120.0, false, 0);
+    const auto mirrored = paintWhole(plane);
+    EXPECT_FALSE(sameImage(mirrored, neon));
+    EXPECT_TRUE(sameImage(mirrored, paintWhole(other)));
+}
+
 TEST(LfoMotionPlanePicture, TheOffsetHandleTakesGreenAboveZeroAndCoralBelow)
 {
     ThemePaletteRestorer restorer;
