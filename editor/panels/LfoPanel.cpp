@@ -2,7 +2,6 @@
 #include "editor/panels/LfoPanel.h"
 
 #include "editor/CachedPaletteColours.h"
-#include "editor/RawParameterReads.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorTypes.h"
+#include "editor/panels/ChorusDestinationItems.h"
 #include "editor/panels/FollowedView.h"
 #include "editor/panels/LfoPreviewMaths.h"
 #include "editor/style/PrecisionSliders.h"
@@ -275,16 +276,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LfoPanel)
 };
-
-namespace jorv::qnt::ui
-{
-// The menu order of the 28 chorus destinations (destination indexes).
-extern const std::array<int, 28> visibleChorusDestinationOrder;
-
-// Fills a destination combo with the chorus destinations in menu order (item
-// id = destination index + 1) and marks it as a chorus-destination popup.
-void addChorusDestinationItems(juce::ComboBox& combo, bool marksPopup, int popupOffset);
-
-// Adds each pair whose id is not 0 and whose upper-cased text is not empty.
-void addItemsWithIds(juce::ComboBox& combo, std::initializer_list<std::pair<int, const char*>> items);
-} // namespace jorv::qnt::ui

@@ -1,7 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/LfoPanel.h"
 
-#include "editor/RawParameterReads.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/FaceCodes.h"
 #include "editor/style/MotionStrips.h"
