@@ -22,7 +22,8 @@
 // Every surface is measured twice: with the default patch, where nothing the
 // editor shows moves, and with the six LFOs of the audio benchmark's
 // "modulated" patch moving the core controls, whose modulation ghosts then
-// move on every tick.
+// move on every tick. The LFO page is measured once more with LFO 1 at 32 Hz
+// with interlace and slew, its plane's playhead moving on every tick.
 //
 // jorvqnt_editor_bench [--whole-paint] [seconds per surface, default 5]
 
@@ -218,6 +219,18 @@ int main(int argc, char** argv)
             jorv::qnt::bench::setUpModulatedLfos(parameters);
             for (const auto& surface : surfaces)
                 measure(processor, *editor, window.get(), surface, seconds);
+
+            // The LFO page's busiest picture: its plane's playhead, trail and
+            // glow run every tick, over interlace gates and a slewed curve.
+            std::printf("the LFO page with LFO 1 at 32 Hz (x4), interlace and slew, on the chorus DEPTH:\n");
+            const std::pair<const char*, float> fastLfo[] {
+                { "lfo1Page", 1.0f },       { "lfo1Dest", 1.0f },   { "lfo1Mult", 7.0f }, { "lfo1Speed", 119.59f },
+                { "lfo1Interlace", 90.0f }, { "lfo1Slew", 50.0f }, { "lfo1Depth", 80.0f },
+            };
+            for (const auto& [id, value] : fastLfo)
+                parameters.setPlain(id, value);
+            editor->setSelectedLfoIndex(0, false);
+            measure(processor, *editor, window.get(), surfaces[2], seconds);
         }
     }
 

@@ -21,3 +21,25 @@ void JorvQNTAudioProcessorEditor::applySegmentedMotionIndicatorProperties(juce::
                                                              jorv::qnt::ui::SegmentedPhaseKey::firstPresentSegment))
         component.repaint();
 }
+
+//==============================================================================
+// The LFO page: one lane per value chip, and the motion plane's three lanes
+// (SPEED, OFFSET, DEPTH as left, linked, right).
+void JorvQNTEditorTypes::LfoPanel::refreshMotionIndicators()
+{
+    auto& recorder = connection.getMotionRecorder();
+    auto* editor = findParentComponentOfClass<JorvQNTAudioProcessorEditor>();
+    const bool clearArmed = editor != nullptr && editor->isMotionClearGestureHeld();
+    for (int chip = 0; chip < numChips; ++chip)
+    {
+        const auto presentation = recorder.getMotionLanePresentation(parameterIds[(size_t) (speedSlot + chip)]);
+        if (jorv::qnt::ui::setMotionIndicatorPropertiesForPresentation(chips[(size_t) chip], presentation, clearArmed))
+            chips[(size_t) chip].repaint();
+    }
+    jorv::qnt::ui::setSegmentedMotionIndicatorProperties(
+        motionPlane,
+        { recorder.getMotionLanePresentation(parameterIds[speedSlot]), recorder.getMotionLanePresentation(parameterIds[offsetSlot]),
+          recorder.getMotionLanePresentation(parameterIds[depthSlot]) },
+        clearArmed, jorv::qnt::ui::SegmentedPhaseKey::leftUnchanged);
+    motionPlane.repaint();
+}

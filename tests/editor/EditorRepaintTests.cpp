@@ -94,6 +94,13 @@ protected:
         recorder->forget();
     }
 
+    // LFO 1, the one the LFO page shows, at speed 0: its plane has no playhead to move.
+    void stopLfoShownOnItsPage()
+    {
+        auto* speed = processor.getValueTreeState().getParameter("lfo1Speed");
+        speed->setValueNotifyingHost(speed->convertTo0to1(0.0f));
+    }
+
     RepaintRecorder* recorder = nullptr;
 };
 } // namespace
@@ -110,6 +117,9 @@ TEST_F(EditorRepaintTest, ATickWithNothingChangedRepaintsNothingOnAnySurface)
         { "env", Editor::deepUiMode, 2 },   { "xy", Editor::deepUiMode, 3 },     { "ktrack", Editor::deepUiMode, 4 },
         { "random", Editor::deepUiMode, 5 },
     };
+    // An LFO with a rate moves its playhead on the LFO page even while idle
+    // (a change, see below); the LFO shown stands still here.
+    stopLfoShownOnItsPage();
     for (const auto& surface : surfaces)
     {
         openInWindow(surface.uiMode, surface.page);
@@ -121,6 +131,22 @@ TEST_F(EditorRepaintTest, ATickWithNothingChangedRepaintsNothingOnAnySurface)
             recorder->forget();
         }
         closeEditor();
+    }
+}
+
+// An idle LFO with a rate shows a playhead running on the clock: each tick
+// repaints its motion plane and nothing else of the page.
+TEST_F(EditorRepaintTest, AnIdleRunningLfoRepaintsOnlyItsMotionPlaneOnATick)
+{
+    auto& e = openInWindow(Editor::deepUiMode, Editor::lfoMode);
+    auto& planeComponent = e.lfoPanels[0]->motionPlane;
+    const auto plane = e.getLocalArea(&planeComponent, planeComponent.getLocalBounds());
+    for (int i = 0; i < 6; ++i)
+    {
+        tick();
+        EXPECT_TRUE(recorder->covers(plane)) << i;
+        EXPECT_EQ(recorder->areas.getBounds(), plane) << i;
+        recorder->forget();
     }
 }
 
@@ -265,6 +291,7 @@ TEST_F(EditorRepaintTest, TheTapPageIsRepaintedWhenItsSelectedTapMovesOffTheTaps
 TEST_F(EditorRepaintTest, AnIdleTickAsksTheWindowServerNothing)
 {
     const std::pair<int, int> surfaces[] { { Editor::playUiMode, -1 }, { Editor::deepUiMode, 0 }, { Editor::deepUiMode, 1 } };
+    stopLfoShownOnItsPage();
     for (const auto& [uiMode, page] : surfaces)
     {
         auto& e = openInWindow(uiMode, page);
