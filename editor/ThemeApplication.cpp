@@ -110,6 +110,10 @@ void JorvQNTAudioProcessorEditor::applyThemePalette()
             button.repaint();
         }
 
+    for (auto& page : lfoPanels)
+        if (page != nullptr)
+            page->applyThemeAccents();
+
     if (themeColoursPanel != nullptr)
         themeColoursPanel->refreshFromPalette();
     for (auto* page : std::initializer_list<juce::Component*> { creaturePanel.get(), tapOverviewPanel.get(), tapPanel.get() })

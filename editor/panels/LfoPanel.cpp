@@ -77,7 +77,6 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
     rndButton.glyphKind = UtilityButton::diceGlyph;
     rndButton.diceFace = lfoRollDie();
     rndButton.setLabelText("RND");
-    rndButton.accentColour = green;
     rndButton.accentedPlate = true;
     rndButton.setTooltip("Randomise this LFO only");
     rndButton.hoverText = "Randomise this LFO only";
@@ -85,11 +84,12 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
 
     initButton.glyphKind = UtilityButton::burstGlyph;
     initButton.setLabelText("INIT");
-    initButton.accentColour = green;
     initButton.accentedPlate = true;
     initButton.setTooltip("Reset this LFO to its blank/default state");
     initButton.hoverText = "Reset LFO " + juce::String(lfoNumber) + " to blank/default";
     addAndMakeVisible(initButton);
+
+    applyThemeAccents();
 
     syncButton.setClickingTogglesState(true);
     syncButton.setTooltip("Clock mode: SYNC follows host tempo, FREE uses local Hz. Right-click for DAW play-start reset.");
@@ -220,6 +220,15 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
 }
 
 JorvQNTEditorTypes::LfoPanel::~LfoPanel() = default;
+
+void JorvQNTEditorTypes::LfoPanel::applyThemeAccents()
+{
+    for (auto* button : { &rndButton, &initButton })
+    {
+        button->accentColour = jorv::qnt::ui::green;
+        button->repaint();
+    }
+}
 
 void JorvQNTEditorTypes::LfoPanel::configureCombo(juce::ComboBox& combo, const juce::String& caption)
 {

@@ -204,6 +204,8 @@ public:
     void refreshDynamicTooltips(float tempoBpm);
     // The LFO's parameters into the page's controls, without notification.
     void refreshFromProcessorState(float tempoBpm);
+    // The RND and INIT accents from the theme in force (after a theme change).
+    void applyThemeAccents();
     // Recorded motion of the LFO's six values marked on the chips and the plane.
     void refreshMotionIndicators();
 

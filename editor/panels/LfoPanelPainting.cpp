@@ -32,9 +32,10 @@ float lfoWrappedUnit(float v) noexcept
     return std::isfinite(v) ? juce::jlimit(0.0f, 1.0f, v - std::floor(v)) : 0.0f;
 }
 
+// Limited before rounding, so a stray huge value cannot overflow the conversion.
 int lfoRoundedIn(float v, int lo, int hi) noexcept
 {
-    return juce::jlimit(lo, hi, std::isfinite(v) ? juce::roundToInt(v) : 0);
+    return std::isfinite(v) ? juce::roundToInt(juce::jlimit((float) lo, (float) hi, v)) : juce::jlimit(lo, hi, 0);
 }
 
 bool lfoFocusInside(const juce::Component& c)

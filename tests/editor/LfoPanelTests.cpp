@@ -303,6 +303,19 @@ TEST_F(LfoPanelTest, ReadoutsNameTheLfoTheValueAndWhatTheControlDoes)
     EXPECT_FALSE(other.contains("/")) << other;
 }
 
+TEST_F(LfoPanelTest, ButtonAccentsAndComboColoursFollowTheTheme)
+{
+    auto& e = openEditor();
+    auto& p = *e.lfoPanels[2];
+    e.themeColoursPanel->onPaletteChosen(ui::neonThemePalette);
+    const auto green = ui::colourForSlot(ui::currentPalette(), ui::ColourSlot::linkedBlob);
+    EXPECT_EQ(p.rndButton.accentColour, green);
+    EXPECT_EQ(p.initButton.accentColour, green);
+    EXPECT_EQ(p.destinationBox.findColour(juce::ComboBox::arrowColourId), green);
+    EXPECT_EQ(p.titleLabel.findColour(juce::Label::textColourId),
+              ui::colourForSlot(ui::currentDisplayPalette(), ui::ColourSlot::text));
+}
+
 TEST_F(LfoPanelTest, FacesFollowTheMultiplierAndTheWave)
 {
     auto& p = page(4);
