@@ -13,6 +13,7 @@
 #include "plugin/core/ReadoutTexts.h"
 #include "plugin/core/TextParsing.h"
 #include "plugin/core/ValueTexts.h"
+#include "plugin/state/EditorHistory.h"
 
 namespace
 {
