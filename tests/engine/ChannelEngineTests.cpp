@@ -1337,7 +1337,8 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
                     fastmath::Float8 t {};
                     for (int k = 0; k < interval; ++k)
                         t[k] = static_cast<float>(k) / static_cast<float>(interval);
-                    engines.setSegmentLanes(from, to, t, std::min(interval, engines.getMovingChunkLimit()));
+                    engines.beginSegment(from, to);
+                    engines.setSegmentLanes(from, t, std::min(interval, engines.getMovingChunkLimit()));
                     chunk.length = std::min(interval, engines.getMovingChunkLimit());
                     from = to;
                 }
