@@ -985,24 +985,39 @@ void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) no
     // end were not written: they take the playing end's.
     const std::array<bool, 2> customAtOneEnd { a.switches[0].customOn != b.switches[0].customOn,
                                                a.switches[1].customOn != b.switches[1].customOn };
-    segment.movingCount = 0;
     for (size_t i = 0; i < tableEntries; ++i)
     {
-        float from = a.tables[i];
-        float step = b.tables[i] - from;
-        if (i >= custom && i < phasesEnd && customAtOneEnd[(i - custom) % 2])
-        {
-            from = a.switches[(i - custom) % 2].customOn ? from : b.tables[i];
-            step = 0.0f;
-        }
-        if (i >= phases && i < phasesEnd)
-            step -= std::nearbyint(step); // a phase takes the short way round; the voices wrap it
-        segment.from[i] = from;
-        segment.step[i] = step;
-        // (A custom entry of the end where the map is off was never written.)
-        if (! (step == 0.0f && from == b.tables[i]) || (i >= custom && i < phasesEnd && customAtOneEnd[(i - custom) % 2]))
-            segment.moving[segment.movingCount++] = static_cast<std::uint8_t>(i);
+        segment.from[i] = a.tables[i];
+        segment.step[i] = b.tables[i] - a.tables[i];
     }
+    for (size_t c = 0; c < 2; ++c)
+        if (customAtOneEnd[c])
+            for (size_t i = custom + c; i < phasesEnd; i += 2)
+            {
+                segment.from[i] = a.switches[c].customOn ? a.tables[i] : b.tables[i];
+                segment.step[i] = 0.0f;
+            }
+    // A phase takes the short way round; the voices wrap it.
+    for (size_t i = phases; i < phasesEnd; ++i)
+        if (segment.step[i] != 0.0f)
+            segment.step[i] -= std::nearbyint(segment.step[i]);
+
+    // The entries that stand still hold their value already, b's (and a
+    // custom entry of the end where the map is off was never written).
+    std::array<std::uint8_t, tableEntries> moves {};
+    for (size_t i = 0; i < tableEntries; ++i)
+        moves[i] = segment.step[i] != 0.0f || segment.from[i] != b.tables[i];
+    for (size_t c = 0; c < 2; ++c)
+        if (customAtOneEnd[c])
+            for (size_t i = custom + c; i < phasesEnd; i += 2)
+                moves[i] = 1;
+    size_t count = 0;
+    for (size_t i = 0; i < tableEntries; ++i)
+    {
+        segment.moving[count] = static_cast<std::uint8_t>(i);
+        count += moves[i];
+    }
+    segment.movingCount = count;
     for (size_t m = 0; m < segment.writeFrom.size(); ++m)
     {
         segment.writeFrom[m] = a.write[m];

@@ -143,6 +143,12 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
         previousTarget = target;
         return target;
     }
+    // A glide at rest on a map that held still since the previous point
+    // stays where it is (callgrind, "automated": the glide's share of the
+    // block from 7 % to 0.3 %).
+    if (tapGlide.isAtRest(target)
+        && std::memcmp(static_cast<const void*>(&previousTarget), static_cast<const void*>(&target), sizeof target) == 0)
+        return glidedTapMap;
     // The samples since the previous point, each towards its own target on
     // the way from the previous point's map to this one's.
     for (int k = 1; k < glideSamples; ++k)
