@@ -1004,18 +1004,23 @@ void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) no
 
     // The entries that stand still hold their value already, b's (and a
     // custom entry of the end where the map is off was never written).
-    std::array<std::uint8_t, tableEntries> moves {};
-    for (size_t i = 0; i < tableEntries; ++i)
-        moves[i] = segment.step[i] != 0.0f || segment.from[i] != b.tables[i];
-    for (size_t c = 0; c < 2; ++c)
-        if (customAtOneEnd[c])
-            for (size_t i = custom + c; i < phasesEnd; i += 2)
-                moves[i] = 1;
+    // (Four entries at a time: most of them stand still.)
+    static_assert(tableEntries % 4 == 0);
     size_t count = 0;
-    for (size_t i = 0; i < tableEntries; ++i)
+    for (size_t group = 0; group < tableEntries; group += 4)
     {
-        segment.moving[count] = static_cast<std::uint8_t>(i);
-        count += moves[i];
+        const Float4 step = fastmath::load<Float4>(segment.step.data() + group);
+        const Float4 from = fastmath::load<Float4>(segment.from.data() + group);
+        int bits = fastmath::laneBits((step != 0.0f) | (from != fastmath::load<Float4>(b.tables.data() + group)));
+        if (customAtOneEnd[0] || customAtOneEnd[1])
+            for (size_t lane = 0; lane < 4; ++lane)
+            {
+                const size_t i = group + lane;
+                if (i >= custom && i < phasesEnd && customAtOneEnd[(i - custom) % 2])
+                    bits |= 1 << lane;
+            }
+        for (; bits != 0; bits &= bits - 1)
+            segment.moving[count++] = static_cast<std::uint8_t>(group + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(bits))));
     }
     segment.movingCount = count;
     for (size_t m = 0; m < segment.writeFrom.size(); ++m)
