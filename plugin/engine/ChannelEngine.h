@@ -558,6 +558,8 @@ private:
     // and its step over the segment, the entries that move (only those are
     // filled per chunk: with one or two controls moving, most entries stand
     // still), the feedback path's start and step, and the segment's switches.
+    // (callgrind, "automated": some 13 % fewer instructions in processBlock
+    // than filling every entry from both points' values in each chunk.)
     struct Segment
     {
         std::array<float, tableEntries> from {}, step {};

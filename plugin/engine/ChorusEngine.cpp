@@ -144,8 +144,8 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
         return target;
     }
     // A glide at rest on a map that held still since the previous point
-    // stays where it is (callgrind, "automated": the glide's share of the
-    // block from 7 % to 0.3 %).
+    // stays where it is (callgrind, "automated": 7.8 % fewer instructions
+    // in processBlock).
     if (tapGlide.isAtRest(target)
         && std::memcmp(static_cast<const void*>(&previousTarget), static_cast<const void*>(&target), sizeof target) == 0)
         return glidedTapMap;
