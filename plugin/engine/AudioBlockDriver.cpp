@@ -633,6 +633,7 @@ void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContex
             lastPoint = last;
             takeControlPoint(to, frame, block);
         }
+        chorus.beginSegment(from.derived, span > 0 ? to.derived : from.derived);
         segmentStart = start;
         segmentEnd = end;
     };

@@ -973,51 +973,96 @@ ChannelEngines::Switches ChannelEngines::segmentSwitches(const Switches& a, cons
     return s;
 }
 
-void ChannelEngines::setSegmentLanes(const PointValues& a, const PointValues& b, const Float8& t, int length) noexcept
+void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) noexcept
 {
-    using fastmath::halfOf;
-    const Float4 low = halfOf(t, 0), high = halfOf(t, 1);
-    auto* entries = reinterpret_cast<Float8*>(&tables);
     constexpr size_t custom = offsetof(VoiceTables, customPosition) / sizeof(Float8);
     constexpr size_t phases = offsetof(VoiceTables, customPhase) / sizeof(Float8);
     constexpr size_t phasesEnd = phases + numTapsPerSide * 2;
     static_assert(offsetof(VoiceTables, customPhase) == offsetof(VoiceTables, customPosition) + 4 * sizeof(PerVoice<Float8>),
                   "the custom tap map's entries lie together, the phases last");
-    // A chunk of the point's own sample alone is the point, as it is.
-    const auto n = static_cast<size_t>(std::clamp(length, 1, maxChunkLength));
-    const bool atPoint = n == 1 && t[0] == 0.0f;
+    static_assert(tableEntries <= 256, "an entry's index fits a byte");
     // Where the custom map plays at one end only, its entries at the other
     // end were not written: they take the playing end's.
-    const std::array<bool, 2> customAtOneEnd { ! atPoint && a.switches[0].customOn != b.switches[0].customOn,
-                                               ! atPoint && a.switches[1].customOn != b.switches[1].customOn };
+    const std::array<bool, 2> customAtOneEnd { a.switches[0].customOn != b.switches[0].customOn,
+                                               a.switches[1].customOn != b.switches[1].customOn };
     for (size_t i = 0; i < tableEntries; ++i)
     {
-        float from = a.tables[i];
-        float step = b.tables[i] - from;
-        if (i >= custom && i < phasesEnd && customAtOneEnd[(i - custom) % 2])
-        {
-            from = a.switches[(i - custom) % 2].customOn ? from : b.tables[i];
-            step = 0.0f;
-        }
-        if (i >= phases && i < phasesEnd)
-            step -= std::nearbyint(step); // a phase takes the short way round; the voices wrap it
-        const Float4 start = fastmath::broadcast(from), by = fastmath::broadcast(step);
-        fastmath::setHalves(entries[i], start + by * low, start + by * high);
+        segment.from[i] = a.tables[i];
+        segment.step[i] = b.tables[i] - a.tables[i];
     }
+    for (size_t c = 0; c < 2; ++c)
+        if (customAtOneEnd[c])
+            for (size_t i = custom + c; i < phasesEnd; i += 2)
+            {
+                segment.from[i] = a.switches[c].customOn ? a.tables[i] : b.tables[i];
+                segment.step[i] = 0.0f;
+            }
+    // A phase takes the short way round; the voices wrap it.
+    for (size_t i = phases; i < phasesEnd; ++i)
+        if (segment.step[i] != 0.0f)
+            segment.step[i] -= std::nearbyint(segment.step[i]);
 
-    std::array<Float4, 7> steps;
-    for (size_t m = 0; m < steps.size(); ++m)
-        steps[m] = b.write[m] - a.write[m];
+    // The entries that stand still hold their value already, b's (and a
+    // custom entry of the end where the map is off was never written).
+    // (Four entries at a time: most of them stand still.)
+    static_assert(tableEntries % 4 == 0);
+    size_t count = 0;
+    for (size_t group = 0; group < tableEntries; group += 4)
+    {
+        const Float4 step = fastmath::load<Float4>(segment.step.data() + group);
+        const Float4 from = fastmath::load<Float4>(segment.from.data() + group);
+        int bits = fastmath::laneBits((step != 0.0f) | (from != fastmath::load<Float4>(b.tables.data() + group)));
+        if (customAtOneEnd[0] || customAtOneEnd[1])
+            for (size_t lane = 0; lane < 4; ++lane)
+            {
+                const size_t i = group + lane;
+                if (i >= custom && i < phasesEnd && customAtOneEnd[(i - custom) % 2])
+                    bits |= 1 << lane;
+            }
+        for (; bits != 0; bits &= bits - 1)
+            segment.moving[count++] = static_cast<std::uint8_t>(group + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(bits))));
+    }
+    segment.movingCount = count;
+    for (size_t m = 0; m < segment.writeFrom.size(); ++m)
+    {
+        segment.writeFrom[m] = a.write[m];
+        segment.writeStep[m] = b.write[m] - a.write[m];
+    }
+    for (size_t c = 0; c < 2; ++c)
+        segment.switches[c] = segmentSwitches(a.switches[c], b.switches[c]);
+}
+
+void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int length) noexcept
+{
+    using fastmath::halfOf;
+    auto* entries = reinterpret_cast<Float8*>(&tables);
+    const auto n = static_cast<size_t>(std::clamp(length, 1, maxChunkLength));
+    if (n == 1 && t[0] == 0.0f)
+    {
+        for (size_t i = 0; i < tableEntries; ++i)
+            fastmath::fill(entries[i], a.tables[i]);
+        for (size_t c = 0; c < 2; ++c)
+            static_cast<Switches&>(runs[c]) = a.switches[c];
+    }
+    else
+    {
+        const Float4 low = halfOf(t, 0), high = halfOf(t, 1);
+        for (size_t m = 0; m < segment.movingCount; ++m)
+        {
+            const size_t i = segment.moving[m];
+            const Float4 start = fastmath::broadcast(segment.from[i]), by = fastmath::broadcast(segment.step[i]);
+            fastmath::setHalves(entries[i], start + by * low, start + by * high);
+        }
+        for (size_t c = 0; c < 2; ++c)
+            static_cast<Switches&>(runs[c]) = segment.switches[c];
+    }
     for (size_t k = 0; k < n; ++k)
     {
         std::array<Float4, 7> lane;
         for (size_t m = 0; m < lane.size(); ++m)
-            lane[m] = a.write[m] + steps[m] * t[static_cast<int>(k)];
+            lane[m] = segment.writeFrom[m] + segment.writeStep[m] * t[static_cast<int>(k)];
         std::memcpy(&writeLanes[k], lane.data(), sizeof(lane));
     }
-
-    for (size_t c = 0; c < 2; ++c)
-        static_cast<Switches&>(runs[c]) = atPoint ? a.switches[c] : segmentSwitches(a.switches[c], b.switches[c]);
     patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
     customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }

@@ -339,12 +339,19 @@ struct ChannelEngines
     // What beginRun set in lane 0 of both engines, as one point's values.
     void takePoint(PointValues& point) const noexcept;
 
-    // The first `length` lanes of a chunk between two points: lane k holds
-    // the values a fraction t[k] of the way from a to b (a custom tap's
-    // phase the short way round), under a's switches. Worked out at the
+    // The samples between two points, a segment: each table entry's start
+    // and step from a to b (a custom tap's phase the short way round), once
+    // for the segment, and which entries move at all. b's set-up must be the
+    // last beginRun, so the entries that stand still hold their value already.
+    void beginSegment(const PointValues& a, const PointValues& b) noexcept;
+
+    // The first `length` lanes of a chunk of the segment begun last (a its
+    // first point): lane k holds the values a fraction t[k] of the way from
+    // a to b, under the switches on at either end; a chunk of the first
+    // point's own sample alone is that point, as it is. Worked out at the
     // points and moved linearly here, the tables cost a few vector steps a
     // chunk instead of beginRun's set-up at every sample.
-    void setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept;
+    void setSegmentLanes(const PointValues& a, const fastmath::Float8& t, int length) noexcept;
 
     // Lane k's delay time (ms) of one engine, for a delay that is a tempo
     // division and so jumps where the per-sample order has it jump.
@@ -547,6 +554,21 @@ public:
     };
 
 private:
+    // The segment begun last (beginSegment): where each table entry starts
+    // and its step over the segment, the entries that move (only those are
+    // filled per chunk: with one or two controls moving, most entries stand
+    // still), the feedback path's start and step, and the segment's switches.
+    // (callgrind, "automated": some 13 % fewer instructions in processBlock
+    // than filling every entry from both points' values in each chunk.)
+    struct Segment
+    {
+        std::array<float, tableEntries> from {}, step {};
+        std::array<std::uint8_t, tableEntries> moving {};
+        size_t movingCount = 0;
+        std::array<fastmath::Float4, 7> writeFrom {}, writeStep {};
+        std::array<Switches, 2> switches {};
+    };
+    Segment segment {};
 
     // sin and cos of each built-in voice's phase, per side.
     std::array<std::array<fastmath::Float8, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};

@@ -197,8 +197,12 @@ public:
     // What the last beginRun (lane 0, the point's inputs) set, as one point's values.
     void takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept;
 
-    // The first `length` lanes of the next chunk (driveMovingChunk) between
-    // two points, lane k a fraction t[k] of the way from a to b, under the
+    // The samples between points a and b (b's set-up the last beginRun):
+    // what setSegmentLanes reads for each of their chunks.
+    void beginSegment(const PointValues& a, const PointValues& b) noexcept;
+
+    // The first `length` lanes of the next chunk (driveMovingChunk) of the
+    // segment between points a and b begun last, lane k a fraction t[k] of the way from a to b, under the
     // switches on at either end (the chorus phases' steps along a parabola,
     // see there). Synced, a moving "speed" or "delay" takes its
     // tempo division at every sample: moved linearly it would sweep the
@@ -334,5 +338,6 @@ private:
     OutputChunk& pendingChunk() noexcept { return chunkQueue[static_cast<size_t>(queuedChunks)]; }
 
     float duckFeedback = -1.0f, duckPower = 0.0f;
+    std::array<float, 2> segmentBend {}; // the chorus phase steps' bend over the segment begun last
 };
 } // namespace jorv::qnt

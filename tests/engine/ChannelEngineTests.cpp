@@ -1267,7 +1267,8 @@ TEST(ChannelValues, BothSidesAtOnceGiveWhatEachSideGivesAlone)
 }
 
 // Values that move along straight lines, set at points every eight samples
-// (four in the baseline build, whose chunks hold no more)
+// (four in the baseline build, whose chunks hold no more), or every two
+// chunks (the values that stand still then set once for both),
 // and moved between them lane by lane, sound as when every sample is set up
 // from its own values; a value that jumps at a point is where the point puts
 // it from that point on. Each case moves one group of values; a value that
@@ -1313,12 +1314,13 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
         };
         CustomTapSnapshot taps = defaultCustomTapMap();
         taps.taps[1].movementShape = 1;
-        const auto render = [&](bool wide, bool betweenPoints) {
+        const auto render = [&](bool wide, bool betweenPoints, int chunksPerSegment) {
             ChannelEngines engines;
             engines.prepare(testSampleRate);
             engines.wideVectors = wide;
             engines.widestVectors = false;
-            const int interval = std::min(longestInterval, engines.getMovingChunkLimit());
+            const int chunkLength = std::min(longestInterval, engines.getMovingChunkLimit());
+            const int interval = chunkLength * chunksPerSegment;
             std::vector<float> out;
             const auto setUp = [&](int n) {
                 engines.beginRun(0, valuesAt(n, 0), taps, false);
@@ -1329,38 +1331,44 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
             engines.takePoint(from);
             for (int n = 0; n < total;)
             {
-                ChannelEngines::Chunk chunk;
                 if (betweenPoints)
                 {
+                    // A segment of one or more chunks: the values that stand
+                    // still between the points are set once for all of them.
                     setUp(n + interval);
                     engines.takePoint(to);
-                    fastmath::Float8 t {};
-                    for (int k = 0; k < interval; ++k)
-                        t[k] = static_cast<float>(k) / static_cast<float>(interval);
-                    engines.setSegmentLanes(from, to, t, std::min(interval, engines.getMovingChunkLimit()));
-                    chunk.length = std::min(interval, engines.getMovingChunkLimit());
+                    engines.beginSegment(from, to);
+                    for (int start = 0; start < interval; start += chunkLength)
+                    {
+                        fastmath::Float8 t {};
+                        for (int k = 0; k < chunkLength; ++k)
+                            t[k] = static_cast<float>(start + k) / static_cast<float>(interval);
+                        engines.setSegmentLanes(from, t, chunkLength);
+                        ChannelEngines::Chunk chunk;
+                        chunk.length = chunkLength;
+                        playChunk(engines, chunk, n, out);
+                        n += chunk.length;
+                    }
                     from = to;
                 }
                 else
                 {
                     setUp(n);
+                    ChannelEngines::Chunk chunk;
                     chunk.length = 1;
+                    playChunk(engines, chunk, n, out);
+                    n += chunk.length;
                 }
-                playChunk(engines, chunk, n, out);
-                n += chunk.length;
-                if (betweenPoints && chunk.length < interval)
-                    return std::vector<float> {}; // (a chunk limit below the interval: nothing to compare)
             }
             return out;
         };
-        for (const bool wide : { false, true })
+        for (const auto& [wide, chunksPerSegment] : { std::pair(false, 1), std::pair(false, 2), std::pair(true, 1), std::pair(true, 2) })
         {
             if (wide && ! fastmath::hasAvx2Fma())
                 continue;
             SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
-            const auto single = render(wide, false), lanes = render(wide, true);
-            if (lanes.empty())
-                continue;
+            SCOPED_TRACE(chunksPerSegment > 1 ? "segments of two chunks" : "segments of one chunk");
+            const auto single = render(wide, false, 1), lanes = render(wide, true, chunksPerSegment);
             ASSERT_EQ(single.size(), lanes.size());
             double energy = 0.0, largest = 0.0;
             for (size_t i = 0; i < single.size(); ++i)
