@@ -97,7 +97,7 @@ void measure(JorvQNTAudioProcessor& processor, JorvQNTAudioProcessorEditor& edit
     }
 
     float meterLow = 1.0e9f, meterHigh = 0.0f;
-    const int blocksStart = processor.getAudioBlockCounter();
+    const int blocksStart = processor.getAudioEngine().getAudioBlockCounter();
     const double cpuStart = threadCpuSeconds();
     const double wallStart = juce::Time::getMillisecondCounterHiRes();
     double nextTick = wallStart;
@@ -113,13 +113,13 @@ void measure(JorvQNTAudioProcessor& processor, JorvQNTAudioProcessorEditor& edit
             juce::Graphics g(wholeEditor);
             editor.paintEntireComponent(g, true);
         }
-        const float meter = processor.getOutputLevelMeter().left;
+        const float meter = processor.getAudioEngine().getOutputLevelMeter().left;
         meterLow = std::min(meterLow, meter);
         meterHigh = std::max(meterHigh, meter);
     }
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
     const double cpu = 100.0 * (threadCpuSeconds() - cpuStart) / wall;
-    const double blocksPerSecond = (processor.getAudioBlockCounter() - blocksStart) / wall;
+    const double blocksPerSecond = (processor.getAudioEngine().getAudioBlockCounter() - blocksStart) / wall;
 
     std::printf("  %-13s %6.2f", surface.name, cpu);
     if (window != nullptr)

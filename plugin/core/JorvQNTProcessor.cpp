@@ -51,14 +51,14 @@ JorvQNTAudioProcessor::JorvQNTAudioProcessor()
 
     writeRootDefaults();
 
-    initialiseBlobControlAssignments();
+    audioEngine.initialiseBlobControlAssignments();
     mainSideStore.initialiseMainSideControlState();
 
-    valueTreeState.state.setProperty(ids::stereoMirrorVisualSwappedProperty, stereoMirrorVisualSwapped, nullptr);
+    valueTreeState.state.setProperty(ids::stereoMirrorVisualSwappedProperty, audioEngine.stereoMirrorVisualSwapped, nullptr);
 
     morphCorners.initialiseMorphCorners();
 
-    loadMidiControlLanesFromState();
+    audioEngine.loadMidiControlLanesFromState();
     morphCorners.loadMorphCapturesFromState();
     mainSideStore.loadMainSideControlsFromState();
     customTapMap.loadCustomTapMapFromState();
@@ -87,9 +87,9 @@ void JorvQNTAudioProcessor::writeRootDefaults()
     root.setProperty(ids::lfoDestinationSchemaProperty, 8, nullptr);
     root.setProperty(ids::lfoWaveSchemaProperty, 3, nullptr);
     root.setProperty(ids::lfoParameterSchemaProperty, 4, nullptr);
-    root.setProperty(ids::manualTempoBpmProperty, manualTempoBpm.load(), nullptr);
-    root.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, motionRecordQuantizeIndex), nullptr);
-    root.setProperty(ids::midiControlModeProperty, midiControlMode.load(), nullptr);
+    root.setProperty(ids::manualTempoBpmProperty, audioEngine.manualTempoBpm.load(), nullptr);
+    root.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, audioEngine.motionRecordQuantizeIndex), nullptr);
+    root.setProperty(ids::midiControlModeProperty, audioEngine.midiControlMode.load(), nullptr);
     root.setProperty(ids::midiProgramChangeEnabledProperty, true, nullptr);
     root.setProperty(ids::midiPresetNoteLoadingEnabledProperty, false, nullptr);
     root.setProperty(ids::midiPresetNoteChannelProperty, 0, nullptr);
@@ -133,6 +133,15 @@ void JorvQNTAudioProcessor::unregisterMotionParameterListeners()
 }
 
 const juce::String JorvQNTAudioProcessor::getName() const { return "jorvQNT"; }
+
+// The audio calls, answered by the audio engine.
+void JorvQNTAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock) { audioEngine.prepareToPlay(sampleRate, samplesPerBlock); }
+void JorvQNTAudioProcessor::reset() { audioEngine.reset(); }
+void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { audioEngine.processBlock(buffer, midi); }
+void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    audioEngine.processBlockBypassed(buffer, midi);
+}
 void JorvQNTAudioProcessor::releaseResources() {}
 double JorvQNTAudioProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
 bool JorvQNTAudioProcessor::acceptsMidi() const { return true; }

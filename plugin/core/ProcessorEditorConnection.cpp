@@ -21,20 +21,20 @@ CustomTapMap& ProcessorEditorConnection::getCustomTapMap() { return processor.ge
 PatchRandomiserControl& ProcessorEditorConnection::getPatchRandomiser() { return processor.getPatchRandomiser(); }
 
 void ProcessorEditorConnection::initialiseSound() { processor.initialiseSound(); }
-void ProcessorEditorConnection::setDryAuditionEnabled(bool enabled) { processor.setDryAuditionEnabled(enabled); }
-bool ProcessorEditorConnection::isDryAuditionEnabled() const { return processor.isDryAuditionEnabled(); }
-void ProcessorEditorConnection::setManualTempoBpm(double bpm) { processor.setManualTempoBpm(bpm); }
+void ProcessorEditorConnection::setDryAuditionEnabled(bool enabled) { processor.getAudioEngine().setDryAuditionEnabled(enabled); }
+bool ProcessorEditorConnection::isDryAuditionEnabled() const { return processor.getAudioEngine().isDryAuditionEnabled(); }
+void ProcessorEditorConnection::setManualTempoBpm(double bpm) { processor.getAudioEngine().setManualTempoBpm(bpm); }
 
-float ProcessorEditorConnection::getCurrentBpm() const { return processor.getCurrentBpm(); }
-int ProcessorEditorConnection::getAudioBlockCounter() const { return processor.getAudioBlockCounter(); }
-LevelMeterSnapshot ProcessorEditorConnection::getInputLevelMeter() const { return processor.getInputLevelMeter(); }
-LevelMeterSnapshot ProcessorEditorConnection::getOutputLevelMeter() const { return processor.getOutputLevelMeter(); }
-ModulationDisplayValues ProcessorEditorConnection::readModulationDisplayBlock() const { return processor.readModulationDisplayBlock(); }
-double ProcessorEditorConnection::getEngineSampleRate() const { return processor.getEngineState().sampleRate; }
+float ProcessorEditorConnection::getCurrentBpm() const { return processor.getAudioEngine().getCurrentBpm(); }
+int ProcessorEditorConnection::getAudioBlockCounter() const { return processor.getAudioEngine().getAudioBlockCounter(); }
+LevelMeterSnapshot ProcessorEditorConnection::getInputLevelMeter() const { return processor.getAudioEngine().getInputLevelMeter(); }
+LevelMeterSnapshot ProcessorEditorConnection::getOutputLevelMeter() const { return processor.getAudioEngine().getOutputLevelMeter(); }
+ModulationDisplayValues ProcessorEditorConnection::readModulationDisplayBlock() const { return processor.getAudioEngine().readModulationDisplayBlock(); }
+double ProcessorEditorConnection::getEngineSampleRate() const { return processor.getAudioEngine().getEngineState().sampleRate; }
 
 TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const { return processor.getTapDisplaySnapshot(); }
 
-void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.setEditorShowingModulation(showing); }
+void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.getAudioEngine().setEditorShowingModulation(showing); }
 
 MorphCorners& ProcessorEditorConnection::getMorphCorners() { return processor.getMorphCorners(); }
 } // namespace jorv::qnt

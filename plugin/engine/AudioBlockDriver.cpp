@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/ControlInterval.h"
@@ -123,7 +123,7 @@ bool tapMapsDiffer(const CustomTapSnapshot& a, const CustomTapSnapshot& b) noexc
 } // namespace
 
 //==============================================================================
-void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void AudioEngine::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const AudioCallbackScope callbackScope(insideAudioCallback, audioCallbackThread);
     const juce::ScopedNoDenormals noDenormals;
@@ -219,7 +219,7 @@ void JorvQNTAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
 // Bypass keeps every DSP state where it was, so the chorus resumes seamlessly;
 // the MIDI still drives the clock, program selection and key tracking.
-void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void AudioEngine::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const AudioCallbackScope callbackScope(insideAudioCallback, audioCallbackThread);
     const bool enteringBypass = ! audioBypassed.exchange(true);
@@ -246,7 +246,7 @@ void JorvQNTAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffe
     midi.clear();
 }
 
-void JorvQNTAudioProcessor::setDryAuditionEnabled(bool enabled) noexcept
+void AudioEngine::setDryAuditionEnabled(bool enabled) noexcept
 {
     const bool wasEnabled = dryAuditionEnabled.exchange(enabled);
     if (enabled && ! wasEnabled)
@@ -256,7 +256,7 @@ void JorvQNTAudioProcessor::setDryAuditionEnabled(bool enabled) noexcept
 //==============================================================================
 // Block set-up.
 
-void JorvQNTAudioProcessor::clearSurplusOutputs(juce::AudioBuffer<float>& buffer) noexcept
+void AudioEngine::clearSurplusOutputs(juce::AudioBuffer<float>& buffer) noexcept
 {
     const int mainInputs = getMainBusNumInputChannels();
     const int outputs = std::min(getTotalNumOutputChannels(), buffer.getNumChannels());
@@ -266,7 +266,7 @@ void JorvQNTAudioProcessor::clearSurplusOutputs(juce::AudioBuffer<float>& buffer
         buffer.clear(channel, 0, buffer.getNumSamples());
 }
 
-void JorvQNTAudioProcessor::dispatchBlockMidiToProgramSelection(const juce::MidiBuffer& midi)
+void AudioEngine::dispatchBlockMidiToProgramSelection(const juce::MidiBuffer& midi)
 {
     // Every event regardless of its position: a program change at the block's
     // last sample still selects its preset.
@@ -276,7 +276,7 @@ void JorvQNTAudioProcessor::dispatchBlockMidiToProgramSelection(const juce::Midi
             programBank->processMidiProgramSelectionMessage(message);
 }
 
-void JorvQNTAudioProcessor::readBlockParameterFlags(BlockContext& block) noexcept
+void AudioEngine::readBlockParameterFlags(BlockContext& block) noexcept
 {
     const auto* sync = rawParameterPointers.syncMode;
     const float syncValue = sync != nullptr ? sync->load(std::memory_order_relaxed) : 0.0f;
@@ -291,21 +291,21 @@ void JorvQNTAudioProcessor::readBlockParameterFlags(BlockContext& block) noexcep
     block.quietHoldTail = std::max(1, static_cast<int>(sr * 0.35));
 }
 
-void JorvQNTAudioProcessor::finishEmptyBlock(std::uint64_t blockEnd) noexcept
+void AudioEngine::finishEmptyBlock(std::uint64_t blockEnd) noexcept
 {
     chorus.output.publishEmpty();
     clearModulationSnapshot();
     advanceMidiClockToBlockEnd(blockEnd);
 }
 
-void JorvQNTAudioProcessor::advanceMidiClockToBlockEnd(std::uint64_t blockEnd) noexcept
+void AudioEngine::advanceMidiClockToBlockEnd(std::uint64_t blockEnd) noexcept
 {
     midiClock.endBlock(blockEnd, engine.sampleRate);
     midiClockDetected.store(midiClock.state.detected, std::memory_order_relaxed);
     midiClockTransportRunning.store(midiClock.state.transportRunning, std::memory_order_relaxed);
 }
 
-void JorvQNTAudioProcessor::bindBlockChannels(juce::AudioBuffer<float>& buffer, BlockContext& block) noexcept
+void AudioEngine::bindBlockChannels(juce::AudioBuffer<float>& buffer, BlockContext& block) noexcept
 {
     const int channels = buffer.getNumChannels();
     const bool twoOutputs = channels >= 2 && getTotalNumOutputChannels() >= 2;
@@ -332,7 +332,7 @@ void JorvQNTAudioProcessor::bindBlockChannels(juce::AudioBuffer<float>& buffer, 
     }
 }
 
-void JorvQNTAudioProcessor::measureInputSilence(BlockContext& block) const noexcept
+void AudioEngine::measureInputSilence(BlockContext& block) const noexcept
 {
     const int inputChannels = std::min(getMainBusNumInputChannels(), block.stereoInput ? 2 : 1);
     bool loud = false;
@@ -344,7 +344,7 @@ void JorvQNTAudioProcessor::measureInputSilence(BlockContext& block) const noexc
 // An edit that changes the sound's delay structure while nothing plays would
 // otherwise replay the old tail through the new taps: such a change raises the
 // flush to level 2, unless strong feedback means the tail is meant to ring.
-void JorvQNTAudioProcessor::evaluateSilentChange(BlockContext& block) noexcept
+void AudioEngine::evaluateSilentChange(BlockContext& block) noexcept
 {
     block.tapSnapshot = customTapMap.getCustomTapSnapshot();
 
@@ -377,7 +377,7 @@ void JorvQNTAudioProcessor::evaluateSilentChange(BlockContext& block) noexcept
 
 // while nothing has sounded since the last flush, or while the wet path
 // is silent anyway and the input is quiet, the flush costs nothing audible.
-void JorvQNTAudioProcessor::serveBlockStartFlush(BlockContext& block) noexcept
+void AudioEngine::serveBlockStartFlush(BlockContext& block) noexcept
 {
     // The input stage's gain cache starts the block with the raw control.
     const auto* inputPointer = rawParameterPointers.input;
@@ -400,7 +400,7 @@ void JorvQNTAudioProcessor::serveBlockStartFlush(BlockContext& block) noexcept
         clearServedWetFlushRequest(block);
 }
 
-void JorvQNTAudioProcessor::clearServedWetFlushRequest(BlockContext& block) noexcept
+void AudioEngine::clearServedWetFlushRequest(BlockContext& block) noexcept
 {
     lowerServedWetFlushRequest(wetFlushRequest, block.flushRequestSeen);
     block.flushLevel = 0;
@@ -409,7 +409,7 @@ void JorvQNTAudioProcessor::clearServedWetFlushRequest(BlockContext& block) noex
 //==============================================================================
 // Sample loop.
 
-void JorvQNTAudioProcessor::dispatchSampleMidiEvent(const juce::MidiMessage& message, int position, SampleFrame& frame, BlockContext& block)
+void AudioEngine::dispatchSampleMidiEvent(const juce::MidiMessage& message, int position, SampleFrame& frame, BlockContext& block)
 {
     processStandaloneMidiClockMessage(message, eventSampleTime(block.blockStartSample, position));
 
@@ -427,7 +427,7 @@ void JorvQNTAudioProcessor::dispatchSampleMidiEvent(const juce::MidiMessage& mes
 }
 
 // Sample i's frame: its flags, then the MIDI events up to it.
-void JorvQNTAudioProcessor::beginSample(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+void AudioEngine::beginSample(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
                                         juce::MidiBufferIterator endOfEvents, int i)
 {
     frame.index = i;
@@ -446,7 +446,7 @@ void JorvQNTAudioProcessor::beginSample(SampleFrame& frame, BlockContext& block,
 
 // Samples start .. start + n - 1 of the block's input, clamped, non-finite
 // samples as 0; a mono input feeds both sides.
-void JorvQNTAudioProcessor::readRunInput(RunInput& input, const BlockContext& block, int start, int n) noexcept
+void AudioEngine::readRunInput(RunInput& input, const BlockContext& block, int start, int n) noexcept
 {
     using fastmath::Float4;
     input.length = std::clamp(n, 0, RunInput::capacity);
@@ -460,7 +460,7 @@ void JorvQNTAudioProcessor::readRunInput(RunInput& input, const BlockContext& bl
     }
 }
 
-void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept
+void AudioEngine::readSampleInput(SampleFrame& frame, const BlockContext& block) const noexcept
 {
     const int i = frame.index;
     frame.inL = sanitisedInput(block.inputLeft[i]);
@@ -472,7 +472,7 @@ void JorvQNTAudioProcessor::readSampleInput(SampleFrame& frame, const BlockConte
 // that advances at rest, no modulation source, MIDI control mode or motion
 // lane playing, and the custom tap map settled. The sample loop then computes
 // the controls once per run instead of once per sample, with the same result.
-bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const noexcept
+bool AudioEngine::controlsHoldStill(const BlockContext& block) const noexcept
 {
     if (block.modulationNeeded || block.anyLfo || block.motionPlaybackActive)
         return false;
@@ -484,7 +484,7 @@ bool JorvQNTAudioProcessor::controlsHoldStill(const BlockContext& block) const n
 // The control stages of a sample whose shared ramp values the frame holds
 // already (takeSharedRampValues): the modulation merge and the per-side
 // values (with the side ramps).
-void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::computeSampleControls(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.beatPosition = beatPositionAt(block.timing, frame.index);
 
@@ -498,7 +498,7 @@ void JorvQNTAudioProcessor::computeSampleControls(SampleFrame& frame, BlockConte
 // analysed already) up to runEnd, under the controls computed for the run:
 // the input's stages over stretches of the run, then the engines in the
 // chunks they can take at once.
-void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
+void AudioEngine::renderRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
 {
     // The run's first sample: read and analysed before its controls.
     const int runStart = frame.index;
@@ -566,7 +566,7 @@ void JorvQNTAudioProcessor::renderRun(SampleFrame& frame, BlockContext& block, i
 // hears the samples in between and the motion clock moves on to the sample;
 // then the sample's MIDI events, its input, and
 // the control stages advanced by the samples since the previous point.
-void JorvQNTAudioProcessor::computeControlPoint(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+void AudioEngine::computeControlPoint(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
                                                 juce::MidiBufferIterator endOfEvents, int index, int previousPoint)
 {
     if (previousPoint >= 0 && index - previousPoint > 1)
@@ -601,7 +601,7 @@ void JorvQNTAudioProcessor::computeControlPoint(SampleFrame& frame, BlockContext
 // ahead of the chunks (as in renderRun). A sample whose switches (voice
 // lists, feedback off, duck, ...) differ from its chunk's first one starts
 // the next chunk instead, its controls already set.
-void JorvQNTAudioProcessor::renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
+void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
                                                  juce::MidiBufferIterator endOfEvents)
 {
     const int interval = std::max(1, block.controlInterval);

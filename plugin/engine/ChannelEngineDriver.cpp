@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include "plugin/core/PhysicalMappings.h"
 
@@ -18,7 +18,7 @@ constexpr size_t utilityTwelveTap = 1, utilityCrossFeedback = 2, utilityDrift = 
 
 // After the block set-up, before the first sample: the block's decisions for the driver
 // and the output chain (whose peaks and energies start at zero).
-void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) noexcept
+void AudioEngine::beginChannelEngineBlock(const BlockContext& block) noexcept
 {
     const auto& p = rawParameterPointers;
     const float rawInput = readParameter(p.input, parameterFallback<parameterRow("input")>);
@@ -44,7 +44,7 @@ void JorvQNTAudioProcessor::beginChannelEngineBlock(const BlockContext& block) n
 
 // The controls the merge produced at a control point, as the audio stages
 // will read them.
-void JorvQNTAudioProcessor::takeControlPoint(ControlPoint& point, const SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::takeControlPoint(ControlPoint& point, const SampleFrame& frame, BlockContext& block) noexcept
 {
     ChorusSampleInputs& in = point.in;
     in.inputGain = block.inputGain.gainOf(frame.coreModulated[coreInputLevel]);
@@ -84,7 +84,7 @@ void JorvQNTAudioProcessor::takeControlPoint(ControlPoint& point, const SampleFr
     chorus.setGlideSamples(1);
 }
 
-void JorvQNTAudioProcessor::setSegmentLanes(const ControlPoint& a, const ControlPoint& b, const fastmath::Float8& t, int length,
+void AudioEngine::setSegmentLanes(const ControlPoint& a, const ControlPoint& b, const fastmath::Float8& t, int length,
                                             RunInput& input, int offset, const BlockContext& block) noexcept
 {
     const auto& from = a.inputCoefficients;
@@ -102,7 +102,7 @@ void JorvQNTAudioProcessor::setSegmentLanes(const ControlPoint& a, const Control
 
 // What the input stage and the engines derive from a control point, for the
 // run of samples that starts here.
-void JorvQNTAudioProcessor::applyControls(const ControlPoint& point, const BlockContext& block) noexcept
+void AudioEngine::applyControls(const ControlPoint& point, const BlockContext& block) noexcept
 {
     engine.inputFilters[0].setParameters(point.inputLowHz, point.inputHighHz);
     if (block.stereoInput)

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include "plugin/core/PhysicalMappings.h"
 
@@ -6,7 +6,7 @@ using namespace jorv::qnt;
 
 // One tempo and one beat position per block, from the host's play head, from
 // MIDI clock in the standalone wrapper, or from the manual tempo setting.
-JorvQNTAudioProcessor::HostTiming JorvQNTAudioProcessor::decideHostTiming() noexcept
+AudioEngine::HostTiming AudioEngine::decideHostTiming() noexcept
 {
     HostTiming timing;
     bool hostTempo = false;
@@ -63,7 +63,7 @@ JorvQNTAudioProcessor::HostTiming JorvQNTAudioProcessor::decideHostTiming() noex
     return timing;
 }
 
-void JorvQNTAudioProcessor::publishHostTiming(const HostTiming& timing) noexcept
+void AudioEngine::publishHostTiming(const HostTiming& timing) noexcept
 {
     currentBpm.store(static_cast<float>(timing.bpm), std::memory_order_relaxed);
 

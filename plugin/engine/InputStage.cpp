@@ -1,6 +1,6 @@
 #include "plugin/engine/InputStage.h"
 
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/engine/FastMath.h"
 
@@ -207,7 +207,7 @@ constexpr size_t coreInputFilter = 8, coreInput = 9, coreInputHighpass = 10;
 
 // What the envelope follower hears: the input through the smoothed, unmodulated
 // input gain, and for its "Post IFLT" source also through the smoothed window.
-std::array<float, 2> JorvQNTAudioProcessor::shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept
+std::array<float, 2> jorv::qnt::AudioEngine::shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept
 {
     const float gain = envelopeInputGain(frame, block);
     std::array<float, 2> pair { frame.inL * gain, frame.inR * gain };
@@ -231,14 +231,14 @@ std::array<float, 2> JorvQNTAudioProcessor::shapeEnvelopeInput(const SampleFrame
     return pair;
 }
 
-float JorvQNTAudioProcessor::envelopeInputGain(const SampleFrame& frame, BlockContext& block) noexcept
+float jorv::qnt::AudioEngine::envelopeInputGain(const SampleFrame& frame, BlockContext& block) noexcept
 {
     return block.inputGain.gainOf(frame.coreBase[coreInput]);
 }
 
 // The engines hear the raw input through the modulated window; a mono input
 // runs one filter and feeds both engines from it.
-void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept
+void jorv::qnt::AudioEngine::filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept
 {
     if (block.stereoInput)
     {
@@ -251,7 +251,7 @@ void JorvQNTAudioProcessor::filterEngineInputs(jorv::qnt::RunInput& input, const
 }
 
 // Sample k of a stretch alone, under the controls just set for it.
-void JorvQNTAudioProcessor::filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept
+void jorv::qnt::AudioEngine::filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept
 {
     const auto i = static_cast<size_t>(std::clamp(k, 0, input.length - 1));
     if (block.stereoInput)

@@ -1,6 +1,6 @@
 #include "plugin/engine/MidiClock.h"
 
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include <cmath>
 
@@ -108,14 +108,14 @@ double StandaloneMidiClock::beatPositionAt(double bpm, double sampleRate) const 
 } // namespace jorv::qnt
 
 //==============================================================================
-void JorvQNTAudioProcessor::processStandaloneMidiClockMessage(const juce::MidiMessage& message, unsigned long long sampleTime)
+void jorv::qnt::AudioEngine::processStandaloneMidiClockMessage(const juce::MidiMessage& message, unsigned long long sampleTime)
 {
     if (wrapperType != wrapperType_Standalone)
         return;
     midiClock.handleMessage(message, sampleTime, engine.sampleRate);
 }
 
-void JorvQNTAudioProcessor::advanceStandaloneMidiClockTo(unsigned long long sampleTime)
+void jorv::qnt::AudioEngine::advanceStandaloneMidiClockTo(unsigned long long sampleTime)
 {
     midiClock.advanceTo(sampleTime, engine.sampleRate);
 }

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include "plugin/core/Rounding.h"
 
@@ -25,7 +25,7 @@ float gestureLane(float lane) noexcept
 }
 } // namespace
 
-void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>& sources) const noexcept
+void AudioEngine::readSmoothingSources(std::array<float, ramp::count>& sources) const noexcept
 {
     const auto& p = rawParameterPointers;
     for (size_t i = 0; i < (size_t) ramp::firstLeftSide; ++i)
@@ -66,7 +66,7 @@ void JorvQNTAudioProcessor::readSmoothingSources(std::array<float, ramp::count>&
     }
 }
 
-void JorvQNTAudioProcessor::setSmoothedTargets() noexcept
+void AudioEngine::setSmoothedTargets() noexcept
 {
     std::array<float, ramp::count> sources {};
     readSmoothingSources(sources);
@@ -74,7 +74,7 @@ void JorvQNTAudioProcessor::setSmoothedTargets() noexcept
         engine.ramps[i].setTarget(sources[(size_t) i]);
 }
 
-void JorvQNTAudioProcessor::setImmediateSmoothedValues() noexcept
+void AudioEngine::setImmediateSmoothedValues() noexcept
 {
     std::array<float, ramp::count> sources {};
     readSmoothingSources(sources);
@@ -85,7 +85,7 @@ void JorvQNTAudioProcessor::setImmediateSmoothedValues() noexcept
 //==============================================================================
 // The shared ramps' values where they stand into the sample's frame.
 
-void JorvQNTAudioProcessor::takeSharedRampValues(SampleFrame& frame) noexcept
+void AudioEngine::takeSharedRampValues(SampleFrame& frame) noexcept
 {
     const auto at = [this](int index) { return engine.ramps[index].value(); };
     static constexpr std::array<int, numCoreParameters> coreRamps {

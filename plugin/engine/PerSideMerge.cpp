@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/engine/FastMath.h"
 
 #include <cstring>
@@ -37,7 +37,7 @@ bool anyPerSideCoreModulation(const SampleFrame& frame) noexcept
 // adds them; all 0 while no lane plays. The merge reads every target in every
 // sample the lanes play, so the lanes are played in one pass instead of one
 // walk of the list per target.
-std::array<float, numPerSideMotionTargets> perSideLaneSums(JorvQNTAudioProcessor& processor, const BlockContext& block,
+std::array<float, numPerSideMotionTargets> perSideLaneSums(AudioEngine& processor, const BlockContext& block,
                                                            double beatPosition) noexcept
 {
     std::array<float, numPerSideMotionTargets> sums {};
@@ -86,7 +86,7 @@ fastmath::Int4 overriddenLanes(unsigned overrides, int side) noexcept
 // Which sides' own values replace the shared ones in this block: delay to
 // feedback by their enable switches (the stored flag when a switch reads
 // non-finite), the lanes by their stored flags or a running width-lane gesture.
-void JorvQNTAudioProcessor::readSideOverrides(BlockContext& block) const noexcept
+void AudioEngine::readSideOverrides(BlockContext& block) const noexcept
 {
     block.sideOverrides = mainSideStore.readSideOverrides();
 }
@@ -96,7 +96,7 @@ void JorvQNTAudioProcessor::readSideOverrides(BlockContext& block) const noexcep
 // still follows the shared modulation; the per-side offsets and motion lanes
 // add on top. A lane follows the modulated width unless it is overridden, in
 // which case the shared width modulation leaves it alone.
-void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::mergePerSideValues(SampleFrame& frame, BlockContext& block) noexcept
 {
     const unsigned overrides = block.sideOverrides;
     const bool lanesPlay = block.motionPlaybackActive;
@@ -151,7 +151,7 @@ void JorvQNTAudioProcessor::mergePerSideValues(SampleFrame& frame, BlockContext&
 }
 
 // A side ramp's value as the modulation reads it: before the point's step.
-float JorvQNTAudioProcessor::sideRampValue(int control, int side) const noexcept
+float AudioEngine::sideRampValue(int control, int side) const noexcept
 {
     const int c = std::clamp(control, 0, laneControl);
     return engine.ramps[(side == 0 ? ramp::firstLeftSide : ramp::firstRightSide) + c].value();
@@ -159,7 +159,7 @@ float JorvQNTAudioProcessor::sideRampValue(int control, int side) const noexcept
 
 // The store's current value of a side, which a side ramp heads for when its
 // parameter reads non-finite. Any thread; no lock.
-float JorvQNTAudioProcessor::readStoredSideValue(int control, int side) const noexcept
+float AudioEngine::readStoredSideValue(int control, int side) const noexcept
 {
     return mainSideStore.storedSideValue(control, side);
 }

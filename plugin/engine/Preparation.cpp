@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include <cmath>
 
@@ -49,7 +49,7 @@ double EngineState::clampHostRate(double sampleRate) noexcept
 }
 
 //==============================================================================
-void JorvQNTAudioProcessor::prepareToPlay(double hostSampleRate, int /*maximumBlockSize*/)
+void AudioEngine::prepareToPlay(double hostSampleRate, int /*maximumBlockSize*/)
 {
     const double sr = EngineState::clampHostRate(hostSampleRate);
     engine.sampleRate = sr;
@@ -79,7 +79,7 @@ void JorvQNTAudioProcessor::prepareToPlay(double hostSampleRate, int /*maximumBl
     reset();
 }
 
-void JorvQNTAudioProcessor::reset()
+void AudioEngine::reset()
 {
     engine.transportWasPlaying = false;
     engine.silentChange.valid = false;
@@ -107,4 +107,11 @@ void JorvQNTAudioProcessor::reset()
     clearModulationSnapshot();
 
     setImmediateSmoothedValues();
+}
+
+//==============================================================================
+AudioEngine::AudioEngine(AudioEngineLinks links)
+    : AudioEngineLinks(std::move(links)),
+      wrapperType(host.wrapperType)
+{
 }

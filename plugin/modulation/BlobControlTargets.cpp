@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/core/StateIdentifiers.h"
 
 namespace ids = jorv::qnt::stateid;
@@ -40,7 +40,7 @@ size_t settableAxis(int axis) noexcept
 }
 } // namespace
 
-bool JorvQNTAudioProcessor::isBlobControlTargetIdValid(juce::StringRef id) const
+bool AudioEngine::isBlobControlTargetIdValid(juce::StringRef id) const
 {
     const auto trimmed = juce::String(id).trim();
     if (trimmed.isEmpty())
@@ -53,14 +53,14 @@ bool JorvQNTAudioProcessor::isBlobControlTargetIdValid(juce::StringRef id) const
     return isParameterTarget(trimmed) && valueTreeState.getParameter(trimmed) != nullptr;
 }
 
-juce::String JorvQNTAudioProcessor::normalisedBlobControlTargetId(int axis, const juce::String& id) const
+juce::String AudioEngine::normalisedBlobControlTargetId(int axis, const juce::String& id) const
 {
     if (isBlobControlTargetIdValid(id))
         return id.trim();
     return blobControlDefaults[settableAxis(axis)];
 }
 
-juce::String JorvQNTAudioProcessor::getBlobControlTargetId(int axis) const
+juce::String AudioEngine::getBlobControlTargetId(int axis) const
 {
     const auto a = (size_t) std::clamp(axis, 0, 3);
     const auto& root = valueTreeState.state;
@@ -71,7 +71,7 @@ juce::String JorvQNTAudioProcessor::getBlobControlTargetId(int axis) const
 }
 
 // One undoable step, named by what it does; setting the stored value again adds none.
-void JorvQNTAudioProcessor::setBlobControlTargetId(int axis, const juce::String& id)
+void AudioEngine::setBlobControlTargetId(int axis, const juce::String& id)
 {
     auto root = valueTreeState.state;
     if (! root.isValid())
@@ -90,7 +90,7 @@ void JorvQNTAudioProcessor::setBlobControlTargetId(int axis, const juce::String&
 
 // Every axis holds an accepted target: absent or unaccepted ones are replaced
 // by their normalised form, outside the edit history.
-void JorvQNTAudioProcessor::initialiseBlobControlAssignments()
+void AudioEngine::initialiseBlobControlAssignments()
 {
     auto root = valueTreeState.state;
     if (! root.isValid())

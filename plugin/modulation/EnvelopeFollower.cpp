@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/core/Rounding.h"
 
@@ -235,7 +235,7 @@ EnvelopeDisplay EnvelopeDetector::display() const noexcept
 //==============================================================================
 // The processor's envelope stage.
 
-JorvQNTAudioProcessor::EnvRuntimeValues JorvQNTAudioProcessor::readEnvRuntimeValues() const noexcept
+AudioEngine::EnvRuntimeValues AudioEngine::readEnvRuntimeValues() const noexcept
 {
     static constexpr auto destinationRows = parameterRows(envDestinationIds);
     static constexpr auto amountRows = parameterRows(envAmountIds);
@@ -261,7 +261,7 @@ JorvQNTAudioProcessor::EnvRuntimeValues JorvQNTAudioProcessor::readEnvRuntimeVal
 }
 
 // Block start: the envelope's settings, and whether a slot can move a value.
-void JorvQNTAudioProcessor::prepareEnvelopeBlock(BlockContext& block) noexcept
+void AudioEngine::prepareEnvelopeBlock(BlockContext& block) noexcept
 {
     block.envelope = readEnvRuntimeValues();
     bool slotLive = false;
@@ -271,7 +271,7 @@ void JorvQNTAudioProcessor::prepareEnvelopeBlock(BlockContext& block) noexcept
 }
 
 // The source pair of the sample before the sensitivity gain.
-std::array<float, 2> JorvQNTAudioProcessor::envelopeSourcePair(int source, const SampleFrame& frame, BlockContext& block) noexcept
+std::array<float, 2> AudioEngine::envelopeSourcePair(int source, const SampleFrame& frame, BlockContext& block) noexcept
 {
     if (source == 2)
     {
@@ -301,7 +301,7 @@ static float* envelopeMotionField(EnvRuntimeValues& settings, int primary) noexc
     }
 }
 
-void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::runEnvelopeFollowerStage(SampleFrame& frame, BlockContext& block) noexcept
 {
     auto& settings = frame.envelopeSettings;
     settings = block.envelope;
@@ -342,7 +342,7 @@ void JorvQNTAudioProcessor::runEnvelopeFollowerStage(SampleFrame& frame, BlockCo
 
 // The detector at one sample under its working settings: the source pair
 // through the sensitivity gain.
-EnvelopeDetector::Result JorvQNTAudioProcessor::followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
+EnvelopeDetector::Result AudioEngine::followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
                                                                      const EnvRuntimeValues& settings) noexcept
 {
     const auto pair = envelopeSourcePair(static_cast<int>(settings.source), frame, block);
@@ -362,7 +362,7 @@ EnvelopeDetector::Result JorvQNTAudioProcessor::followEnvelopeSample(const Sampl
 // per sample. Against a full detector call per sample (in-process benchmark,
 // real-time factor, mean of four runs): "default" 185 -> 203, "silence"
 // 291 -> 339, "noise" 176 -> 205, "tail" 300 -> 333.
-void JorvQNTAudioProcessor::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
+void AudioEngine::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
 {
     using jorv::qnt::RunInput;
     RunInput input;
@@ -404,7 +404,7 @@ void JorvQNTAudioProcessor::followEnvelopeThroughRun(SampleFrame& frame, BlockCo
     frame.inR = inR;
 }
 
-EnvelopeDisplay JorvQNTAudioProcessor::readEnvelopeDisplay() const noexcept
+EnvelopeDisplay AudioEngine::readEnvelopeDisplay() const noexcept
 {
     return envelopeDetector.display();
 }

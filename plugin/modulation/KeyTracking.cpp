@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/core/Rounding.h"
 #include "plugin/modulation/LfoColumnRanges.h"
 
@@ -345,7 +345,7 @@ void jorv::qnt::evaluateKeyTrackLane(const HeldNoteTable& notes, KeyTrackLaneSta
 //==============================================================================
 // The processor's key tracking.
 
-JorvQNTAudioProcessor::KeyTrackRuntimeValues JorvQNTAudioProcessor::readKeyTrackRuntimeValues(int lane) const noexcept
+AudioEngine::KeyTrackRuntimeValues AudioEngine::readKeyTrackRuntimeValues(int lane) const noexcept
 {
     static constexpr auto columnRows = parameterRows(keyTrackParameterIds);
     static constexpr auto extendedRows = parameterRows(keyTrackExtendedParameterIds);
@@ -369,7 +369,7 @@ JorvQNTAudioProcessor::KeyTrackRuntimeValues JorvQNTAudioProcessor::readKeyTrack
     return v;
 }
 
-void JorvQNTAudioProcessor::processKeyTrackMidiMessage(const juce::MidiMessage& message)
+void AudioEngine::processKeyTrackMidiMessage(const juce::MidiMessage& message)
 {
     const auto* data = message.getRawData();
     const int size = message.getRawDataSize();
@@ -387,7 +387,7 @@ void JorvQNTAudioProcessor::processKeyTrackMidiMessage(const juce::MidiMessage& 
 // Reset and the editor's clear request: the held-note table and the four lane
 // states are cleared, the last note number set to -1 and its channel to 0.
 // Only the reset starts the note-on stamps again.
-void JorvQNTAudioProcessor::clearKeyTrackNotes(bool clearStampCounter) noexcept
+void AudioEngine::clearKeyTrackNotes(bool clearStampCounter) noexcept
 {
     heldNotes.clear(clearStampCounter);
     for (auto& lane : keyTrackLanes)
@@ -398,7 +398,7 @@ void JorvQNTAudioProcessor::clearKeyTrackNotes(bool clearStampCounter) noexcept
 
 // Block start: the four lanes' settings, lanes without a page let go, and
 // whether a lane can move a value in this block.
-void JorvQNTAudioProcessor::prepareKeyTrackBlock(BlockContext& block) noexcept
+void AudioEngine::prepareKeyTrackBlock(BlockContext& block) noexcept
 {
     bool anyLaneLive = false;
     for (int lane = 0; lane < numKeyTrackLanes; ++lane)
@@ -420,7 +420,7 @@ void JorvQNTAudioProcessor::prepareKeyTrackBlock(BlockContext& block) noexcept
 // Lane `lane` stepped once for every sample since the previous control point,
 // each step from the same target: nothing but a MIDI event, which comes with
 // a control point of its own, changes a lane's notes in between.
-void JorvQNTAudioProcessor::stepKeyTrackLaneOverControlStep(size_t lane, bool hold, float& target) noexcept
+void AudioEngine::stepKeyTrackLaneOverControlStep(size_t lane, bool hold, float& target) noexcept
 {
     const float base = target;
     for (int k = 0; k < engine.controlStep.samples; ++k)
@@ -434,7 +434,7 @@ void JorvQNTAudioProcessor::stepKeyTrackLaneOverControlStep(size_t lane, bool ho
 // The lanes on an LFO page, before the LFOs of the sample run: dest 0..5 is
 // the LFO's Speed, Interlace, Offset, Slew, Depth or Phase, and the LFO's
 // settings go back into range afterwards. Lanes on no page let go here.
-void JorvQNTAudioProcessor::routeKeyTrackLanesToLfos(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
+void AudioEngine::routeKeyTrackLanesToLfos(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
                                                      std::array<LfoRuntimeValues, numLfos>& lfoSettings) noexcept
 {
     for (size_t lane = 0; lane < (size_t) numKeyTrackLanes; ++lane)
@@ -461,7 +461,7 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToLfos(const std::array<KeyTrackRu
 // The lanes on the chorus page, after every LFO of the sample: a core value
 // directly, a tap-map global through the lane's 0..127 scale, a side's value
 // as an offset from its routing base. Lanes on no page let go here too.
-void JorvQNTAudioProcessor::routeKeyTrackLanesToChorus(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
+void AudioEngine::routeKeyTrackLanesToChorus(const std::array<KeyTrackRuntimeValues, 4>& lanes, bool hold,
                                                        std::array<float, numCoreParameters>& coreModulated,
                                                        std::array<std::array<float, numMainSideControls>, 2>& perSideModulation,
                                                        CustomTapSnapshot& workingTapMap) noexcept
@@ -516,7 +516,7 @@ void JorvQNTAudioProcessor::routeKeyTrackLanesToChorus(const std::array<KeyTrack
 // The value a routing source moves a side's control from: the side's own
 // smoothed value while it is overridden, else the shared value (for the lane,
 // the neutral lane of the width).
-float JorvQNTAudioProcessor::perSideRoutingBase(int control, int side, const std::array<float, numCoreParameters>& coreModulated) const noexcept
+float AudioEngine::perSideRoutingBase(int control, int side, const std::array<float, numCoreParameters>& coreModulated) const noexcept
 {
     const int k = std::clamp(control, 0, numMainSideControls - 1);
     if (mainSideControlActiveForChannel(k, side))

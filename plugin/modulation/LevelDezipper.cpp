@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 using namespace jorv::qnt;
 
@@ -6,7 +6,7 @@ using namespace jorv::qnt;
 // moves them; a 36 ms one-pole smooths those jumps into fades. Delay, depth,
 // speed and width are left alone: the engines glide their taps themselves.
 
-void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockContext& block) noexcept
+void AudioEngine::runLevelDezipper(SampleFrame& frame, const BlockContext& block) noexcept
 {
     // The block's switch is tested once, outside the loops: the smoothers'
     // own stores could otherwise be taken to change it, and it would be read
@@ -40,7 +40,7 @@ void JorvQNTAudioProcessor::runLevelDezipper(SampleFrame& frame, const BlockCont
 // A side whose feedback differs from the shared value (its override, its own
 // modulation or lanes) fades between values while modulation or motion may
 // make it jump; a side on the shared value is already smoothed above.
-void JorvQNTAudioProcessor::runSideFeedbackDezipper(SampleFrame& frame, const BlockContext& block) noexcept
+void AudioEngine::runSideFeedbackDezipper(SampleFrame& frame, const BlockContext& block) noexcept
 {
     constexpr size_t feedback = 4;
     const float shared = frame.coreModulated[feedback];

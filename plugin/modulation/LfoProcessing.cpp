@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include <limits>
 
@@ -8,7 +8,7 @@
 
 using namespace jorv::qnt;
 
-JorvQNTAudioProcessor::LfoRuntimeValues JorvQNTAudioProcessor::readLfoRuntimeValues(int lfoIndex) const noexcept
+AudioEngine::LfoRuntimeValues AudioEngine::readLfoRuntimeValues(int lfoIndex) const noexcept
 {
     const auto& pointers = rawParameterPointers.lfos[(size_t) std::clamp(lfoIndex, 0, numLfos - 1)];
     const auto read = [](ParameterValuePointer pointer) { return readParameter(pointer, std::numeric_limits<float>::quiet_NaN()); };
@@ -21,7 +21,7 @@ JorvQNTAudioProcessor::LfoRuntimeValues JorvQNTAudioProcessor::readLfoRuntimeVal
     return sanitiseLfoRuntimeValues(values);
 }
 
-float JorvQNTAudioProcessor::processLfo(int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
+float AudioEngine::processLfo(int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
                                         bool triggerEvent, bool playResetEvent, double beatPosition) noexcept
 {
     // The samples since the previous control point first, under this point's
@@ -37,18 +37,18 @@ float JorvQNTAudioProcessor::processLfo(int lfoIndex, const LfoRuntimeValues& va
     return stepLfo(lfoStates[(size_t) i], i, values, timing, synced, triggerEvent, playResetEvent, beatPosition, lfoRates);
 }
 
-float JorvQNTAudioProcessor::previewLfo(int lfoIndex, const LfoRuntimeValues& values) const noexcept
+float AudioEngine::previewLfo(int lfoIndex, const LfoRuntimeValues& values) const noexcept
 {
     return previewLfoOutput(lfoStates[(size_t) std::clamp(lfoIndex, 0, numLfos - 1)], values, lfoRates);
 }
 
-float JorvQNTAudioProcessor::oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept
+float AudioEngine::oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept
 {
     return jorv::qnt::oneShotWaveValue(wave, progress, phaseOffset, randomValue);
 }
 
 // Block start: the six LFOs' settings, read once from the parameters.
-void JorvQNTAudioProcessor::readLfoBlockValues(BlockContext& block) noexcept
+void AudioEngine::readLfoBlockValues(BlockContext& block) noexcept
 {
     for (int i = 0; i < numLfos; ++i)
         block.lfoValues[(size_t) i] = readLfoRuntimeValues(i);

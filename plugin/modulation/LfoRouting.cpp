@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include "plugin/core/Rounding.h"
 #include "plugin/modulation/FullRangeModulation.h"
@@ -71,7 +71,7 @@ bool anyKeyTrackLaneOnAPage(const std::array<KeyTrackRuntimeValues, numKeyTrackL
 }
 } // namespace
 
-bool JorvQNTAudioProcessor::mainSideControlActiveForChannel(int control, int side) const noexcept
+bool AudioEngine::mainSideControlActiveForChannel(int control, int side) const noexcept
 {
     // Any control of 4 or above is the lane, which the width-lane drag also
     // overrides; otherwise the side's switch decides, or, without a readable
@@ -87,7 +87,7 @@ namespace
 // The value a per-side control starts from at this moment of the sample.
 struct PerSideBaseInputs
 {
-    const JorvQNTAudioProcessor::CorePerSample& coreModulated;
+    const AudioEngine::CorePerSample& coreModulated;
     float overriddenValue;
     bool overridden;
 };
@@ -104,9 +104,9 @@ float perSideBase(int control, const PerSideBaseInputs& in) noexcept
 
 // One chorus destination 0..27 moved by an amount in 64ths (an LFO output
 // x 64, or an envelope slot's shaped amount x the envelope output).
-static void modulateChorusDestination(const JorvQNTAudioProcessor& processor, int d, float amount,
-                                      JorvQNTAudioProcessor::CorePerSample& coreModulated,
-                                      JorvQNTAudioProcessor::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
+static void modulateChorusDestination(const AudioEngine& processor, int d, float amount,
+                                      AudioEngine::CorePerSample& coreModulated,
+                                      AudioEngine::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
 {
     if (d < 12)
     {
@@ -126,9 +126,9 @@ static void modulateChorusDestination(const JorvQNTAudioProcessor& processor, in
 }
 
 // An LFO on the chorus page: its output on its destination.
-static void routeChorusPageLfo(const JorvQNTAudioProcessor& processor, const LfoRuntimeValues& values,
-                               float output, JorvQNTAudioProcessor::CorePerSample& coreModulated,
-                               JorvQNTAudioProcessor::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
+static void routeChorusPageLfo(const AudioEngine& processor, const LfoRuntimeValues& values,
+                               float output, AudioEngine::CorePerSample& coreModulated,
+                               AudioEngine::PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) noexcept
 {
     if (! (std::fabs(output) > idle))
         return;
@@ -136,14 +136,14 @@ static void routeChorusPageLfo(const JorvQNTAudioProcessor& processor, const Lfo
                               workingTapMap);
 }
 
-void JorvQNTAudioProcessor::routeLfoToChorus(const LfoRuntimeValues& values, float output, CorePerSample& coreModulated,
+void AudioEngine::routeLfoToChorus(const LfoRuntimeValues& values, float output, CorePerSample& coreModulated,
                                              PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept
 {
     if (nearest(values.page, 0, 9) == 1)
         routeChorusPageLfo(*this, values, output, coreModulated, perSideModulation, workingTapMap);
 }
 
-void JorvQNTAudioProcessor::routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept
+void AudioEngine::routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept
 {
     if (! (std::fabs(output) > idle) || nearest(values.page, 0, 9) < 9)
         return;
@@ -174,7 +174,7 @@ void JorvQNTAudioProcessor::routeLfoToEnv(const LfoRuntimeValues& values, float 
     env.trigger = clampFinite(env.trigger, 0.0f, 1.0f, 0.0f);
 }
 
-void JorvQNTAudioProcessor::processLfos(const CorePerSample& coreBase, CorePerSample& coreModulated, PerSideModulation& perSideModulation,
+void AudioEngine::processLfos(const CorePerSample& coreBase, CorePerSample& coreModulated, PerSideModulation& perSideModulation,
                                         const std::array<float, 5>& utilityBase, std::array<float, 5>& utilityModulated,
                                         const std::array<LfoRuntimeValues, numLfos>& blockLfoValues,
                                         std::array<LfoRuntimeValues, numLfos>& lfoSettings, std::array<float, 6>& xyValues,

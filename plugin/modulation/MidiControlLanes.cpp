@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/StateTreeFunctions.h"
 
@@ -7,7 +7,7 @@
 namespace ids = jorv::qnt::stateid;
 using namespace jorv::qnt::statetree;
 
-JorvQNTAudioProcessor::MidiControlLane JorvQNTAudioProcessor::sanitisedMidiControlLane(const MidiControlLane& lane) noexcept
+jorv::qnt::AudioEngine::MidiControlLane jorv::qnt::AudioEngine::sanitisedMidiControlLane(const MidiControlLane& lane) noexcept
 {
     auto finiteIn = [](float value, float lo, float hi, float fallback) { return std::isfinite(value) ? juce::jlimit(lo, hi, value) : fallback; };
 
@@ -22,7 +22,7 @@ JorvQNTAudioProcessor::MidiControlLane JorvQNTAudioProcessor::sanitisedMidiContr
     return result;
 }
 
-JorvQNTAudioProcessor::MidiControlLane JorvQNTAudioProcessor::readMidiControlLane(const juce::ValueTree& root, int index)
+jorv::qnt::AudioEngine::MidiControlLane jorv::qnt::AudioEngine::readMidiControlLane(const juce::ValueTree& root, int index)
 {
     const auto i = (size_t) juce::jlimit(0, numMidiControlLanes - 1, index);
     MidiControlLane lane;
@@ -36,7 +36,7 @@ JorvQNTAudioProcessor::MidiControlLane JorvQNTAudioProcessor::readMidiControlLan
     return sanitisedMidiControlLane(lane);
 }
 
-void JorvQNTAudioProcessor::writeMidiControlLane(juce::ValueTree& root, int index, const MidiControlLane& lane)
+void jorv::qnt::AudioEngine::writeMidiControlLane(juce::ValueTree& root, int index, const MidiControlLane& lane)
 {
     const auto i = (size_t) juce::jlimit(0, numMidiControlLanes - 1, index);
     const auto clean = sanitisedMidiControlLane(lane);
@@ -50,7 +50,7 @@ void JorvQNTAudioProcessor::writeMidiControlLane(juce::ValueTree& root, int inde
 }
 
 // Fills the lanes from the root and restarts every lane's glide.
-void JorvQNTAudioProcessor::loadMidiControlLanesFromState()
+void jorv::qnt::AudioEngine::loadMidiControlLanesFromState()
 {
     const auto& root = valueTreeState.state;
     const juce::ScopedLock lock(stateGuards.stateLock);
@@ -61,7 +61,7 @@ void JorvQNTAudioProcessor::loadMidiControlLanesFromState()
 
 // The lanes as they stand, each with a new generation: the audio thread
 // restarts the glides at its next block.
-void JorvQNTAudioProcessor::publishMidiControlLanes()
+void jorv::qnt::AudioEngine::publishMidiControlLanes()
 {
     const juce::ScopedLock lock(stateGuards.stateLock);
     PublishedMidiControlLanes record;
@@ -73,7 +73,7 @@ void JorvQNTAudioProcessor::publishMidiControlLanes()
     publishedMidiControlLanes.publishWhenFree(record);
 }
 
-void JorvQNTAudioProcessor::writeMidiControlModeToState()
+void jorv::qnt::AudioEngine::writeMidiControlModeToState()
 {
     auto root = valueTreeState.state;
     if (! root.isValid())
@@ -82,7 +82,7 @@ void JorvQNTAudioProcessor::writeMidiControlModeToState()
     root.setProperty(ids::midiControlModeProperty, std::clamp(midiControlMode.load(), 0, 6), nullptr);
 }
 
-void JorvQNTAudioProcessor::writeMidiControlLaneToState(int lane)
+void jorv::qnt::AudioEngine::writeMidiControlLaneToState(int lane)
 {
     auto root = valueTreeState.state;
     const int index = lane >= 0 && lane <= 2 ? lane : 3;
@@ -95,7 +95,7 @@ void JorvQNTAudioProcessor::writeMidiControlLaneToState(int lane)
     writeMidiControlLane(root, index, values);
 }
 
-void JorvQNTAudioProcessor::setMidiControlLane(int lane, const MidiControlLane& values)
+void jorv::qnt::AudioEngine::setMidiControlLane(int lane, const MidiControlLane& values)
 {
     const int index = lane >= 0 && lane <= 2 ? lane : 3;
     {
@@ -108,19 +108,19 @@ void JorvQNTAudioProcessor::setMidiControlLane(int lane, const MidiControlLane& 
         setMidiControlMode(midiControlCustomMap);
 }
 
-JorvQNTAudioProcessor::MidiControlLane JorvQNTAudioProcessor::getMidiControlLane(int lane) const
+jorv::qnt::AudioEngine::MidiControlLane jorv::qnt::AudioEngine::getMidiControlLane(int lane) const
 {
     const juce::ScopedLock lock(stateGuards.stateLock);
     return midiControlLanes[(size_t) std::clamp(lane, 0, numMidiControlLanes - 1)];
 }
 
-void JorvQNTAudioProcessor::setMidiControlMode(int mode)
+void jorv::qnt::AudioEngine::setMidiControlMode(int mode)
 {
     midiControlMode.store(std::clamp(mode, 0, 6));
     writeMidiControlModeToState();
 }
 
-JorvQNTAudioProcessor::LearnedMidiControlSource JorvQNTAudioProcessor::getLearnedMidiControlSource() const noexcept
+jorv::qnt::AudioEngine::LearnedMidiControlSource jorv::qnt::AudioEngine::getLearnedMidiControlSource() const noexcept
 {
     return learnedMidiControlSource.read();
 }

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/core/Rounding.h"
 #include "plugin/engine/PerSideValues.h"
 
@@ -102,7 +102,7 @@ bool isControlEvent(const juce::MidiMessageMetadata& event) noexcept
 // The lanes as the message thread last published them; a lane whose
 // generation moved (a reload or an edit) starts its glide afresh. A copy
 // that cannot be read whole right now stays as it was for one more block.
-void JorvQNTAudioProcessor::takeMidiControlLanes() noexcept
+void AudioEngine::takeMidiControlLanes() noexcept
 {
     PublishedMidiControlLanes latest;
     if (! publishedMidiControlLanes.tryRead(latest, 4))
@@ -113,7 +113,7 @@ void JorvQNTAudioProcessor::takeMidiControlLanes() noexcept
     audioMidiControlLanes = latest;
 }
 
-void JorvQNTAudioProcessor::noteBlockMidiControlEvents(BlockContext& block, const juce::MidiBuffer& midi) const noexcept
+void AudioEngine::noteBlockMidiControlEvents(BlockContext& block, const juce::MidiBuffer& midi) const noexcept
 {
     block.midiControlEvents = false;
     for (const auto event : midi)
@@ -131,7 +131,7 @@ void JorvQNTAudioProcessor::noteBlockMidiControlEvents(BlockContext& block, cons
 //==============================================================================
 // Events and the sources' glide.
 
-void JorvQNTAudioProcessor::dispatchModulationMidiEvent(const juce::MidiMessage& message, SampleFrame&) noexcept
+void AudioEngine::dispatchModulationMidiEvent(const juce::MidiMessage& message, SampleFrame&) noexcept
 {
     const auto* data = message.getRawData();
     const int size = message.getRawDataSize();
@@ -145,7 +145,7 @@ void JorvQNTAudioProcessor::dispatchModulationMidiEvent(const juce::MidiMessage&
 
 // A lane's output at this control point: its source scaled into min..max,
 // glided over every sample since the previous point.
-float JorvQNTAudioProcessor::evaluateMidiControlLane(int lane) noexcept
+float AudioEngine::evaluateMidiControlLane(int lane) noexcept
 {
     const auto i = (size_t) lane;
     const auto& l = audioMidiControlLanes.lanes[i];
@@ -161,7 +161,7 @@ float JorvQNTAudioProcessor::evaluateMidiControlLane(int lane) noexcept
 
 // The sources glide toward their latest values, the key-track hold flag is
 // decided, and custom lanes on the XY values act before the LFOs.
-void JorvQNTAudioProcessor::runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
     // A step that left every source where it was is followed by the same step
@@ -207,7 +207,7 @@ void JorvQNTAudioProcessor::runMidiControlSources(SampleFrame& frame, BlockConte
 }
 
 // The chosen mode on the sample's modulated values, after the LFOs.
-void JorvQNTAudioProcessor::applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept
 {
     const int mode = block.midiControlMode;
     if (mode == midiControlOff)
@@ -233,7 +233,7 @@ void JorvQNTAudioProcessor::applyMidiControlMap(SampleFrame& frame, BlockContext
     }
 }
 
-void JorvQNTAudioProcessor::applyMidiControlMode(int mode, const MidiControlRuntime& sources, CoreValues& core,
+void AudioEngine::applyMidiControlMode(int mode, const MidiControlRuntime& sources, CoreValues& core,
                                                  std::array<std::array<float, numMainSideControls>, 2>&, CustomTapSnapshot& map) const noexcept
 {
     const auto positive = [](float x) { return std::max(0.0f, x); };
@@ -264,7 +264,7 @@ void JorvQNTAudioProcessor::applyMidiControlMode(int mode, const MidiControlRunt
     }
 }
 
-void JorvQNTAudioProcessor::applyMidiControlLaneTarget(int target, float u, CoreValues& core,
+void AudioEngine::applyMidiControlLaneTarget(int target, float u, CoreValues& core,
                                                        std::array<std::array<float, numMainSideControls>, 2>& perSide,
                                                        CustomTapSnapshot& map) const noexcept
 {
@@ -306,7 +306,7 @@ void JorvQNTAudioProcessor::applyMidiControlLaneTarget(int target, float u, Core
 
 // Nothing of the map moves inside the block: no control event arrives, and
 // neither the macro sources nor a custom lane would move with another step.
-bool JorvQNTAudioProcessor::midiControlSourcesAtRest(const BlockContext& block) const noexcept
+bool AudioEngine::midiControlSourcesAtRest(const BlockContext& block) const noexcept
 {
     if (block.midiControlMode == midiControlOff)
         return true;
@@ -332,7 +332,7 @@ bool JorvQNTAudioProcessor::midiControlSourcesAtRest(const BlockContext& block) 
     return true;
 }
 
-void JorvQNTAudioProcessor::resetMidiControlSources() noexcept
+void AudioEngine::resetMidiControlSources() noexcept
 {
     midiControlSources.reset();
     midiControlInput = {};

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include "plugin/core/Rounding.h"
 
@@ -71,7 +71,7 @@ bool triggerActive(const LfoOscillatorState& state, int trigger) noexcept
 
 // At the end of a processed block: the last computed sample's values (the
 // last run's values, which hold until the block's end) and the LFO states.
-void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::captureModulationDisplay(const SampleFrame& frame, BlockContext& block) noexcept
 {
     auto& d = block.displayCapture;
     d.coreBase = frame.coreBase;
@@ -138,7 +138,7 @@ void JorvQNTAudioProcessor::captureModulationDisplay(const SampleFrame& frame, B
     d.valid = true;
 }
 
-JorvQNTAudioProcessor::ModulationSnapshot JorvQNTAudioProcessor::getModulationSnapshot() const noexcept
+AudioEngine::ModulationSnapshot AudioEngine::getModulationSnapshot() const noexcept
 {
     return modulationDisplay.read();
 }

@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 
 #include "plugin/core/Rounding.h"
 
@@ -29,7 +29,7 @@ bool motionLanesMoveLevels(const MotionBlockLanes& lanes) noexcept
 } // namespace
 
 // Sets block.midiControlMode (0..6) and block.motionPlaybackActive.
-void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexcept
+void AudioEngine::readModulationBlockFlags(BlockContext& block) noexcept
 {
     block.midiControlMode = std::clamp(midiControlMode.load(std::memory_order_relaxed), 0, 6);
 
@@ -44,7 +44,7 @@ void JorvQNTAudioProcessor::readModulationBlockFlags(BlockContext& block) noexce
 // envelope, key tracking and LFOs for the block, and sets
 // block.morphCornersCopied, anyLfo, lfoToEnvelope, levelModulation, slewGuard
 // and modulationNeeded. Runs after the tap snapshot (block.tapSnapshot) is taken.
-void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
+void AudioEngine::prepareModulationBlock(BlockContext& block) noexcept
 {
     block.displayClearRequestsSeen = followModulationDisplayClears(false);
     readLfoBlockValues(block);
@@ -99,14 +99,14 @@ void JorvQNTAudioProcessor::prepareModulationBlock(BlockContext& block) noexcept
 // input, or while the sides the per-side merge takes from their own values
 // changed since it last ran (a side's feedback then starts a fade). A chosen
 // MIDI control mode without MIDI moves nothing.
-bool JorvQNTAudioProcessor::levelModulationAtRest(const BlockContext& block) const noexcept
+bool AudioEngine::levelModulationAtRest(const BlockContext& block) const noexcept
 {
     return midiControlSourcesAtRest(block) && levelDezippers.atRest() && block.sideOverrides == mergedSideOverrides;
 }
 
 // The shared part of the modulation merge, in its fixed order. Every stage
 // clamps what it changes before the next one reads it.
-void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::runModulationSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
     frame.xyValues = frame.morph;
@@ -158,7 +158,7 @@ void JorvQNTAudioProcessor::runModulationSources(SampleFrame& frame, BlockContex
 
 // Publishes the modulation display block and marks it valid, together
 // with the oscillator phases the tap display falls back to.
-void JorvQNTAudioProcessor::publishModulationDisplayBlock(const SampleFrame& frame, BlockContext& block) noexcept
+void AudioEngine::publishModulationDisplayBlock(const SampleFrame& frame, BlockContext& block) noexcept
 {
     oscillatorPhases.publish(chorus.chorusPhases[0], chorus.chorusPhases[1], chorus.driftPhase);
     captureModulationDisplay(frame, block);
@@ -169,7 +169,7 @@ void JorvQNTAudioProcessor::publishModulationDisplayBlock(const SampleFrame& fra
 // followed here (or `forgetAnyway`) also forgets the last note and the
 // key-track lanes' display values, which live in keyTrackDisplay between
 // publications. Returns the clear requests now followed.
-std::uint32_t JorvQNTAudioProcessor::followModulationDisplayClears(bool forgetAnyway) noexcept
+std::uint32_t AudioEngine::followModulationDisplayClears(bool forgetAnyway) noexcept
 {
     const auto requests = modulationDisplay.clearRequestsSeen();
     if (forgetAnyway || requests != servedDisplayClearRequests)
@@ -183,21 +183,21 @@ std::uint32_t JorvQNTAudioProcessor::followModulationDisplayClears(bool forgetAn
 // bypass and every clear asked for so far. The clear is followed here rather
 // than queued for the next processed block, which would also forget the
 // notes that arrive while bypassed: they stay the last note.
-void JorvQNTAudioProcessor::clearModulationDisplayForBypass(bool enteringBypass) noexcept
+void AudioEngine::clearModulationDisplayForBypass(bool enteringBypass) noexcept
 {
     modulationDisplay.publishCleared(followModulationDisplayClears(enteringBypass));
 }
 
 // Any thread. The block reads as cleared from now on; the audio thread's next
 // publication replaces it, and only the audio thread writes it.
-void JorvQNTAudioProcessor::clearModulationSnapshot() noexcept
+void AudioEngine::clearModulationSnapshot() noexcept
 {
     modulationDisplay.requestClear();
 }
 
 // Preparation: the LFO and Perlin rates of the new sample rate, and the level
 // and per-side feedback de-zippers marked uninitialised.
-void JorvQNTAudioProcessor::prepareModulationState() noexcept
+void AudioEngine::prepareModulationState() noexcept
 {
     lfoRates.sampleRate = engine.sampleRate;
     lfoRates.edge = engine.coefficients.lfoEdge;
@@ -210,7 +210,7 @@ void JorvQNTAudioProcessor::prepareModulationState() noexcept
 
 // Reset: LFO runtime states, Perlin offsets and state, envelope follower,
 // MIDI control source values and lanes, de-zippers.
-void JorvQNTAudioProcessor::resetModulationState() noexcept
+void AudioEngine::resetModulationState() noexcept
 {
     for (int i = 0; i < numLfos; ++i)
         lfoStates[(size_t) i] = freshLfoState(i);

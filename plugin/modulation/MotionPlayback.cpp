@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/modulation/MotionLoopCount.h"
 
 #include <cmath>
@@ -56,7 +56,7 @@ float loopPhaseOf(bool syncRecorded, float loopBeats, float syncOffsetBeats, dou
 }
 } // namespace
 
-float JorvQNTAudioProcessor::motionLoopPhase(int lane, double beatPosition) const noexcept
+float AudioEngine::motionLoopPhase(int lane, double beatPosition) const noexcept
 {
     const auto& runtime = (*motionRuntimeLanes)[(size_t) std::clamp(lane, 0, numMotionLanes - 1)];
     return loopPhaseOf(runtime.syncRecorded.load(std::memory_order_relaxed), runtime.loopBeats.load(std::memory_order_relaxed),
@@ -242,7 +242,7 @@ inline float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& c
 }
 } // namespace
 
-float JorvQNTAudioProcessor::evaluateMotionLane(int lane, float phase) noexcept
+float AudioEngine::evaluateMotionLane(int lane, float phase) noexcept
 {
     return evaluateMotionLaneChecked(lane, phase, 0, false);
 }
@@ -251,7 +251,7 @@ float JorvQNTAudioProcessor::evaluateMotionLane(int lane, float phase) noexcept
 // ran meanwhile (or runs now: odd) makes the evaluation 0, never a mix of old
 // and new points. With checkGeneration, a lane republished since the block
 // took it also gives 0.
-float JorvQNTAudioProcessor::evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept
+float AudioEngine::evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept
 {
     const auto index = (size_t) std::clamp(lane, 0, numMotionLanes - 1);
     const auto& runtime = (*motionRuntimeLanes)[index];
@@ -278,7 +278,7 @@ float JorvQNTAudioProcessor::evaluateMotionLaneChecked(int lane, float phase, st
 // listed by target kind. Playback runs while the recorder is not muted and at
 // least one lane holds motion. Everything a lane's phase needs that does not
 // change within the block is worked out here once.
-void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcept
+void AudioEngine::collectMotionBlockLanes(BlockContext& block) noexcept
 {
     auto& list = block.motionLanes;
     list.count = 0;
@@ -342,7 +342,7 @@ void JorvQNTAudioProcessor::collectMotionBlockLanes(BlockContext& block) noexcep
             list.bySideTarget[nextOfTarget[(size_t) (2 * lane.primary + lane.secondary)]++] = (std::uint8_t) k;
 }
 
-float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept
+float AudioEngine::motionLaneOffsetSum(const BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept
 {
     const auto& list = block.motionLanes;
     if (! block.motionPlaybackActive || ! list.has(kind))
@@ -373,7 +373,7 @@ float JorvQNTAudioProcessor::motionLaneOffsetSum(const BlockContext& block, doub
     return sum;
 }
 
-int JorvQNTAudioProcessor::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes, double beatPosition, int kind,
+int AudioEngine::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes, double beatPosition, int kind,
                                                    MotionLaneOffsets& offsets) noexcept
 {
     if (! lanes.has(kind))
@@ -394,7 +394,7 @@ int JorvQNTAudioProcessor::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes
 
 // The merge's motion step for core values (kind 1) and the tap map's globals
 // (kind 5), lanes in index order, each clamping at once.
-void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept
+void AudioEngine::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept
 {
     const auto& list = block.motionLanes;
     if (! block.motionPlaybackActive || ! (list.has(1) || list.has(5)))
@@ -436,7 +436,7 @@ void JorvQNTAudioProcessor::applyMotionLanesToCoreAndTapMap(SampleFrame& frame, 
 }
 
 // After the engines: the clock moves on by `samples` samples while lanes play.
-void JorvQNTAudioProcessor::advanceMotionClock(const BlockContext& block, int samples) noexcept
+void AudioEngine::advanceMotionClock(const BlockContext& block, int samples) noexcept
 {
     const double sampleRate = engine.sampleRate;
     if (! block.motionPlaybackActive || ! (sampleRate > 0.0) || samples <= 0)

@@ -13,7 +13,6 @@
 #include <vector>
 
 struct JorvQNTStateTestAccess;
-struct JorvQNTAudioProcessorTestAccess;
 
 namespace jorv::qnt
 {
@@ -148,7 +147,6 @@ private:
 
     // Tests set lanes and flags up as a recording or a restore would leave them.
     friend struct ::JorvQNTStateTestAccess;
-    friend struct ::JorvQNTAudioProcessorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE(MotionRecorder)
 };

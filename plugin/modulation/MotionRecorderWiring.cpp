@@ -1,4 +1,4 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/engine/AudioEngine.h"
 #include "plugin/core/ScopedGuardFlag.h"
 
 #include <algorithm>
@@ -10,32 +10,32 @@ using namespace jorv::qnt;
 // per-side readings, the quantise setting, the playback's loop phase, and
 // putting recorded controls back into the stores they live in.
 
-double JorvQNTAudioProcessor::motionRecorderNowMs()
+double AudioEngine::motionRecorderNowMs()
 {
     return millisecondClock();
 }
 
-BlockTempo JorvQNTAudioProcessor::motionRecorderBlockTempo() const
+BlockTempo AudioEngine::motionRecorderBlockTempo() const
 {
     return getLastBlockTempo();
 }
 
-JorvQNTAudioProcessor::MainSideControlSnapshot JorvQNTAudioProcessor::motionRecorderMainSideSnapshot() const
+AudioEngine::MainSideControlSnapshot AudioEngine::motionRecorderMainSideSnapshot() const
 {
     return mainSideStore.getMainSideControlSnapshot();
 }
 
-int JorvQNTAudioProcessor::motionRecorderQuantizeIndex() const
+int AudioEngine::motionRecorderQuantizeIndex() const
 {
     return motionRecordQuantizeIndex;
 }
 
-float JorvQNTAudioProcessor::motionRecorderLoopPhase(int lane, double beatPosition) const
+float AudioEngine::motionRecorderLoopPhase(int lane, double beatPosition) const
 {
     return motionLoopPhase(lane, beatPosition);
 }
 
-void JorvQNTAudioProcessor::restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores)
+void AudioEngine::restoreMotionBaselines(const std::vector<MotionRestoreValue>& restores)
 {
     const ScopedGuardFlag quiet(stateGuards.motionSuppressRecording);
 

@@ -21,7 +21,7 @@ public:
 
     bool restoreStateTree(juce::ValueTree tree, bool preserveMotion) override { return processor.stateStore->restoreStateTree(tree, preserveMotion); }
     bool restoreHostState(const void* data, int sizeInBytes) override { return processor.stateStore->restoreHostState(data, sizeInBytes); }
-    void requestSmoothedValuesSnap() override { processor.requestSmoothedValuesSnap(); }
+    void requestSmoothedValuesSnap() override { processor.getAudioEngine().requestSmoothedValuesSnap(); }
 
     void getRememberedEditorPresetIdentity(juce::File& presetFile, juce::File& editedFromFile, juce::String& presetLabel) const override
     {

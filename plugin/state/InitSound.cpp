@@ -27,7 +27,7 @@ void JorvQNTAudioProcessor::initialiseSound()
         parameter->endChangeGesture();
     }
 
-    setDryAuditionEnabled(false);
+    audioEngine.setDryAuditionEnabled(false);
     // Off before the reset (a reset keeps the on/off state) and after it.
     customTapMap.setCustomTapMapActive(false);
     customTapMap.resetCustomTapMap(true);
@@ -39,7 +39,7 @@ void JorvQNTAudioProcessor::initialiseSound()
         undoManager.beginNewTransaction("Reset blob controls");
         for (size_t axis = 0; axis < ids::blobControlProperties.size(); ++axis)
             root.setProperty(ids::blobControlProperties[axis], juce::String(blobControlDefaults[axis]), &undoManager);
-        stereoMirrorVisualSwapped = false;
+        audioEngine.stereoMirrorVisualSwapped = false;
         root.setProperty(ids::stereoMirrorVisualSwappedProperty, false, nullptr);
     }
 
@@ -48,14 +48,14 @@ void JorvQNTAudioProcessor::initialiseSound()
     {
         {
             const juce::ScopedLock lock(stateGuards.stateLock);
-            midiControlLanes[(size_t) lane] = MidiControlLane {};
+            audioEngine.midiControlLanes[(size_t) lane] = AudioEngine::MidiControlLane {};
         }
-        writeMidiControlLaneToState(lane);
+        audioEngine.writeMidiControlLaneToState(lane);
     }
     // New generations: the audio thread restarts every lane's glide.
-    publishMidiControlLanes();
-    if (getMidiControlMode() != 0)
-        setMidiControlMode(0);
+    audioEngine.publishMidiControlLanes();
+    if (audioEngine.getMidiControlMode() != 0)
+        audioEngine.setMidiControlMode(0);
 
     for (int control = 0; control < numMainSideControls; ++control)
         mainSideStore.clearMainSideControlOverrides(control, true);
@@ -66,5 +66,5 @@ void JorvQNTAudioProcessor::initialiseSound()
         motionRecorder.setMotionMuted(true);
 
     // The level a whole-state restore uses: every delay line starts clean.
-    raiseWetFlushRequest(2);
+    audioEngine.raiseWetFlushRequest(2);
 }

@@ -34,7 +34,7 @@ public:
 
     // Callers hold the bank's switch lock, under which the clock is replaced.
     double nowMs() override { return processor.millisecondClock(); }
-    double currentBpm() const override { return (double) processor.currentBpm.load(); }
+    double currentBpm() const override { return (double) processor.audioEngine.getCurrentBpm(); }
 
     std::vector<juce::File> presetFilesForProgramChanges() const override { return processor.presetLibrary->presetFilesForProgramChanges(); }
 

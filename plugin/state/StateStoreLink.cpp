@@ -40,20 +40,20 @@ public:
         // Everything is read before the first write: each write runs the tree
         // listener, which reloads the locks and the lanes from the tree as it
         // stands half-written.
-        const auto lanes = processor.midiControlLanes;
+        const auto lanes = processor.audioEngine.midiControlLanes;
         const auto locks = processor.patchRandomiser.randomPreclusions;
         const bool locksEnabled = processor.patchRandomiser.randomPreclusionsEnabled;
         juce::ValueTree settings("RootSettings");
         writePresetLocalSettings(settings);
-        settings.setProperty(ids::stereoMirrorVisualSwappedProperty, processor.stereoMirrorVisualSwapped, nullptr);
+        settings.setProperty(ids::stereoMirrorVisualSwappedProperty, processor.audioEngine.stereoMirrorVisualSwapped, nullptr);
 
         setPropertiesFrom(root, settings);
 
         // The listener has reloaded from the tree; the members keep what was
         // written, which is what they held (clamped) before.
-        processor.midiControlLanes = lanes;
-        for (auto& lane : processor.midiControlLanes)
-            lane = sanitisedMidiControlLane(lane);
+        processor.audioEngine.midiControlLanes = lanes;
+        for (auto& lane : processor.audioEngine.midiControlLanes)
+            lane = AudioEngine::sanitisedMidiControlLane(lane);
         processor.patchRandomiser.randomPreclusions = locks;
         processor.patchRandomiser.randomPreclusionsEnabled = locksEnabled;
     }
@@ -61,15 +61,15 @@ public:
     void writePresetLocalSettings(juce::ValueTree& settings) override
     {
         const auto& bank = *processor.programBank;
-        settings.setProperty(ids::manualTempoBpmProperty, processor.manualTempoBpm.load(), nullptr);
-        settings.setProperty(ids::dryAuditionEnabledProperty, processor.dryAuditionEnabled.load(), nullptr);
-        settings.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, processor.motionRecordQuantizeIndex), nullptr);
-        settings.setProperty(ids::midiControlModeProperty, processor.midiControlMode.load(), nullptr);
+        settings.setProperty(ids::manualTempoBpmProperty, processor.audioEngine.manualTempoBpm.load(), nullptr);
+        settings.setProperty(ids::dryAuditionEnabledProperty, processor.audioEngine.dryAuditionEnabled.load(), nullptr);
+        settings.setProperty(ids::motionRecordQuantizeProperty, juce::jlimit(0, 4, processor.audioEngine.motionRecordQuantizeIndex), nullptr);
+        settings.setProperty(ids::midiControlModeProperty, processor.audioEngine.midiControlMode.load(), nullptr);
         settings.setProperty(ids::midiProgramChangeEnabledProperty, bank.midiProgramChangeEnabled.load(), nullptr);
         settings.setProperty(ids::midiPresetNoteLoadingEnabledProperty, bank.midiPresetNoteLoadingEnabled.load(), nullptr);
         settings.setProperty(ids::midiPresetNoteChannelProperty, bank.midiPresetNoteChannel.load(), nullptr);
         for (int i = 0; i < numMidiControlLanes; ++i)
-            writeMidiControlLane(settings, i, processor.midiControlLanes[(size_t) i]);
+            AudioEngine::writeMidiControlLane(settings, i, processor.audioEngine.midiControlLanes[(size_t) i]);
         settings.setProperty(ids::randomPreclusionMaskStateProperty, randomLockMask(processor.patchRandomiser.randomPreclusions), nullptr);
         settings.setProperty(ids::randomPreclusionsEnabledStateProperty, processor.patchRandomiser.randomPreclusionsEnabled, nullptr);
     }
@@ -84,11 +84,11 @@ public:
         // Locks written before the switch existed were in force whenever any was set.
         randomiser.randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, kept != 0);
 
-        const float tempo = floatProperty(root, ids::manualTempoBpmProperty, (float) processor.manualTempoBpm.load());
-        processor.manualTempoBpm.store(std::isfinite(tempo) ? (double) juce::jlimit(20.0f, 300.0f, tempo) : 120.0);
-        processor.dryAuditionEnabled.store((bool) root.getProperty(ids::dryAuditionEnabledProperty, false));
-        processor.motionRecordQuantizeIndex = juce::jlimit(0, 4, statetree::intProperty(root, ids::motionRecordQuantizeProperty, 1));
-        processor.midiControlMode.store(juce::jlimit(0, 6, statetree::intProperty(root, ids::midiControlModeProperty, 0)));
+        const float tempo = floatProperty(root, ids::manualTempoBpmProperty, (float) processor.audioEngine.manualTempoBpm.load());
+        processor.audioEngine.manualTempoBpm.store(std::isfinite(tempo) ? (double) juce::jlimit(20.0f, 300.0f, tempo) : 120.0);
+        processor.audioEngine.dryAuditionEnabled.store((bool) root.getProperty(ids::dryAuditionEnabledProperty, false));
+        processor.audioEngine.motionRecordQuantizeIndex = juce::jlimit(0, 4, statetree::intProperty(root, ids::motionRecordQuantizeProperty, 1));
+        processor.audioEngine.midiControlMode.store(juce::jlimit(0, 6, statetree::intProperty(root, ids::midiControlModeProperty, 0)));
         auto& bank = *processor.programBank;
         bank.midiProgramChangeEnabled = (bool) root.getProperty(ids::midiProgramChangeEnabledProperty, true);
         bank.midiPresetNoteLoadingEnabled.store((bool) root.getProperty(ids::midiPresetNoteLoadingEnabledProperty, false));
@@ -96,12 +96,12 @@ public:
 
         if (processor.wrapperType == wrapperType_Standalone)
         {
-            processor.midiControlMode.store(0);
+            processor.audioEngine.midiControlMode.store(0);
             root.setProperty(ids::midiControlModeProperty, 0, nullptr);
         }
 
-        processor.loadMidiControlLanesFromState();
-        processor.stereoMirrorVisualSwapped = (bool) root.getProperty(ids::stereoMirrorVisualSwappedProperty, false);
+        processor.audioEngine.loadMidiControlLanesFromState();
+        processor.audioEngine.stereoMirrorVisualSwapped = (bool) root.getProperty(ids::stereoMirrorVisualSwappedProperty, false);
     }
 
     bool applyRootSetting(const juce::Identifier& property) override
@@ -120,11 +120,11 @@ public:
             randomiser.randomPreclusionsEnabled = (bool) root.getProperty(ids::randomPreclusionsEnabledStateProperty, mask != 0);
         }
         else if (property == ids::stereoMirrorVisualSwappedProperty)
-            processor.stereoMirrorVisualSwapped = (bool) root.getProperty(property, false);
+            processor.audioEngine.stereoMirrorVisualSwapped = (bool) root.getProperty(property, false);
         else if (property == ids::midiControlModeProperty)
-            processor.midiControlMode = intProperty(root, property, 0, 0, 6);
+            processor.audioEngine.midiControlMode = intProperty(root, property, 0, 0, 6);
         else if (property == ids::motionRecordQuantizeProperty)
-            processor.motionRecordQuantizeIndex = intProperty(root, property, 1, 0, 4);
+            processor.audioEngine.motionRecordQuantizeIndex = intProperty(root, property, 1, 0, 4);
         else if (property == ids::midiProgramChangeEnabledProperty)
             bank.midiProgramChangeEnabled = (bool) root.getProperty(property, true);
         else if (property == ids::midiPresetNoteLoadingEnabledProperty)
@@ -137,26 +137,26 @@ public:
         return true;
     }
 
-    void loadMidiControlLanesFromState() override { processor.loadMidiControlLanesFromState(); }
+    void loadMidiControlLanesFromState() override { processor.audioEngine.loadMidiControlLanesFromState(); }
 
     void normaliseMidiControlLanes(juce::ValueTree& root) const override
     {
         for (int i = 0; i < numMidiControlLanes; ++i)
-            writeMidiControlLane(root, i, readMidiControlLane(root, i));
+            AudioEngine::writeMidiControlLane(root, i, AudioEngine::readMidiControlLane(root, i));
     }
 
-    double manualTempoBpm() const override { return processor.manualTempoBpm.load(); }
-    void initialiseBlobControlAssignments() override { processor.initialiseBlobControlAssignments(); }
+    double manualTempoBpm() const override { return processor.audioEngine.manualTempoBpm.load(); }
+    void initialiseBlobControlAssignments() override { processor.audioEngine.initialiseBlobControlAssignments(); }
 
-    void raiseWetFlushRequest(int level) override { processor.raiseWetFlushRequest(level); }
+    void raiseWetFlushRequest(int level) override { processor.audioEngine.raiseWetFlushRequest(level); }
 
     void clearPublishedDisplayRecords() override
     {
-        processor.chorus.output.clearPublished();
-        processor.clearModulationSnapshot();
+        processor.audioEngine.clearPublishedMeters();
+        processor.audioEngine.clearModulationSnapshot();
     }
 
-    bool isCallingFromAudioCallback() const override { return processor.isCallingFromAudioCallback(); }
+    bool isCallingFromAudioCallback() const override { return processor.audioEngine.isCallingFromAudioCallback(); }
 
 private:
     JorvQNTAudioProcessor& processor;
@@ -173,9 +173,9 @@ JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRo
     settings.midiProgramChangeEnabled = programBank->midiProgramChangeEnabled;
     settings.midiPresetNoteLoadingEnabled = programBank->midiPresetNoteLoadingEnabled;
     settings.midiPresetNoteChannel = programBank->midiPresetNoteChannel;
-    settings.midiControlMode = midiControlMode;
-    settings.motionRecordQuantize = motionRecordQuantizeIndex;
-    settings.stereoMirrorVisualSwapped = stereoMirrorVisualSwapped;
+    settings.midiControlMode = audioEngine.midiControlMode;
+    settings.motionRecordQuantize = audioEngine.motionRecordQuantizeIndex;
+    settings.stereoMirrorVisualSwapped = audioEngine.stereoMirrorVisualSwapped;
     settings.randomLocks = patchRandomiser.randomPreclusions;
     settings.randomLocksEnabled = patchRandomiser.randomPreclusionsEnabled;
     return settings;

@@ -11,7 +11,7 @@ JorvQNTAudioProcessor::TapDisplaySnapshot JorvQNTAudioProcessor::getTapDisplaySn
 
     jorv::qnt::TapDisplayInputs inputs;
     inputs.map = customTapMap.getCustomTapSnapshot();
-    inputs.block = modulationDisplay.read();
+    inputs.block = audioEngine.readModulationDisplayBlock();
     inputs.mainSide = mainSideStore.getMainSideControlSnapshot();
     inputs.delay = jorv::qnt::readParameter(p.delay, missing);
     inputs.depth = jorv::qnt::readParameter(p.depth, missing);
@@ -22,7 +22,7 @@ JorvQNTAudioProcessor::TapDisplaySnapshot JorvQNTAudioProcessor::getTapDisplaySn
     inputs.drift = jorv::qnt::readParameter(p.drift, missing);
     inputs.driftWild = jorv::qnt::readParameter(p.driftWild, missing);
     inputs.gainCompensation = jorv::qnt::readParameter(p.gainCompensation, missing);
-    inputs.tempoBpm = static_cast<double>(currentBpm.load(std::memory_order_relaxed));
-    inputs.phases = oscillatorPhases.read();
+    inputs.tempoBpm = static_cast<double>(audioEngine.getCurrentBpm());
+    inputs.phases = audioEngine.readOscillatorPhases();
     return jorv::qnt::buildTapDisplaySnapshot(inputs);
 }

@@ -49,11 +49,11 @@ TEST(EditorConnection, WritesReachTheProcessor)
 {
     const WriteCase cases[] {
         { "dry audition on", [](EditorConnection& c) { c.setDryAuditionEnabled(true); },
-          [](JorvQNTAudioProcessor& p) { return p.isDryAuditionEnabled(); } },
+          [](JorvQNTAudioProcessor& p) { return p.getAudioEngine().isDryAuditionEnabled(); } },
         { "editor showing modulation", [](EditorConnection& c) { c.setEditorShowingModulation(true); },
-          [](JorvQNTAudioProcessor& p) { return p.isEditorShowingModulation(); } },
+          [](JorvQNTAudioProcessor& p) { return p.getAudioEngine().isEditorShowingModulation(); } },
         { "manual tempo 97", [](EditorConnection& c) { c.setManualTempoBpm(97.0); },
-          [](JorvQNTAudioProcessor& p) { return p.getManualTempoBpm() == 97.0; } },
+          [](JorvQNTAudioProcessor& p) { return p.getAudioEngine().getManualTempoBpm() == 97.0; } },
         { "depth to 33", [](EditorConnection& c) { c.setParameterPlainValue("depth", 33.0f, false); },
           [](JorvQNTAudioProcessor& p) { return p.getValueTreeState().getRawParameterValue("depth")->load() == 33.0f; } },
     };

@@ -321,9 +321,9 @@ TEST_F(UnreadableParameters, KeyTrackLanesReadTheirDefaults)
             SCOPED_TRACE(id);
             // A value away from the default first, so the fallback is what moves it back.
             processor.getValueTreeState().getRawParameterValue(id)->store(c.want == 0.0f ? 1.0f : c.want - 1.0f);
-            EXPECT_NE(processor.readKeyTrackRuntimeValues(lane - 1).*c.field, c.want);
+            EXPECT_NE(processor.getAudioEngine().readKeyTrackRuntimeValues(lane - 1).*c.field, c.want);
             makeUnreadable(id.c_str());
-            EXPECT_FLOAT_EQ(processor.readKeyTrackRuntimeValues(lane - 1).*c.field, c.want);
+            EXPECT_FLOAT_EQ(processor.getAudioEngine().readKeyTrackRuntimeValues(lane - 1).*c.field, c.want);
         }
 }
 
@@ -338,9 +338,9 @@ TEST_F(UnreadableParameters, EnvelopeSettingsReadTheirDefaults)
     {
         SCOPED_TRACE(id);
         processor.getValueTreeState().getRawParameterValue(id)->store(want == 0.0f ? 1.0f : want - 1.0f);
-        EXPECT_NE(processor.readEnvRuntimeValues().*field, want);
+        EXPECT_NE(processor.getAudioEngine().readEnvRuntimeValues().*field, want);
         makeUnreadable(id);
-        EXPECT_FLOAT_EQ(processor.readEnvRuntimeValues().*field, want);
+        EXPECT_FLOAT_EQ(processor.getAudioEngine().readEnvRuntimeValues().*field, want);
     }
 
     for (size_t slot = 0; slot < 4; ++slot)
@@ -350,8 +350,8 @@ TEST_F(UnreadableParameters, EnvelopeSettingsReadTheirDefaults)
         processor.getValueTreeState().getRawParameterValue("envAmount" + suffix)->store(50.0f);
         makeUnreadable(("envDest" + suffix).c_str());
         makeUnreadable(("envAmount" + suffix).c_str());
-        EXPECT_FLOAT_EQ(processor.readEnvRuntimeValues().destinations[slot], 0.0f) << slot;
-        EXPECT_FLOAT_EQ(processor.readEnvRuntimeValues().amounts[slot], 0.0f) << slot;
+        EXPECT_FLOAT_EQ(processor.getAudioEngine().readEnvRuntimeValues().destinations[slot], 0.0f) << slot;
+        EXPECT_FLOAT_EQ(processor.getAudioEngine().readEnvRuntimeValues().amounts[slot], 0.0f) << slot;
     }
 }
 

@@ -210,8 +210,8 @@ TEST_F(EditorTest, BypassMutesTheWetPathAndLeavesTheHostBypassAlone)
     const float hostBefore = hostBypass != nullptr ? hostBypass->getValue() : 0.0f;
 
     click(e.bypassButton);
-    EXPECT_TRUE(processor.isDryAuditionEnabled());
-    EXPECT_FALSE(processor.isAudioBypassed());
+    EXPECT_TRUE(processor.getAudioEngine().isDryAuditionEnabled());
+    EXPECT_FALSE(processor.getAudioEngine().isAudioBypassed());
     if (hostBypass != nullptr)
     {
         EXPECT_EQ(hostBypass->getValue(), hostBefore);
@@ -219,7 +219,7 @@ TEST_F(EditorTest, BypassMutesTheWetPathAndLeavesTheHostBypassAlone)
 
     // One history step: undo turns the wet path back on.
     e.performEditorUndo();
-    EXPECT_FALSE(processor.isDryAuditionEnabled());
+    EXPECT_FALSE(processor.getAudioEngine().isDryAuditionEnabled());
     EXPECT_FALSE(e.bypassButton.getToggleState());
 }
 

@@ -56,11 +56,11 @@ TEST_F(EditorTest, CreateEditorMakesTheEditorWithinItsLimits)
 // an editor can show them.
 TEST_F(EditorTest, TheProcessorKnowsWhileAnEditorShowsItsModulation)
 {
-    EXPECT_FALSE(processor.isEditorShowingModulation());
+    EXPECT_FALSE(processor.getAudioEngine().isEditorShowingModulation());
     openEditor();
-    EXPECT_TRUE(processor.isEditorShowingModulation());
+    EXPECT_TRUE(processor.getAudioEngine().isEditorShowingModulation());
     closeEditor();
-    EXPECT_FALSE(processor.isEditorShowingModulation());
+    EXPECT_FALSE(processor.getAudioEngine().isEditorShowingModulation());
 }
 
 TEST(EditorInitialSize, FollowsThePrimaryDisplaysUserArea)

@@ -261,7 +261,7 @@ TEST_F(EditorRepaintTest, AMeterIsRepaintedWhenItsCaptionChangesAndKeepsANewRead
     EXPECT_FALSE(recorder->touches(e.outputMeter.getBounds())) << "the other meter's caption held";
     recorder->forget();
 
-    JorvQNTAudioProcessor::LevelMeterSnapshot reading;
+    jorv::qnt::AudioEngine::LevelMeterSnapshot reading;
     reading.left = 0.5f;
     reading.rightClipped = true;
     e.inputMeter.setSnapshot(reading);

@@ -17,12 +17,12 @@ TEST(AudioBlockDriver, CountsProcessedAndBypassedBlocks)
     juce::MidiBuffer midi;
     processor.processBlockBypassed(buffer, midi);
     processor.processBlockBypassed(buffer, midi);
-    EXPECT_TRUE(processor.isAudioBypassed());
+    EXPECT_TRUE(processor.getAudioEngine().isAudioBypassed());
     processor.processBlock(buffer, midi);
 
-    EXPECT_EQ(processor.getAudioBlockCounter(), 3);
-    EXPECT_FALSE(processor.isAudioBypassed());
-    EXPECT_FALSE(processor.isInsideAudioCallback());
+    EXPECT_EQ(processor.getAudioEngine().getAudioBlockCounter(), 3);
+    EXPECT_FALSE(processor.getAudioEngine().isAudioBypassed());
+    EXPECT_FALSE(processor.getAudioEngine().isInsideAudioCallback());
 }
 
 TEST(AudioBlockDriver, EmptyBlockIsCountedAndPublishesNothing)
@@ -36,10 +36,10 @@ TEST(AudioBlockDriver, EmptyBlockIsCountedAndPublishesNothing)
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
     processor.processBlock(empty, midi);
 
-    EXPECT_EQ(processor.getAudioBlockCounter(), 2);
+    EXPECT_EQ(processor.getAudioEngine().getAudioBlockCounter(), 2);
     EXPECT_TRUE(midi.isEmpty());
-    EXPECT_EQ(processor.getInputLevelMeter().left, 0.0f);
-    EXPECT_FALSE(processor.getAudioActivity().valid);
+    EXPECT_EQ(processor.getAudioEngine().getInputLevelMeter().left, 0.0f);
+    EXPECT_FALSE(processor.getAudioEngine().getAudioActivity().valid);
 }
 
 TEST(AudioBlockDriver, BypassLeavesTheAudioAndClearsTheMidi)
@@ -113,7 +113,7 @@ TEST(AudioBlockDriver, UnpreparedProcessorPassesAudioUntouched)
     juce::MidiBuffer midi;
     processor.processBlock(buffer, midi);
     EXPECT_EQ(buffer.getSample(0, 15), 0.5f);
-    EXPECT_EQ(processor.getAudioBlockCounter(), 1);
+    EXPECT_EQ(processor.getAudioEngine().getAudioBlockCounter(), 1);
 }
 
 //==============================================================================
@@ -122,11 +122,11 @@ TEST(AudioBlockDriver, UnpreparedProcessorPassesAudioUntouched)
 TEST(WetFlushRequest, RaisingNeverLowers)
 {
     JorvQNTAudioProcessor processor;
-    processor.raiseWetFlushRequest(1);
-    EXPECT_EQ(processor.getWetFlushRequest(), 1);
-    processor.raiseWetFlushRequest(2);
-    processor.raiseWetFlushRequest(1);
-    EXPECT_EQ(processor.getWetFlushRequest(), 2);
+    processor.getAudioEngine().raiseWetFlushRequest(1);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 1);
+    processor.getAudioEngine().raiseWetFlushRequest(2);
+    processor.getAudioEngine().raiseWetFlushRequest(1);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 2);
 }
 
 TEST(WetFlushRequest, ServedRequestIsLoweredOnlyFromTheLevelRead)
@@ -155,17 +155,17 @@ TEST(WetFlushRequest, SilentBlockServesTheRequestAndFlushesTheWetPath)
 {
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(44100.0, 512);
-    processor.raiseWetFlushRequest(2);
+    processor.getAudioEngine().raiseWetFlushRequest(2);
     processSilence(processor, 64);
-    EXPECT_EQ(processor.getWetFlushRequest(), 0);
-    EXPECT_TRUE(processor.getChorusEngine().engines.delayLinesClear);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 0);
+    EXPECT_TRUE(processor.getAudioEngine().getChorusEngine().engines.delayLinesClear);
 }
 
 TEST(WetFlushRequest, PlayingBlockKeepsTheRequestForLater)
 {
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(44100.0, 512);
-    processor.raiseWetFlushRequest(1);
+    processor.getAudioEngine().raiseWetFlushRequest(1);
     processConstant(processor, 64, 0.5f, 0.5f);
-    EXPECT_EQ(processor.getWetFlushRequest(), 1);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 1);
 }

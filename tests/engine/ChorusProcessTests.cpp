@@ -258,19 +258,19 @@ TEST(ChorusProcess, FullScaleDryAtPlusEighteenSetsBothClipFlags)
     EXPECT_NEAR(out.getSample(0, blockSize - 1), 7.94f, 0.01f);
     EXPECT_NEAR(out.getSample(1, blockSize - 1), -7.94f, 0.01f);
 
-    const auto output = processor.getOutputLevelMeter();
+    const auto output = processor.getAudioEngine().getOutputLevelMeter();
     EXPECT_EQ(output.left, 1.0f);
     EXPECT_TRUE(output.leftClipped && output.rightClipped);
-    const auto input = processor.getInputLevelMeter();
+    const auto input = processor.getAudioEngine().getInputLevelMeter();
     EXPECT_EQ(input.left, 1.0f); // the gained input, clamped to the meter's range
     EXPECT_TRUE(input.leftClipped && input.rightClipped);
-    const auto activity = processor.getAudioActivity();
+    const auto activity = processor.getAudioEngine().getAudioActivity();
     EXPECT_TRUE(activity.valid);
     EXPECT_NEAR(activity.inputRms, 1.0f, 1e-6);
 
     processor.reset();
-    EXPECT_FALSE(processor.getAudioActivity().valid);
-    EXPECT_EQ(processor.getOutputLevelMeter().left, 0.0f);
+    EXPECT_FALSE(processor.getAudioEngine().getAudioActivity().valid);
+    EXPECT_EQ(processor.getAudioEngine().getOutputLevelMeter().left, 0.0f);
 }
 
 TEST(ChorusProcess, HostileInputNeverLeavesAsNonFiniteOrSubnormal)
@@ -355,8 +355,8 @@ TEST(ChorusProcess, MaximumFeedbackForAMinuteStaysBoundedAndTheTailEndsInExactZe
     }
     EXPECT_GE(firstSilentBlock, 0);
     EXPECT_LT(firstSilentBlock, 5 * blocksPerSecond);
-    EXPECT_TRUE(processor.getChorusEngine().engines.delayLinesClear);
-    EXPECT_TRUE(processor.getChorusEngine().output.isWetPathFlushed());
+    EXPECT_TRUE(processor.getAudioEngine().getChorusEngine().engines.delayLinesClear);
+    EXPECT_TRUE(processor.getAudioEngine().getChorusEngine().output.isWetPathFlushed());
 }
 
 TEST(ChorusProcess, DefaultFeedbackTailIsFlushedAfterTheQuietHolds)
@@ -371,17 +371,17 @@ TEST(ChorusProcess, DefaultFeedbackTailIsFlushedAfterTheQuietHolds)
         signal.fill(buffer, blockSize);
         processor.processBlock(buffer, midi);
     }
-    ASSERT_FALSE(processor.getChorusEngine().engines.delayLinesClear);
+    ASSERT_FALSE(processor.getAudioEngine().getChorusEngine().engines.delayLinesClear);
 
     // 250 ms of quiet input and 350 ms of quiet tail: the lines are cleared.
     int samples = 0;
-    while (! processor.getChorusEngine().engines.delayLinesClear && samples < 5 * static_cast<int>(testSampleRate))
+    while (! processor.getAudioEngine().getChorusEngine().engines.delayLinesClear && samples < 5 * static_cast<int>(testSampleRate))
     {
         buffer.clear();
         processor.processBlock(buffer, midi);
         samples += blockSize;
     }
-    EXPECT_TRUE(processor.getChorusEngine().engines.delayLinesClear);
+    EXPECT_TRUE(processor.getAudioEngine().getChorusEngine().engines.delayLinesClear);
     EXPECT_GE(samples, static_cast<int>(0.35 * testSampleRate));
 }
 
@@ -406,7 +406,7 @@ TEST(ChorusProcess, MonoInputFeedsBothEnginesTheSameSample)
         ASSERT_TRUE(blockIsClean(buffer, blockSize));
     }
     // Both engines heard the same input; their delay lines hold the same writes.
-    const auto& engines = processor.getChorusEngine().engines;
+    const auto& engines = processor.getAudioEngine().getChorusEngine().engines;
     EXPECT_EQ(engines.delayLines[0].buffer[100], engines.delayLines[1].buffer[100]);
     EXPECT_NE(engines.delayLines[0].buffer[100], 0.0f);
 }
@@ -458,7 +458,7 @@ TEST(ChorusProcess, SoundDoesNotDependOnTheHostsBlockSizes)
                 midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 64), n / 2 + 1);
         };
         hooks.afterBlock = [&](int position, int n) {
-            flushedInPause = flushedInPause || (c.pause && position + n < pauseEnd && processor.getChorusEngine().engines.delayLinesClear);
+            flushedInPause = flushedInPause || (c.pause && position + n < pauseEnd && processor.getAudioEngine().getChorusEngine().engines.delayLinesClear);
         };
         return renderInBlocks(processor, input, hooks);
     };
@@ -567,7 +567,7 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
               p.getCustomTapMap().setCustomTapJitter(step % 2 == 0 ? 0.7f : 0.0f);
           } },
         { "dry audition switched", [](JorvQNTAudioProcessor&) {}, 2500,
-          [](JorvQNTAudioProcessor& p, int position) { p.setDryAuditionEnabled((position / 2500) % 2 == 1); } },
+          [](JorvQNTAudioProcessor& p, int position) { p.getAudioEngine().setDryAuditionEnabled((position / 2500) % 2 == 1); } },
         // The output stage's controls gliding at every sample of a chunk:
         // output gain, grit (now and then from off), mix (now and then to
         // zero, which lets a held makeup go), compensation switched, so its
@@ -581,9 +581,9 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
               setPlainParameter(p, "mix", step % 5 == 0 ? 0.0f : 127.0f * random.nextFloat());
               setPlainParameter(p, "gainCompensation", step % 4 < 2 ? 1.0f : 0.0f);
               if (step % 6 == 1)
-                  p.requestMakeupMatch();
+                  p.getAudioEngine().requestMakeupMatch();
               if (step % 6 == 4)
-                  p.requestMakeupReset();
+                  p.getAudioEngine().requestMakeupReset();
           } },
     };
 
@@ -593,7 +593,7 @@ TEST(ChorusProcess, MovingControlsSoundTheSameInLongBlocksAndSampleBySample)
         processor.setPlayConfigDetails(c.inputs, 2, c.sampleRate, 512);
         c.setUp(processor);
         processor.prepareToPlay(c.sampleRate, 512);
-        processor.setControlInterval(1);
+        processor.getAudioEngine().setControlInterval(1);
 
         Signal signal;
         juce::AudioBuffer<float> input(2, total);

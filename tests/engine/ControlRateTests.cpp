@@ -67,7 +67,7 @@ std::array<std::vector<float>, 2> renderSine(int controlInterval, double rate, i
     FakePlayHead playHead;
     playHead.set(120.0, 0.0, true);
     processor.setPlayHead(&playHead);
-    processor.setControlInterval(controlInterval);
+    processor.getAudioEngine().setControlInterval(controlInterval);
     setUp(processor, 0);
     processor.prepareToPlay(rate, blockSize);
 

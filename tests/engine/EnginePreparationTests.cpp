@@ -48,10 +48,10 @@ TEST(EnginePreparation, SizesBuffersRampsAndGlidesForTheRate)
         JorvQNTAudioProcessor processor;
         processor.prepareToPlay(c.hostRate, 512);
 
-        const auto& engine = processor.getEngineState();
+        const auto& engine = processor.getAudioEngine().getEngineState();
         EXPECT_EQ(engine.sampleRate, c.preparedRate);
 
-        const auto& chorus = processor.getChorusEngine();
+        const auto& chorus = processor.getAudioEngine().getChorusEngine();
         for (const auto& line : chorus.engines.delayLines)
         {
             EXPECT_EQ(line.buffer.size(), c.delayLineLength);
@@ -84,12 +84,12 @@ TEST(EnginePreparation, TunesFeedbackAndInputFilters)
         JorvQNTAudioProcessor processor;
         processor.prepareToPlay(c.rate, 512);
 
-        for (const auto& section : processor.getChorusEngine().engines.feedbackLowpass)
+        for (const auto& section : processor.getAudioEngine().getChorusEngine().engines.feedbackLowpass)
             EXPECT_NEAR(section.cutoffHz, c.feedbackLowpassHz, 0.01f);
-        for (const auto& section : processor.getChorusEngine().engines.feedbackHighpass)
+        for (const auto& section : processor.getAudioEngine().getChorusEngine().engines.feedbackHighpass)
             EXPECT_EQ(section.cutoffHz, 24.0f);
 
-        const auto& engine = processor.getEngineState();
+        const auto& engine = processor.getAudioEngine().getEngineState();
         for (const auto* filters : { &engine.inputFilters, &engine.envelopeInputFilters })
             for (const auto& filter : *filters)
             {
@@ -149,7 +149,7 @@ TEST(EnginePreparation, RampsStartAtTheirTargets)
     setPlainParameter(processor, "delay", 100.0f);
     processor.prepareToPlay(48000.0, 512);
 
-    const auto& ramps = processor.getEngineState().ramps;
+    const auto& ramps = processor.getAudioEngine().getEngineState().ramps;
     EXPECT_FALSE(ramps[ramp::delay].isGliding());
     EXPECT_FLOAT_EQ(ramps[ramp::delay].value(), 100.0f);
     EXPECT_FLOAT_EQ(ramps[ramp::dryAuditionGate].value(), 1.0f);
@@ -163,18 +163,18 @@ TEST(EnginePreparation, ResetReturnsTheEngineToSilenceAndKeepsTheTuning)
     // Play something through, leave requests and ramps in flight.
     setPlainParameter(processor, "delay", 10.0f);
     processConstant(processor, 256, 0.5f, -0.5f);
-    processor.raiseWetFlushRequest(2);
+    processor.getAudioEngine().raiseWetFlushRequest(2);
 
     processor.reset();
 
-    const auto& engine = processor.getEngineState();
+    const auto& engine = processor.getAudioEngine().getEngineState();
     EXPECT_EQ(engine.sampleRate, 48000.0);
     EXPECT_EQ(engine.ramps[ramp::delay].rampLength, 863);
     EXPECT_FALSE(engine.ramps[ramp::delay].isGliding());
     EXPECT_FLOAT_EQ(engine.ramps[ramp::delay].value(), 10.0f);
     EXPECT_FALSE(engine.silentChange.valid);
     EXPECT_FALSE(engine.transportWasPlaying);
-    EXPECT_EQ(processor.getWetFlushRequest(), 0);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 0);
 
     for (const auto& filter : engine.inputFilters)
     {
@@ -185,20 +185,20 @@ TEST(EnginePreparation, ResetReturnsTheEngineToSilenceAndKeepsTheTuning)
         EXPECT_GT(filter.lowA.coefficient, 0.0f); // tuning kept
     }
 
-    const auto& chorus = processor.getChorusEngine();
+    const auto& chorus = processor.getAudioEngine().getChorusEngine();
     EXPECT_TRUE(chorus.engines.delayLinesClear);
     for (const auto& line : chorus.engines.delayLines)
         EXPECT_EQ(line.buffer.size(), 13449u);
     EXPECT_EQ(chorus.output.getMakeupGain(), 1.0f);
 
-    const auto input = processor.getInputLevelMeter();
-    const auto output = processor.getOutputLevelMeter();
+    const auto input = processor.getAudioEngine().getInputLevelMeter();
+    const auto output = processor.getAudioEngine().getOutputLevelMeter();
     EXPECT_EQ(input.left, 0.0f);
     EXPECT_EQ(output.right, 0.0f);
     EXPECT_FALSE(input.leftClipped || input.rightClipped || output.leftClipped || output.rightClipped);
-    EXPECT_FALSE(processor.getAudioActivity().valid);
+    EXPECT_FALSE(processor.getAudioEngine().getAudioActivity().valid);
 
-    const auto& clock = processor.getStandaloneMidiClockState();
+    const auto& clock = processor.getAudioEngine().getStandaloneMidiClockState();
     EXPECT_EQ(clock.sampleClock, 0u);
     EXPECT_FALSE(clock.detected);
 }
@@ -210,10 +210,10 @@ TEST(EnginePreparation, SecondPreparationAtAnotherRateRetunesEverything)
     processConstant(processor, 64, 0.25f, 0.25f);
     processor.prepareToPlay(96000.0, 4096);
 
-    const auto& engine = processor.getEngineState();
+    const auto& engine = processor.getAudioEngine().getEngineState();
     EXPECT_EQ(engine.sampleRate, 96000.0);
     EXPECT_EQ(engine.ramps[ramp::mix].rampLength, 1727);
-    EXPECT_EQ(processor.getChorusEngine().engines.delayLines[1].buffer.size(), 26889u);
+    EXPECT_EQ(processor.getAudioEngine().getChorusEngine().engines.delayLines[1].buffer.size(), 26889u);
 }
 
 namespace

@@ -57,7 +57,7 @@ std::unique_ptr<JorvQNTAudioProcessor> makeProcessor(const RestingCase& c, bool 
     }
     if (viewer == Viewer::triggerSwitch)
         setPlainParameter(*processor, "envTriggerLfo3", 1.0f);
-    processor->setEditorShowingModulation(viewer == Viewer::editor);
+    processor->getAudioEngine().setEditorShowingModulation(viewer == Viewer::editor);
     processor->prepareToPlay(testSampleRate, c.blockSize);
     return processor;
 }
@@ -135,7 +135,7 @@ std::vector<std::pair<EnvelopeDisplay, EnvelopeDisplay>> runSideBySide(const Res
             EXPECT_EQ(guard.allocations(), 0u) << c.name << ", block " << b;
         }
         moving->processBlock(movingBuffer, movingMidi);
-        readings.emplace_back(resting->readEnvelopeDisplay(), moving->readEnvelopeDisplay());
+        readings.emplace_back(resting->getAudioEngine().readEnvelopeDisplay(), moving->getAudioEngine().readEnvelopeDisplay());
     }
     return readings;
 }
@@ -205,7 +205,7 @@ TEST(EnvelopeRestingRun, SlotSwitchedOnLaterHearsTheSameLevelWithTheEditorOpenOr
         closed->processBlock(closedBuffer, midi);
         fillMidi(midi, b, c.blockSize);
         open->processBlock(openBuffer, midi);
-        EXPECT_EQ(closed->readEnvelopeDisplay().envelopeLevel, open->readEnvelopeDisplay().envelopeLevel) << "block " << b;
+        EXPECT_EQ(closed->getAudioEngine().readEnvelopeDisplay().envelopeLevel, open->getAudioEngine().readEnvelopeDisplay().envelopeLevel) << "block " << b;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < c.blockSize; ++i)
             {

@@ -65,8 +65,8 @@ TEST(HostTempo, PlayHeadTempoIsClampedAndPositionPassesThrough)
         processor.prepareToPlay(48000.0, 512);
         processSilence(processor, 64);
 
-        EXPECT_FLOAT_EQ(processor.getCurrentBpm(), static_cast<float>(c.expectedBpm));
-        const auto tempo = processor.getLastBlockTempo();
+        EXPECT_FLOAT_EQ(processor.getAudioEngine().getCurrentBpm(), static_cast<float>(c.expectedBpm));
+        const auto tempo = processor.getAudioEngine().getLastBlockTempo();
         EXPECT_DOUBLE_EQ(tempo.bpm, c.expectedBpm);
         EXPECT_TRUE(tempo.beatValid);
         EXPECT_DOUBLE_EQ(tempo.beatPosition, 16.25);
@@ -96,21 +96,21 @@ TEST(HostTempo, WithoutHostTempoTheManualTempoIsUsed)
         FakePlayHead playHead;
         playHead.set(c.hostBpm, std::nullopt, false);
         processor.setPlayHead(&playHead);
-        processor.setManualTempoBpm(c.manual);
+        processor.getAudioEngine().setManualTempoBpm(c.manual);
         processor.prepareToPlay(44100.0, 512);
         processSilence(processor, 32);
 
-        EXPECT_DOUBLE_EQ(processor.getLastBlockTempo().bpm, c.expected) << "manual " << c.manual;
-        EXPECT_FALSE(processor.getLastBlockTempo().beatValid);
+        EXPECT_DOUBLE_EQ(processor.getAudioEngine().getLastBlockTempo().bpm, c.expected) << "manual " << c.manual;
+        EXPECT_FALSE(processor.getAudioEngine().getLastBlockTempo().beatValid);
         processor.setPlayHead(nullptr);
     }
 
     JorvQNTAudioProcessor noPlayHead;
-    noPlayHead.setManualTempoBpm(77.0);
+    noPlayHead.getAudioEngine().setManualTempoBpm(77.0);
     noPlayHead.prepareToPlay(44100.0, 512);
     processSilence(noPlayHead, 32);
-    EXPECT_FLOAT_EQ(noPlayHead.getCurrentBpm(), 77.0f);
-    EXPECT_FALSE(noPlayHead.getLastBlockTempo().beatValid);
+    EXPECT_FLOAT_EQ(noPlayHead.getAudioEngine().getCurrentBpm(), 77.0f);
+    EXPECT_FALSE(noPlayHead.getAudioEngine().getLastBlockTempo().beatValid);
 }
 
 TEST(HostTempo, NonFiniteBeatPositionCountsAsAbsent)
@@ -121,7 +121,7 @@ TEST(HostTempo, NonFiniteBeatPositionCountsAsAbsent)
     processor.setPlayHead(&playHead);
     processor.prepareToPlay(44100.0, 512);
     processSilence(processor, 32);
-    EXPECT_FALSE(processor.getLastBlockTempo().beatValid);
+    EXPECT_FALSE(processor.getAudioEngine().getLastBlockTempo().beatValid);
     processor.setPlayHead(nullptr);
 }
 
@@ -134,10 +134,10 @@ TEST(HostTempo, TransportStartIsReportedOnceUntilReset)
     processor.prepareToPlay(44100.0, 512);
 
     processSilence(processor, 16);
-    EXPECT_TRUE(processor.getEngineState().transportWasPlaying);
+    EXPECT_TRUE(processor.getAudioEngine().getEngineState().transportWasPlaying);
 
     processor.reset();
-    EXPECT_FALSE(processor.getEngineState().transportWasPlaying);
+    EXPECT_FALSE(processor.getAudioEngine().getEngineState().transportWasPlaying);
     processor.setPlayHead(nullptr);
 }
 
@@ -150,20 +150,20 @@ TEST(StandaloneMidiClock, TickIntervalsEstimateTheTempo)
     auto& processor = *fixture.processor;
 
     fixture.tickBlock(1000);
-    EXPECT_EQ(processor.getStandaloneMidiClockState().clockBpm, 0.0f); // one tick is no interval
+    EXPECT_EQ(processor.getAudioEngine().getStandaloneMidiClockState().clockBpm, 0.0f); // one tick is no interval
 
     fixture.tickBlock(1000);
-    EXPECT_FLOAT_EQ(processor.getStandaloneMidiClockState().clockBpm, 120.0f); // 48000 x 60 / (1000 x 24)
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().getStandaloneMidiClockState().clockBpm, 120.0f); // 48000 x 60 / (1000 x 24)
 
     // 923 samples is 130.01 BPM: the estimate moves 18 % of the way.
     fixture.tickBlock(923);
     fixture.tickBlock(1000);
-    EXPECT_NEAR(processor.getStandaloneMidiClockState().clockBpm, 121.8f, 0.003f);
+    EXPECT_NEAR(processor.getAudioEngine().getStandaloneMidiClockState().clockBpm, 121.8f, 0.003f);
 
     // Detected, no host tempo: the clock sets the block tempo.
     processSilence(processor, 16);
-    EXPECT_TRUE(processor.isStandaloneMidiClockDetected());
-    EXPECT_NEAR(processor.getCurrentBpm(), 121.8f, 0.003f);
+    EXPECT_TRUE(processor.getAudioEngine().isStandaloneMidiClockDetected());
+    EXPECT_NEAR(processor.getAudioEngine().getCurrentBpm(), 121.8f, 0.003f);
 }
 
 TEST(StandaloneMidiClock, IntervalsOutsideTheTempoRangeAreIgnoredButBecomeTheReference)
@@ -174,16 +174,16 @@ TEST(StandaloneMidiClock, IntervalsOutsideTheTempoRangeAreIgnoredButBecomeTheRef
     // Each block starts with one tick, so a tick's interval is the previous block's length.
     fixture.tickBlock(100);
     fixture.tickBlock(1000); // 100 samples: 1200 BPM, ignored
-    EXPECT_EQ(processor.getStandaloneMidiClockState().clockBpm, 0.0f);
+    EXPECT_EQ(processor.getAudioEngine().getStandaloneMidiClockState().clockBpm, 0.0f);
     fixture.tickBlock(16); // 1000 samples after the ignored tick
-    EXPECT_FLOAT_EQ(processor.getStandaloneMidiClockState().clockBpm, 120.0f);
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().getStandaloneMidiClockState().clockBpm, 120.0f);
 }
 
 TEST(StandaloneMidiClock, SongPositionSetsTheBeatInQuarterNotes)
 {
     StandaloneClockFixture fixture(48000.0);
     processWithMidi(*fixture.processor, 64, { { juce::MidiMessage::songPositionPointer(32), 10 } });
-    EXPECT_DOUBLE_EQ(fixture.processor->getStandaloneMidiClockState().anchorBeats, 8.0);
+    EXPECT_DOUBLE_EQ(fixture.processor->getAudioEngine().getStandaloneMidiClockState().anchorBeats, 8.0);
 }
 
 TEST(StandaloneMidiClock, StartRunsTheBeatFromZeroAndStopEndsIt)
@@ -196,18 +196,18 @@ TEST(StandaloneMidiClock, StartRunsTheBeatFromZeroAndStopEndsIt)
     // Start resets the beat at its sample; the block after it plays from there.
     fixture.tickBlock(1000, { { juce::MidiMessage::midiStart(), 0 } });
     fixture.tickBlock(1000);
-    EXPECT_TRUE(processor.isStandaloneMidiClockTransportRunning());
+    EXPECT_TRUE(processor.getAudioEngine().isStandaloneMidiClockTransportRunning());
 
     processSilence(processor, 16);
-    const auto tempo = processor.getLastBlockTempo();
+    const auto tempo = processor.getAudioEngine().getLastBlockTempo();
     EXPECT_TRUE(tempo.beatValid);
     // 2000 samples since Start at the clock's 120 BPM.
     EXPECT_NEAR(tempo.beatPosition, 2000.0 * 120.0 / (60.0 * 48000.0), 1e-9);
 
     processWithMidi(processor, 16, { { juce::MidiMessage::midiStop(), 0 } });
-    EXPECT_FALSE(processor.isStandaloneMidiClockTransportRunning());
+    EXPECT_FALSE(processor.getAudioEngine().isStandaloneMidiClockTransportRunning());
     processSilence(processor, 16);
-    EXPECT_FALSE(processor.getLastBlockTempo().beatValid);
+    EXPECT_FALSE(processor.getAudioEngine().getLastBlockTempo().beatValid);
 }
 
 TEST(StandaloneMidiClock, HostTempoWinsWhileTheClockStaysDetected)
@@ -221,8 +221,8 @@ TEST(StandaloneMidiClock, HostTempoWinsWhileTheClockStaysDetected)
     fixture.tickBlock(1000);
     fixture.tickBlock(1000);
     processSilence(processor, 16);
-    EXPECT_TRUE(processor.isStandaloneMidiClockDetected());
-    EXPECT_FLOAT_EQ(processor.getCurrentBpm(), 90.0f);
+    EXPECT_TRUE(processor.getAudioEngine().isStandaloneMidiClockDetected());
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().getCurrentBpm(), 90.0f);
     processor.setPlayHead(nullptr);
 }
 
@@ -230,7 +230,7 @@ TEST(StandaloneMidiClock, SilentClockTimesOutAfterTwoSeconds)
 {
     StandaloneClockFixture fixture(48000.0);
     auto& processor = *fixture.processor;
-    processor.setManualTempoBpm(100.0);
+    processor.getAudioEngine().setManualTempoBpm(100.0);
     fixture.tickBlock(1000);
     fixture.tickBlock(1000, { { juce::MidiMessage::midiStart(), 10 } });
     fixture.tickBlock(1000);
@@ -238,12 +238,12 @@ TEST(StandaloneMidiClock, SilentClockTimesOutAfterTwoSeconds)
     // The last message is the tick at sample 3000; detection lasts through sample 3000 + 96000.
     processSilence(processor, 96000 - 1000);
     processSilence(processor, 16);
-    EXPECT_TRUE(processor.isStandaloneMidiClockDetected());
+    EXPECT_TRUE(processor.getAudioEngine().isStandaloneMidiClockDetected());
     processSilence(processor, 1000);
     processSilence(processor, 16);
-    EXPECT_FALSE(processor.isStandaloneMidiClockDetected());
-    EXPECT_FALSE(processor.isStandaloneMidiClockTransportRunning());
-    EXPECT_FLOAT_EQ(processor.getCurrentBpm(), 100.0f);
+    EXPECT_FALSE(processor.getAudioEngine().isStandaloneMidiClockDetected());
+    EXPECT_FALSE(processor.getAudioEngine().isStandaloneMidiClockTransportRunning());
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().getCurrentBpm(), 100.0f);
 }
 
 TEST(StandaloneMidiClock, ClockMessagesAreIgnoredOutsideTheStandaloneWrapper)
@@ -254,10 +254,10 @@ TEST(StandaloneMidiClock, ClockMessagesAreIgnoredOutsideTheStandaloneWrapper)
     for (int i = 0; i < 3; ++i)
         processWithMidi(processor, 1000, { { juce::MidiMessage::midiClock(), 0 }, { juce::MidiMessage::midiStart(), 1 } });
 
-    const auto& clock = processor.getStandaloneMidiClockState();
+    const auto& clock = processor.getAudioEngine().getStandaloneMidiClockState();
     EXPECT_EQ(clock.clockBpm, 0.0f);
     EXPECT_FALSE(clock.running);
-    EXPECT_FALSE(processor.isStandaloneMidiClockDetected());
+    EXPECT_FALSE(processor.getAudioEngine().isStandaloneMidiClockDetected());
     EXPECT_EQ(clock.sampleClock, 3000u); // the sample clock still counts
 }
 
@@ -273,6 +273,6 @@ TEST(StandaloneMidiClock, BypassedBlocksStillFollowTheClock)
         midi.addEvent(juce::MidiMessage::midiClock(), 0);
         processor.processBlockBypassed(buffer, midi);
     }
-    EXPECT_FLOAT_EQ(processor.getStandaloneMidiClockState().clockBpm, 120.0f);
-    EXPECT_EQ(processor.getStandaloneMidiClockState().sampleClock, 2000u);
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().getStandaloneMidiClockState().clockBpm, 120.0f);
+    EXPECT_EQ(processor.getAudioEngine().getStandaloneMidiClockState().sampleClock, 2000u);
 }

@@ -330,7 +330,7 @@ TEST(InputStage, NonFiniteAndHugeSamplesAreSanitised)
         EXPECT_NEAR(buffer.getSample(0, i), dry(expected[i]), 1e-4f) << i;
         EXPECT_NEAR(buffer.getSample(1, i), dry(expected[6 - i]), 1e-4f) << i;
     }
-    for (const auto& filter : processor.getEngineState().inputFilters)
+    for (const auto& filter : processor.getAudioEngine().getEngineState().inputFilters)
         EXPECT_TRUE(std::isfinite(filter.lowA.state1) && std::isfinite(filter.high.state2));
 }
 
@@ -350,7 +350,7 @@ TEST(InputStage, MonoInputRunsOnlyTheLeftFilter)
     juce::MidiBuffer midi;
     processor.processBlock(buffer, midi);
 
-    const auto& filters = processor.getEngineState().inputFilters;
+    const auto& filters = processor.getAudioEngine().getEngineState().inputFilters;
     EXPECT_NE(filters[0].lowA.state1, 0.0f);
     EXPECT_EQ(filters[1].lowA.state1, 0.0f);
     EXPECT_NEAR(buffer.getSample(0, 255), 0.3f * inputGainOf(85.0f), 1e-5f);

@@ -143,7 +143,7 @@ TEST(ParameterSmoothing, HostParameterGlidesOverTheShortRamp)
 
     setPlainParameter(processor, "delay", 127.0f);
     processSilence(processor, 792);
-    const auto& delayRamp = processor.getEngineState().ramps[ramp::delay];
+    const auto& delayRamp = processor.getAudioEngine().getEngineState().ramps[ramp::delay];
     EXPECT_LT(delayRamp.value(), 127.0f);
     processSilence(processor, 1);
     EXPECT_EQ(delayRamp.value(), 127.0f);
@@ -156,7 +156,7 @@ TEST(ParameterSmoothing, SwitchesCrossFadeOverTheLongRamp)
 
     setPlainParameter(processor, "twelveTap", 1.0f);
     processSilence(processor, 2159);
-    const auto& twelve = processor.getEngineState().ramps[ramp::twelveTap];
+    const auto& twelve = processor.getAudioEngine().getEngineState().ramps[ramp::twelveTap];
     EXPECT_GT(twelve.value(), 0.99f);
     EXPECT_LT(twelve.value(), 1.0f);
     processSilence(processor, 1);
@@ -167,11 +167,11 @@ TEST(ParameterSmoothing, DryAuditionGateFallsOverFortyFiveMilliseconds)
 {
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(44100.0, 4096);
-    const auto& gate = processor.getEngineState().ramps[ramp::dryAuditionGate];
+    const auto& gate = processor.getAudioEngine().getEngineState().ramps[ramp::dryAuditionGate];
     EXPECT_EQ(gate.value(), 1.0f);
 
-    processor.setDryAuditionEnabled(true);
-    EXPECT_GE(processor.getWetFlushRequest(), 1);
+    processor.getAudioEngine().setDryAuditionEnabled(true);
+    EXPECT_GE(processor.getAudioEngine().getWetFlushRequest(), 1);
 
     processSilence(processor, 1983);
     EXPECT_GT(gate.value(), 0.0f);
@@ -204,7 +204,7 @@ TEST(ParameterSmoothing, NonFiniteParametersHeadForTheirFallbacks)
         storeRawParameter(processor, c.id, std::numeric_limits<float>::quiet_NaN());
     processSilence(processor, 1);
 
-    const auto& ramps = processor.getEngineState().ramps;
+    const auto& ramps = processor.getAudioEngine().getEngineState().ramps;
     for (const auto& c : cases)
         EXPECT_EQ(ramps[c.index].target, c.fallback) << c.id;
 }
@@ -217,7 +217,7 @@ TEST(ParameterSmoothing, SideRampsStayWithinTheirRange)
     storeRawParameter(processor, "feedbackRight", -20.0f);
     processSilence(processor, 1);
 
-    const auto& ramps = processor.getEngineState().ramps;
+    const auto& ramps = processor.getAudioEngine().getEngineState().ramps;
     EXPECT_EQ(ramps[ramp::delayLeft].target, 127.0f);
     EXPECT_EQ(ramps[ramp::feedbackRight].target, 0.0f);
 }
@@ -229,10 +229,10 @@ TEST(ParameterSmoothing, SnapRequestMakesEveryRampJumpBeforeTheNextBlock)
     processor.prepareToPlay(44100.0, 512);
 
     setPlainParameter(processor, "depth", 100.0f);
-    processor.requestSmoothedValuesSnap();
+    processor.getAudioEngine().requestSmoothedValuesSnap();
     processSilence(processor, 1);
 
-    const auto& depth = processor.getEngineState().ramps[ramp::depth];
+    const auto& depth = processor.getAudioEngine().getEngineState().ramps[ramp::depth];
     EXPECT_EQ(depth.value(), 100.0f);
     EXPECT_FALSE(depth.isGliding());
 }
@@ -248,7 +248,7 @@ TEST(ParameterSmoothing, WaitingSideRampDoesNotCountAsMoving)
     for (int block = 0; block < 10; ++block) // far beyond the 18 ms ramp
         processSilence(processor, 512);
 
-    const auto& ramps = processor.getEngineState().ramps;
+    const auto& ramps = processor.getAudioEngine().getEngineState().ramps;
     EXPECT_TRUE(ramps[ramp::delayLeft].isGliding()) << "a side that is not overridden leaves its ramp where it is";
     EXPECT_TRUE(ramps.advancingRampsAtRest(0u));
 
@@ -301,7 +301,7 @@ TEST(ParameterSmoothing, FilterWindowsPlayInOrder)
         storeRawParameter(processor, "inputHighpass", c.inputHighpass);
         processSilence(processor, 1);
 
-        const auto& ramps = processor.getEngineState().ramps;
+        const auto& ramps = processor.getAudioEngine().getEngineState().ramps;
         EXPECT_EQ(ramps[ramp::highpass].target, c.playedHighpass) << c.what;
         EXPECT_EQ(ramps[ramp::inputHighpass].target, c.playedInputHighpass) << c.what;
         EXPECT_EQ(ramps[ramp::lowpass].target, std::isfinite(c.lowpass) ? c.lowpass : 112.0f) << c.what;

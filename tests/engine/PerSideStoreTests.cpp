@@ -217,7 +217,7 @@ TEST(PerSideStore, SideRampHeadsForStoredValueWhenItsParameterIsNotFinite)
     p.prepareToPlay(48000.0, 64);
     storeRawParameter(p, "delayLeft", notANumber);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::delayLeft].target, 90.0f);
+    EXPECT_FLOAT_EQ(p.getAudioEngine().getEngineState().ramps[ramp::delayLeft].target, 90.0f);
 }
 // Blocks with overridden sides, moving side values, a lane drag and level
 // modulation (a MIDI control mode) allocate nothing.

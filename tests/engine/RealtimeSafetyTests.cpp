@@ -92,11 +92,11 @@ void changeControls(JorvQNTAudioProcessor& processor, FakePlayHead& playHead, in
     storeRawParameter(processor, "highpass", static_cast<float>((blockIndex * 41) % 128));
     storeRawParameter(processor, "inputHighpass", blockIndex % 3 == 0 ? 120.0f : 10.0f);
     if (blockIndex % 4 == 0)
-        processor.raiseWetFlushRequest(1 + blockIndex % 2);
+        processor.getAudioEngine().raiseWetFlushRequest(1 + blockIndex % 2);
     if (blockIndex % 10 == 5)
-        processor.requestSmoothedValuesSnap();
+        processor.getAudioEngine().requestSmoothedValuesSnap();
     if (blockIndex % 8 == 2)
-        processor.requestKeyTrackReset();
+        processor.getAudioEngine().requestKeyTrackReset();
     playHead.set(60.0 + blockIndex % 200, 0.25 * blockIndex, blockIndex % 3 != 0);
 }
 

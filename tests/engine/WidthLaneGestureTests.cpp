@@ -64,14 +64,14 @@ TEST(WidthLaneGesture, SnapshotAndOverridesFollowTheDrag)
 
     p.prepareToPlay(48000.0, 64);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::width].target, 127.0f);
-    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::laneLeft].target, 5.0f);
+    EXPECT_FLOAT_EQ(p.getAudioEngine().getEngineState().ramps[ramp::width].target, 127.0f);
+    EXPECT_FLOAT_EQ(p.getAudioEngine().getEngineState().ramps[ramp::laneLeft].target, 5.0f);
 
     // After the end the parameters count again.
     p.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::width].target, 10.0f);
-    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::laneLeft].target, 100.0f);
+    EXPECT_FLOAT_EQ(p.getAudioEngine().getEngineState().ramps[ramp::width].target, 10.0f);
+    EXPECT_FLOAT_EQ(p.getAudioEngine().getEngineState().ramps[ramp::laneLeft].target, 100.0f);
 }
 
 TEST(WidthLaneGesture, EndFilesTheDraggedLanesWithUndo)
@@ -158,7 +158,7 @@ TEST(WidthLaneGesture, WholeStateRestoreEndsARunningDrag)
     p.prepareToPlay(48000.0, 64);
     setPlainParameter(p, "width", 70.0f);
     processSilence(p, 64);
-    EXPECT_FLOAT_EQ(p.getEngineState().ramps[ramp::width].target, 70.0f);
+    EXPECT_FLOAT_EQ(p.getAudioEngine().getEngineState().ramps[ramp::width].target, 70.0f);
 }
 
 TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)

@@ -29,7 +29,7 @@ TEST(BlobControlTargets, AcceptanceRule)
         { "keyTrack1Page", false }, { "nonsense", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(processor.isBlobControlTargetIdValid(c.id), c.accepted) << "'" << c.id << "'";
+        EXPECT_EQ(processor.getAudioEngine().isBlobControlTargetIdValid(c.id), c.accepted) << "'" << c.id << "'";
 }
 
 TEST(BlobControlTargets, FreshProcessorHoldsTheDefaults)
@@ -59,7 +59,7 @@ TEST(BlobControlTargets, RestoreNormalisesWhatWasStored)
         Processor restored;
         restored.setStateInformation(chunk.getData(), (int) chunk.getSize());
         EXPECT_EQ(storedTarget(restored, "blobLeftY"), c.expected) << c.stored.toString();
-        EXPECT_EQ(restored.getBlobControlTargetId(1), c.expected);
+        EXPECT_EQ(restored.getAudioEngine().getBlobControlTargetId(1), c.expected);
         EXPECT_EQ(rawTreeOf(hostStateOf(restored)).getProperty("blobLeftY").toString(), c.expected);
     }
 }
@@ -70,13 +70,13 @@ TEST(BlobControlTargets, SetterIsOneNamedUndoStepAndSkipsTheStoredValue)
     auto& undo = processor.getUndoManager();
     undo.clearUndoHistory();
 
-    processor.setBlobControlTargetId(1, "none");
+    processor.getAudioEngine().setBlobControlTargetId(1, "none");
     EXPECT_EQ(storedTarget(processor, "blobLeftY"), "none");
     EXPECT_EQ(undo.getUndoDescription(), "Clear blob control");
 
-    processor.setBlobControlTargetId(1, "lfo3Depth");
+    processor.getAudioEngine().setBlobControlTargetId(1, "lfo3Depth");
     EXPECT_EQ(undo.getUndoDescription(), "Assign blob control");
-    processor.setBlobControlTargetId(1, " lfo3Depth "); // the stored value again: no step
+    processor.getAudioEngine().setBlobControlTargetId(1, " lfo3Depth "); // the stored value again: no step
 
     undo.undo();
     EXPECT_EQ(storedTarget(processor, "blobLeftY"), "none");
@@ -84,18 +84,18 @@ TEST(BlobControlTargets, SetterIsOneNamedUndoStepAndSkipsTheStoredValue)
     EXPECT_EQ(storedTarget(processor, "blobLeftY"), "speed");
 
     // An unaccepted ID assigns the axis default, not "none".
-    processor.setBlobControlTargetId(1, "lfo1Wave");
+    processor.getAudioEngine().setBlobControlTargetId(1, "lfo1Wave");
     EXPECT_EQ(storedTarget(processor, "blobLeftY"), "speed");
 }
 
 TEST(BlobControlTargets, AxisIndexesOutOfRange)
 {
     Processor processor;
-    processor.setBlobControlTargetId(7, "width");
+    processor.getAudioEngine().setBlobControlTargetId(7, "width");
     EXPECT_EQ(storedTarget(processor, "blobRightY"), "width");
-    processor.setBlobControlTargetId(-1, "mix");
+    processor.getAudioEngine().setBlobControlTargetId(-1, "mix");
     EXPECT_EQ(storedTarget(processor, "blobRightY"), "mix");
-    EXPECT_EQ(processor.getBlobControlTargetId(-1), "depth");
-    EXPECT_EQ(processor.getBlobControlTargetId(9), "mix");
-    EXPECT_EQ(processor.normalisedBlobControlTargetId(-4, "bogus"), "feedback");
+    EXPECT_EQ(processor.getAudioEngine().getBlobControlTargetId(-1), "depth");
+    EXPECT_EQ(processor.getAudioEngine().getBlobControlTargetId(9), "mix");
+    EXPECT_EQ(processor.getAudioEngine().normalisedBlobControlTargetId(-4, "bogus"), "feedback");
 }

@@ -469,7 +469,7 @@ struct EnvelopeProcessor
             juce::MidiBuffer midi;
             processor.processBlock(buffer, midi);
         }
-        return processor.readEnvelopeDisplay().detectorLevel;
+        return processor.getAudioEngine().readEnvelopeDisplay().detectorLevel;
     }
 };
 } // namespace

@@ -486,7 +486,7 @@ TEST(KeyTrackProcessing, LowestNoteMutesAndHighestNoteRaisesTheOutput)
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, 0.8f), 0);
     EXPECT_LT(low.levelAfter(midi), reference * 0.001f) << "note 36 takes the output to its bottom";
-    EXPECT_EQ(low.processor.readKeyTrackDisplay().lastNoteNumber, 36);
+    EXPECT_EQ(low.processor.getAudioEngine().readKeyTrackDisplay().lastNoteNumber, 36);
 
     KeyTrackProcessor high;
     midi.addEvent(juce::MidiMessage::noteOn(1, 84, 0.8f), 0);
@@ -500,9 +500,9 @@ TEST(KeyTrackProcessing, ResetRequestReleasesEveryNote)
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, 0.8f), 0);
     ASSERT_LT(p.levelAfter(midi), 0.00001f);
-    p.processor.requestKeyTrackReset();
+    p.processor.getAudioEngine().requestKeyTrackReset();
     EXPECT_GT(p.levelAfter(midi), 0.01f) << "no note is held after the request; the lane glides back";
-    EXPECT_EQ(p.processor.readKeyTrackDisplay().lastNoteNumber, -1);
+    EXPECT_EQ(p.processor.getAudioEngine().readKeyTrackDisplay().lastNoteNumber, -1);
 }
 
 // The note-on stamps count on through the editor's key-track reset and start
@@ -518,7 +518,7 @@ TEST(KeyTrackProcessing, OnlyTheProcessorsResetStartsTheStampsAgain)
     const Case cases[] {
         { "the key-track reset request",
           [](JorvQNTAudioProcessor& p) {
-              p.requestKeyTrackReset();
+              p.getAudioEngine().requestKeyTrackReset();
               processSilence(p, 512);
           },
           3 },

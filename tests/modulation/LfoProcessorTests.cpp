@@ -22,7 +22,7 @@ struct RouterFixture
     JorvQNTAudioProcessor processor;
     std::array<float, 12> coreBase {};
     std::array<float, 12> coreModulated {};
-    JorvQNTAudioProcessor::PerSideModulation perSide {};
+    jorv::qnt::AudioEngine::PerSideModulation perSide {};
     std::array<float, 5> utilityBase {};
     std::array<float, 5> utilityModulated {};
     std::array<LfoRuntimeValues, 6> block {};
@@ -50,7 +50,7 @@ struct RouterFixture
         utilityModulated = utilityBase;
         perSide = {};
         working = tapMap;
-        processor.processLfos(coreBase, coreModulated, perSide, utilityBase, utilityModulated, block, settings, xy, corners, captured,
+        processor.getAudioEngine().processLfos(coreBase, coreModulated, perSide, utilityBase, utilityModulated, block, settings, xy, corners, captured,
                               outputs, HostTiming {}, envelope, envelopeOutput, keyTracks, false, tapMap, working, {}, false,
                               std::numeric_limits<double>::quiet_NaN(), motionLanes);
     }
@@ -59,7 +59,7 @@ struct RouterFixture
     // 36..84 mapped onto 0..127, and a note held on channel 1.
     void holdNoteForLaneOne(int note, float page, float dest)
     {
-        processor.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, note, 0.8f));
+        processor.getAudioEngine().processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, note, 0.8f));
         keyTracks[0].page = page;
         keyTracks[0].dest = dest;
     }
@@ -326,11 +326,11 @@ TEST(LfoRouting, EnvelopeDestinationsFromAnEnvLfo)
     EnvRuntimeValues env;
     env.amounts[1] = 10.0f;
     env.threshold = 40.0f;
-    f.processor.routeLfoToEnv(square(9.0f, 1.0f, 127.0f), 1.0f, env);
+    f.processor.getAudioEngine().routeLfoToEnv(square(9.0f, 1.0f, 127.0f), 1.0f, env);
     EXPECT_FLOAT_EQ(env.amounts[1], 127.0f);
-    f.processor.routeLfoToEnv(square(9.0f, 4.0f, 127.0f), -0.5f, env);
+    f.processor.getAudioEngine().routeLfoToEnv(square(9.0f, 4.0f, 127.0f), -0.5f, env);
     EXPECT_FLOAT_EQ(env.threshold, 20.0f);
-    f.processor.routeLfoToEnv(square(1.0f, 4.0f, 127.0f), -0.5f, env); // not the ENV page
+    f.processor.getAudioEngine().routeLfoToEnv(square(1.0f, 4.0f, 127.0f), -0.5f, env); // not the ENV page
     EXPECT_FLOAT_EQ(env.threshold, 20.0f);
 }
 
@@ -549,7 +549,7 @@ TEST(LfoRendering, DelayModulationIsSmoothAcrossBlockAndChunkBoundaries)
     };
     auto perSample = makeProcessor();
     auto blocks = makeProcessor();
-    const auto position = [](const JorvQNTAudioProcessor& p) { return p.getChorusEngine().engines.patternTapGlides[0][0].current; };
+    const auto position = [](const JorvQNTAudioProcessor& p) { return p.getAudioEngine().getChorusEngine().engines.patternTapGlides[0][0].current; };
 
     // The reference runs one sample per block; the other in irregular blocks.
     std::vector<float> reference;
@@ -592,14 +592,14 @@ TEST(LfoRendering, AKeyTrackLaneOffItsPageLetsGoWhileTheLfosRun)
     setPlainParameter(p, "keyTrack1Dest", 3.0f);    // MIX
     setPlainParameter(p, "keyTrack1Glide", 127.0f); // one second
     p.prepareToPlay(testSampleRate, 256);
-    p.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 36, 0.8f));
+    p.getAudioEngine().processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 36, 0.8f));
     processConstant(p, 256, 0.1f, 0.1f);
-    ASSERT_EQ(p.readKeyTrackDisplay().laneValues[0], 0.0f) << "the lane's first note sets its glide at once";
+    ASSERT_EQ(p.getAudioEngine().readKeyTrackDisplay().laneValues[0], 0.0f) << "the lane's first note sets its glide at once";
 
-    p.processKeyTrackMidiMessage(juce::MidiMessage::noteOff(1, 36));
-    p.processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 84, 0.8f));
+    p.getAudioEngine().processKeyTrackMidiMessage(juce::MidiMessage::noteOff(1, 36));
+    p.getAudioEngine().processKeyTrackMidiMessage(juce::MidiMessage::noteOn(1, 84, 0.8f));
     processConstant(p, 256, 0.1f, 0.1f);
-    const float gliding = p.readKeyTrackDisplay().laneValues[0];
+    const float gliding = p.getAudioEngine().readKeyTrackDisplay().laneValues[0];
     ASSERT_GT(gliding, 0.0f);
     ASSERT_LT(gliding, 10.0f) << "a one-second glide towards 127";
 
@@ -607,13 +607,13 @@ TEST(LfoRendering, AKeyTrackLaneOffItsPageLetsGoWhileTheLfosRun)
     for (int b = 0; b < 3; ++b)
     {
         processConstant(p, 256, 0.1f, 0.1f);
-        EXPECT_EQ(p.readKeyTrackDisplay().laneValues[0], 0.0f) << "block " << b << " off the page";
-        EXPECT_FALSE(p.readKeyTrackDisplay().laneNoteFlags[0]);
+        EXPECT_EQ(p.getAudioEngine().readKeyTrackDisplay().laneValues[0], 0.0f) << "block " << b << " off the page";
+        EXPECT_FALSE(p.getAudioEngine().readKeyTrackDisplay().laneNoteFlags[0]);
     }
 
     setPlainParameter(p, "keyTrack1Page", 1.0f);
     processConstant(p, 256, 0.1f, 0.1f);
-    EXPECT_EQ(p.readKeyTrackDisplay().laneValues[0], 127.0f) << "the lane starts afresh on note 84";
+    EXPECT_EQ(p.getAudioEngine().readKeyTrackDisplay().laneValues[0], 127.0f) << "the lane starts afresh on note 84";
 }
 
 namespace
@@ -656,7 +656,7 @@ TEST(LfoRendering, SixLfosAndTheMorphRunWithoutAllocating)
     setPlainParameter(p, "morphActive", 1.0f);
     const auto heap = renderGuardedBlocks(p);
     EXPECT_EQ(heap.allocations, 0u);
-    const auto snapshot = p.getModulationSnapshot();
+    const auto snapshot = p.getAudioEngine().getModulationSnapshot();
     EXPECT_TRUE(snapshot.valid);
     EXPECT_NE(snapshot.xyModulated[0], snapshot.xyBase[0]) << "Perlin motion moves the pad";
 }
@@ -691,7 +691,7 @@ TEST(LfoRendering, EveryLaneKindKeyTrackPageAndEnvelopeLfoRunWithoutAllocating)
     const auto heap = renderGuardedBlocks(p);
     EXPECT_EQ(heap.allocations + heap.deallocations, 0u);
 
-    const auto snapshot = p.getModulationSnapshot();
+    const auto snapshot = p.getAudioEngine().getModulationSnapshot();
     ASSERT_TRUE(snapshot.valid);
     EXPECT_NE(snapshot.lfoSettingsEffective[0][lfoSpeed], snapshot.lfoSettingsBase[0][lfoSpeed]) << "lane and LFO 3 on LFO 1's speed";
     EXPECT_FLOAT_EQ(snapshot.lfoSettingsEffective[2][lfoSpeed], 63.5f) << "note 60 on LFO 3's speed";
@@ -701,7 +701,7 @@ TEST(LfoRendering, EveryLaneKindKeyTrackPageAndEnvelopeLfoRunWithoutAllocating)
 TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)
 {
     JorvQNTAudioProcessor p;
-    auto s = p.getModulationSnapshot();
+    auto s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_FALSE(s.valid);
     EXPECT_EQ(s.lastNoteNumber, -1);
     EXPECT_EQ(s.coreBase[0], 0.0f);
@@ -709,7 +709,7 @@ TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)
     setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 3.0f }, { lfoWave, 3.0f }, { lfoSpeed, 64.0f }, { lfoDepth, 127.0f } });
     p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
-    s = p.getModulationSnapshot();
+    s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_TRUE(s.valid);
     EXPECT_FLOAT_EQ(s.lfoOutputs[0], 1.0f);
     EXPECT_EQ(s.lfoOutputs[1], 0.0f);
@@ -722,15 +722,15 @@ TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)
     EXPECT_NEAR(s.lfoDisplayPhases[0], 256.0f * 0.035f * std::pow(320.0f, 64.0f / 127.0f) / 48000.0f, 1.0e-5f);
 
     // A clear from this thread reads at once; the audio thread's next block publishes again.
-    p.clearModulationSnapshot();
-    EXPECT_FALSE(p.getModulationSnapshot().valid);
-    EXPECT_EQ(p.getModulationSnapshot().lfoOutputs[0], 0.0f);
+    p.getAudioEngine().clearModulationSnapshot();
+    EXPECT_FALSE(p.getAudioEngine().getModulationSnapshot().valid);
+    EXPECT_EQ(p.getAudioEngine().getModulationSnapshot().lfoOutputs[0], 0.0f);
     processConstant(p, 256, 0.1f, 0.1f);
-    EXPECT_TRUE(p.getModulationSnapshot().valid);
+    EXPECT_TRUE(p.getAudioEngine().getModulationSnapshot().valid);
 
     // An empty block leaves it cleared.
     processConstant(p, 0, 0.0f, 0.0f);
-    EXPECT_FALSE(p.getModulationSnapshot().valid);
+    EXPECT_FALSE(p.getAudioEngine().getModulationSnapshot().valid);
 }
 
 TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
@@ -740,7 +740,7 @@ TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
     setLfo(p, 1, { { lfoPage, 1.0f }, { lfoDest, 1.0f }, { lfoTrig, 1.0f }, { lfoSpeed, 40.0f }, { lfoDepth, 127.0f } });
     p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
-    auto s = p.getModulationSnapshot();
+    auto s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_FALSE(s.lfoTriggerActive[1]) << "never triggered";
     EXPECT_FLOAT_EQ(s.lfoSettingsBase[1][lfoSpeed], 40.0f);
     EXPECT_FLOAT_EQ(s.lfoSettingsEffective[1][lfoSpeed], 127.0f);
@@ -750,11 +750,11 @@ TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
     p.processBlock(buffer, midi);
-    s = p.getModulationSnapshot();
+    s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_TRUE(s.lfoTriggerActive[1]);
     EXPECT_NEAR(s.lfoRestartMarkerFades[1], (8640.0f - 255.0f) / 8640.0f, 1.0e-4f);
     processConstant(p, 8640, 0.0f, 0.0f);
-    s = p.getModulationSnapshot();
+    s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_EQ(s.lfoRestartMarkerFades[1], 0.0f);
     EXPECT_TRUE(s.lfoTriggerActive[1]) << "stays on until reset";
 }
@@ -767,18 +767,18 @@ TEST(ModulationSnapshot, HoldSampleMarkerFadesOverAQuarterSecond)
     setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 1.0f }, { lfoTrig, 2.0f }, { lfoWave, 0.0f }, { lfoSpeed, 64.0f }, { lfoDepth, 127.0f } });
     p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
-    EXPECT_EQ(p.getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
+    EXPECT_EQ(p.getAudioEngine().getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
 
     juce::AudioBuffer<float> buffer(2, 256);
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
     p.processBlock(buffer, midi);
-    auto s = p.getModulationSnapshot();
+    auto s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_NEAR(s.lfoSampleMarkerFades[0], (11520.0f - 255.0f) / 11520.0f, 1.0e-4f);
     EXPECT_EQ(s.lfoRestartMarkerFades[0], 0.0f) << "a Hold sample is no restart";
     processConstant(p, 5760, 0.0f, 0.0f);
-    EXPECT_NEAR(p.getModulationSnapshot().lfoSampleMarkerFades[0], (11520.0f - 6015.0f) / 11520.0f, 1.0e-4f);
+    EXPECT_NEAR(p.getAudioEngine().getModulationSnapshot().lfoSampleMarkerFades[0], (11520.0f - 6015.0f) / 11520.0f, 1.0e-4f);
     processConstant(p, 5760, 0.0f, 0.0f);
-    EXPECT_EQ(p.getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
+    EXPECT_EQ(p.getAudioEngine().getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
 }

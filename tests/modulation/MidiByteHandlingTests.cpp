@@ -63,12 +63,12 @@ const std::vector<RawMidiCase>& rawMidiCases()
 void listenToEverything(JorvQNTAudioProcessor& processor)
 {
     setPlainParameter(processor, "keyTrack1Page", 1.0f);
-    JorvQNTAudioProcessor::MidiControlLane lane;
-    lane.source = JorvQNTAudioProcessor::midiSourceCc;
+    jorv::qnt::AudioEngine::MidiControlLane lane;
+    lane.source = jorv::qnt::AudioEngine::midiSourceCc;
     lane.cc = 127;
-    lane.target = JorvQNTAudioProcessor::midiTargetDepth;
-    processor.setMidiControlLane(0, lane);
-    processor.setMidiControlMode(JorvQNTAudioProcessor::midiControlCustomMap);
+    lane.target = jorv::qnt::AudioEngine::midiTargetDepth;
+    processor.getAudioEngine().setMidiControlLane(0, lane);
+    processor.getAudioEngine().setMidiControlMode(jorv::qnt::AudioEngine::midiControlCustomMap);
     auto root = processor.getValueTreeState().state;
     root.setProperty("midiPresetNoteLoadingEnabled", true, nullptr);
     root.setProperty("midiProgramChangeEnabled", true, nullptr);

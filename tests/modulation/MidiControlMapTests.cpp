@@ -24,13 +24,13 @@ using PerSide = std::array<std::array<float, numMainSideControls>, 2>;
 // The custom map with lane 1 following controller cc of any channel onto a target.
 void chooseControllerLane(Processor& processor, int cc, int target, float glide = 24.0f)
 {
-    Processor::MidiControlLane lane;
-    lane.source = Processor::midiSourceCc;
+    jorv::qnt::AudioEngine::MidiControlLane lane;
+    lane.source = jorv::qnt::AudioEngine::midiSourceCc;
     lane.cc = cc;
     lane.target = target;
     lane.glide = glide;
-    processor.setMidiControlLane(0, lane);
-    processor.setMidiControlMode(Processor::midiControlCustomMap);
+    processor.getAudioEngine().setMidiControlLane(0, lane);
+    processor.getAudioEngine().setMidiControlMode(jorv::qnt::AudioEngine::midiControlCustomMap);
 }
 
 CoreValues someCore()
@@ -293,13 +293,13 @@ TEST(MidiControlLearn, CaptureCarriesASequenceAndNeverMixesEvents)
 TEST(MidiControlTargets, DirectTargetsReplaceTheirCoreValue)
 {
     Processor processor;
-    for (int target = Processor::midiTargetDelay; target <= Processor::midiTargetHighpass; ++target)
+    for (int target = jorv::qnt::AudioEngine::midiTargetDelay; target <= jorv::qnt::AudioEngine::midiTargetHighpass; ++target)
     {
         auto core = someCore();
         PerSide perSide {};
         CustomTapSnapshot map;
-        processor.applyMidiControlLaneTarget(target, 30.0f, core, perSide, map);
-        EXPECT_EQ(core[(size_t) (target - Processor::midiTargetDelay)], 30.0f) << target;
+        processor.getAudioEngine().applyMidiControlLaneTarget(target, 30.0f, core, perSide, map);
+        EXPECT_EQ(core[(size_t) (target - jorv::qnt::AudioEngine::midiTargetDelay)], 30.0f) << target;
         EXPECT_FALSE(map.active);
     }
 }
@@ -312,15 +312,15 @@ TEST(MidiControlTargets, SpreadAndSkewSwitchTheTapMapOn)
         int target;
         float u, expected;
     };
-    for (const auto& c : { Case { Processor::midiTargetSpread, 63.5f, 0.0f }, Case { Processor::midiTargetSpread, 127.0f, 1.0f },
-                           Case { Processor::midiTargetSkew, 0.0f, -1.0f } })
+    for (const auto& c : { Case { jorv::qnt::AudioEngine::midiTargetSpread, 63.5f, 0.0f }, Case { jorv::qnt::AudioEngine::midiTargetSpread, 127.0f, 1.0f },
+                           Case { jorv::qnt::AudioEngine::midiTargetSkew, 0.0f, -1.0f } })
     {
         auto core = someCore();
         PerSide perSide {};
         CustomTapSnapshot map;
-        processor.applyMidiControlLaneTarget(c.target, c.u, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlLaneTarget(c.target, c.u, core, perSide, map);
         EXPECT_TRUE(map.active);
-        EXPECT_FLOAT_EQ(c.target == Processor::midiTargetSpread ? map.spread : map.skew, c.expected);
+        EXPECT_FLOAT_EQ(c.target == jorv::qnt::AudioEngine::midiTargetSpread ? map.spread : map.skew, c.expected);
     }
 }
 
@@ -333,8 +333,8 @@ TEST(MidiControlTargets, CrossLanesPlaceTheSideLane)
         core[5] = width;
         PerSide perSide {};
         CustomTapSnapshot map;
-        processor.applyMidiControlLaneTarget(Processor::midiTargetLeftCross, 30.0f, core, perSide, map);
-        processor.applyMidiControlLaneTarget(Processor::midiTargetRightCross, 63.5f, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlLaneTarget(jorv::qnt::AudioEngine::midiTargetLeftCross, 30.0f, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlLaneTarget(jorv::qnt::AudioEngine::midiTargetRightCross, 63.5f, core, perSide, map);
         EXPECT_NEAR(laneOf(width) + perSide[0][4], 30.0f, 1.0e-4f) << width;
         EXPECT_NEAR(laneOf(width) + perSide[1][4], 63.5f, 1.0e-4f) << width;
     }
@@ -350,12 +350,12 @@ TEST(MidiControlMacros, ModesMoveTheirValuesAndRestAtTheirCentre)
         auto core = base;
         PerSide perSide {};
         CustomTapSnapshot map;
-        processor.applyMidiControlMode(Processor::midiControlExpression, MidiControlRuntime {}, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlMode(jorv::qnt::AudioEngine::midiControlExpression, MidiControlRuntime {}, core, perSide, map);
         EXPECT_EQ(core, base);
 
         MidiControlRuntime down;
         down.expression = 0.0f;
-        processor.applyMidiControlMode(Processor::midiControlExpression, down, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlMode(jorv::qnt::AudioEngine::midiControlExpression, down, core, perSide, map);
         EXPECT_LT(core[3], base[3]);
         EXPECT_LT(core[4], base[4]);
         EXPECT_LT(core[1], base[1]);
@@ -364,7 +364,7 @@ TEST(MidiControlMacros, ModesMoveTheirValuesAndRestAtTheirCentre)
         core = base;
         MidiControlRuntime up;
         up.expression = 1.0f;
-        processor.applyMidiControlMode(Processor::midiControlExpression, up, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlMode(jorv::qnt::AudioEngine::midiControlExpression, up, core, perSide, map);
         EXPECT_FLOAT_EQ(core[3], 100.0f + 44.0f / 64.0f * 27.0f) << "mix 44/64 of the way up";
         EXPECT_GT(core[5], base[5]);
         EXPECT_FALSE(map.active);
@@ -377,7 +377,7 @@ TEST(MidiControlMacros, ModesMoveTheirValuesAndRestAtTheirCentre)
         CustomTapSnapshot map;
         MidiControlRuntime wheel;
         wheel.modWheel = 1.0f;
-        processor.applyMidiControlMode(Processor::midiControlModWheel, wheel, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlMode(jorv::qnt::AudioEngine::midiControlModWheel, wheel, core, perSide, map);
         EXPECT_FLOAT_EQ(core[1], 42.0f + 28.0f / 64.0f * 85.0f);
         EXPECT_TRUE(map.active);
         EXPECT_FLOAT_EQ(map.spread, 0.18f);
@@ -393,7 +393,7 @@ TEST(MidiControlMacros, ModesMoveTheirValuesAndRestAtTheirCentre)
         CustomTapSnapshot map;
         MidiControlRuntime bend;
         bend.pitchBend = -1.0f;
-        processor.applyMidiControlMode(Processor::midiControlPitchBend, bend, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlMode(jorv::qnt::AudioEngine::midiControlPitchBend, bend, core, perSide, map);
         EXPECT_FLOAT_EQ(core[0], 54.0f - 18.0f / 64.0f * 54.0f);
         EXPECT_GT(core[1], base[1]);
         EXPECT_FLOAT_EQ(map.spread, -0.34f);
@@ -406,7 +406,7 @@ TEST(MidiControlMacros, ModesMoveTheirValuesAndRestAtTheirCentre)
         CustomTapSnapshot map;
         MidiControlRuntime sustain;
         sustain.sustain = 1.0f;
-        processor.applyMidiControlMode(Processor::midiControlSustain, sustain, core, perSide, map);
+        processor.getAudioEngine().applyMidiControlMode(jorv::qnt::AudioEngine::midiControlSustain, sustain, core, perSide, map);
         EXPECT_LT(core[2], base[2]);
         EXPECT_GT(core[7], base[7]);
     }
@@ -419,10 +419,10 @@ TEST(MidiControlLaneState, WritersIndexOutOfRangeLanesAsTheLast)
     for (const int lane : { 9, -1 })
     {
         Processor processor;
-        auto edited = processor.getMidiControlLane(3);
+        auto edited = processor.getAudioEngine().getMidiControlLane(3);
         edited.cc = 42;
         JorvQNTStateTestAccess::midiControlLanes(processor)[3] = edited;
-        processor.writeMidiControlLaneToState(lane);
+        processor.getAudioEngine().writeMidiControlLaneToState(lane);
         EXPECT_EQ((int) processor.getValueTreeState().state.getProperty("midiControlLane4Cc"), 42) << lane;
         EXPECT_EQ((int) processor.getValueTreeState().state.getProperty("midiControlLane1Cc"), 1) << lane;
     }
@@ -431,28 +431,28 @@ TEST(MidiControlLaneState, WritersIndexOutOfRangeLanesAsTheLast)
 TEST(MidiControlLaneState, LaneEditChoosesTheCustomMapAndSurvivesARoundTrip)
 {
     Processor processor;
-    Processor::MidiControlLane lane;
-    lane.source = Processor::midiSourceBend;
+    jorv::qnt::AudioEngine::MidiControlLane lane;
+    lane.source = jorv::qnt::AudioEngine::midiSourceBend;
     lane.cc = 7;
-    lane.target = Processor::midiTargetSkew;
+    lane.target = jorv::qnt::AudioEngine::midiTargetSkew;
     lane.min = 12.5f;
     lane.max = 3.0f;
     lane.glide = 250.0f;
     lane.channel = 9;
-    processor.setMidiControlLane(2, lane);
-    EXPECT_EQ(processor.getMidiControlMode(), Processor::midiControlCustomMap);
+    processor.getAudioEngine().setMidiControlLane(2, lane);
+    EXPECT_EQ(processor.getAudioEngine().getMidiControlMode(), jorv::qnt::AudioEngine::midiControlCustomMap);
 
     const auto saved = hostStateOf(processor);
     Processor restored;
     restored.setStateInformation(saved.getData(), (int) saved.getSize());
-    const auto back = restored.getMidiControlLane(2);
+    const auto back = restored.getAudioEngine().getMidiControlLane(2);
     EXPECT_EQ(back.source, lane.source);
     EXPECT_EQ(back.target, lane.target);
     EXPECT_EQ(back.min, lane.min);
     EXPECT_EQ(back.max, lane.max);
     EXPECT_EQ(back.glide, lane.glide);
     EXPECT_EQ(back.channel, lane.channel);
-    EXPECT_EQ(restored.getMidiControlMode(), Processor::midiControlCustomMap);
+    EXPECT_EQ(restored.getAudioEngine().getMidiControlMode(), jorv::qnt::AudioEngine::midiControlCustomMap);
     EXPECT_EQ(hostStateOf(restored), saved);
 }
 
@@ -476,7 +476,7 @@ TEST(MidiControlLaneState, TheTwentyEightLanePropertiesAreClampedOnRestore)
     restored.setStateInformation(chunk.getData(), (int) chunk.getSize());
     for (int lane = 0; lane < 4; ++lane)
     {
-        const auto back = restored.getMidiControlLane(lane);
+        const auto back = restored.getAudioEngine().getMidiControlLane(lane);
         EXPECT_EQ(back.source, 4);
         EXPECT_EQ(back.cc, 0);
         EXPECT_EQ(back.target, 20);
@@ -530,7 +530,7 @@ struct MixLaneProcessor
 TEST(MidiControlProcessing, CustomLaneFromALoadedStateFollowsTheController)
 {
     MixLaneProcessor p;
-    ASSERT_EQ(p.processor.getMidiControlMode(), Processor::midiControlCustomMap);
+    ASSERT_EQ(p.processor.getAudioEngine().getMidiControlMode(), jorv::qnt::AudioEngine::midiControlCustomMap);
     juce::MidiBuffer midi;
     EXPECT_LT(p.wetnessAfter(midi), 1.0e-4f) << "controller 7 at 0: the mix is 0, only the dry signal";
 
@@ -554,7 +554,7 @@ TEST(MidiControlProcessing, AnXyLaneMovesTheModulatedXyValueAndLeavesItsBase)
     for (const auto& c : { Case { "the lane alone", false }, Case { "with an LFO running", true } })
     {
         Processor processor;
-        chooseControllerLane(processor, 20, Processor::midiTargetXyX, 0.0f);
+        chooseControllerLane(processor, 20, jorv::qnt::AudioEngine::midiTargetXyX, 0.0f);
         setPlainParameter(processor, "morphX", 30.0f);
         if (c.lfoRunning)
         {
@@ -567,7 +567,7 @@ TEST(MidiControlProcessing, AnXyLaneMovesTheModulatedXyValueAndLeavesItsBase)
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 100), 0);
         processSilence(processor, 512, midi);
-        const auto s = processor.getModulationSnapshot();
+        const auto s = processor.getAudioEngine().getModulationSnapshot();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_FLOAT_EQ(s.xyBase[0], 30.0f) << c.name << ": the smoothed \"morphX\"";
         EXPECT_FLOAT_EQ(s.xyBase[1], 63.5f) << c.name;
@@ -588,7 +588,7 @@ TEST(MidiControlProcessing, AHoldLaneKeepsTheKeyTrackNoteFromHalfway)
     for (const auto& c : { Case { 0, false }, Case { 63, false }, Case { 64, true }, Case { 127, true } })
     {
         Processor processor;
-        chooseControllerLane(processor, 20, Processor::midiTargetHoldFreeze);
+        chooseControllerLane(processor, 20, jorv::qnt::AudioEngine::midiTargetHoldFreeze);
         setPlainParameter(processor, "keyTrack1Page", 1.0f);
         setPlainParameter(processor, "keyTrack1Dest", 0.0f);
         processor.prepareToPlay(48000.0, 512);
@@ -597,12 +597,12 @@ TEST(MidiControlProcessing, AHoldLaneKeepsTheKeyTrackNoteFromHalfway)
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, c.controller), 0);
         midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
         processSilence(processor, 512, midi);
-        ASSERT_TRUE(processor.getModulationSnapshot().keyTrackLaneNoteFlags[0]) << c.controller;
+        ASSERT_TRUE(processor.getAudioEngine().getModulationSnapshot().keyTrackLaneNoteFlags[0]) << c.controller;
 
         juce::MidiBuffer release;
         release.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
         processSilence(processor, 512, release);
-        const auto s = processor.getModulationSnapshot();
+        const auto s = processor.getAudioEngine().getModulationSnapshot();
         EXPECT_EQ(s.keyTrackLaneNoteFlags[0], c.held) << "controller " << c.controller;
         EXPECT_EQ(s.heldNoteCount, 0) << "controller " << c.controller;
     }
@@ -612,13 +612,13 @@ TEST(MidiControlProcessing, LearnTakesEveryControlEventButNotWhileBypassed)
 {
     Processor processor;
     processor.prepareToPlay(48000.0, 256);
-    const auto before = processor.getLearnedMidiControlSource();
+    const auto before = processor.getAudioEngine().getLearnedMidiControlSource();
 
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
     midi.addEvent(juce::MidiMessage::controllerEvent(3, 20, 64), 5);
     processSilence(processor, 256, midi);
-    auto learned = processor.getLearnedMidiControlSource();
+    auto learned = processor.getAudioEngine().getLearnedMidiControlSource();
     EXPECT_TRUE(learned.valid);
     EXPECT_NE(learned.sequence, before.sequence);
     EXPECT_EQ(learned.kind, 1);
@@ -629,11 +629,11 @@ TEST(MidiControlProcessing, LearnTakesEveryControlEventButNotWhileBypassed)
     juce::AudioBuffer<float> buffer(2, 256);
     buffer.clear();
     processor.processBlockBypassed(buffer, midi);
-    EXPECT_EQ(processor.getLearnedMidiControlSource().sequence, learned.sequence);
+    EXPECT_EQ(processor.getAudioEngine().getLearnedMidiControlSource().sequence, learned.sequence);
 
     midi.addEvent(juce::MidiMessage::aftertouchChange(2, 60, 100), 0);
     processSilence(processor, 256, midi);
-    learned = processor.getLearnedMidiControlSource();
+    learned = processor.getAudioEngine().getLearnedMidiControlSource();
     EXPECT_EQ(learned.kind, 4);
     EXPECT_EQ(learned.number, 60);
     EXPECT_EQ(learned.channel, 2);
@@ -644,13 +644,13 @@ TEST(MidiControlProcessing, HundredsOfEventsPerBlockNeverAllocate)
     for (int mode = 0; mode <= 6; ++mode)
     {
         Processor processor;
-        processor.setMidiControlMode(mode);
-        Processor::MidiControlLane lane;
-        lane.source = Processor::midiSourceCc;
+        processor.getAudioEngine().setMidiControlMode(mode);
+        jorv::qnt::AudioEngine::MidiControlLane lane;
+        lane.source = jorv::qnt::AudioEngine::midiSourceCc;
         lane.cc = 1;
-        lane.target = Processor::midiTargetBlobEnergy + mode % 20;
-        processor.setMidiControlLane(0, lane);
-        processor.setMidiControlMode(mode);
+        lane.target = jorv::qnt::AudioEngine::midiTargetBlobEnergy + mode % 20;
+        processor.getAudioEngine().setMidiControlLane(0, lane);
+        processor.getAudioEngine().setMidiControlMode(mode);
         setPlainParameter(processor, "keyTrack1Page", 1.0f);
         setPlainParameter(processor, "envDest", 4.0f);
         setPlainParameter(processor, "envAmount", 64.0f);
@@ -692,16 +692,16 @@ TEST(MidiControlProcessing, MacroSourcesGlideAgainAfterALongRest)
 {
     struct Case { int mode; juce::MidiMessage event; };
     const Case cases[] {
-        { Processor::midiControlModWheel, juce::MidiMessage::controllerEvent(1, 1, 127) },
-        { Processor::midiControlExpression, juce::MidiMessage::controllerEvent(1, 11, 0) },
-        { Processor::midiControlPitchBend, juce::MidiMessage::pitchWheel(1, 0) },
+        { jorv::qnt::AudioEngine::midiControlModWheel, juce::MidiMessage::controllerEvent(1, 1, 127) },
+        { jorv::qnt::AudioEngine::midiControlExpression, juce::MidiMessage::controllerEvent(1, 11, 0) },
+        { jorv::qnt::AudioEngine::midiControlPitchBend, juce::MidiMessage::pitchWheel(1, 0) },
     };
     for (const auto& c : cases)
     {
         std::array<Processor, 2> processors;
         for (auto& p : processors)
         {
-            p.setMidiControlMode(c.mode);
+            p.getAudioEngine().setMidiControlMode(c.mode);
             p.prepareToPlay(48000.0, 256);
         }
         float largest = 0.0f;

@@ -3,7 +3,7 @@
 // de-zipper, the per-side merge, the lanes and the per-side feedback de-zipper.
 #include "plugin/engine/ControlInterval.h"
 #include "support/EngineTestSupport.h"
-#include "support/PerSideTestAccess.h"
+#include "support/ModulationMergeStages.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
-using PerSideAccess = JorvQNTPerSideTestAccess;
+using PerSideAccess = ModulationMergeStages;
 using Processor = JorvQNTAudioProcessor;
 using Frame = PerSideAccess::SampleFrame;
 using Block = PerSideAccess::BlockContext;
@@ -163,7 +163,7 @@ TEST_F(ModulationMerge, SideRampsWaitWhileTheirSideIsLinked)
 
 TEST_F(ModulationMerge, LevelDezipperSmoothsOnlyLevelAndToneValues)
 {
-    const float c = p.getEngineState().coefficients.levelDezipper;
+    const float c = p.getAudioEngine().getEngineState().coefficients.levelDezipper;
     ASSERT_GT(c, 0.0f);
     ASSERT_LT(c, 0.01f);
 
@@ -320,7 +320,7 @@ TEST(LevelDezipperRule, SeveralSamplesTowardsAMovingInput)
 // a state still gliding, or arrives out of range or non-finite.
 TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
 {
-    const float c = p.getEngineState().coefficients.levelDezipper;
+    const float c = p.getAudioEngine().getEngineState().coefficients.levelDezipper;
     block.levelModulation = true;
     block.slewGuard = true;
 
@@ -346,7 +346,7 @@ TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
 
 TEST_F(ModulationMerge, SideFeedbackDezipper)
 {
-    const float c = p.getEngineState().coefficients.levelDezipper;
+    const float c = p.getAudioEngine().getEngineState().coefficients.levelDezipper;
     block.slewGuard = true;
     block.levelModulation = true;
     block.sideOverrides = bit(0, 3);

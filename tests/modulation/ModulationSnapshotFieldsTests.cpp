@@ -45,7 +45,7 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     // A step to a detector level of 0.8 (sensitivity 63.5 is 0 dB).
     const float input = 0.8f / inputGainOf(85.0f);
     processConstant(p, snapshotBlockSize, input, input);
-    auto s = p.getModulationSnapshot();
+    auto s = p.getAudioEngine().getModulationSnapshot();
     ASSERT_TRUE(s.valid);
     EXPECT_NEAR(s.envDetectorLevel, 0.8f, 1.0e-4f);
     EXPECT_GT(s.envTransientLevel, 0.3f) << "the fast follower is ahead of the slow one";
@@ -55,7 +55,7 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     // (0.8 - 0.5) / (1 - 0.5) of the level, and the hit has gone.
     for (int b = 0; b < 94; ++b)
         processConstant(p, snapshotBlockSize, input, input);
-    s = p.getModulationSnapshot();
+    s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_NEAR(s.envDetectorLevel, 0.8f, 1.0e-4f);
     EXPECT_NEAR(s.envLevel, 0.8f, 1.0e-4f);
     EXPECT_NEAR(s.envOutput, 0.6f, 1.0e-4f);
@@ -74,13 +74,13 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     EXPECT_EQ(s.envSource, 0);
 
     // A clear forgets the levels until the next block publishes them again.
-    p.clearModulationSnapshot();
-    s = p.getModulationSnapshot();
+    p.getAudioEngine().clearModulationSnapshot();
+    s = p.getAudioEngine().getModulationSnapshot();
     EXPECT_EQ(s.envDetectorLevel, 0.0f);
     EXPECT_EQ(s.envOutput, 0.0f);
     EXPECT_EQ(s.envThresholdFraction, 0.0f);
     processConstant(p, snapshotBlockSize, input, input);
-    EXPECT_NEAR(p.getModulationSnapshot().envOutput, 0.6f, 1.0e-4f);
+    EXPECT_NEAR(p.getAudioEngine().getModulationSnapshot().envOutput, 0.6f, 1.0e-4f);
 }
 
 TEST(ModulationSnapshotEnvelope, EffectiveSettingsShowTheEnvelopeLfoAndLanesAfterTheClampPass)
@@ -102,7 +102,7 @@ TEST(ModulationSnapshotEnvelope, EffectiveSettingsShowTheEnvelopeLfoAndLanesAfte
     p.prepareToPlay(testSampleRate, snapshotBlockSize);
     processConstant(p, snapshotBlockSize, 0.0f, 0.0f);
 
-    const auto s = p.getModulationSnapshot();
+    const auto s = p.getAudioEngine().getModulationSnapshot();
     ASSERT_TRUE(s.valid);
     struct Case
     {
@@ -159,7 +159,7 @@ struct KeyTrackSnapshotFixture
 TEST(ModulationSnapshotKeyTrack, HeldNotesShowTheLanesTheLastNoteAndTheHeldCount)
 {
     KeyTrackSnapshotFixture f;
-    auto s = f.p.getModulationSnapshot();
+    auto s = f.p.getAudioEngine().getModulationSnapshot();
     ASSERT_TRUE(s.valid);
     EXPECT_EQ(s.lastNoteNumber, 60);
     EXPECT_EQ(s.lastNoteChannel, 2);
@@ -174,7 +174,7 @@ TEST(ModulationSnapshotKeyTrack, HeldNotesShowTheLanesTheLastNoteAndTheHeldCount
     // Note 64 on channel 10: the last note, and lane 1 glides towards it
     // over 512 samples with the 2.5 ms floor of glide 0.
     processNotes(f.p, { { 10, 64 } });
-    s = f.p.getModulationSnapshot();
+    s = f.p.getAudioEngine().getModulationSnapshot();
     EXPECT_EQ(s.lastNoteNumber, 64);
     EXPECT_EQ(s.lastNoteChannel, 10);
     EXPECT_EQ(s.heldNoteCount, 4);
@@ -196,7 +196,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
     };
     const Case cases[] {
         { "nothing", [](JorvQNTAudioProcessor&) {}, 60, 2, 3, mappedNote(60.0f), true },
-        { "a clear from the editor", [](JorvQNTAudioProcessor& p) { p.clearModulationSnapshot(); }, -1, 0, 3, mappedNote(60.0f), true },
+        { "a clear from the editor", [](JorvQNTAudioProcessor& p) { p.getAudioEngine().clearModulationSnapshot(); }, -1, 0, 3, mappedNote(60.0f), true },
         { "an empty block", [](JorvQNTAudioProcessor& p) { processConstant(p, 0, 0.0f, 0.0f); }, -1, 0, 3, mappedNote(60.0f), true },
         { "a bypassed block",
           [](JorvQNTAudioProcessor& p) {
@@ -207,7 +207,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
           },
           -1, 0, 3, mappedNote(60.0f), true },
         // The key-track reset also lets go of the notes; the lanes fall back to 0.
-        { "the key-track reset", [](JorvQNTAudioProcessor& p) { p.requestKeyTrackReset(); }, -1, 0, 0, 0.0f, false },
+        { "the key-track reset", [](JorvQNTAudioProcessor& p) { p.getAudioEngine().requestKeyTrackReset(); }, -1, 0, 0, 0.0f, false },
     };
     for (const auto& c : cases)
     {
@@ -215,7 +215,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
         c.action(f.p);
         juce::MidiBuffer none;
         processSilence(f.p, snapshotBlockSize, none);
-        auto s = f.p.getModulationSnapshot();
+        auto s = f.p.getAudioEngine().getModulationSnapshot();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_EQ(s.lastNoteNumber, c.lastNote) << c.name;
         EXPECT_EQ(s.lastNoteChannel, c.lastChannel) << c.name;
@@ -225,7 +225,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
 
         // The next note-on is the last note again.
         processNotes(f.p, { { 5, 40 } });
-        s = f.p.getModulationSnapshot();
+        s = f.p.getAudioEngine().getModulationSnapshot();
         EXPECT_EQ(s.lastNoteNumber, 40) << c.name;
         EXPECT_EQ(s.lastNoteChannel, 5) << c.name;
     }
@@ -257,24 +257,24 @@ TEST(ModulationSnapshotKeyTrack, NotesPlayedWhileBypassedStayTheLastNote)
           [&](auto& p) { bypassed(p, { { 3, 50 } }), bypassed(p, {}), bypassed(p, {}); }, 50, 3, 4 },
         { "two notes in two bypassed blocks", [&](auto& p) { bypassed(p, { { 3, 50 } }), bypassed(p, { { 4, 52 } }); }, 52, 4, 5 },
         { "a clear from the editor, then a note",
-          [&](auto& p) { bypassed(p, {}), p.clearModulationSnapshot(), bypassed(p, { { 3, 50 } }); }, 50, 3, 4 },
+          [&](auto& p) { bypassed(p, {}), p.getAudioEngine().clearModulationSnapshot(), bypassed(p, { { 3, 50 } }); }, 50, 3, 4 },
         { "a note, then a clear from the editor",
-          [&](auto& p) { bypassed(p, { { 3, 50 } }), p.clearModulationSnapshot(), bypassed(p, {}); }, -1, 0, 4 },
+          [&](auto& p) { bypassed(p, { { 3, 50 } }), p.getAudioEngine().clearModulationSnapshot(), bypassed(p, {}); }, -1, 0, 4 },
         { "a note, then a clear just before processing resumes",
-          [&](auto& p) { bypassed(p, { { 3, 50 } }), p.clearModulationSnapshot(); }, -1, 0, 4 },
+          [&](auto& p) { bypassed(p, { { 3, 50 } }), p.getAudioEngine().clearModulationSnapshot(); }, -1, 0, 4 },
         { "no note while bypassed", [&](auto& p) { bypassed(p, {}), bypassed(p, {}); }, -1, 0, 3 },
     };
     for (const auto& c : cases)
     {
         KeyTrackSnapshotFixture f;
         c.whileBypassed(f.p);
-        auto s = f.p.getModulationSnapshot();
+        auto s = f.p.getAudioEngine().getModulationSnapshot();
         EXPECT_FALSE(s.valid) << c.name << ": a bypassed block reads cleared";
         EXPECT_EQ(s.lastNoteNumber, -1) << c.name;
 
         juce::MidiBuffer none;
         processSilence(f.p, snapshotBlockSize, none);
-        s = f.p.getModulationSnapshot();
+        s = f.p.getAudioEngine().getModulationSnapshot();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_EQ(s.lastNoteNumber, c.lastNote) << c.name;
         EXPECT_EQ(s.lastNoteChannel, c.lastChannel) << c.name;
@@ -285,8 +285,8 @@ TEST(ModulationSnapshotKeyTrack, NotesPlayedWhileBypassedStayTheLastNote)
 TEST(ModulationSnapshotKeyTrack, AClearRightAfterANoteReadsClearedAtOnce)
 {
     KeyTrackSnapshotFixture f;
-    f.p.clearModulationSnapshot();
-    const auto s = f.p.getModulationSnapshot();
+    f.p.getAudioEngine().clearModulationSnapshot();
+    const auto s = f.p.getAudioEngine().getModulationSnapshot();
     EXPECT_FALSE(s.valid);
     EXPECT_EQ(s.lastNoteNumber, -1);
     EXPECT_EQ(s.lastNoteChannel, 0);

@@ -257,10 +257,10 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
     for (size_t s = 0; s < steps.size(); ++s)
     {
         const auto [beat, clock] = steps[s];
-        processor.motionClockSeconds.store(clock);
+        processor.getAudioEngine().motionClockSeconds.store(clock);
         for (int kind = -1; kind <= 8; ++kind)
         {
-            const int n = processor.motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
+            const int n = processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
             const auto expected = walk.ofKind(beat, clock, kind);
             ASSERT_EQ(n, (int) expected.size()) << "kind " << kind << " step " << s;
             for (int k = 0; k < n; ++k)
@@ -273,11 +273,11 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
         }
         for (int control = 0; control < 5; ++control)
             for (int side = 0; side < 2; ++side)
-                EXPECT_EQ(bitsOf(processor.motionPerSideLaneOffset(block, beat, control, side)), bitsOf(walk.sum(beat, clock, 6, control, side)))
+                EXPECT_EQ(bitsOf(processor.getAudioEngine().motionPerSideLaneOffset(block, beat, control, side)), bitsOf(walk.sum(beat, clock, 6, control, side)))
                     << "control " << control << " side " << side << " step " << s;
         for (const auto& [kind, primary, secondary] : { std::array<int, 3> { 1, 0, -1 }, { 1, 3, -1 }, { 2, 1, 9 }, { 5, 0, -1 }, { 6, 0, 1 },
                                                         { 6, 5, 0 }, { 6, -1, 0 }, { 6, 0, 2 }, { 6, 0, -1 }, { 6, 4, 1 } })
-            EXPECT_EQ(bitsOf(processor.motionLaneOffsetSum(block, beat, kind, primary, secondary)), bitsOf(walk.sum(beat, clock, kind, primary, secondary)))
+            EXPECT_EQ(bitsOf(processor.getAudioEngine().motionLaneOffsetSum(block, beat, kind, primary, secondary)), bitsOf(walk.sum(beat, clock, kind, primary, secondary)))
                 << "target " << kind << "/" << primary << "/" << secondary << " step " << s;
         if (::testing::Test::HasFailure())
             return;
@@ -326,10 +326,10 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
         for (size_t s = 0; s < clocks.size(); ++s)
         {
             const double beat = s % 3 == 0 ? std::numeric_limits<double>::quiet_NaN() : 0.01 * (double) s;
-            processor.motionClockSeconds.store(clocks[s]);
+            processor.getAudioEngine().motionClockSeconds.store(clocks[s]);
             for (const int kind : { 1, 4, 5 })
             {
-                const int n = processor.motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
+                const int n = processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
                 const auto expected = walk.ofKind(beat, clocks[s], kind);
                 ASSERT_EQ(n, (int) expected.size()) << "kind " << kind << " step " << s;
                 for (int k = 0; k < n; ++k)
@@ -338,7 +338,7 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
             }
             for (int control = 0; control < 5; ++control)
                 for (int side = 0; side < 2; ++side)
-                    EXPECT_EQ(bitsOf(processor.motionPerSideLaneOffset(block, beat, control, side)),
+                    EXPECT_EQ(bitsOf(processor.getAudioEngine().motionPerSideLaneOffset(block, beat, control, side)),
                               bitsOf(walk.sum(beat, clocks[s], 6, control, side)))
                         << "scale " << scale << " control " << control << " side " << side << " step " << s;
 
@@ -347,7 +347,7 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
             {
                 const int lane = (int) (s / 7) % (int) hostiles.size();
                 const float phase = (float) ((s * 37) % 100) / 100.0f;
-                EXPECT_EQ(bitsOf(processor.evaluateMotionLane(lane, phase)), bitsOf(walk.evaluateNow(lane, phase))) << "lane " << lane << " step " << s;
+                EXPECT_EQ(bitsOf(processor.getAudioEngine().evaluateMotionLane(lane, phase)), bitsOf(walk.evaluateNow(lane, phase))) << "lane " << lane << " step " << s;
             }
             if (::testing::Test::HasFailure())
                 return;
@@ -364,18 +364,18 @@ TEST(MotionLaneLists, ListEachPlayingLaneUnderItsKindInLaneOrder)
 
     const auto block = Access::modulationBlock(processor);
     MotionLaneOffsets offsets;
-    ASSERT_EQ(processor.motionLaneOffsetsOfKind(block.motionLanes, 0.0, 1, offsets), 3);
+    ASSERT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, 0.0, 1, offsets), 3);
     EXPECT_EQ(offsets[0].primary, 3);
     EXPECT_FLOAT_EQ(offsets[0].offset, 1.0f);
     EXPECT_EQ(offsets[1].primary, 1);
     EXPECT_FLOAT_EQ(offsets[1].offset, 3.0f);
     EXPECT_FLOAT_EQ(offsets[2].offset, 6.0f);
-    ASSERT_EQ(processor.motionLaneOffsetsOfKind(block.motionLanes, 0.0, 6, offsets), 2);
+    ASSERT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, 0.0, 6, offsets), 2);
     EXPECT_EQ(offsets[1].primary, 4);
     EXPECT_EQ(offsets[1].secondary, 1);
-    EXPECT_EQ(processor.motionLaneOffsetsOfKind(block.motionLanes, 0.0, 4, offsets), 1);
-    EXPECT_EQ(processor.motionLaneOffsetsOfKind(block.motionLanes, 0.0, 2, offsets), 0) << "lfo1Page is no target";
-    EXPECT_FLOAT_EQ(processor.motionLaneOffsetSum(block, 0.0, 1, 3, -1), 7.0f) << "both mix lanes";
+    EXPECT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, 0.0, 4, offsets), 1);
+    EXPECT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, 0.0, 2, offsets), 0) << "lfo1Page is no target";
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionLaneOffsetSum(block, 0.0, 1, 3, -1), 7.0f) << "both mix lanes";
 }
 
 // A lane reuses the segment it found last while the phase stays within it,
@@ -420,10 +420,10 @@ TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
     const double beat = std::numeric_limits<double>::quiet_NaN();
     for (size_t s = 0; s < std::size(clocks); ++s)
     {
-        processor.motionClockSeconds.store(clocks[s]);
+        processor.getAudioEngine().motionClockSeconds.store(clocks[s]);
         for (const int kind : { 1, 4 })
         {
-            const int n = processor.motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
+            const int n = processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
             const auto expected = walk.ofKind(beat, clocks[s], kind);
             ASSERT_EQ(n, (int) expected.size()) << "kind " << kind << " clock " << clocks[s];
             for (int k = 0; k < n; ++k)
@@ -431,7 +431,7 @@ TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
                     << "kind " << kind << " lane " << k << " row " << s << " clock " << clocks[s] << ": " << offsets[(size_t) k].offset
                     << " vs " << expected[(size_t) k].offset;
         }
-        EXPECT_EQ(bitsOf(processor.motionPerSideLaneOffset(block, beat, 0, 0)), bitsOf(walk.sum(beat, clocks[s], 6, 0, 0)))
+        EXPECT_EQ(bitsOf(processor.getAudioEngine().motionPerSideLaneOffset(block, beat, 0, 0)), bitsOf(walk.sum(beat, clocks[s], 6, 0, 0)))
             << "row " << s << " clock " << clocks[s];
     }
 }

@@ -43,7 +43,7 @@ TEST_P(MotionLaneEvaluation, InterpolatesAcrossTheLoop)
         lane.points.push_back({ t, 0.0f, v });
     processor.getMotionRecorder().publishMotionLaneToRuntime(3);
 
-    EXPECT_NEAR(processor.evaluateMotionLane(3, c.phase), c.expected, 1.0e-4f) << c.name;
+    EXPECT_NEAR(processor.getAudioEngine().evaluateMotionLane(3, c.phase), c.expected, 1.0e-4f) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,9 +74,9 @@ TEST(MotionLanePlayback, AForwardWalkAndAWrapGiveTheSameValuesAsAFreshSearch)
 
     for (float phase : { 0.05f, 0.2f, 0.35f, 0.7f, 0.95f, 0.02f, 0.5f, 0.15f })
     {
-        const float walked = processor.evaluateMotionLane(0, phase);
+        const float walked = processor.getAudioEngine().evaluateMotionLane(0, phase);
         processor.getMotionRecorder().publishMotionLaneToRuntime(1); // resets lane 1's cursor
-        EXPECT_FLOAT_EQ(walked, processor.evaluateMotionLane(1, phase)) << phase;
+        EXPECT_FLOAT_EQ(walked, processor.getAudioEngine().evaluateMotionLane(1, phase)) << phase;
     }
 }
 
@@ -110,7 +110,7 @@ TEST(MotionLanePlayback, PublishingWithoutPlayableMotionEmptiesTheLaneAndCountsA
         EXPECT_EQ(runtime.targetKind.load(), 0) << c.name;
         EXPECT_EQ(runtime.generation.load(), before + 2) << c.name << ": one publication";
         EXPECT_EQ(runtime.generation.load() % 2, 0u) << c.name;
-        EXPECT_FLOAT_EQ(processor.evaluateMotionLane(5, 0.5f), 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(processor.getAudioEngine().evaluateMotionLane(5, 0.5f), 0.0f) << c.name;
     }
 }
 
@@ -160,13 +160,13 @@ TEST(MotionLanePlayback, LoopPhaseFollowsTheClockOrTheHostBeats)
     lane.points.push_back({ 0.0f, 1.0f, 1.0f });
     processor.getMotionRecorder().publishMotionLaneToRuntime(1);
 
-    processor.motionClockSeconds.store(5.0);
-    EXPECT_NEAR(processor.motionLoopPhase(0, noBeat), 0.5f, 1.0e-6f) << "5 s in a 2 s loop";
-    EXPECT_NEAR(processor.motionLoopPhase(1, 10.0), 0.25f, 1.0e-6f) << "(10 - 1) mod 4 = 1 beat";
-    EXPECT_NEAR(processor.motionLoopPhase(1, -2.0), 0.25f, 1.0e-6f) << "(-2 - 1) mod 4 wraps to 1 beat";
-    EXPECT_NEAR(processor.motionLoopPhase(1, noBeat), 1.0f / 3.0f, 1.0e-5f) << "no host position: the clock, 5 s in 1.5 s";
-    processor.motionClockSeconds.store(1.9999999999);
-    EXPECT_LE(processor.motionLoopPhase(0, noBeat), 0.999999f);
+    processor.getAudioEngine().motionClockSeconds.store(5.0);
+    EXPECT_NEAR(processor.getAudioEngine().motionLoopPhase(0, noBeat), 0.5f, 1.0e-6f) << "5 s in a 2 s loop";
+    EXPECT_NEAR(processor.getAudioEngine().motionLoopPhase(1, 10.0), 0.25f, 1.0e-6f) << "(10 - 1) mod 4 = 1 beat";
+    EXPECT_NEAR(processor.getAudioEngine().motionLoopPhase(1, -2.0), 0.25f, 1.0e-6f) << "(-2 - 1) mod 4 wraps to 1 beat";
+    EXPECT_NEAR(processor.getAudioEngine().motionLoopPhase(1, noBeat), 1.0f / 3.0f, 1.0e-5f) << "no host position: the clock, 5 s in 1.5 s";
+    processor.getAudioEngine().motionClockSeconds.store(1.9999999999);
+    EXPECT_LE(processor.getAudioEngine().motionLoopPhase(0, noBeat), 0.999999f);
 }
 
 TEST(MotionLanePlayback, CoreLanesAddClampAndKeepHighpassUnderLowpass)
@@ -217,14 +217,14 @@ TEST(MotionLanePlayback, PerSideSumsTakeOnlyTheirControlAndSide)
 
     auto block = Access::modulationBlock(processor);
     ASSERT_TRUE(block.motionPlaybackActive);
-    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 0, 0), 5.5f);
-    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 0, 1), 0.0f);
-    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 4, 1), -8.0f);
-    EXPECT_FLOAT_EQ(processor.motionLaneOffsetSum(block, noBeat, 1, 0, -1), 0.0f);
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 0, 0), 5.5f);
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 0, 1), 0.0f);
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 4, 1), -8.0f);
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionLaneOffsetSum(block, noBeat, 1, 0, -1), 0.0f);
 
     // A lane republished after the block took it plays nothing in that block.
     Access::putMotionLane(processor, 0, "delayLeft", { { 0.0f, 100.0f } });
-    EXPECT_FLOAT_EQ(processor.motionPerSideLaneOffset(block, noBeat, 0, 0), 1.5f);
+    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 0, 0), 1.5f);
 }
 
 // The per-side merge adds each side's own lanes to that side only: every
@@ -259,15 +259,15 @@ TEST(MotionLanePlayback, TheClockRunsOnlyWhileLanesPlay)
     JorvQNTAudioProcessor processor;
     processor.prepareToPlay(48000.0, 480);
     processSilence(processor, 480);
-    EXPECT_DOUBLE_EQ(processor.motionClockSeconds.load(), 0.0) << "no lane";
+    EXPECT_DOUBLE_EQ(processor.getAudioEngine().motionClockSeconds.load(), 0.0) << "no lane";
 
     Access::putMotionLane(processor, 0, "depth", { { 0.0f, 1.0f } });
     processSilence(processor, 480);
-    EXPECT_NEAR(processor.motionClockSeconds.load(), 0.01, 1.0e-9);
+    EXPECT_NEAR(processor.getAudioEngine().motionClockSeconds.load(), 0.01, 1.0e-9);
 
     processor.getMotionRecorder().setMotionMuted(true);
     processSilence(processor, 480);
-    EXPECT_NEAR(processor.motionClockSeconds.load(), 0.01, 1.0e-9) << "muted";
+    EXPECT_NEAR(processor.getAudioEngine().motionClockSeconds.load(), 0.01, 1.0e-9) << "muted";
 }
 
 TEST(MotionLanePlayback, ThirtyTwoPlayingLanesAllocateNothingOnTheAudioThread)
@@ -300,7 +300,7 @@ TEST(MotionLanePlayback, ThirtyTwoPlayingLanesAllocateNothingOnTheAudioThread)
         processor.processBlock(buffer, midi);
         EXPECT_EQ(guard.allocations() + guard.deallocations(), 0u) << "block " << block;
     }
-    EXPECT_GT(processor.motionClockSeconds.load(), 0.1);
+    EXPECT_GT(processor.getAudioEngine().motionClockSeconds.load(), 0.1);
 }
 
 TEST(MotionLanePlayback, CoreLanesOnLevelAndToneValuesTurnTheLevelDezipperOn)

@@ -279,7 +279,7 @@ TEST(MotionRecorder, ARecordedDepthGesturePlaysBackInALoop)
 
     EXPECT_FLOAT_EQ(plainValue(processor, "depth"), 42.0f) << "the knob is back where it was";
     ASSERT_EQ(processor.getMotionRecorder().getActiveLaneCount(), 1);
-    EXPECT_DOUBLE_EQ(processor.motionClockSeconds.load(), 0.0);
+    EXPECT_DOUBLE_EQ(processor.getAudioEngine().motionClockSeconds.load(), 0.0);
 
     const auto depthAt = [&] { return Access::mergedSample(processor).channelCore[0][1]; };
     struct Probe
@@ -292,7 +292,7 @@ TEST(MotionRecorder, ARecordedDepthGesturePlaysBackInALoop)
     {
         for (int i = 0; i < probe.blocks; ++i)
             processSilence(processor, 480);
-        EXPECT_NEAR(depthAt(), probe.depth, 0.05f) << "at " << processor.motionClockSeconds.load() << " s";
+        EXPECT_NEAR(depthAt(), probe.depth, 0.05f) << "at " << processor.getAudioEngine().motionClockSeconds.load() << " s";
     }
 }
 
@@ -362,7 +362,7 @@ TEST(MotionRecorder, OnlyTheCallbacksOwnThreadKeepsTapMapEditsFromRecording)
 
         std::thread audio([&f] { processSilence(f.processor, 64); });
         playHead.waitUntilInside();
-        ASSERT_TRUE(f.processor.isInsideAudioCallback()) << c.name;
+        ASSERT_TRUE(f.processor.getAudioEngine().isInsideAudioCallback()) << c.name;
         f.at(10.0);
         if (! c.editFromCallback)
             f.processor.getCustomTapMap().setCustomTapSpread(-0.4f);

@@ -186,7 +186,7 @@ TEST(MotionState, RecordedLanesRoundTripAndARecordingLaneIsNotSaved)
     EXPECT_FLOAT_EQ(lane.loopBeats, 4.0f);
     EXPECT_FLOAT_EQ(lane.syncOffsetBeats, 1.25f);
     EXPECT_FLOAT_EQ(lane.points[1].beats, 3.0f);
-    EXPECT_FLOAT_EQ(restored.evaluateMotionLane(2, 0.5f), 0.0f) << "halfway from +5 at beat 1 to -5 at beat 3";
+    EXPECT_FLOAT_EQ(restored.getAudioEngine().evaluateMotionLane(2, 0.5f), 0.0f) << "halfway from +5 at beat 1 to -5 at beat 3";
 }
 
 TEST(MotionState, RestoringWhileAudioPlaysKeepsTheRuntimeLanesInPlace)

@@ -37,23 +37,23 @@ TEST(AudioEngineHandOver, EditorRequestsAndPublishedValuesRaceFree)
     long long sink = 0;
     for (int i = 0; i < 2000; ++i)
     {
-        processor.raiseWetFlushRequest(1 + i % 2);
-        processor.setManualTempoBpm(60.0 + i % 100);
-        processor.setDryAuditionEnabled(i % 3 == 0);
-        processor.requestKeyTrackReset();
+        processor.getAudioEngine().raiseWetFlushRequest(1 + i % 2);
+        processor.getAudioEngine().setManualTempoBpm(60.0 + i % 100);
+        processor.getAudioEngine().setDryAuditionEnabled(i % 3 == 0);
+        processor.getAudioEngine().requestKeyTrackReset();
         if (i % 50 == 0)
-            processor.requestSmoothedValuesSnap();
+            processor.getAudioEngine().requestSmoothedValuesSnap();
         storeRawParameter(processor, "delay", static_cast<float>(i % 128));
 
-        const auto tempo = processor.getLastBlockTempo();
-        const auto meter = processor.getInputLevelMeter();
-        sink += static_cast<long long>(tempo.bpm) + (meter.leftClipped ? 1 : 0) + processor.getAudioBlockCounter()
-              + static_cast<long long>(processor.getCurrentBpm()) + (processor.isStandaloneMidiClockDetected() ? 1 : 0)
-              + (processor.isInsideAudioCallback() ? 1 : 0) + processor.getWetFlushRequest();
+        const auto tempo = processor.getAudioEngine().getLastBlockTempo();
+        const auto meter = processor.getAudioEngine().getInputLevelMeter();
+        sink += static_cast<long long>(tempo.bpm) + (meter.leftClipped ? 1 : 0) + processor.getAudioEngine().getAudioBlockCounter()
+              + static_cast<long long>(processor.getAudioEngine().getCurrentBpm()) + (processor.getAudioEngine().isStandaloneMidiClockDetected() ? 1 : 0)
+              + (processor.getAudioEngine().isInsideAudioCallback() ? 1 : 0) + processor.getAudioEngine().getWetFlushRequest();
     }
     done.store(true);
     audio.join();
 
-    EXPECT_GE(processor.getAudioBlockCounter(), 200);
+    EXPECT_GE(processor.getAudioEngine().getAudioBlockCounter(), 200);
     EXPECT_GT(sink, 0);
 }

@@ -38,19 +38,19 @@ TEST(ChorusHandOver, MakeupRequestsAndPublishedRecordsRaceFree)
     long long sink = 0;
     const auto readAll = [&]
     {
-        const auto input = processor.getInputLevelMeter();
-        const auto output = processor.getOutputLevelMeter();
-        const auto activity = processor.getAudioActivity();
+        const auto input = processor.getAudioEngine().getInputLevelMeter();
+        const auto output = processor.getAudioEngine().getOutputLevelMeter();
+        const auto activity = processor.getAudioEngine().getAudioActivity();
         sink += (input.leftClipped ? 1 : 0) + (output.rightClipped ? 1 : 0) + (activity.valid ? 1 : 0)
-              + (processor.isMakeupHeld() ? 1 : 0) + static_cast<long long>(activity.outputRms * 10.0f);
+              + (processor.getAudioEngine().isMakeupHeld() ? 1 : 0) + static_cast<long long>(activity.outputRms * 10.0f);
     };
     // Keeps asking and reading until the audio thread has run its blocks.
-    for (int i = 0; i < 3000 || processor.getAudioBlockCounter() < 300; ++i)
+    for (int i = 0; i < 3000 || processor.getAudioEngine().getAudioBlockCounter() < 300; ++i)
     {
         if (i % 7 == 0)
-            processor.requestMakeupMatch();
+            processor.getAudioEngine().requestMakeupMatch();
         if (i % 11 == 0)
-            processor.requestMakeupReset();
+            processor.getAudioEngine().requestMakeupReset();
         if (i % 13 == 0)
             processor.getValueTreeState().state.setProperty("midiControlMode", i % 2, nullptr);
         readAll();
@@ -61,7 +61,7 @@ TEST(ChorusHandOver, MakeupRequestsAndPublishedRecordsRaceFree)
     // block (the reader descheduled while the blocks run): one more after it.
     readAll();
 
-    EXPECT_GE(processor.getAudioBlockCounter(), 300);
+    EXPECT_GE(processor.getAudioEngine().getAudioBlockCounter(), 300);
     EXPECT_GT(sink, 0); // the reads saw the audio thread's values
-    EXPECT_TRUE(processor.getAudioActivity().valid);
+    EXPECT_TRUE(processor.getAudioEngine().getAudioActivity().valid);
 }

@@ -34,7 +34,7 @@ TEST(EditorHistoryRace, UndoAndRedoWhileAudioPlays)
         processor.getEditorHistory().prepareEditorHistoryAction();
         processor.setParameterPlainValue("delay", 5.0f + 12.0f * (float) round, false);
         processor.setParameterPlainValue("twelveTap", (float) (round % 2), false);
-        processor.setManualTempoBpm(90.0 + (double) round);
+        processor.getAudioEngine().setManualTempoBpm(90.0 + (double) round);
         processor.getEditorHistory().commitEditorHistoryAction("Randomise patch");
 
         for (int step = 0; step < 3; ++step)

@@ -59,7 +59,7 @@ TEST(MidiControlHandOver, LaneEditsModeChangesAndLearnRaceFree)
     int valid = 0;
     for (int i = 0; i < 3000; ++i)
     {
-        Processor::MidiControlLane lane;
+        jorv::qnt::AudioEngine::MidiControlLane lane;
         lane.source = 1 + i % 4;
         lane.cc = i % 128;
         lane.target = i % 21;
@@ -67,11 +67,11 @@ TEST(MidiControlHandOver, LaneEditsModeChangesAndLearnRaceFree)
         lane.max = static_cast<float>((i * 7) % 127);
         lane.glide = static_cast<float>(i % 500);
         lane.channel = i % 17;
-        processor.setMidiControlLane(i % 4, lane);
+        processor.getAudioEngine().setMidiControlLane(i % 4, lane);
         if (i % 7 == 0)
-            processor.setMidiControlMode(i % 7);
+            processor.getAudioEngine().setMidiControlMode(i % 7);
 
-        const auto learned = processor.getLearnedMidiControlSource();
+        const auto learned = processor.getAudioEngine().getLearnedMidiControlSource();
         if (learned.valid)
         {
             ++valid;
@@ -103,11 +103,11 @@ TEST(MidiControlHandOver, KeyTrackResetAndEnvelopeSettingsRaceFree)
 
     for (int i = 0; i < 2000; ++i)
     {
-        processor.requestKeyTrackReset();
+        processor.getAudioEngine().requestKeyTrackReset();
         storeRawParameter(processor, "envThreshold", static_cast<float>(i % 128));
         storeRawParameter(processor, "keyTrack1Dest", static_cast<float>(i % 28));
     }
     done.store(true);
     audio.join();
-    EXPECT_GE(processor.getAudioBlockCounter(), 200);
+    EXPECT_GE(processor.getAudioEngine().getAudioBlockCounter(), 200);
 }

@@ -35,7 +35,7 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
     int validSeen = 0;
     for (int i = 0; i < 3000 || audio.blocks() < 300; ++i)
     {
-        const auto snapshot = processor.getModulationSnapshot();
+        const auto snapshot = processor.getAudioEngine().getModulationSnapshot();
         if (snapshot.valid)
         {
             ++validSeen;
@@ -48,7 +48,7 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
             ASSERT_EQ(snapshot.lastNoteNumber, -1) << "no note was played";
         }
         if (i % 500 == 0)
-            processor.clearModulationSnapshot();
+            processor.getAudioEngine().clearModulationSnapshot();
         if (i % 11 == 0)
             storeRawParameter(processor, "lfo1Speed", static_cast<float>(i % 128));
         if (i % 13 == 0)
@@ -56,7 +56,7 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
         if (i % 17 == 0)
             storeRawParameter(processor, "envThreshold", static_cast<float>(i % 128));
         if (i % 700 == 0)
-            processor.requestKeyTrackReset();
+            processor.getAudioEngine().requestKeyTrackReset();
         (void) processor.getTapDisplaySnapshot();
         std::this_thread::yield();
     }

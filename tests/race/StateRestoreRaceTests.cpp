@@ -67,8 +67,8 @@ TEST(StateRestoreRace, HostThreadSavesAndRestoresWhileAudioRuns)
     for (int i = 0; ! hostDone.load(); ++i)
     {
         setPlainParameter(processor, "depth", (float) (i % 128));
-        sink += processor.getInputLevelMeter().left + processor.getOutputLevelMeter().right + processor.getAudioActivity().wetRms;
-        sink += (float) processor.getWetFlushRequest() + (float) processor.getManualTempoBpm();
+        sink += processor.getAudioEngine().getInputLevelMeter().left + processor.getAudioEngine().getOutputLevelMeter().right + processor.getAudioEngine().getAudioActivity().wetRms;
+        sink += (float) processor.getAudioEngine().getWetFlushRequest() + (float) processor.getAudioEngine().getManualTempoBpm();
         dispatchPendingMessages(); // the host thread's state calls take the message thread's turn
         std::this_thread::yield();
     }

@@ -122,7 +122,7 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
         }
         case 4:
         {
-            JorvQNTAudioProcessor::MidiControlLane lane;
+            jorv::qnt::AudioEngine::MidiControlLane lane;
             lane.source = random.nextInt(5);
             lane.cc = random.nextInt(128);
             lane.target = random.nextInt(21);
@@ -130,8 +130,8 @@ void runMessageThreadAction(JorvQNTAudioProcessor& processor, int kind, juce::Ra
             lane.max = random.nextFloat() * 127.0f;
             lane.glide = random.nextFloat() * 500.0f;
             lane.channel = random.nextInt(17);
-            processor.setMidiControlLane(random.nextInt(JorvQNTAudioProcessor::numMidiControlLanes), lane);
-            processor.setMidiControlMode(random.nextInt(7));
+            processor.getAudioEngine().setMidiControlLane(random.nextInt(jorv::qnt::AudioEngine::numMidiControlLanes), lane);
+            processor.getAudioEngine().setMidiControlMode(random.nextInt(7));
             break;
         }
         case 5:

@@ -339,14 +339,14 @@ TEST_F(EditorHistory, UndoAfterAnUnnotedChangeRestoresTheWholeState)
 
 TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEntry)
 {
-    processor.setManualTempoBpm(100.0);
+    processor.getAudioEngine().setManualTempoBpm(100.0);
     JorvQNTStateTestAccess::putMotionLane(processor, 0, "depth", { { 0.0f, 10.0f }, { 0.5f, 90.0f } });
     processor.getEditorHistory().resetEditorHistory();
     const auto initial = chunkOf(processor);
 
     action("Randomise patch", [this]
     {
-        processor.setManualTempoBpm(150.0);
+        processor.getAudioEngine().setManualTempoBpm(150.0);
         processor.getMotionRecorder().clearAllMotionLanes();
         set("depth", 20.0f);
         set("delay", 20.0f);
@@ -355,7 +355,7 @@ TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEn
     (void) JorvQNTStateTestAccess::takeSnapRequest(processor);
 
     EXPECT_TRUE(processor.getEditorHistory().undoEditorHistory());
-    EXPECT_EQ(processor.getManualTempoBpm(), 100.0);
+    EXPECT_EQ(processor.getAudioEngine().getManualTempoBpm(), 100.0);
     EXPECT_TRUE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].hasMotion);
     EXPECT_EQ(JorvQNTStateTestAccess::motionEditLanes(processor)[0].parameterId, "depth");
     EXPECT_EQ(chunkOf(processor), initial);
@@ -363,7 +363,7 @@ TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEn
     EXPECT_FALSE(processor.getUndoManager().canUndo());
 
     EXPECT_TRUE(processor.getEditorHistory().redoEditorHistory());
-    EXPECT_EQ(processor.getManualTempoBpm(), 150.0);
+    EXPECT_EQ(processor.getAudioEngine().getManualTempoBpm(), 150.0);
     EXPECT_FALSE(JorvQNTStateTestAccess::motionEditLanes(processor)[0].hasMotion);
     EXPECT_EQ(plainValue(processor, "delay"), 20.0f);
     EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Random");

@@ -52,8 +52,8 @@ const std::vector<InitRow>& rowsInitResets()
                   EXPECT_NEAR(parameter->getValue(), e.normalisedDefault(), 1.0e-5f) << e.id;
               }
           } },
-        { "the wet bypass goes off", [](Processor& p) { p.setDryAuditionEnabled(true); },
-          [](Processor& p) { EXPECT_FALSE(p.isDryAuditionEnabled()); } },
+        { "the wet bypass goes off", [](Processor& p) { p.getAudioEngine().setDryAuditionEnabled(true); },
+          [](Processor& p) { EXPECT_FALSE(p.getAudioEngine().isDryAuditionEnabled()); } },
         { "the custom tap map goes off and back to its built-in pattern",
           [](Processor& p) {
               p.getCustomTapMap().setCustomTapMapActive(true);
@@ -71,14 +71,14 @@ const std::vector<InitRow>& rowsInitResets()
         { "the blob axes drive depth, speed, delay and feedback again",
           [](Processor& p) {
               for (int axis = 0; axis < 4; ++axis)
-                  p.setBlobControlTargetId(axis, "mix");
+                  p.getAudioEngine().setBlobControlTargetId(axis, "mix");
           },
           [](Processor& p) {
               const char* expected[] { "depth", "speed", "delay", "feedback" };
               const char* properties[] { "blobLeftX", "blobLeftY", "blobRightX", "blobRightY" };
               for (int axis = 0; axis < 4; ++axis)
               {
-                  EXPECT_EQ(p.getBlobControlTargetId(axis), expected[axis]) << axis;
+                  EXPECT_EQ(p.getAudioEngine().getBlobControlTargetId(axis), expected[axis]) << axis;
                   EXPECT_EQ(rootProperty(p, properties[axis]).toString(), expected[axis]) << axis;
               }
           } },
@@ -91,13 +91,13 @@ const std::vector<InitRow>& rowsInitResets()
         { "every MIDI control lane returns to CC 1, no target, 0..127, 24 ms glide, any channel",
           [](Processor& p) {
               for (int lane = 0; lane < 4; ++lane)
-                  p.setMidiControlLane(lane, { 2, 74, 5, 10.0f, 90.0f, 300.0f, 7 });
+                  p.getAudioEngine().setMidiControlLane(lane, { 2, 74, 5, 10.0f, 90.0f, 300.0f, 7 });
           },
           [](Processor& p) {
               for (int lane = 0; lane < 4; ++lane)
               {
                   SCOPED_TRACE("lane " + std::to_string(lane + 1));
-                  const auto held = p.getMidiControlLane(lane);
+                  const auto held = p.getAudioEngine().getMidiControlLane(lane);
                   EXPECT_EQ(held.source, 0);
                   EXPECT_EQ(held.cc, 1);
                   EXPECT_EQ(held.target, 0);
@@ -111,9 +111,9 @@ const std::vector<InitRow>& rowsInitResets()
                   EXPECT_EQ((int) rootProperty(p, (prefix + "Channel").c_str()), 0);
               }
           } },
-        { "the MIDI control mode returns to 0", [](Processor& p) { p.setMidiControlMode(3); },
+        { "the MIDI control mode returns to 0", [](Processor& p) { p.getAudioEngine().setMidiControlMode(3); },
           [](Processor& p) {
-              EXPECT_EQ(p.getMidiControlMode(), 0);
+              EXPECT_EQ(p.getAudioEngine().getMidiControlMode(), 0);
               EXPECT_EQ((int) rootProperty(p, "midiControlMode"), 0);
           } },
         { "every per-side override returns to linked",
@@ -206,11 +206,11 @@ const std::vector<InitRow>& rowsInitKeeps()
           } },
         { "the manual tempo and the motion quantise stay",
           [](Processor& p) {
-              p.setManualTempoBpm(97.0);
+              p.getAudioEngine().setManualTempoBpm(97.0);
               setRootProperty(p, "motionRecordQuantize", 3);
           },
           [](Processor& p) {
-              EXPECT_EQ(p.getManualTempoBpm(), 97.0);
+              EXPECT_EQ(p.getAudioEngine().getManualTempoBpm(), 97.0);
               EXPECT_EQ(p.getMirroredRootSettings().motionRecordQuantize, 3);
           } },
     };

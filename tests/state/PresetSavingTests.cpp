@@ -37,9 +37,9 @@ public:
         for (int i = 1; i < 128; ++i)
             slots[(size_t) i].name = "Program " + juce::String(i);
         slots[4].state = chunkOf(processor, false, false);
-        processor.setManualTempoBpm(97.0);
-        processor.setDryAuditionEnabled(true);
-        processor.setMidiControlLane(1, { 2, 74, 5, 10.0f, 90.0f, 300.0f, 7 });
+        processor.getAudioEngine().setManualTempoBpm(97.0);
+        processor.getAudioEngine().setDryAuditionEnabled(true);
+        processor.getAudioEngine().setMidiControlLane(1, { 2, 74, 5, 10.0f, 90.0f, 300.0f, 7 });
         auto root = processor.getValueTreeState().state;
         root.setProperty("randomPrecludeMask", 9, nullptr);
         root.setProperty("midiPresetNoteChannel", 5, nullptr);

@@ -425,7 +425,7 @@ TEST_P(StateTreeNumbers, ChunkNumbersReadWithAPoint)
     const auto chunk = chunkOfText("<Parameters manualTempoBpm=\"99.5\"><PARAM id=\"delay\" value=\"12.5\"/></Parameters>");
     processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 12.5f);
-    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 99.5);
+    EXPECT_DOUBLE_EQ(processor.getAudioEngine().getManualTempoBpm(), 99.5);
 
     // Motion points and loop lengths are read, and everything is written, with a point.
     const auto motion = chunkOfText("<Parameters><MotionCapture><Lane parameterId=\"depth\" loopSeconds=\"2.5\" "
@@ -437,19 +437,19 @@ TEST_P(StateTreeNumbers, ChunkNumbersReadWithAPoint)
     EXPECT_FLOAT_EQ(lane.points[0].seconds, 0.625f);
     EXPECT_FLOAT_EQ(lane.points[1].value, 64.25f);
 
-    processor.setManualTempoBpm(99.5);
+    processor.getAudioEngine().setManualTempoBpm(99.5);
     const auto written = rawTreeOf(chunkOf(processor));
     EXPECT_EQ(written.getProperty("manualTempoBpm").toString(), "99.5");
     EXPECT_EQ(written.getChildWithName(ids::motionStateType).getChild(0).getProperty("points").toString(), "0.250000:1.500000,0.500000:64.250000");
 
     // A patch saved in this locale comes back whole.
     setPlainParameter(processor, "envAmount2", -99.25f);
-    processor.setManualTempoBpm(123.25);
+    processor.getAudioEngine().setManualTempoBpm(123.25);
     const auto saved = hostStateOf(processor);
     JorvQNTAudioProcessor reloaded;
     reloaded.setStateInformation(saved.getData(), (int) saved.getSize());
     EXPECT_FLOAT_EQ(plainValue(reloaded, "envAmount2"), -99.25f);
-    EXPECT_DOUBLE_EQ(reloaded.getManualTempoBpm(), 123.25);
+    EXPECT_DOUBLE_EQ(reloaded.getAudioEngine().getManualTempoBpm(), 123.25);
 }
 
 JORVQNT_INSTANTIATE_IN_BOTH_LOCALES(StateTreeNumbers);

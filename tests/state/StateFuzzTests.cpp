@@ -189,11 +189,11 @@ juce::MemoryBlock fullProjectChunk(int filledSlots = 128)
         source.getCustomTapMap().setCustomTapPosition(tap, (float) tap / 12.0f);
     source.getCustomTapMap().setCustomTapSpreadForScope(1, 0.25f);
     source.getMainSideControlStore().setMainSideControlValueForScope(1, 2, 70.0f, false);
-    JorvQNTAudioProcessor::MidiControlLane lane;
-    lane.source = JorvQNTAudioProcessor::midiSourceCc;
+    jorv::qnt::AudioEngine::MidiControlLane lane;
+    lane.source = jorv::qnt::AudioEngine::midiSourceCc;
     lane.cc = 74;
-    lane.target = JorvQNTAudioProcessor::midiTargetMix;
-    source.setMidiControlLane(2, lane);
+    lane.target = jorv::qnt::AudioEngine::midiTargetMix;
+    source.getAudioEngine().setMidiControlLane(2, lane);
     {
         const juce::ScopedLock lock(source.getStateStore().getStateLock());
         source.getMorphCorners().morphCornerValues[1] = source.getMorphCorners().makeCurrentMorphCapture();
@@ -201,7 +201,7 @@ juce::MemoryBlock fullProjectChunk(int filledSlots = 128)
     }
     source.getMorphCorners().commitMorphCornerCaptureState(1);
     Access::putMotionLane(source, 0, "depth", { { 0.1f, 5.0f }, { 0.5f, 60.0f } });
-    source.setManualTempoBpm(97.0);
+    source.getAudioEngine().setManualTempoBpm(97.0);
 
     const auto slotState = chunkOf(source, false, false);
     {

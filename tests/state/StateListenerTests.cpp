@@ -4,6 +4,7 @@
 // follow additions and removals.
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/StateStore.h"
+#include "support/StateTestSupport.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
 
@@ -15,15 +16,6 @@
 
 namespace ids = jorv::qnt::stateid;
 using jorv::qnt::ScopedGuardFlag;
-
-// The audio callback's marks and the recorder's arming, which the listeners read.
-struct JorvQNTAudioProcessorTestAccess
-{
-    using Processor = JorvQNTAudioProcessor;
-    static std::atomic<bool>& insideAudioCallback(Processor& p) { return p.insideAudioCallback; }
-    static std::atomic<std::thread::id>& audioCallbackThread(Processor& p) { return p.audioCallbackThread; }
-    static std::atomic<bool>& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
-};
 
 namespace
 {
@@ -41,7 +33,7 @@ struct StoreAccess
     static const jorv::qnt::WatchedValueTrees& watched(Processor& p) { return p.getStateStore().getWatchedStateTrees(); }
 };
 
-using ProcessorAccess = JorvQNTAudioProcessorTestAccess;
+using ComponentAccess = JorvQNTStateTestAccess;
 using Counts = StoreAccess::Counts;
 
 juce::ValueTree makeSubtree(const juce::Identifier& type, const juce::Identifier& childType, int children)
@@ -482,10 +474,10 @@ TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRes
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ProcessorAccess::insideAudioCallback(processor) = c.insideCallback;
-        ProcessorAccess::audioCallbackThread(processor) = c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id();
+        processor.getAudioEngine().markAudioCallback(c.insideCallback,
+                                                     c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id());
         StoreAccess::motionSuppressRecording(processor) = c.suppressed;
-        ProcessorAccess::motionRecordArmed(processor) = c.armed;
+        ComponentAccess::motionRecordArmed(processor) = c.armed;
         const auto before = counts();
 
         // The tap map's own writer is at work: the model is not reloaded, but
@@ -528,7 +520,7 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ProcessorAccess::motionRecordArmed(processor) = c.armed;
+        ComponentAccess::motionRecordArmed(processor) = c.armed;
         const auto before = counts();
         c.change();
         EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);

@@ -229,7 +229,7 @@ TEST_F(StateNormalisation, CornerFilterPairsAreOrderedAndCompleted)
 
 TEST_F(StateNormalisation, MissingTempoTakesTheCurrentOne)
 {
-    processor.setManualTempoBpm(90.0);
+    processor.getAudioEngine().setManualTempoBpm(90.0);
     const auto tree = normalised(StateBuilder().root);
     EXPECT_DOUBLE_EQ((double) tree.getProperty("manualTempoBpm"), 90.0);
 }

@@ -100,10 +100,10 @@ TEST(StateRestore, HostRestoreTakesPresetLocalSettingsFromTheChunk)
                                            { "midiControlLane2Glide", 100.0 } });
     JorvQNTAudioProcessor processor;
     restore(processor, chunk);
-    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 300.0);
+    EXPECT_DOUBLE_EQ(processor.getAudioEngine().getManualTempoBpm(), 300.0);
     EXPECT_EQ(Access::midiControlMode(processor).load(), 6);
     EXPECT_EQ(Access::motionRecordQuantize(processor), 3);
-    EXPECT_TRUE(processor.isDryAuditionEnabled());
+    EXPECT_TRUE(processor.getAudioEngine().isDryAuditionEnabled());
     EXPECT_EQ(processor.getProgramBank().midiPresetNoteChannel.load(), 16);
     EXPECT_FALSE(processor.getProgramBank().midiProgramChangeEnabled);
     EXPECT_EQ(Access::midiControlLanes(processor)[1].cc, 64);
@@ -115,7 +115,7 @@ TEST(StateRestore, HostRestoreTakesPresetLocalSettingsFromTheChunk)
         auto tree = rawTreeOf(chunkOf(source));
         tree.setProperty("manualTempoBpm", stored, nullptr);
         processor.getStateStore().restoreStateTree(tree, false);
-        EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), expected) << stored.toString();
+        EXPECT_DOUBLE_EQ(processor.getAudioEngine().getManualTempoBpm(), expected) << stored.toString();
     }
 }
 
@@ -127,7 +127,7 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
                                               motionWith({ motionLane("mix", "0.5:10") })));
 
     JorvQNTAudioProcessor processor;
-    processor.setManualTempoBpm(90.0);
+    processor.getAudioEngine().setManualTempoBpm(90.0);
     processor.getValueTreeState().state.setProperty("midiControlMode", 3, nullptr);
     Access::midiControlLanes(processor)[0].cc = 7;
     Access::randomLocks(processor)[4] = true;
@@ -135,7 +135,7 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
     Access::putMotionLane(processor, 1, "speed", { { 0.5f, 40.0f } });
 
     ASSERT_TRUE(processor.getStateStore().restoreStateTree(incoming.createCopy(), true));
-    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
+    EXPECT_DOUBLE_EQ(processor.getAudioEngine().getManualTempoBpm(), 90.0);
     EXPECT_EQ(Access::midiControlMode(processor).load(), 3);
     EXPECT_EQ(Access::midiControlLanes(processor)[0].cc, 7);
     EXPECT_TRUE(Access::randomLocks(processor)[4]);
@@ -154,7 +154,7 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
 
     // A host restore takes everything from the chunk.
     ASSERT_TRUE(processor.getStateStore().restoreStateTree(incoming.createCopy(), false));
-    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 150.0);
+    EXPECT_DOUBLE_EQ(processor.getAudioEngine().getManualTempoBpm(), 150.0);
     EXPECT_EQ(Access::midiControlMode(processor).load(), 5);
     EXPECT_EQ(Access::midiControlLanes(processor)[0].cc, 99);
     EXPECT_TRUE(Access::randomLocks(processor)[0]);
@@ -166,10 +166,10 @@ TEST(StateRestore, EmptyProgramKeepsMidiModeAndTempo)
 {
     JorvQNTAudioProcessor processor;
     processor.getValueTreeState().state.setProperty("midiControlMode", 3, nullptr);
-    processor.setManualTempoBpm(90.0);
+    processor.getAudioEngine().setManualTempoBpm(90.0);
     processor.setCurrentProgram(1);
     EXPECT_EQ(Access::midiControlMode(processor).load(), 3);
-    EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
+    EXPECT_DOUBLE_EQ(processor.getAudioEngine().getManualTempoBpm(), 90.0);
 
     const auto initial = rawTreeOf(processor.getStateStore().getInitialStateBlock());
     EXPECT_FALSE(initial.hasProperty("midiControlMode"));
@@ -293,8 +293,8 @@ TEST(StateRestore, AbsentPresetLocalSettingsTakeTheirDefaults)
     {
         SCOPED_TRACE(name);
         JorvQNTAudioProcessor processor;
-        processor.setManualTempoBpm(90.0);
-        processor.setDryAuditionEnabled(true);
+        processor.getAudioEngine().setManualTempoBpm(90.0);
+        processor.getAudioEngine().setDryAuditionEnabled(true);
         Access::motionRecordQuantize(processor) = 3;
         Access::midiControlMode(processor).store(4);
         processor.getProgramBank().midiProgramChangeEnabled = false;
@@ -305,8 +305,8 @@ TEST(StateRestore, AbsentPresetLocalSettingsTakeTheirDefaults)
         Access::randomLocksEnabled(processor) = true;
 
         restoreNow(processor);
-        EXPECT_DOUBLE_EQ(processor.getManualTempoBpm(), 90.0);
-        EXPECT_FALSE(processor.isDryAuditionEnabled());
+        EXPECT_DOUBLE_EQ(processor.getAudioEngine().getManualTempoBpm(), 90.0);
+        EXPECT_FALSE(processor.getAudioEngine().isDryAuditionEnabled());
         EXPECT_EQ(Access::motionRecordQuantize(processor), 1);
         EXPECT_EQ(Access::midiControlMode(processor).load(), 0);
         EXPECT_TRUE(processor.getProgramBank().midiProgramChangeEnabled);
@@ -324,8 +324,8 @@ TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
     processor.prepareToPlay(48000.0, 256);
     for (int i = 0; i < 8; ++i)
         processConstant(processor, 256, 0.5f, -0.5f);
-    ASSERT_GT(processor.getInputLevelMeter().left, 0.0f);
-    ASSERT_TRUE(processor.getAudioActivity().valid);
+    ASSERT_GT(processor.getAudioEngine().getInputLevelMeter().left, 0.0f);
+    ASSERT_TRUE(processor.getAudioEngine().getAudioActivity().valid);
     Access::putMotionLane(processor, 3, "depth", { { 0.5f, 1.0f } });
     const auto chunk = chunkOf(processor, false, false);
 
@@ -345,9 +345,9 @@ TEST(StateRestore, RaisesTheFlushAndClearsMetersActivityAndMotion)
         Access::wetFlushRequest(processor).store(0);
         way.restoreNow();
         EXPECT_EQ(Access::wetFlushRequest(processor).load(), 2);
-        EXPECT_EQ(processor.getInputLevelMeter().left, 0.0f);
-        EXPECT_EQ(processor.getOutputLevelMeter().right, 0.0f);
-        EXPECT_FALSE(processor.getAudioActivity().valid);
+        EXPECT_EQ(processor.getAudioEngine().getInputLevelMeter().left, 0.0f);
+        EXPECT_EQ(processor.getAudioEngine().getOutputLevelMeter().right, 0.0f);
+        EXPECT_FALSE(processor.getAudioEngine().getAudioActivity().valid);
         EXPECT_FALSE(processor.getStateStore().getGuards().motionSuppressRecording.load());
     }
 
@@ -445,8 +445,8 @@ TEST(StateRestore, RoundTripOfEveryRootPropertyAndModel)
         auto root = source.getValueTreeState().state;
         for (const auto& [name, value] : rootWrites)
             root.setProperty(name, value, nullptr);
-        source.setManualTempoBpm(77.0);
-        source.setDryAuditionEnabled(true);
+        source.getAudioEngine().setManualTempoBpm(77.0);
+        source.getAudioEngine().setDryAuditionEnabled(true);
         source.getCustomTapMap().setCustomTapSpread(0.25f);
         source.getCustomTapMap().setCustomTapSkew(-0.5f);
         source.getCustomTapMap().setCustomTapLevel(3, 0.25f);

@@ -49,7 +49,7 @@ inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, in
 
     JorvQNTAudioProcessor processor;
     processor.setPlayConfigDetails(2, 2, rate, blockSize);
-    processor.setControlInterval(controlInterval);
+    processor.getAudioEngine().setControlInterval(controlInterval);
     const auto parameters = bench::accessTo(processor);
     if (! bench::setUpPatch(configuration->patch, parameters))
         return render;

@@ -20,37 +20,38 @@
 struct JorvQNTStateTestAccess
 {
     using Processor = JorvQNTAudioProcessor;
-    static auto& midiControlLanes(Processor& p) { return p.midiControlLanes; }
+    static auto& midiControlLanes(Processor& p) { return p.getAudioEngine().midiControlLanes; }
     static auto& motionEditLanes(Processor& p) { return p.getMotionRecorder().motionEditLanes; }
-    static auto& motionRuntimeLanes(Processor& p) { return *p.motionRuntimeLanes; }
+    static auto& motionRuntimeLanes(Processor& p) { return p.getAudioEngine().getMotionRuntimeLanes(); }
     static auto& motionMuted(Processor& p) { return p.getMotionRecorder().motionMuted; }
     static auto& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
     static int motionActiveLaneCount(Processor& p) { return p.getMotionRecorder().getActiveLaneCount(); }
     static void setMotionActiveLaneCount(Processor& p, int count) { p.getMotionRecorder().motionActiveLaneCount.store(count); }
     static auto& randomLocks(Processor& p) { return p.getPatchRandomiser().randomPreclusions; }
     static bool& randomLocksEnabled(Processor& p) { return p.getPatchRandomiser().randomPreclusionsEnabled; }
-    static bool& stereoMirrorVisualSwapped(Processor& p) { return p.stereoMirrorVisualSwapped; }
-    static auto& wetFlushRequest(Processor& p) { return p.wetFlushRequest; }
+    static bool& stereoMirrorVisualSwapped(Processor& p) { return p.getAudioEngine().stereoMirrorVisualSwapped; }
+    static auto& wetFlushRequest(Processor& p) { return p.getAudioEngine().getWetFlushRequestFlag(); }
     // Publishes a block's modulation for the editor as the audio thread does.
     static void publishModulationDisplay(Processor& p, const jorv::qnt::ModulationDisplayValues& values)
     {
-        p.modulationDisplay.publish(values, p.modulationDisplay.clearRequestsSeen());
+        auto& display = p.getAudioEngine().getModulationDisplayRecord();
+        display.publish(values, display.clearRequestsSeen());
     }
-    static auto& midiControlMode(Processor& p) { return p.midiControlMode; }
-    static const auto& heldNotes(const Processor& p) { return p.heldNotes; }
-    static int& motionRecordQuantize(Processor& p) { return p.motionRecordQuantizeIndex; }
+    static auto& midiControlMode(Processor& p) { return p.getAudioEngine().midiControlMode; }
+    static const auto& heldNotes(const Processor& p) { return p.getAudioEngine().getHeldNotes(); }
+    static int& motionRecordQuantize(Processor& p) { return p.getAudioEngine().motionRecordQuantizeIndex; }
     static auto& hostProgramSlots(Processor& p) { return p.getProgramBank().hostProgramSlots; }
     static const auto& slideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }
     static int slideLengthMs(Processor& p) { return p.getProgramBank().hostProgramSlideLengthMs; }
-    static auto& currentBpm(Processor& p) { return p.currentBpm; }
+    static auto& currentBpm(Processor& p) { return p.getAudioEngine().getCurrentBpmRecord(); }
     // Takes the snap request as the next audio block would.
-    static bool takeSnapRequest(Processor& p) { return p.smoothedValuesSnapRequest.exchange(false); }
+    static bool takeSnapRequest(Processor& p) { return p.getAudioEngine().getSmoothedValuesSnapRequest().exchange(false); }
 
     // Motion recorder and morph corner internals.
     static auto& motionArmBaselines(Processor& p) { return p.getMotionRecorder().motionArmBaselines; }
     static void setLastBlockTempo(Processor& p, double bpm, double beatPosition, bool beatValid)
     {
-        p.lastBlockTempo.publishWhenFree({ bpm, beatPosition, beatValid });
+        p.getAudioEngine().getLastBlockTempoRecord().publishWhenFree({ bpm, beatPosition, beatValid });
     }
 
     // The block start's motion and morph copies, and one sample of the
@@ -60,8 +61,8 @@ struct JorvQNTStateTestAccess
     {
         jorv::qnt::BlockContext block;
         block.tapSnapshot = p.getCustomTapMap().getCustomTapSnapshot();
-        p.readModulationBlockFlags(block);
-        p.prepareModulationBlock(block);
+        p.getAudioEngine().readModulationBlockFlags(block);
+        p.getAudioEngine().prepareModulationBlock(block);
         return block;
     }
     static jorv::qnt::SampleFrame mergedSample(Processor& p, double beatPosition = std::numeric_limits<double>::quiet_NaN())
@@ -72,8 +73,8 @@ struct JorvQNTStateTestAccess
         for (size_t i = 0; i < frame.coreBase.size(); ++i)
             frame.coreBase[i] = p.getValueTreeState().getRawParameterValue(jorv::qnt::coreParameterIds[i])->load();
         frame.coreModulated = frame.coreBase;
-        p.runModulationSources(frame, block);
-        p.mergePerSideValues(frame, block);
+        p.getAudioEngine().runModulationSources(frame, block);
+        p.getAudioEngine().mergePerSideValues(frame, block);
         return frame;
     }
     // One sample of the envelope stage: the working settings the follower
@@ -83,7 +84,7 @@ struct JorvQNTStateTestAccess
         auto block = modulationBlock(p);
         jorv::qnt::SampleFrame frame;
         frame.beatPosition = beatPosition;
-        p.runEnvelopeFollowerStage(frame, block);
+        p.getAudioEngine().runEnvelopeFollowerStage(frame, block);
         return frame.envelopeSettings;
     }
     static auto& hostProgramSlideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }

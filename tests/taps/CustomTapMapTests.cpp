@@ -82,7 +82,7 @@ TEST(CustomTapMap, FreshProcessorHasTheBuiltInPatternAndNoSubtree)
     Processor processor;
     expectDefaultMap(processor.getCustomTapMap().getCustomTapSnapshot());
     EXPECT_FALSE(customTapMapNodeOf(processor).isValid());
-    EXPECT_EQ(processor.getWetFlushRequest(), 0);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 0);
 }
 
 //==============================================================================
@@ -172,7 +172,7 @@ TEST(CustomTapMap, EverySetterSanitisesAndWritesModelAndTree)
         EXPECT_FLOAT_EQ((float) (double) node.getProperty(c.property), (float) c.expected);
 
         // Every edit asks the audio thread to flush the wet path and is undoable.
-        EXPECT_EQ(processor.getWetFlushRequest(), 1);
+        EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 1);
         EXPECT_TRUE(processor.getUndoManager().canUndo());
     }
 }
@@ -180,12 +180,12 @@ TEST(CustomTapMap, EverySetterSanitisesAndWritesModelAndTree)
 TEST(CustomTapMap, SettersNeverLowerAPendingFlushRequest)
 {
     Processor processor;
-    processor.raiseWetFlushRequest(2);
+    processor.getAudioEngine().raiseWetFlushRequest(2);
     processor.getCustomTapMap().setCustomTapPosition(0, 0.9f);
     processor.getCustomTapMap().setCustomTapMuted(1, true);
     processor.getCustomTapMap().setCustomTapSpread(0.2f);
     processor.getCustomTapMap().setCustomTapSkewScope(0);
-    EXPECT_EQ(processor.getWetFlushRequest(), 2);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 2);
 }
 
 TEST(CustomTapMap, PolarityInversionKeepsATinyMagnitudeAudible)

@@ -120,7 +120,7 @@ TEST(CustomTapWholeMap, RandomisingIsReproducibleAndNamesItsUndoStep)
     EXPECT_TRUE(customTapMapNodeOf(first).isEquivalentTo(customTapMapNodeOf(second)));
     EXPECT_EQ(drawsBetween(juce::Random(31), a), 90);
     EXPECT_EQ(first.getUndoManager().getUndoDescription(), "Randomise tap map");
-    EXPECT_EQ(first.getWetFlushRequest(), 1);
+    EXPECT_EQ(first.getAudioEngine().getWetFlushRequest(), 1);
 
     const auto node = customTapMapNodeOf(first);
     expectTwelveFreshTaps(node);
@@ -188,10 +188,10 @@ TEST(CustomTapWholeMap, SwitchingOnAnActiveMapStillRaisesTheFlush)
     node.setProperty("active", true, nullptr);
     processor.getValueTreeState().state.appendChild(node, nullptr);
     ASSERT_TRUE(processor.getCustomTapMap().getCustomTapSnapshot().active);
-    ASSERT_EQ(processor.getWetFlushRequest(), 0);
+    ASSERT_EQ(processor.getAudioEngine().getWetFlushRequest(), 0);
 
     processor.getCustomTapMap().setCustomTapMapActive(true);
-    EXPECT_EQ(processor.getWetFlushRequest(), 1);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 1);
     EXPECT_TRUE((bool) customTapMapNodeOf(processor).getProperty("active"));
 
     processor.getCustomTapMap().setCustomTapMapActive(false);

@@ -210,14 +210,14 @@ TEST_F(PatchRandomiserTest, TooSmallAnAmountChangesNothing)
         EXPECT_TRUE(changedIds(before, parameterValuesOf(processor)).empty());
         EXPECT_EQ(processor.getValueTreeState().state.toXmlString(), tree);
         EXPECT_EQ(processor.getUndoManager().getNumActionsInCurrentTransaction(), undoSteps);
-        EXPECT_EQ(processor.getWetFlushRequest(), 0);
+        EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 0);
     }
 
     // Just above the threshold the call runs and the seed advances.
     storeRawParameter(processor, "rndAmount", 0.00011f);
     EXPECT_TRUE(processor.getPatchRandomiser().randomisePatch(false));
     EXPECT_FLOAT_EQ(plainValueOf(processor, "rndSeed"), 272.0f);
-    EXPECT_EQ(processor.getWetFlushRequest(), 2);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 2);
 }
 
 TEST_F(PatchRandomiserTest, OutOfGridRandomiserValuesAreRoundedAsRead)
@@ -435,7 +435,7 @@ TEST_F(PatchRandomiserTest, OneUndoTakesBackParametersAndTheTapMap)
     const auto root = rootPropertiesOf(processor);
 
     ASSERT_TRUE(processor.getPatchRandomiser().randomisePatch(false));
-    EXPECT_EQ(processor.getWetFlushRequest(), 2);
+    EXPECT_EQ(processor.getAudioEngine().getWetFlushRequest(), 2);
     EXPECT_EQ(processor.getUndoManager().getUndoDescription(), "Randomise patch");
     EXPECT_FALSE(changedIds(before, parameterValuesOf(processor)).empty());
 

@@ -360,7 +360,7 @@ TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
     auto s = processor.getTapDisplaySnapshot();
     EXPECT_NEAR(s.delayMs, 8.9495f, 1.0e-4f);
     EXPECT_NEAR(s.speedHz, 0.19663f, 1.0e-5f);
-    EXPECT_FALSE(processor.readModulationDisplayBlock().valid);
+    EXPECT_FALSE(processor.getAudioEngine().readModulationDisplayBlock().valid);
 
     processor.setParameterPlainValue("delay", 100.0f, false);
     processor.setParameterPlainValue("delayRight", 20.0f, false);
@@ -380,8 +380,8 @@ TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
     // Processing leaves the block invalid (nothing publishes it yet) and clears stay clear.
     processor.prepareToPlay(48000.0, 256);
     processConstant(processor, 256, 0.1f, 0.1f);
-    processor.clearModulationSnapshot();
-    EXPECT_FALSE(processor.readModulationDisplayBlock().valid);
+    processor.getAudioEngine().clearModulationSnapshot();
+    EXPECT_FALSE(processor.getAudioEngine().readModulationDisplayBlock().valid);
     expectRowsInRange(processor.getTapDisplaySnapshot());
 }
 

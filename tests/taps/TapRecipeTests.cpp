@@ -413,7 +413,7 @@ TEST(TapRecipeProcessor, EveryRecipeWritesACompleteReproducibleMap)
         }
 
         EXPECT_EQ(first.getUndoManager().getUndoDescription(), "Generate tap recipe");
-        EXPECT_EQ(first.getWetFlushRequest(), 1);
+        EXPECT_EQ(first.getAudioEngine().getWetFlushRequest(), 1);
     }
 }
 
