@@ -152,7 +152,7 @@ void JorvQNTEditorTypes::CoreSidePad::setValues(float linked, float left, float 
     if (! gestureRunning)
         deriveScopeFromSides(left, right, linked);
     const bool scopeChanged = scope != previousScope;
-    if (scopeChanged && ! isMouseOverOrDragging(true))
+    if (scopeChanged && ! pointerIsOver())
         hoverScope = -1;
 
     linkedValue = linked;
@@ -448,8 +448,14 @@ void JorvQNTEditorTypes::CoreSidePad::mouseDoubleClick(const juce::MouseEvent& e
     gestureRunning = gestureStarted = false;
 }
 
+bool JorvQNTEditorTypes::CoreSidePad::pointerIsOver() const
+{
+    return pointerInside || isMouseOverOrDragging(true);
+}
+
 void JorvQNTEditorTypes::CoreSidePad::mouseEnter(const juce::MouseEvent& event)
 {
+    pointerInside = true;
     if (! gestureRunning)
     {
         hoverScope = scopeForPosition(event.position.x);
@@ -461,6 +467,7 @@ void JorvQNTEditorTypes::CoreSidePad::mouseEnter(const juce::MouseEvent& event)
 
 void JorvQNTEditorTypes::CoreSidePad::mouseMove(const juce::MouseEvent& event)
 {
+    pointerInside = true;
     if (gestureRunning)
         return;
     const int zone = scopeForPosition(event.position.x);
@@ -475,6 +482,7 @@ void JorvQNTEditorTypes::CoreSidePad::mouseMove(const juce::MouseEvent& event)
 
 void JorvQNTEditorTypes::CoreSidePad::mouseExit(const juce::MouseEvent&)
 {
+    pointerInside = false;
     hoverScope = -1;
     if (gestureRunning)
         return;

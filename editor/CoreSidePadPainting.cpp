@@ -65,7 +65,7 @@ void JorvQNTEditorTypes::CoreSidePad::paint(juce::Graphics& g)
     const bool access = visualAccessibilityMode;
     const float fade = rejoinFadeAmount();
     const int scopeColumn = columnOfScope(scope);
-    const int hotColumn = hoverScope >= 0 && isMouseOverOrDragging(true) ? columnOfScope(hoverScope) : -1;
+    const int hotColumn = hoverScope >= 0 && pointerIsOver() ? columnOfScope(hoverScope) : -1;
 
     for (int column = 0; column < 3; ++column)
     {

@@ -66,7 +66,7 @@ void JorvQNTAudioProcessorEditor::configureCoreKnob(juce::Slider& knob, juce::La
     knob.setMouseDragSensitivity(260);
     knob.setDoubleClickReturnValue(true, defaultValue);
     knob.setNumDecimalPlacesToDisplay(2);
-    jorv::qnt::ui::configureRotaryFace(knob, text, defaultValue, false, false);
+    jorv::qnt::ui::configureRotaryFace(knob, text, defaultValue, true, false);
     installCoreKnobHandlers(knob);
     knob.addMouseListener(this, false);
     knob.setVisible(true);

@@ -101,7 +101,11 @@ private:
     void deriveScopeFromSides(float left, float right, float linked);
     void clearGestureFlags();
     void notify(float value, bool shiftMove);
+    bool pointerIsOver() const;
 
+    // The pad's own enter and exit events, so a pointer reported to the pad
+    // counts as over it even where no desktop mouse source tracks it.
+    bool pointerInside = false;
     bool gestureConsumed = false, shiftClickPending = false, commandDrag = false, gestureStarted = false,
          linkedEdited = false, shiftDrag = false;
     float dragStartLinked = 0.0f;

@@ -5,6 +5,8 @@
 #include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/core/ParameterIds.h"
+#include "plugin/core/ReadoutTexts.h"
+#include "plugin/core/ValueTexts.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/state/PresetFileAccess.h"
@@ -76,10 +78,28 @@ void JorvQNTAudioProcessorEditor::updateCoreControlLabels()
 
 void JorvQNTAudioProcessorEditor::updateCoreTooltips()
 {
-    for (auto* knob : std::initializer_list<juce::Slider*> { &delaySlider, &depthSlider, &speedSlider, &mixSlider, &feedbackSlider, &widthSlider,
-                        &lowpassSlider, &highpassSlider, &inputFilterSlider, &inputHighpassSlider, &inputSlider,
-                        &outputGainSlider })
-        knob->setTooltip(coreDragReadoutTextFor(knob));
+    // MIX, INPUT and OUTPUT say what the value does; the knobs edited through
+    // pads and planes name their parameter and value until their pads speak.
+    const std::array<juce::Slider*, 12> knobs { &delaySlider,   &depthSlider,    &speedSlider,       &mixSlider,
+                                                &feedbackSlider, &widthSlider,    &lowpassSlider,     &highpassSlider,
+                                                &inputFilterSlider, &inputSlider, &inputHighpassSlider, &outputGainSlider };
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& knob = *knobs[i];
+        const float value = (float) knob.getValue();
+        juce::String tip;
+        if (&knob == &mixSlider)
+            tip = "Mix " + jorv::qnt::formatFixed(value, 1)
+                + " / drag up-down for dry-wet crossfade; 127 is wet only unless Dry Audition is enabled";
+        else if (&knob == &inputSlider)
+            tip = "Input " + jorv::qnt::formatFixed(value, 1) + " / gain into the chorus input path; 0 = mute";
+        else if (&knob == &outputGainSlider)
+            tip = jorv::qnt::describeOutputGain(value);
+        else
+            tip = juce::String(jorv::qnt::coreParameterIds[i]).toUpperCase() + " " + knob.getTextFromValue(knob.getValue());
+        if (knob.getTooltip() != tip)
+            knob.setTooltip(tip);
+    }
 }
 
 void JorvQNTAudioProcessorEditor::updateBpmLabel()

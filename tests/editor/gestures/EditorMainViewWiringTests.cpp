@@ -1,19 +1,27 @@
 // The main view's MIX fader and side pads inside a whole editor: the drag
 // readout and how long it stays, XY morph corners programmed by a drag (also
 // one cancelled by the right button), gestures ended by closing the editor
-// mid-drag, and the pads' modifier presses.
+// mid-drag, the pads' modifier presses (a Command press primes its zone's
+// motion baseline), and the core knobs' tooltips and faces.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
+#include "editor/style/ComponentProperties.h"
+#include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
 #include "plugin/engine/MainSideControlStore.h"
 #include "plugin/modulation/MorphCorners.h"
 #include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/state/StateStore.h"
 #include "plugin/state/StateTreeFunctions.h"
 #include "plugin/taps/CustomTapMap.h"
 #include "support/EditorGestureFixture.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/PadMouse.h"
+#include "support/StateTestSupport.h"
 
 using namespace jorv::qnt::test;
 
@@ -253,6 +261,9 @@ TEST_F(EditorMainView, KnobReadoutTextsInEitherLocale)
         { &e.mixSlider, 12.34, 0, "Mix 12.3 / dry-wet crossfade; 127 = wet only" },
         { &e.inputSlider, 85.0, 0, "Input +0.0 DB / gain into the chorus input path" },
         { &e.inputSlider, 0.0, 0, "Input MUTE / gain into the chorus input path" },
+        { &e.outputGainSlider, 85.0, 0, "Output 85.00 / +0.0 dB / final output level" },
+        { &e.outputGainSlider, 42.0, 0, "Output 42.00 / -16.4 dB / final output level" },
+        { &e.outputGainSlider, 0.0, 0, "Output mute / final output level" },
         { &e.spreadSlider, 0.5, 2, "Spread R 0.50 / taps fan out" },
         { &e.spreadSlider, 0.02, 0, "Spread L+R 0.02 / taps centred" },
         { &e.spreadSlider, -0.3, 1, "Spread L -0.30 / taps pull in" },
@@ -304,4 +315,111 @@ TEST_F(EditorMainView, ALeftZoneDragWritesOnlyTheLeftSideAndSavesIt)
     EXPECT_TRUE(e.coreReadoutLabel.isVisible());
     tickAt(2701.0);
     EXPECT_FALSE(e.coreReadoutLabel.isVisible());
+}
+
+TEST_F(EditorMainView, CoreKnobTooltipsInEitherLocale)
+{
+    auto& e = open();
+    struct Case
+    {
+        juce::Slider* knob;
+        const char* parameter;
+        float value;
+        const char* expected;
+    };
+    const Case cases[] {
+        { &e.mixSlider, "mix", 100.0f,
+          "Mix 100.0 / drag up-down for dry-wet crossfade; 127 is wet only unless Dry Audition is enabled" },
+        { &e.mixSlider, "mix", 12.34f,
+          "Mix 12.3 / drag up-down for dry-wet crossfade; 127 is wet only unless Dry Audition is enabled" },
+        { &e.inputSlider, "input", 85.0f, "Input 85.0 / gain into the chorus input path; 0 = mute" },
+        { &e.inputSlider, "input", 0.0f, "Input 0.0 / gain into the chorus input path; 0 = mute" },
+        { &e.outputGainSlider, "outputGain", 85.0f, "Output 85.00 / +0.0 dB / final output level" },
+        { &e.outputGainSlider, "outputGain", 0.0f, "Output mute / final output level" },
+        { &e.delaySlider, "delay", 54.0f, "DELAY 54.00" },
+        { &e.depthSlider, "depth", 42.0f, "DEPTH 42.00" },
+        { &e.speedSlider, "speed", 38.5f, "SPEED 38.50" },
+        { &e.feedbackSlider, "feedback", 22.0f, "FEEDBACK 22.00" },
+        { &e.widthSlider, "width", 88.0f, "WIDTH 88.00" },
+        { &e.lowpassSlider, "lowpass", 112.0f, "LOWPASS 112.00" },
+        { &e.highpassSlider, "highpass", 7.25f, "HIGHPASS 7.25" },
+        { &e.inputFilterSlider, "inputFilter", 127.0f, "INPUTFILTER 127.00" },
+        { &e.inputHighpassSlider, "inputHighpass", 20.0f, "INPUTHIGHPASS 20.00" },
+    };
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
+    {
+        const ScopedProcessLocale scoped(locale);
+        for (const auto& c : cases)
+        {
+            processor.setParameterPlainValue(c.parameter, c.value, false);
+            e.updateCoreTooltips();
+            EXPECT_EQ(c.knob->getTooltip(), juce::String(c.expected)) << c.parameter << " " << c.value;
+        }
+    }
+}
+
+TEST_F(EditorMainView, EveryCoreKnobShowsItsNameAtRest)
+{
+    auto& e = open();
+    struct Knob
+    {
+        juce::Slider* knob;
+        const char* name;
+        double defaultValue;
+    };
+    const Knob knobs[] {
+        { &e.delaySlider, "DELAY", 54.0 },          { &e.depthSlider, "DEPTH", 42.0 },
+        { &e.speedSlider, "SPEED", 38.0 },          { &e.mixSlider, "MIX", 100.0 },
+        { &e.feedbackSlider, "FEEDBACK", 22.0 },    { &e.widthSlider, "WIDTH", 88.0 },
+        { &e.spreadSlider, "SPREAD", 0.0 },         { &e.skewSlider, "SKEW", 0.0 },
+        { &e.lowpassSlider, "LOW PASS", 112.0 },    { &e.highpassSlider, "HIGH PASS", 0.0 },
+        { &e.inputFilterSlider, "INPUT FILTER", 127.0 }, { &e.inputSlider, "INPUT", 85.0 },
+        { &e.outputGainSlider, "OUTPUT", 85.0 },
+    };
+    for (const auto& k : knobs)
+    {
+        const auto& properties = k.knob->getProperties();
+        EXPECT_TRUE(static_cast<bool>(properties[jorv::qnt::ui::rotaryShowsNameAtRestProperty])) << k.name;
+        EXPECT_FALSE(static_cast<bool>(properties[jorv::qnt::ui::rotaryUsesLargeGlyphProperty])) << k.name;
+        EXPECT_EQ(static_cast<double>(properties[jorv::qnt::ui::rotaryDefaultValueProperty]), k.defaultValue) << k.name;
+        EXPECT_EQ(k.knob->getName(), juce::String(k.name));
+    }
+}
+
+TEST_F(EditorMainView, ACommandPressPrimesTheMotionBaselineOfItsZone)
+{
+    auto& e = open();
+    processor.setParameterPlainValue("delay", 54.0f, false);
+    processor.setParameterPlainValue("delayLeft", 20.0f, false);
+    processor.setParameterPlainValue("delayRight", 100.0f, false);
+    processor.getMotionRecorder().setMotionRecordArmed(true);
+    const auto baseline = [this](const char* id)
+    {
+        for (const auto& b : JorvQNTStateTestAccess::motionArmBaselines(processor))
+            if (b.parameterId == id)
+                return b.value;
+        return NAN;
+    };
+    const char* const ids[] { "delayLeft", "delay", "delayRight" };
+    // Left zone, linked zone, right zone: only the pressed zone's baseline
+    // takes the value that stands at the press.
+    for (const auto& [fraction, primed] : { std::pair { 0.1f, "delayLeft" }, std::pair { 0.5f, "delay" }, std::pair { 0.9f, "delayRight" } })
+    {
+        SCOPED_TRACE(primed);
+        std::map<juce::String, float> before;
+        {
+            const jorv::qnt::ScopedGuardFlag quiet(processor.getStateStore().getGuards().motionSuppressRecording);
+            for (const char* id : ids)
+            {
+                before[id] = baseline(id);
+                ASSERT_TRUE(std::isfinite(before[id])) << id << " armed";
+                processor.setParameterPlainValue(id, before[id] + 7.0f, false);
+            }
+        }
+        PadMouse d { e.delayPad };
+        d.press({ xAt(fraction), yFor(before[primed] + 7.0f) }, commandLeft);
+        for (const char* id : ids)
+            EXPECT_FLOAT_EQ(baseline(id), juce::String(id) == primed ? before[id] + 7.0f : before[id]) << id;
+        d.release({ xAt(fraction), yFor(before[primed] + 7.0f) }, commandLeft);
+    }
 }

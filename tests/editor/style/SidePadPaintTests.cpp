@@ -5,10 +5,12 @@
 
 #include "editor/JorvQNTEditor.h"
 #include "support/ImageDifference.h"
+#include "support/PadMouse.h"
 #include "support/RenderProbes.h"
 #include "support/ThemePaletteFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -149,6 +151,48 @@ TEST_F(SidePadPaint, ColumnProbesAreTheLayersComposed)
     }
 }
 
+TEST_F(SidePadPaint, TheHoveredColumnLightsUpAndGoesOutWhenThePointerLeaves)
+{
+    ui::setCurrentPalette(probePalette());
+    const auto surface = ui::colourForSlot(ui::currentDisplayPalette(), ui::ColourSlot::surface);
+    const std::array<juce::Colour, 3> blobs { juce::Colour(0xffff0000), juce::Colour(0xff00ff00), juce::Colour(0xff0000ff) };
+    // An unsplit pad's outer column: k 0.82 and lit while hot, else 0.46 and dim.
+    const auto outerColumn = [&](int column, bool hot)
+    {
+        const float k = hot ? 0.82f : 0.46f;
+        return composed({ { surface, (float) 0x57 / 255.0f },
+                          { brighterByRule(surface, hot ? 0.08f : 0.04f), (0.76f + 0.24f * k) * (hot ? 0.68f : 0.54f) },
+                          { blobs[(size_t) column], (hot ? 0.40f : 0.28f) * k } });
+    };
+
+    Pad pad;
+    pad.setBounds(0, 0, 108, 108);
+    pad.setValues(60.0f, 60.0f, 60.0f, false, false);
+    const auto pointer = [&pad](float fraction) { return jorv::qnt::test::eventOn(pad, { jorv::qnt::test::xAt(fraction), 50.0f }, {}); };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> event;
+        bool leftHot, rightHot;
+    };
+    const Step steps[] {
+        { "at rest", [] {}, false, false },
+        { "entered over the left column", [&] { pad.mouseEnter(pointer(0.1f)); }, true, false },
+        { "moved over the right column", [&] { pad.mouseMove(pointer(0.9f)); }, false, true },
+        { "moved to the linked column", [&] { pad.mouseMove(pointer(0.5f)); }, false, false },
+        { "back over the right column", [&] { pad.mouseMove(pointer(0.9f)); }, false, true },
+        { "left the pad", [&] { pad.mouseExit(pointer(1.2f)); }, false, false },
+    };
+    for (const auto& step : steps)
+    {
+        step.event();
+        const auto image = paintOnBlack(pad);
+        EXPECT_TRUE(near(image.getPixelAt(columnMiddle(0), 90), outerColumn(0, step.leftHot))) << step.what << ", left";
+        EXPECT_TRUE(near(image.getPixelAt(columnMiddle(2), 90), outerColumn(2, step.rightHot))) << step.what << ", right";
+    }
+}
+
 TEST_F(SidePadPaint, ThemeChangesReachTheNextPaint)
 {
     ui::setCurrentPalette(probePalette());
@@ -190,12 +234,14 @@ TEST_F(SidePadPaint, PadStatesAsPictures)
         float linked, left, right;
         bool leftActive, rightActive, dragging;
         int scope;
+        float hoverFraction; // where across the pad the pointer rests; negative: elsewhere
     };
     const State states[] {
-        { "linked", 64.0f, 64.0f, 64.0f, false, false, false, 0 },
-        { "split", 64.0f, 30.0f, 100.0f, true, true, false, 1 },
-        { "right-selected", 64.0f, 64.0f, 64.0f, false, false, false, 2 },
-        { "dragged-linked", 90.0f, 90.0f, 90.0f, false, false, true, 0 },
+        { "linked", 64.0f, 64.0f, 64.0f, false, false, false, 0, -1.0f },
+        { "split", 64.0f, 30.0f, 100.0f, true, true, false, 1, -1.0f },
+        { "right-selected", 64.0f, 64.0f, 64.0f, false, false, false, 2, -1.0f },
+        { "dragged-linked", 90.0f, 90.0f, 90.0f, false, false, true, 0, -1.0f },
+        { "hovered-left", 64.0f, 64.0f, 64.0f, false, false, false, 0, 0.1f },
     };
     for (const auto& s : states)
     {
@@ -205,6 +251,8 @@ TEST_F(SidePadPaint, PadStatesAsPictures)
         pad.setValues(s.linked, s.left, s.right, s.leftActive, s.rightActive);
         pad.scope = s.scope;
         pad.gestureRunning = s.dragging;
+        if (s.hoverFraction >= 0.0f)
+            pad.mouseEnter(jorv::qnt::test::eventOn(pad, { jorv::qnt::test::xAt(s.hoverFraction), 50.0f }, {}));
         EXPECT_TRUE(jorv::qnt::test::writePng(paintOnBlack(pad), folder.getChildFile(juce::String(s.name) + ".png")));
     }
 }
