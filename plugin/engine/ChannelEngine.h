@@ -187,8 +187,11 @@ struct TapGlide
         constexpr float floorMs = 0.22f;
         const bool crossing = (target > floorMs && lastTarget < floorMs) || (target < floorMs && lastTarget > floorMs);
         const float jump = target > lastTarget ? target - lastTarget : lastTarget - target;
-        if (jump > 0.14f || (jump > 0.035f && crossing))
+        const bool starts = jump > 0.14f || (jump > 0.035f && crossing);
+        if (starts)
             remaining = rampLength;
+        // Which side of its (previous) target the ramp stood on.
+        const float sideBefore = current - lastTarget;
         lastTarget = target;
 
         if (remaining <= 0)
@@ -199,8 +202,14 @@ struct TapGlide
 
         current += (target - current) / static_cast<float>(remaining);
         --remaining;
+        // A ramp that reaches its target ends there, also when the target
+        // moves across it: within 0.00005 ms, or on the other side now than
+        // before this sample. (A window alone would miss most crossings of a
+        // moving target, and the ramp would then lag behind it for the rest
+        // of its length: whether it ended would hang on rounding.)
         const float left = current - target;
-        if (left <= 0.00005f && left >= -0.00005f)
+        const bool crossed = ! starts && (left > 0.0f ? sideBefore < 0.0f : (left < 0.0f && sideBefore > 0.0f));
+        if ((left <= 0.00005f && left >= -0.00005f) || crossed)
         {
             current = target;
             remaining = 0;

@@ -441,6 +441,53 @@ TEST(TapGlideRule, JumpsRampSmallChangesPass)
     }
 }
 
+// A ramp ends where it meets its target, also where the target moves across
+// it faster than the 0.00005 ms window could catch: from then on the output
+// is the target itself. A target that moves on ahead of the ramp never meets
+// it, and the ramp runs its whole length.
+TEST(TapGlideRule, ARampEndsWhereAMovingTargetCrossesIt)
+{
+    struct Case
+    {
+        const char* what;
+        float from, to, targetStep; // the jump, then the target's move per sample
+        bool meets;
+    };
+    const Case cases[] {
+        { "target falling onto a rising ramp", 10.0f, 11.0f, -0.03f, true },
+        { "target rising onto a falling ramp", 11.0f, 10.0f, 0.03f, true },
+        { "target rising ahead of a rising ramp", 10.0f, 11.0f, 0.001f, false },
+    };
+    for (const auto& c : cases)
+    {
+        TapGlide glide;
+        glide.rampLength = 100;
+        glide.next(c.from);
+        const float direction = c.to > c.from ? 1.0f : -1.0f;
+        int met = -1;
+        for (int n = 0; n < 100; ++n)
+        {
+            const float target = c.to + c.targetStep * static_cast<float>(n);
+            const float out = glide.next(target);
+            if (met < 0 && out == target)
+                met = n;
+            if (met < 0)
+                EXPECT_LT((out - target) * direction, 0.0f) << c.what << ", sample " << n << ": the ramp lags behind its target";
+            else
+                EXPECT_EQ(out, target) << c.what << ", sample " << n << ": met at " << met;
+        }
+        if (c.meets)
+        {
+            // The ramp closes 1/100 of the distance and the target 0.03 ms per
+            // sample: they meet after about 1 / 0.04 = 25 samples.
+            EXPECT_GE(met, 20) << c.what;
+            EXPECT_LE(met, 30) << c.what;
+        }
+        else
+            EXPECT_EQ(met, 99) << c.what << ": the ramp lands on its target at its last sample";
+    }
+}
+
 TEST(TapGlideRule, ClearForgetsEverythingButTheRampLength)
 {
     TapGlide glide;

@@ -158,15 +158,19 @@ TEST(ControlRate, PatchWithEverySourceMovingSoundsAsWithControlsAtEverySample)
     expectCloseToControlsAtEverySample({ { "full", true } });
 }
 
-// Not met yet, so not run. "modulated-automated" misses at 96 kHz in blocks
-// of 17 (some 56 dB) and by a single sample of 2.4e-3 at 44.1 kHz in blocks
-// of 512; "automated-all" (every host parameter random every block, LFO
-// waves and switches among them) reaches 27 to 38 dB. A square or saw LFO
-// whose jump falls between two points moves the level de-zipper as a ramp
-// over the interval instead of a step at its sample; the rest of the
-// difference in "automated-all" is not traced yet (neither output grit nor
-// the voices' delay glide is its main share: rendering both ways without
-// either leaves it where it is).
+// Not met yet, so not run. "modulated-automated" misses at 96 kHz in blocks of
+// 17 (some 56 dB) and by a single sample of 2.6e-3 at 44.1 kHz in blocks of
+// 512. Its square LFO does not jump within these renders (it runs at 0.84 Hz),
+// and a point placed before every LFO jump moved no figure, also with fast
+// square and interlaced LFOs: the cause is not traced. "automated-all" (every
+// host parameter random every block) reaches 29 to 39 dB. Letting one group of
+// parameters move at a time on top of the core and per-side values (which
+// alone reach 66 to 86 dB), at 44.1 and 96 kHz in blocks of 17 and 512, gives:
+// output grit 32 to 46 dB (its sample-and-hold takes a sample when a phase
+// summed from a curve of the amount passes 1, so rounding moves a hold by a
+// whole sample), the envelope's settings 49 to 63 dB, the LFOs' 39 to 68 dB,
+// the sync switch 54 to 70 dB, twelve-tap, cross feedback and drift 40 dB at
+// 96 kHz in blocks of 17.
 TEST(ControlRate, DISABLED_PatchesWithEveryControlMovingSoundAsWithControlsAtEverySample)
 {
     expectCloseToControlsAtEverySample({ { "modulated-automated", false }, { "automated-all", true } });
