@@ -48,7 +48,7 @@ TEST_F(EditorTest, InitFromTheBarResetsTheSoundAndKeepsTheSession)
     EXPECT_TRUE(Access::motionEditLanes(processor)[0].hasMotion);
     EXPECT_TRUE(processor.getMotionRecorder().isMotionPlaybackMuted());
     EXPECT_TRUE(Access::randomLocks(processor)[1] && Access::randomLocks(processor)[2]);
-    EXPECT_FALSE(processor.getMirroredRootSettings().midiProgramChangeEnabled);
+    EXPECT_FALSE(processor.getStateStore().getMirroredRootSettings().midiProgramChangeEnabled);
 
     EXPECT_EQ(e.presetLabel, "INIT");
     EXPECT_EQ(e.presetFile, juce::File());

@@ -197,7 +197,7 @@ const std::vector<InitRow>& rowsInitKeeps()
               setRootProperty(p, "midiPresetNoteChannel", 5);
           },
           [](Processor& p) {
-              const auto settings = p.getMirroredRootSettings();
+              const auto settings = p.getStateStore().getMirroredRootSettings();
               EXPECT_FALSE(settings.midiProgramChangeEnabled);
               EXPECT_TRUE(settings.midiPresetNoteLoadingEnabled);
               EXPECT_EQ(settings.midiPresetNoteChannel, 5);
@@ -211,7 +211,7 @@ const std::vector<InitRow>& rowsInitKeeps()
           },
           [](Processor& p) {
               EXPECT_EQ(p.getAudioEngine().getManualTempoBpm(), 97.0);
-              EXPECT_EQ(p.getMirroredRootSettings().motionRecordQuantize, 3);
+              EXPECT_EQ(p.getStateStore().getMirroredRootSettings().motionRecordQuantize, 3);
           } },
     };
     return rows;
@@ -225,7 +225,7 @@ TEST(InitSound, ResetsTheSoundAndKeepsTheSession)
         for (const auto& row : *rows)
             row.setUp(processor);
 
-    processor.initialiseSound();
+    processor.getEditorConnection().initialiseSound();
 
     for (const auto* rows : { &rowsInitResets(), &rowsInitKeeps() })
         for (const auto& row : *rows)
@@ -244,7 +244,7 @@ TEST(InitSound, EachEffectOnItsOwn)
             SCOPED_TRACE(row.what);
             Processor processor;
             row.setUp(processor);
-            processor.initialiseSound();
+            processor.getEditorConnection().initialiseSound();
             row.expectAfterInit(processor);
         }
 }
@@ -272,7 +272,7 @@ TEST(InitSound, EachChangedParameterIsOneHostGesture)
     Recorder recorder;
     for (auto* parameter : processor.getParameters())
         parameter->addListener(&recorder);
-    processor.initialiseSound();
+    processor.getEditorConnection().initialiseSound();
     for (auto* parameter : processor.getParameters())
         parameter->removeListener(&recorder);
 
@@ -287,7 +287,7 @@ TEST(InitSound, EachChangedParameterIsOneHostGesture)
 TEST(InitSound, WithoutRecordedMotionTheMuteStaysOff)
 {
     Processor processor;
-    processor.initialiseSound();
+    processor.getEditorConnection().initialiseSound();
     EXPECT_FALSE(processor.getMotionRecorder().isMotionPlaybackMuted());
     EXPECT_EQ(Access::motionActiveLaneCount(processor), 0);
 }

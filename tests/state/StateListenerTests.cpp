@@ -55,7 +55,7 @@ protected:
     juce::ValueTree root = processor.getValueTreeState().state;
 
     const Counts& counts() { return StoreAccess::counts(processor); }
-    JorvQNTAudioProcessor::MirroredRootSettings settings() const { return processor.getMirroredRootSettings(); }
+    jorv::qnt::StateStore::MirroredRootSettings settings() const { return processor.getStateStore().getMirroredRootSettings(); }
 
     // The tap map and morph subtrees a saved patch holds, in place of any the
     // processor made itself.
@@ -99,7 +99,7 @@ TEST(ScopedGuardFlag, PutsBackThePreviousValueSoGuardsNest)
 //==============================================================================
 TEST_F(StateListenerTest, RootPropertiesKeepTheMirroredSettingsInStepWithClampsAndDefaults)
 {
-    using Settings = JorvQNTAudioProcessor::MirroredRootSettings;
+    using Settings = jorv::qnt::StateStore::MirroredRootSettings;
     struct Case
     {
         const juce::Identifier& property;
