@@ -166,16 +166,14 @@ const std::vector<InitRow>& rowsInitKeeps()
           } },
         { "the host program slots, their names and blocks, stay",
           [](Processor& p) {
-              auto& slots = Access::hostProgramSlots(p);
-              slots[5].name = "Kept";
-              slots[5].state = chunkOf(p, false, false);
-              slots[127].name = "Last";
+              setSlotName(p, 5, "Kept");
+              setSlotState(p, 5, chunkOf(p, false, false));
+              setSlotName(p, 127, "Last");
           },
           [](Processor& p) {
-              const auto& slots = Access::hostProgramSlots(p);
-              EXPECT_EQ(slots[5].name, "Kept");
-              EXPECT_FALSE(slots[5].state.isEmpty());
-              EXPECT_EQ(slots[127].name, "Last");
+              EXPECT_EQ(p.getProgramBank().getHostProgramSlot(5).name, "Kept");
+              EXPECT_FALSE(p.getProgramBank().getHostProgramSlot(5).state.isEmpty());
+              EXPECT_EQ(p.getProgramBank().getHostProgramSlot(127).name, "Last");
               EXPECT_EQ(p.getProgramName(127), "Last");
           } },
         { "the random locks and their switch stay",

@@ -477,7 +477,7 @@ TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRes
         processor.getAudioEngine().markAudioCallback(c.insideCallback,
                                                      c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id());
         StoreAccess::motionSuppressRecording(processor) = c.suppressed;
-        ComponentAccess::motionRecordArmed(processor) = c.armed;
+        processor.getMotionRecorder().setMotionRecordArmed(c.armed);
         const auto before = counts();
 
         // The tap map's own writer is at work: the model is not reloaded, but
@@ -520,7 +520,7 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ComponentAccess::motionRecordArmed(processor) = c.armed;
+        processor.getMotionRecorder().setMotionRecordArmed(c.armed);
         const auto before = counts();
         c.change();
         EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);
