@@ -117,20 +117,10 @@ public:
     jorv::qnt::CustomTapMap& getCustomTapMap() noexcept { return customTapMap; }
     const jorv::qnt::CustomTapMap& getCustomTapMap() const noexcept { return customTapMap; }
 
-    // Built on demand on the message thread (taps/TapDisplay.cpp); changes nothing.
-    TapDisplaySnapshot getTapDisplaySnapshot() const;
     // The main/side store and the width-lane drag (engine/MainSideControlStore.h):
     // written on the message thread, read on any thread without a lock.
     jorv::qnt::MainSideControlStore& getMainSideControlStore() noexcept { return mainSideStore; }
     const jorv::qnt::MainSideControlStore& getMainSideControlStore() const noexcept { return mainSideStore; }
-
-    //==========================================================================
-    // INIT (state/InitSound.cpp), message thread: the sound back to its
-    // defaults, parameter by parameter with a host gesture each, inside the
-    // undo transaction "Init preset". Recorded motion stays (muted), and so do
-    // the host program slots, the random locks and the MIDI program selection.
-    // The editor wraps it in its history action and sets the identity.
-    void initialiseSound();
 
     //==========================================================================
     // The patch randomiser's locks and its call (taps/PatchRandomiserControl.h), message thread.
@@ -142,21 +132,6 @@ public:
     // the host is notified and the value-tree state's listeners run at once.
     // Message thread (core/JorvQNTProcessor.cpp).
     void setParameterPlainValue(const char* parameterId, float plainValue, bool withGesture);
-
-    // A copy of the settings the root-property listener keeps in step with the
-    // state tree (state/StateStoreLink.cpp). Message thread.
-    struct MirroredRootSettings
-    {
-        bool midiProgramChangeEnabled = true;
-        bool midiPresetNoteLoadingEnabled = false;
-        int midiPresetNoteChannel = 0;
-        int midiControlMode = 0;
-        int motionRecordQuantize = 1;
-        bool stereoMirrorVisualSwapped = false;
-        std::array<bool, 23> randomLocks {};
-        bool randomLocksEnabled = false;
-    };
-    MirroredRootSettings getMirroredRootSettings() const;
 
     //==========================================================================
     // The preset library (state/PresetLibrary.h): preset folders and files, the

@@ -1,6 +1,9 @@
 #include "plugin/core/ProcessorEditorConnection.h"
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/InitSound.h"
+#include "plugin/state/StateStore.h"
+#include "plugin/taps/TapDisplay.h"
 
 namespace jorv::qnt
 {
@@ -20,7 +23,12 @@ MainSideControlStore& ProcessorEditorConnection::getMainSideControlStore() { ret
 CustomTapMap& ProcessorEditorConnection::getCustomTapMap() { return processor.getCustomTapMap(); }
 PatchRandomiserControl& ProcessorEditorConnection::getPatchRandomiser() { return processor.getPatchRandomiser(); }
 
-void ProcessorEditorConnection::initialiseSound() { processor.initialiseSound(); }
+void ProcessorEditorConnection::initialiseSound()
+{
+    jorv::qnt::initialiseSound({ processor.getValueTreeState(), processor.getUndoManager(), processor.getStateStore().getStateLock(),
+                                 processor.getAudioEngine(), processor.getCustomTapMap(), processor.getMainSideControlStore(),
+                                 processor.getMorphCorners(), processor.getMotionRecorder() });
+}
 void ProcessorEditorConnection::setDryAuditionEnabled(bool enabled) { processor.getAudioEngine().setDryAuditionEnabled(enabled); }
 bool ProcessorEditorConnection::isDryAuditionEnabled() const { return processor.getAudioEngine().isDryAuditionEnabled(); }
 void ProcessorEditorConnection::setManualTempoBpm(double bpm) { processor.getAudioEngine().setManualTempoBpm(bpm); }
@@ -32,7 +40,11 @@ LevelMeterSnapshot ProcessorEditorConnection::getOutputLevelMeter() const { retu
 ModulationDisplayValues ProcessorEditorConnection::readModulationDisplayBlock() const { return processor.getAudioEngine().readModulationDisplayBlock(); }
 double ProcessorEditorConnection::getEngineSampleRate() const { return processor.getAudioEngine().getEngineState().sampleRate; }
 
-TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const { return processor.getTapDisplaySnapshot(); }
+TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const
+{
+    return jorv::qnt::getTapDisplaySnapshot(processor.getCustomTapMap(), processor.getMainSideControlStore(), processor.getAudioEngine(),
+                                            processor.getRawParameterPointers());
+}
 
 void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.getAudioEngine().setEditorShowingModulation(showing); }
 

@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-struct JorvQNTStateTestAccess;
-
 namespace jorv::qnt
 {
 struct BlockTempo;
@@ -96,6 +94,10 @@ public:
     void appendMotionStateToTree(juce::ValueTree& parent) const;
     void writeMotionStateToState();
     void publishMotionLaneToRuntime(int laneIndex);
+    // Replaces lane `laneIndex` whole with a lane made elsewhere (an edit of
+    // its points, an import), hands it to the audio thread and counts the
+    // lanes again; the generation moves.
+    void setMotionLane(int laneIndex, MotionEditLane lane);
     void clearAllMotionLanes();
     // A restore's lanes from its "MotionState" child; disarms and restarts the clock.
     void loadMotionLanesFromState(const juce::ValueTree& root);
@@ -108,6 +110,10 @@ public:
     bool isMotionPlaybackMuted() const noexcept { return motionMuted.load(); }
     int getActiveLaneCount() const noexcept { return motionActiveLaneCount.load(); }
     int getRecordingLaneCount() const noexcept { return motionRecordingLaneCount.load(); }
+    // The edit lanes as they stand. Message thread, which alone writes them.
+    const std::array<MotionEditLane, numMotionLanes>& getMotionEditLanes() const noexcept { return motionEditLanes; }
+    // How many targets' baselines the armed recorder holds (none while disarmed).
+    std::size_t getArmBaselineCount() const;
     // Audio thread, once per block: whether any recorded lane plays.
     bool hasPlayingLanes() const noexcept
     {
@@ -144,9 +150,6 @@ private:
     std::atomic<int> motionActiveLaneCount { 0 };
     std::atomic<int> motionRecordingLaneCount { 0 };
     std::atomic<int> motionGeneration { 0 };
-
-    // Tests set lanes and flags up as a recording or a restore would leave them.
-    friend struct ::JorvQNTStateTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE(MotionRecorder)
 };

@@ -176,6 +176,12 @@ void MotionRecorder::countMotionLanesLocked(int& withMotion, int& recording) con
     }
 }
 
+std::size_t MotionRecorder::getArmBaselineCount() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return motionArmBaselines.size();
+}
+
 void MotionRecorder::setMotionRecordArmed(bool armed)
 {
     if (! armed)

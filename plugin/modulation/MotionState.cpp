@@ -193,6 +193,19 @@ void MotionRecorder::emptyMotionLane(int laneIndex)
     publishMotionLaneToRuntime(laneIndex);
 }
 
+void MotionRecorder::setMotionLane(int laneIndex, MotionEditLane lane)
+{
+    const juce::ScopedLock lock(stateLock);
+    motionEditLanes[(size_t) juce::jlimit(0, numMotionLanes - 1, laneIndex)] = std::move(lane);
+    publishMotionLaneToRuntime(laneIndex);
+    int withMotion = 0, recording = 0;
+    countMotionLanesLocked(withMotion, recording);
+    motionActiveLaneCount.store(withMotion);
+    motionRecordingLaneCount.store(recording);
+    motionAnyLaneRecording.store(recording > 0);
+    motionGeneration.fetch_add(1);
+}
+
 void MotionRecorder::clearAllMotionLanes()
 {
     // Emptied through the publication itself, so the audio thread never sees

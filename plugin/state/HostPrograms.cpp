@@ -44,6 +44,18 @@ void ProgramBank::setCurrentProgram(int index)
     pendingHostProgram.store(index);
 }
 
+ProgramBank::HostProgramSlot ProgramBank::getHostProgramSlot(int index) const
+{
+    const juce::ScopedLock lock(hostProgramLock);
+    return hostProgramSlots[(size_t) clampedProgram(index)];
+}
+
+void ProgramBank::setHostProgramSlot(int index, HostProgramSlot slot)
+{
+    const juce::ScopedLock lock(hostProgramLock);
+    hostProgramSlots[(size_t) clampedProgram(index)] = std::move(slot);
+}
+
 juce::String ProgramBank::getProgramName(int index) const
 {
     juce::String name;

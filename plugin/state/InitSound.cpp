@@ -1,23 +1,32 @@
-#include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/state/InitSound.h"
+
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/engine/AudioEngine.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MotionRecorder.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include <cmath>
 
-namespace ids = jorv::qnt::stateid;
-using namespace jorv::qnt;
+namespace jorv::qnt
+{
+namespace ids = stateid;
 
 // INIT resets the sound, not the session: it never restores a whole state,
 // because that would also empty the host program slots, delete recorded
 // motion and reset the random locks and the MIDI program selection, none of
 // which belong to the sound.
-void JorvQNTAudioProcessor::initialiseSound()
+void initialiseSound(const SoundModels& models)
 {
+    auto& [valueTreeState, undoManager, stateLock, audioEngine, customTapMap, mainSideStore, morphCorners, motionRecorder] = models;
+
     // Disarmed first, so the resets below are not recorded as motion.
     motionRecorder.setMotionRecordArmed(false);
     undoManager.beginNewTransaction("Init preset");
 
     // One gesture per parameter, so a host records each reset as an edit.
-    for (auto* parameter : getParameters())
+    for (auto* parameter : valueTreeState.processor.getParameters())
     {
         const float defaultValue = parameter->getDefaultValue();
         if (std::abs(parameter->getValue() - defaultValue) <= 1.0e-5f)
@@ -35,7 +44,7 @@ void JorvQNTAudioProcessor::initialiseSound()
 
     if (auto root = valueTreeState.state; root.isValid())
     {
-        const juce::ScopedLock lock(stateGuards.stateLock);
+        const juce::ScopedLock lock(stateLock);
         undoManager.beginNewTransaction("Reset blob controls");
         for (size_t axis = 0; axis < ids::blobControlProperties.size(); ++axis)
             root.setProperty(ids::blobControlProperties[axis], juce::String(blobControlDefaults[axis]), &undoManager);
@@ -47,7 +56,7 @@ void JorvQNTAudioProcessor::initialiseSound()
     for (int lane = 0; lane < numMidiControlLanes; ++lane)
     {
         {
-            const juce::ScopedLock lock(stateGuards.stateLock);
+            const juce::ScopedLock lock(stateLock);
             audioEngine.midiControlLanes[(size_t) lane] = AudioEngine::MidiControlLane {};
         }
         audioEngine.writeMidiControlLaneToState(lane);
@@ -68,3 +77,4 @@ void JorvQNTAudioProcessor::initialiseSound()
     // The level a whole-state restore uses: every delay line starts clean.
     audioEngine.raiseWetFlushRequest(2);
 }
+} // namespace jorv::qnt

@@ -179,6 +179,12 @@ bool ProgramBank::isHostProgramSlideRunning() const
     return ! hostProgramSlideTargets.empty();
 }
 
+int ProgramBank::getHostProgramSlideLengthMs() const
+{
+    const juce::ScopedLock switchLock(hostProgramSwitchLock);
+    return hostProgramSlideLengthMs;
+}
+
 std::vector<ProgramBank::PresetSlideTarget> ProgramBank::getHostProgramSlideTargets() const
 {
     const juce::ScopedLock switchLock(hostProgramSwitchLock);

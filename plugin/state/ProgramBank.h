@@ -10,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-struct JorvQNTStateTestAccess;
-
 namespace jorv::qnt
 {
 // The program bank: the host's 128 program slots, the preset slide that
@@ -97,6 +95,11 @@ public:
     // replacing every slot and the current program.
     void appendHostProgramSlots(juce::ValueTree& copy) const;
     void restoreHostProgramSlots(const juce::ValueTree& raw);
+    // One slot as it stands, copied under the slot lock (index clamped).
+    HostProgramSlot getHostProgramSlot(int index) const;
+    // Replaces one slot whole, name and block as given, under the slot lock
+    // (index clamped): a bank put together elsewhere, slot by slot.
+    void setHostProgramSlot(int index, HostProgramSlot slot);
 
     //==========================================================================
     // Preset slide (state/PresetSlide.cpp). The glide time is the editor's
@@ -109,6 +112,8 @@ public:
     bool isHostProgramSlideRunning() const;
     // The running slide's targets; callers that act on them hold the switch lock.
     std::vector<PresetSlideTarget> getHostProgramSlideTargets() const;
+    // The running slide's length in ms, 0 when it jumped.
+    int getHostProgramSlideLengthMs() const;
     juce::CriticalSection& getHostProgramSwitchLock() noexcept { return hostProgramSwitchLock; }
 
     //==========================================================================
@@ -161,7 +166,5 @@ private:
     bool startHostProgramSlide(const juce::MemoryBlock& chunk, int durationMs);
     int presetSlideLengthMs(int durationMs) const;
     void setSlideTargetsTo(bool endValues);
-
-    friend struct ::JorvQNTStateTestAccess;
 };
 } // namespace jorv::qnt

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -44,6 +45,20 @@ class StateStore final : public juce::ValueTree::Listener,
                          public juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    // A copy of the settings the root-property listener keeps in step with the
+    // state tree, as the members that hold them read now.
+    struct MirroredRootSettings
+    {
+        bool midiProgramChangeEnabled = true;
+        bool midiPresetNoteLoadingEnabled = false;
+        int midiPresetNoteChannel = 0;
+        int midiControlMode = 0;
+        int motionRecordQuantize = 1;
+        bool stereoMirrorVisualSwapped = false;
+        std::array<bool, 23> randomLocks {};
+        bool randomLocksEnabled = false;
+    };
+
     // What the store needs of the rest of the plug-in. Called on the thread of
     // the store call that needs it, never on the audio thread.
     class Plugin
@@ -72,6 +87,8 @@ public:
         virtual void readRestoredRootSettings(juce::ValueTree& root) = 0;
         // Takes one changed root property into its member; false for any property that is not one.
         virtual bool applyRootSetting(const juce::Identifier& property) = 0;
+        // The members those root settings live in, read now.
+        virtual MirroredRootSettings readMirroredRootSettings() const = 0;
         virtual void loadMidiControlLanesFromState() = 0;
         // Every MIDI control lane of `root` read whole and written back clamped.
         virtual void normaliseMidiControlLanes(juce::ValueTree& root) const = 0;
@@ -141,6 +158,8 @@ public:
         int motionChangesNoted = 0, motionBaselinesUpserted = 0, parameterChangesHeard = 0;
     };
     const StateListenerCounts& getStateListenerCounts() const noexcept { return stateListenerCounts; }
+    // The root settings as the listener last took them into their members. Message thread.
+    MirroredRootSettings getMirroredRootSettings() const { return plugin->readMirroredRootSettings(); }
     // The subtrees listened to besides the root.
     const WatchedValueTrees& getWatchedStateTrees() const noexcept { return watchedStateTrees; }
 

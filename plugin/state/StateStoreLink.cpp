@@ -137,6 +137,21 @@ public:
         return true;
     }
 
+    StateStore::MirroredRootSettings readMirroredRootSettings() const override
+    {
+        const auto& bank = *processor.programBank;
+        StateStore::MirroredRootSettings settings;
+        settings.midiProgramChangeEnabled = bank.midiProgramChangeEnabled;
+        settings.midiPresetNoteLoadingEnabled = bank.midiPresetNoteLoadingEnabled;
+        settings.midiPresetNoteChannel = bank.midiPresetNoteChannel;
+        settings.midiControlMode = processor.audioEngine.midiControlMode;
+        settings.motionRecordQuantize = processor.audioEngine.motionRecordQuantizeIndex;
+        settings.stereoMirrorVisualSwapped = processor.audioEngine.stereoMirrorVisualSwapped;
+        settings.randomLocks = processor.patchRandomiser.randomPreclusions;
+        settings.randomLocksEnabled = processor.patchRandomiser.randomPreclusionsEnabled;
+        return settings;
+    }
+
     void loadMidiControlLanesFromState() override { processor.audioEngine.loadMidiControlLanesFromState(); }
 
     void normaliseMidiControlLanes(juce::ValueTree& root) const override
@@ -165,18 +180,4 @@ private:
 std::unique_ptr<StateStore> JorvQNTAudioProcessor::makeStateStore()
 {
     return std::make_unique<StateStore>(valueTreeState, undoManager, std::make_unique<StateStoreLink>(*this));
-}
-
-JorvQNTAudioProcessor::MirroredRootSettings JorvQNTAudioProcessor::getMirroredRootSettings() const
-{
-    MirroredRootSettings settings;
-    settings.midiProgramChangeEnabled = programBank->midiProgramChangeEnabled;
-    settings.midiPresetNoteLoadingEnabled = programBank->midiPresetNoteLoadingEnabled;
-    settings.midiPresetNoteChannel = programBank->midiPresetNoteChannel;
-    settings.midiControlMode = audioEngine.midiControlMode;
-    settings.motionRecordQuantize = audioEngine.motionRecordQuantizeIndex;
-    settings.stereoMirrorVisualSwapped = audioEngine.stereoMirrorVisualSwapped;
-    settings.randomLocks = patchRandomiser.randomPreclusions;
-    settings.randomLocksEnabled = patchRandomiser.randomPreclusionsEnabled;
-    return settings;
 }

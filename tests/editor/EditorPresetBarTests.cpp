@@ -29,9 +29,8 @@ constexpr float defaultDelay = 54.0f;
 
 TEST_F(EditorTest, InitFromTheBarResetsTheSoundAndKeepsTheSession)
 {
-    auto& slots = Access::hostProgramSlots(processor);
-    slots[9].name = "Verse";
-    slots[9].state = PresetFolders::presetWithDelay(20.0f);
+    setSlotName(processor, 9, "Verse");
+    setSlotState(processor, 9, PresetFolders::presetWithDelay(20.0f));
     Access::putMotionLane(processor, 0, "depth", { { 0.0f, 10.0f }, { 0.5f, 90.0f } });
     processor.getValueTreeState().state.setProperty("randomPrecludeMask", 6, nullptr);
     processor.getValueTreeState().state.setProperty("midiProgramChangeEnabled", false, nullptr);
@@ -43,12 +42,12 @@ TEST_F(EditorTest, InitFromTheBarResetsTheSoundAndKeepsTheSession)
     e.initButton.onClick();
 
     EXPECT_FLOAT_EQ(plainValue("delay"), defaultDelay);
-    EXPECT_EQ(slots[9].name, "Verse");
-    EXPECT_EQ(slots[9].state, PresetFolders::presetWithDelay(20.0f));
+    EXPECT_EQ(processor.getProgramBank().getHostProgramSlot(9).name, "Verse");
+    EXPECT_EQ(processor.getProgramBank().getHostProgramSlot(9).state, PresetFolders::presetWithDelay(20.0f));
     EXPECT_TRUE(Access::motionEditLanes(processor)[0].hasMotion);
     EXPECT_TRUE(processor.getMotionRecorder().isMotionPlaybackMuted());
     EXPECT_TRUE(Access::randomLocks(processor)[1] && Access::randomLocks(processor)[2]);
-    EXPECT_FALSE(processor.getMirroredRootSettings().midiProgramChangeEnabled);
+    EXPECT_FALSE(processor.getStateStore().getMirroredRootSettings().midiProgramChangeEnabled);
 
     EXPECT_EQ(e.presetLabel, "INIT");
     EXPECT_EQ(e.presetFile, juce::File());

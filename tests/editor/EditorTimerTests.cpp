@@ -7,12 +7,12 @@
 #include "plugin/state/ProgramBank.h"
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
+#include "support/EngineTestSupport.h"
 #include "support/StateTestSupport.h"
 
 using History = JorvQNTEditorHistoryTestAccess;
 
 using namespace jorv::qnt::test;
-using Access = JorvQNTStateTestAccess;
 
 namespace
 {
@@ -38,6 +38,11 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
         hostSlide,
         applyingPreset
     };
+    // A patch the host program slide glides towards.
+    JorvQNTAudioProcessor other;
+    setPlainParameter(other, "mix", 80.0f);
+    const auto slideTarget = chunkOf(other, false, false);
+
     for (const auto condition : { none, audioRecent, leftHeld, rightHeld, middleHeld, editorSlide, hostSlide, applyingPreset })
     {
         processor.prepareToPlay(48000.0, 64);
@@ -61,7 +66,11 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
             case rightHeld: heldModifiers = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier); break;
             case middleHeld: heldModifiers = juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier); break;
             case editorSlide: e.presetSlideTargets.push_back({ "mix", 0.0f, 0.0f, false }); e.presetSlideLengthMs = 100000; e.presetSlideStartMs = nowMs; break;
-            case hostSlide: Access::hostProgramSlideTargets(processor).push_back({ "mix", 0.0f, 0.0f, false }); break;
+            case hostSlide:
+                processor.getProgramBank().setPresetSlideDurationMs(100000);
+                ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(slideTarget));
+                ASSERT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
+                break;
             case applyingPreset: e.applyingPresetState = true; break;
             case none: break;
         }
@@ -73,7 +82,8 @@ TEST_F(EditorTest, HistoryFlushAndIdentityRecheckWaitUntilTheEditorIsSettled)
         EXPECT_EQ(e.identityRecheckPending, ! settled) << condition;
 
         e.presetSlideTargets.clear();
-        Access::hostProgramSlideTargets(processor).clear();
+        processor.getProgramBank().cancelHostProgramSlide();
+        processor.getProgramBank().setPresetSlideDurationMs(0);
         heldModifiers = {};
         closeEditor();
     }
@@ -117,6 +127,11 @@ TEST_F(EditorTest, UndoAndRedoFollowTheHistory)
 
 TEST_F(EditorTest, APresetLoadedByProgramChangeShowsInTheHeader)
 {
+    // The first preset program changes reach after INIT.
+    const auto file = processor.getPresetLibrary().userPresetDirectoryForProgramChanges().getChildFile("Warm Pad.jorvqntpreset");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(processor.getPresetLibrary().savePresetFile(file));
+
     auto& e = openEditor();
     e.presetLabel = "Something";
     e.presetFile = folder.child("Something.jorvqntpreset");
@@ -128,9 +143,8 @@ TEST_F(EditorTest, APresetLoadedByProgramChangeShowsInTheHeader)
     EXPECT_EQ(e.presetFile, juce::File());
     EXPECT_EQ(e.presetBoxButton.labelText, "INIT");
 
-    const auto file = folder.child("Warm Pad.jorvqntpreset");
-    Access::setMidiLoadedPreset(processor, false, file);
-    ++Access::midiPresetLoadCount(processor);
+    processor.getProgramBank().requestMidiPresetIndex(1);
+    processor.timerCallback();
     tickAt(nowMs + 33.0);
     EXPECT_EQ(e.presetLabel, "Warm Pad");
     EXPECT_EQ(e.presetFile, file);

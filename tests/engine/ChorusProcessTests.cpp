@@ -218,7 +218,7 @@ TEST(ChorusProcess, FullScaleSinePassesTheDryPathUnchangedWithMidiControlOn)
     JorvQNTAudioProcessor processor;
     setPlainParameter(processor, "mix", 0.0f);
     processor.getValueTreeState().state.setProperty("midiControlMode", 1, nullptr);
-    ASSERT_EQ(processor.getMirroredRootSettings().midiControlMode, 1);
+    ASSERT_EQ(processor.getAudioEngine().getMidiControlMode(), 1);
     processor.prepareToPlay(testSampleRate, blockSize);
 
     const float inputGain = inputGainOf(85.0f);

@@ -180,7 +180,7 @@ struct HostileLane
 // runtime lane so that values no publication would make reach the reader too.
 void putHostileLane(JorvQNTAudioProcessor& processor, int index, const HostileLane& hostile)
 {
-    auto& edit = Access::motionEditLanes(processor)[(size_t) index];
+    auto edit = Access::motionEditLanes(processor)[(size_t) index];
     edit = {};
     edit.parameterId = hostile.parameterId;
     edit.target = jorv::qnt::motionTargetForParameterId(hostile.parameterId);
@@ -188,7 +188,7 @@ void putHostileLane(JorvQNTAudioProcessor& processor, int index, const HostileLa
     edit.hasMotion = true;
     for (size_t k = 0; k < hostile.points.size(); ++k)
         edit.points.push_back({ (float) k / (float) hostile.points.size(), 0.0f, 0.0f });
-    processor.getMotionRecorder().publishMotionLaneToRuntime(index);
+    processor.getMotionRecorder().setMotionLane(index, edit);
 
     auto& runtime = Access::motionRuntimeLanes(processor)[(size_t) index];
     for (size_t k = 0; k < hostile.points.size(); ++k)
@@ -235,7 +235,6 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
     };
     for (size_t lane = 0; lane < hostiles.size(); ++lane)
         putHostileLane(processor, (int) lane, hostiles[lane]);
-    Access::setMotionActiveLaneCount(processor, (int) hostiles.size());
 
     // Beats and clocks walking forward in small steps with wraps, then hostile ones.
     std::vector<std::pair<double, double>> steps;
@@ -318,7 +317,6 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
         const auto hostiles = lanesOf(scale);
         for (size_t lane = 0; lane < hostiles.size(); ++lane)
             putHostileLane(processor, (int) lane, hostiles[lane]);
-        Access::setMotionActiveLaneCount(processor, (int) hostiles.size());
         auto block = Access::modulationBlock(processor);
         walk.takeBlock();
         ASSERT_TRUE(block.motionPlaybackActive);
@@ -395,7 +393,6 @@ TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
     };
     for (size_t lane = 0; lane < lanes.size(); ++lane)
         putHostileLane(processor, (int) lane, lanes[lane]);
-    Access::setMotionActiveLaneCount(processor, (int) lanes.size());
 
     const auto below = [](double x) { return std::nextafter(x, -std::numeric_limits<double>::infinity()); };
     const auto above = [](double x) { return std::nextafter(x, std::numeric_limits<double>::infinity()); };

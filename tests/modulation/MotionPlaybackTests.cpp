@@ -34,14 +34,14 @@ TEST_P(MotionLaneEvaluation, InterpolatesAcrossTheLoop)
 {
     const auto& c = GetParam();
     JorvQNTAudioProcessor processor;
-    auto& lane = Access::motionEditLanes(processor)[3];
+    auto lane = Access::motionEditLanes(processor)[3];
     lane.parameterId = "depth";
     lane.target = jorv::qnt::motionTargetForParameterId("depth");
     lane.loopSeconds = 1.0f;
     lane.hasMotion = true;
     for (const auto& [t, v] : c.points)
         lane.points.push_back({ t, 0.0f, v });
-    processor.getMotionRecorder().publishMotionLaneToRuntime(3);
+    processor.getMotionRecorder().setMotionLane(3, lane);
 
     EXPECT_NEAR(processor.getAudioEngine().evaluateMotionLane(3, c.phase), c.expected, 1.0e-4f) << c.name;
 }
@@ -97,13 +97,13 @@ TEST(MotionLanePlayback, PublishingWithoutPlayableMotionEmptiesTheLaneAndCountsA
         Access::putMotionLane(processor, 5, "mix", { { 0.5f, 3.0f } });
         const auto before = runtime.generation.load();
 
-        auto& lane = Access::motionEditLanes(processor)[5];
+        auto lane = Access::motionEditLanes(processor)[5];
         lane.hasMotion = c.hasMotion;
         lane.parameterId = c.parameterId;
         lane.target = jorv::qnt::motionTargetForParameterId(c.parameterId);
         if (! c.withPoints)
             lane.points.clear();
-        processor.getMotionRecorder().publishMotionLaneToRuntime(5);
+        processor.getMotionRecorder().setMotionLane(5, lane);
 
         EXPECT_FALSE(runtime.active.load()) << c.name;
         EXPECT_EQ(runtime.count.load(), 0) << c.name;
@@ -130,13 +130,13 @@ TEST(MotionLanePlayback, PublishingKeepsTheLoopLengthsInTheirRanges)
     {
         JorvQNTAudioProcessor processor;
         Access::putMotionLane(processor, 3, "mix", { { 0.25f, 3.0f }, { 0.75f, -3.0f } });
-        auto& lane = Access::motionEditLanes(processor)[3];
+        auto lane = Access::motionEditLanes(processor)[3];
         lane.syncRecorded = c.synced;
         lane.loopSeconds = c.seconds;
         lane.loopBeats = c.beats;
         for (auto& point : lane.points)
             point.beats = 0.0f;
-        processor.getMotionRecorder().publishMotionLaneToRuntime(3);
+        processor.getMotionRecorder().setMotionLane(3, lane);
 
         const auto& runtime = Access::motionRuntimeLanes(processor)[3];
         EXPECT_FLOAT_EQ(runtime.loopSeconds.load(), c.playedSeconds) << c.seconds << " s, " << c.beats << " beats";
@@ -149,7 +149,7 @@ TEST(MotionLanePlayback, LoopPhaseFollowsTheClockOrTheHostBeats)
 {
     JorvQNTAudioProcessor processor;
     Access::putMotionLane(processor, 0, "depth", { { 0.5f, 3.0f } }, 2.0f);
-    auto& lane = Access::motionEditLanes(processor)[1];
+    auto lane = Access::motionEditLanes(processor)[1];
     lane.parameterId = "mix";
     lane.target = jorv::qnt::motionTargetForParameterId("mix");
     lane.hasMotion = true;
@@ -158,7 +158,7 @@ TEST(MotionLanePlayback, LoopPhaseFollowsTheClockOrTheHostBeats)
     lane.loopBeats = 4.0f;
     lane.syncOffsetBeats = 1.0f;
     lane.points.push_back({ 0.0f, 1.0f, 1.0f });
-    processor.getMotionRecorder().publishMotionLaneToRuntime(1);
+    processor.getMotionRecorder().setMotionLane(1, lane);
 
     processor.getAudioEngine().motionClockSeconds.store(5.0);
     EXPECT_NEAR(processor.getAudioEngine().motionLoopPhase(0, noBeat), 0.5f, 1.0e-6f) << "5 s in a 2 s loop";
@@ -277,7 +277,7 @@ TEST(MotionLanePlayback, ThirtyTwoPlayingLanesAllocateNothingOnTheAudioThread)
     for (int lane = 0; lane < 32; ++lane)
     {
         std::vector<std::pair<float, float>> points;
-        auto& edit = Access::motionEditLanes(processor)[(size_t) lane];
+        auto edit = Access::motionEditLanes(processor)[(size_t) lane];
         edit = {};
         edit.parameterId = coreParameterIds[(size_t) (lane % 12)];
         edit.target = jorv::qnt::motionTargetForParameterId(edit.parameterId);
@@ -285,9 +285,8 @@ TEST(MotionLanePlayback, ThirtyTwoPlayingLanesAllocateNothingOnTheAudioThread)
         edit.hasMotion = true;
         for (int k = 0; k < 2048; ++k)
             edit.points.push_back({ edit.loopSeconds * (float) k / 2048.0f, 0.0f, (float) ((k % 40) - 20) });
-        processor.getMotionRecorder().publishMotionLaneToRuntime(lane);
+        processor.getMotionRecorder().setMotionLane(lane, edit);
     }
-    Access::setMotionActiveLaneCount(processor, 32);
 
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;

@@ -50,7 +50,13 @@ TEST(MotionState, AFreshStateHasNoMotionAndAMutedEmptyRecorderReadsBackUnmuted)
     JorvQNTAudioProcessor processor;
     EXPECT_FALSE(motionOf(processor).isValid());
 
-    Access::motionMuted(processor).store(true);
+    // Muted while the only lane still records: the lane is not saved, the mute is.
+    auto& recorder = processor.getMotionRecorder();
+    recorder.setMotionRecordArmed(true);
+    processor.getValueTreeState().getParameter("depth")->setValueNotifyingHost(0.9f);
+    ASSERT_EQ(recorder.getRecordingLaneCount(), 1);
+    recorder.setMotionMuted(true);
+    ASSERT_TRUE(recorder.isMotionPlaybackMuted());
     const auto motion = motionOf(processor);
     ASSERT_TRUE(motion.isValid());
     EXPECT_TRUE((bool) motion.getProperty("muted"));
@@ -160,7 +166,7 @@ TEST(MotionState, RecordedLanesRoundTripAndARecordingLaneIsNotSaved)
     JorvQNTAudioProcessor processor;
     Access::putMotionLane(processor, 0, "depth", { { 0.1f, 20.0f }, { 0.7f, -90.5f } }, 1.7f);
     Access::putMotionLane(processor, 1, "customTapSkew", { { 0.3f, 0.25f } }, 3.0f);
-    auto& synced = Access::motionEditLanes(processor)[2];
+    jorv::qnt::MotionEditLane synced;
     synced.parameterId = "lfo6Phase";
     synced.target = jorv::qnt::motionTargetForParameterId("lfo6Phase");
     synced.hasMotion = true;
@@ -169,10 +175,11 @@ TEST(MotionState, RecordedLanesRoundTripAndARecordingLaneIsNotSaved)
     synced.loopBeats = 4.0f;
     synced.syncOffsetBeats = 1.25f;
     synced.points = { { 0.0f, 1.0f, 5.0f }, { 0.0f, 3.0f, -5.0f } };
-    auto& recording = Access::motionEditLanes(processor)[3];
-    recording = Access::motionEditLanes(processor)[0];
+    processor.getMotionRecorder().setMotionLane(2, synced);
+    auto recording = Access::motionEditLanes(processor)[0];
     recording.parameterId = "mix";
     recording.recording = true;
+    processor.getMotionRecorder().setMotionLane(3, recording);
 
     const auto saved = chunkOf(processor);
     JorvQNTAudioProcessor restored;

@@ -57,7 +57,7 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
             storeRawParameter(processor, "envThreshold", static_cast<float>(i % 128));
         if (i % 700 == 0)
             processor.getAudioEngine().requestKeyTrackReset();
-        (void) processor.getTapDisplaySnapshot();
+        (void) processor.getEditorConnection().getTapDisplaySnapshot();
         std::this_thread::yield();
     }
     audio.stop();

@@ -16,7 +16,7 @@ namespace
 {
 void putLongLane(JorvQNTAudioProcessor& processor, int lane, const char* id, int points, float scale)
 {
-    auto& edit = Access::motionEditLanes(processor)[(size_t) lane];
+    auto edit = Access::motionEditLanes(processor)[(size_t) lane];
     edit = {};
     edit.parameterId = id;
     edit.target = jorv::qnt::motionTargetForParameterId(id);
@@ -24,7 +24,7 @@ void putLongLane(JorvQNTAudioProcessor& processor, int lane, const char* id, int
     edit.hasMotion = true;
     for (int k = 0; k < points; ++k)
         edit.points.push_back({ edit.loopSeconds * (float) k / (float) points, 0.0f, scale * (float) ((k % 9) - 4) });
-    processor.getMotionRecorder().publishMotionLaneToRuntime(lane);
+    processor.getMotionRecorder().setMotionLane(lane, edit);
 }
 } // namespace
 
@@ -37,7 +37,6 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
     constexpr int numIds = 9;
     for (int lane = 0; lane < 32; ++lane)
         putLongLane(processor, lane, ids[lane % numIds], lane == 0 ? 2048 : 96, lane % numIds == 3 ? 0.1f : 3.0f);
-    Access::setMotionActiveLaneCount(processor, 32);
 
     juce::MemoryBlock withLanes;
     processor.getStateInformation(withLanes);
@@ -48,7 +47,6 @@ TEST(MotionLaneRace, LanesAreRepublishedEmptiedAndRestoredWhileTheyPlay)
     {
         for (int lane = 0; lane < 32; lane += 3)
             putLongLane(processor, lane, ids[(lane + round) % numIds], 16 + 40 * (round % 6), round % 2 == 0 ? 2.0f : -0.1f);
-        Access::setMotionActiveLaneCount(processor, 32);
         if (round % 10 == 4)
             processor.getMotionRecorder().clearAllMotion();
         if (round % 10 == 7)

@@ -31,7 +31,7 @@ TEST(TapMapOperationsRace, RecipesResetsAndRandomisingWhileAudioRuns)
             case 3: processor.getCustomTapMap().setCustomTapMapActive(i % 3 != 0); break;
             default: processor.getCustomTapMap().generateCustomTapRecipe(MutateCurrent, false, nullptr); break;
         }
-        const auto display = processor.getTapDisplaySnapshot();
+        const auto display = processor.getEditorConnection().getTapDisplaySnapshot();
         sink += display.taps[static_cast<std::size_t>(i % 12)].delayMs + display.modulationPhase;
     }
     audio.stop();

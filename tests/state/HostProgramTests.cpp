@@ -18,12 +18,12 @@ namespace ids = jorv::qnt::stateid;
 using Access = JorvQNTStateTestAccess;
 using namespace jorv::qnt::test;
 
-bool slotHoldsBlock(JorvQNTAudioProcessor& processor, int index) { return ! Access::hostProgramSlots(processor)[(size_t) index].state.isEmpty(); }
+bool slotHoldsBlock(JorvQNTAudioProcessor& processor, int index) { return ! processor.getProgramBank().getHostProgramSlot(index).state.isEmpty(); }
 
 // The slot's stored patch, as a tree.
 juce::ValueTree slotTree(JorvQNTAudioProcessor& processor, int index)
 {
-    return rawTreeOf(Access::hostProgramSlots(processor)[(size_t) index].state);
+    return rawTreeOf(processor.getProgramBank().getHostProgramSlot(index).state);
 }
 
 //==============================================================================
@@ -62,7 +62,7 @@ TEST(HostProgramNames, RenamingNormalisesTheName)
     for (const auto& c : cases)
     {
         processor.changeProgramName(3, c.given);
-        EXPECT_EQ(Access::hostProgramSlots(processor)[3].name, c.stored) << c.given;
+        EXPECT_EQ(processor.getProgramBank().getHostProgramSlot(3).name, c.stored) << c.given;
         EXPECT_EQ(processor.getProgramName(3), c.read) << c.given;
     }
 
@@ -111,12 +111,11 @@ TEST(HostProgramWriter, WritesNamedOrFilledSlotsInIndexOrderAsTheLastChild)
     JorvQNTAudioProcessor processor;
     JorvQNTAudioProcessor other;
     setPlainParameter(other, "delay", 12.0f);
-    auto& slots = Access::hostProgramSlots(processor);
-    slots[3].name = "    "; // only spaces and no block: skipped
-    slots[5].state = chunkOf(other, false, true);
+    setSlotName(processor, 3, "    "); // only spaces and no block: skipped
+    setSlotState(processor, 5, chunkOf(other, false, true));
     processor.changeProgramName(7, "Seven");
-    slots[9].name = " Nine ";
-    slots[9].state = chunkOf(other, false, false);
+    setSlotName(processor, 9, " Nine ");
+    setSlotState(processor, 9, chunkOf(other, false, false));
 
     const auto tree = rawTreeOf(chunkOf(processor, true, true));
     const auto written = tree.getChild(tree.getNumChildren() - 1);
@@ -351,7 +350,7 @@ TEST(HostProgramSlotTable, HostChunkSlotsAreReadIntoFreshSlots)
         JorvQNTAudioProcessor processor;
         processor.setCurrentProgram(2);
         processor.changeProgramName(9, "Old");
-        Access::hostProgramSlots(processor)[9].state = chunkOf(source, false, false);
+        setSlotState(processor, 9, chunkOf(source, false, false));
 
         auto root = base.createCopy();
         c.edit(root, good);
@@ -413,7 +412,7 @@ TEST(HostProgramSlotTable, EveryProgramWithFullMotionSavesAndLoadsBackEqual)
     ASSERT_TRUE(source.getProgramBank().normaliseStateBlockForStorage(patch, stored));
     for (int i = 0; i < 128; ++i)
     {
-        Access::hostProgramSlots(source)[(size_t) i].state = stored;
+        setSlotState(source, i, stored);
         source.changeProgramName(i, "Full " + juce::String(i));
     }
 
@@ -435,7 +434,7 @@ TEST(HostProgramSlotTable, EveryProgramWithFullMotionSavesAndLoadsBackEqual)
     }
     // Loaded back equal: every program's block and the patch itself.
     for (int i = 0; i < 128; ++i)
-        EXPECT_TRUE(Access::hostProgramSlots(restored)[(size_t) i].state == Access::hostProgramSlots(source)[(size_t) i].state) << i;
+        EXPECT_TRUE(restored.getProgramBank().getHostProgramSlot(i).state == source.getProgramBank().getHostProgramSlot(i).state) << i;
     EXPECT_TRUE(chunkOf(restored) == chunkOf(source));
 }
 
@@ -554,7 +553,7 @@ TEST(HostProgramSwitching, TheCurrentIndexChangesNothing)
 
     EXPECT_FALSE(slotHoldsBlock(processor, 0)) << "nothing was stored";
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 10.0f);
-    EXPECT_FALSE(Access::motionMuted(processor).load()) << "nothing was reloaded";
+    EXPECT_FALSE(processor.getMotionRecorder().isMotionPlaybackMuted()) << "nothing was reloaded";
     EXPECT_EQ(Access::wetFlushRequest(processor).load(), 0);
 }
 
@@ -617,7 +616,7 @@ TEST(HostProgramSwitching, AnUnreadableSlotLeavesTheProgramAsItIs)
 {
     JorvQNTAudioProcessor processor;
     setPlainParameter(processor, "delay", 10.0f);
-    Access::hostProgramSlots(processor)[4].state = juce::MemoryBlock("garbage", 7);
+    setSlotState(processor, 4, juce::MemoryBlock("garbage", 7));
     processor.setCurrentProgram(4);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     EXPECT_FLOAT_EQ(plainValue(processor, "delay"), 10.0f);

@@ -166,16 +166,14 @@ const std::vector<InitRow>& rowsInitKeeps()
           } },
         { "the host program slots, their names and blocks, stay",
           [](Processor& p) {
-              auto& slots = Access::hostProgramSlots(p);
-              slots[5].name = "Kept";
-              slots[5].state = chunkOf(p, false, false);
-              slots[127].name = "Last";
+              setSlotName(p, 5, "Kept");
+              setSlotState(p, 5, chunkOf(p, false, false));
+              setSlotName(p, 127, "Last");
           },
           [](Processor& p) {
-              const auto& slots = Access::hostProgramSlots(p);
-              EXPECT_EQ(slots[5].name, "Kept");
-              EXPECT_FALSE(slots[5].state.isEmpty());
-              EXPECT_EQ(slots[127].name, "Last");
+              EXPECT_EQ(p.getProgramBank().getHostProgramSlot(5).name, "Kept");
+              EXPECT_FALSE(p.getProgramBank().getHostProgramSlot(5).state.isEmpty());
+              EXPECT_EQ(p.getProgramBank().getHostProgramSlot(127).name, "Last");
               EXPECT_EQ(p.getProgramName(127), "Last");
           } },
         { "the random locks and their switch stay",
@@ -197,7 +195,7 @@ const std::vector<InitRow>& rowsInitKeeps()
               setRootProperty(p, "midiPresetNoteChannel", 5);
           },
           [](Processor& p) {
-              const auto settings = p.getMirroredRootSettings();
+              const auto settings = p.getStateStore().getMirroredRootSettings();
               EXPECT_FALSE(settings.midiProgramChangeEnabled);
               EXPECT_TRUE(settings.midiPresetNoteLoadingEnabled);
               EXPECT_EQ(settings.midiPresetNoteChannel, 5);
@@ -211,7 +209,7 @@ const std::vector<InitRow>& rowsInitKeeps()
           },
           [](Processor& p) {
               EXPECT_EQ(p.getAudioEngine().getManualTempoBpm(), 97.0);
-              EXPECT_EQ(p.getMirroredRootSettings().motionRecordQuantize, 3);
+              EXPECT_EQ(p.getStateStore().getMirroredRootSettings().motionRecordQuantize, 3);
           } },
     };
     return rows;
@@ -225,7 +223,7 @@ TEST(InitSound, ResetsTheSoundAndKeepsTheSession)
         for (const auto& row : *rows)
             row.setUp(processor);
 
-    processor.initialiseSound();
+    processor.getEditorConnection().initialiseSound();
 
     for (const auto* rows : { &rowsInitResets(), &rowsInitKeeps() })
         for (const auto& row : *rows)
@@ -244,7 +242,7 @@ TEST(InitSound, EachEffectOnItsOwn)
             SCOPED_TRACE(row.what);
             Processor processor;
             row.setUp(processor);
-            processor.initialiseSound();
+            processor.getEditorConnection().initialiseSound();
             row.expectAfterInit(processor);
         }
 }
@@ -272,7 +270,7 @@ TEST(InitSound, EachChangedParameterIsOneHostGesture)
     Recorder recorder;
     for (auto* parameter : processor.getParameters())
         parameter->addListener(&recorder);
-    processor.initialiseSound();
+    processor.getEditorConnection().initialiseSound();
     for (auto* parameter : processor.getParameters())
         parameter->removeListener(&recorder);
 
@@ -287,7 +285,7 @@ TEST(InitSound, EachChangedParameterIsOneHostGesture)
 TEST(InitSound, WithoutRecordedMotionTheMuteStaysOff)
 {
     Processor processor;
-    processor.initialiseSound();
+    processor.getEditorConnection().initialiseSound();
     EXPECT_FALSE(processor.getMotionRecorder().isMotionPlaybackMuted());
     EXPECT_EQ(Access::motionActiveLaneCount(processor), 0);
 }

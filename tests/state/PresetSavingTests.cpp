@@ -33,10 +33,9 @@ public:
     // host programs, and every kind of preset-local setting.
     void makeSessionWithProgramsAndLocalSettings()
     {
-        auto& slots = Access::hostProgramSlots(processor);
         for (int i = 1; i < 128; ++i)
-            slots[(size_t) i].name = "Program " + juce::String(i);
-        slots[4].state = chunkOf(processor, false, false);
+            setSlotName(processor, i, "Program " + juce::String(i));
+        setSlotState(processor, 4, chunkOf(processor, false, false));
         processor.getAudioEngine().setManualTempoBpm(97.0);
         processor.getAudioEngine().setDryAuditionEnabled(true);
         processor.getAudioEngine().setMidiControlLane(1, { 2, 74, 5, 10.0f, 90.0f, 300.0f, 7 });

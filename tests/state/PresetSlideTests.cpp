@@ -88,7 +88,7 @@ TEST_F(PresetSlide, LengthFollowsTheTempoOnlyForSyncedChoices)
 
         now = 10000.0;
         ASSERT_TRUE(startSlide(c.durationMs));
-        EXPECT_EQ(Access::slideLengthMs(processor), c.lengthMs);
+        EXPECT_EQ(processor.getProgramBank().getHostProgramSlideLengthMs(), c.lengthMs);
         stepTo(c.lengthMs - 1.0);
         EXPECT_TRUE(processor.getProgramBank().isHostProgramSlideRunning());
         stepTo(c.lengthMs);
@@ -125,7 +125,7 @@ TEST_F(PresetSlide, SwitchesAndChoicesChangeOnlyAtTheEnd)
     ASSERT_TRUE(startSlide(1000));
 
     std::map<juce::String, bool> discrete;
-    for (const auto& t : Access::slideTargets(processor))
+    for (const auto& t : processor.getProgramBank().getHostProgramSlideTargets())
         discrete[t.parameterId] = t.discrete;
     EXPECT_EQ(discrete, (std::map<juce::String, bool> { { "delay", false }, { "lfo1Trig", true }, { "twelveTap", true } }));
 
@@ -147,7 +147,7 @@ TEST_F(PresetSlide, AnIdenticalTargetStartsNoSlide)
     processor.getProgramBank().setPresetSlideDurationMs(500);
     ASSERT_TRUE(processor.getProgramBank().applyHostProgramState(chunkOf(processor, false, false)));
     EXPECT_FALSE(processor.getProgramBank().isHostProgramSlideRunning());
-    EXPECT_EQ(Access::slideLengthMs(processor), 0);
+    EXPECT_EQ(processor.getProgramBank().getHostProgramSlideLengthMs(), 0);
     EXPECT_EQ(Access::wetFlushRequest(processor).load(), 2) << "the patch was applied at once";
     EXPECT_NEAR(normalisedValue(processor, "delay"), 0.3f, gridTolerance);
 }
@@ -165,8 +165,8 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
     setNormalised(target, "delay", 0.6f);
     setPlainParameter(target, "twelveTap", 1.0f);
     setNormalised(second, "delay", 0.1f);
-    Access::hostProgramSlots(processor)[3].state = targetPatch();
-    Access::hostProgramSlots(processor)[5].state = chunkOf(second, false, false);
+    setSlotState(processor, 3, targetPatch());
+    setSlotState(processor, 5, chunkOf(second, false, false));
     setNormalised(processor, "delay", 0.2f);
 
     processor.getProgramBank().setPresetSlideDurationMs(1000);
@@ -177,7 +177,7 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
 
     processor.setCurrentProgram(5);
     EXPECT_EQ(processor.getCurrentProgram(), 5);
-    const auto stored = rawTreeOf(Access::hostProgramSlots(processor)[3].state);
+    const auto stored = rawTreeOf(processor.getProgramBank().getHostProgramSlot(3).state);
     EXPECT_NEAR(treeValue(stored, "delay"), 0.6f * 127.0f, 0.01f) << "program 3 holds its target, not the half-way sound";
     EXPECT_FLOAT_EQ(treeValue(stored, "twelveTap"), 1.0f);
 
@@ -192,8 +192,8 @@ TEST_F(PresetSlide, ASecondSwitchLandsTheFirstTargetInFull)
 TEST_F(PresetSlide, ARefusedProgramLeavesTheRunningSlideAlone)
 {
     setNormalised(target, "delay", 0.6f);
-    Access::hostProgramSlots(processor)[3].state = targetPatch();
-    Access::hostProgramSlots(processor)[5].state = juce::MemoryBlock("nonsense!", 9);
+    setSlotState(processor, 3, targetPatch());
+    setSlotState(processor, 5, juce::MemoryBlock("nonsense!", 9));
     setNormalised(processor, "delay", 0.2f);
 
     processor.getProgramBank().setPresetSlideDurationMs(1000);
@@ -256,7 +256,7 @@ TEST_F(PresetSlide, EachGlidingParameterShowsTheHostOneGesture)
     GestureCounter gestures;
     processor.addListener(&gestures);
     ASSERT_TRUE(startSlide(200));
-    const auto targets = Access::slideTargets(processor);
+    const auto targets = processor.getProgramBank().getHostProgramSlideTargets();
     for (double t : { 50.0, 100.0, 150.0, 200.0, 250.0 })
         stepTo(t);
     processor.removeListener(&gestures);
@@ -273,7 +273,7 @@ TEST_F(PresetSlide, AProjectSavedMidSlideHoldsTheTarget)
 {
     setNormalised(target, "delay", 0.6f);
     setPlainParameter(target, "twelveTap", 1.0f);
-    Access::hostProgramSlots(processor)[3].state = targetPatch();
+    setSlotState(processor, 3, targetPatch());
     setNormalised(processor, "delay", 0.2f);
     processor.getProgramBank().setPresetSlideDurationMs(1000);
     processor.setCurrentProgram(3);

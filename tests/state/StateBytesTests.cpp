@@ -123,9 +123,8 @@ void hostProgramSlots(Processor& p)
     Processor classic, custom;
     classicTaps(classic);
     customTaps(custom);
-    auto& slots = Access::hostProgramSlots(p);
-    slots[1].state = chunkOf(classic, false, false);
-    slots[4].state = chunkOf(custom, false, true);
+    setSlotState(p, 1, chunkOf(classic, false, false));
+    setSlotState(p, 4, chunkOf(custom, false, true));
     p.changeProgramName(1, "Classic");
     p.changeProgramName(4, "Custom");
     p.changeProgramName(9, "Named only");

@@ -205,9 +205,8 @@ juce::MemoryBlock fullProjectChunk(int filledSlots = 128)
 
     const auto slotState = chunkOf(source, false, false);
     {
-        auto& slots = Access::hostProgramSlots(source);
         for (int i = 0; i < filledSlots; ++i)
-            slots[(size_t) i] = { "Slot " + juce::String(i), slotState };
+            source.getProgramBank().setHostProgramSlot(i, { "Slot " + juce::String(i), slotState });
     }
     return hostStateOf(source);
 }

@@ -55,7 +55,7 @@ protected:
     juce::ValueTree root = processor.getValueTreeState().state;
 
     const Counts& counts() { return StoreAccess::counts(processor); }
-    JorvQNTAudioProcessor::MirroredRootSettings settings() const { return processor.getMirroredRootSettings(); }
+    jorv::qnt::StateStore::MirroredRootSettings settings() const { return processor.getStateStore().getMirroredRootSettings(); }
 
     // The tap map and morph subtrees a saved patch holds, in place of any the
     // processor made itself.
@@ -99,7 +99,7 @@ TEST(ScopedGuardFlag, PutsBackThePreviousValueSoGuardsNest)
 //==============================================================================
 TEST_F(StateListenerTest, RootPropertiesKeepTheMirroredSettingsInStepWithClampsAndDefaults)
 {
-    using Settings = JorvQNTAudioProcessor::MirroredRootSettings;
+    using Settings = jorv::qnt::StateStore::MirroredRootSettings;
     struct Case
     {
         const juce::Identifier& property;
@@ -477,7 +477,7 @@ TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRes
         processor.getAudioEngine().markAudioCallback(c.insideCallback,
                                                      c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id());
         StoreAccess::motionSuppressRecording(processor) = c.suppressed;
-        ComponentAccess::motionRecordArmed(processor) = c.armed;
+        processor.getMotionRecorder().setMotionRecordArmed(c.armed);
         const auto before = counts();
 
         // The tap map's own writer is at work: the model is not reloaded, but
@@ -520,7 +520,7 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ComponentAccess::motionRecordArmed(processor) = c.armed;
+        processor.getMotionRecorder().setMotionRecordArmed(c.armed);
         const auto before = counts();
         c.change();
         EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);

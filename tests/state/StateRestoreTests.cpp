@@ -144,13 +144,13 @@ TEST(StateRestore, ProgramSwitchKeepsPresetLocalSettingsAndMotion)
     EXPECT_EQ(Access::motionEditLanes(processor)[1].parameterId, "speed");
     EXPECT_TRUE(Access::motionEditLanes(processor)[2].parameterId.isEmpty());
     EXPECT_EQ(Access::motionActiveLaneCount(processor), 2);
-    EXPECT_TRUE(Access::motionMuted(processor).load());
+    EXPECT_TRUE(processor.getMotionRecorder().isMotionPlaybackMuted());
 
     // Without motion of its own the processor takes the incoming motion as stored.
     JorvQNTAudioProcessor empty;
     ASSERT_TRUE(empty.getStateStore().restoreStateTree(incoming.createCopy(), true));
     EXPECT_EQ(Access::motionEditLanes(empty)[0].parameterId, "mix");
-    EXPECT_FALSE(Access::motionMuted(empty).load());
+    EXPECT_FALSE(empty.getMotionRecorder().isMotionPlaybackMuted());
 
     // A host restore takes everything from the chunk.
     ASSERT_TRUE(processor.getStateStore().restoreStateTree(incoming.createCopy(), false));
@@ -220,7 +220,7 @@ TEST(StateRestore, MotionLanesAreReadWithTheirLimits)
 
     EXPECT_EQ(edit[3].parameterId, "width") << "a lane without points gives its slot to the next";
     EXPECT_EQ(Access::motionActiveLaneCount(processor), 32) << "a 33rd lane is ignored";
-    EXPECT_TRUE(Access::motionMuted(processor).load());
+    EXPECT_TRUE(processor.getMotionRecorder().isMotionPlaybackMuted());
     for (const auto& lane : edit)
         EXPECT_TRUE(lane.hasMotion);
 

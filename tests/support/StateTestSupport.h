@@ -15,18 +15,16 @@
 #include <cstring>
 #include <limits>
 
-// Reaches the processor's model members the state code reads and writes, as
-// the editor and the modulation engine will through their own setters.
+// Short ways to the components' public interfaces that the state, motion and
+// engine tests share: lanes put in place as a load would, the engine's
+// records, one sample of the modulation merge.
 struct JorvQNTStateTestAccess
 {
     using Processor = JorvQNTAudioProcessor;
     static auto& midiControlLanes(Processor& p) { return p.getAudioEngine().midiControlLanes; }
-    static auto& motionEditLanes(Processor& p) { return p.getMotionRecorder().motionEditLanes; }
+    static const auto& motionEditLanes(Processor& p) { return p.getMotionRecorder().getMotionEditLanes(); }
     static auto& motionRuntimeLanes(Processor& p) { return p.getAudioEngine().getMotionRuntimeLanes(); }
-    static auto& motionMuted(Processor& p) { return p.getMotionRecorder().motionMuted; }
-    static auto& motionRecordArmed(Processor& p) { return p.getMotionRecorder().motionRecordArmed; }
     static int motionActiveLaneCount(Processor& p) { return p.getMotionRecorder().getActiveLaneCount(); }
-    static void setMotionActiveLaneCount(Processor& p, int count) { p.getMotionRecorder().motionActiveLaneCount.store(count); }
     static auto& randomLocks(Processor& p) { return p.getPatchRandomiser().randomPreclusions; }
     static bool& randomLocksEnabled(Processor& p) { return p.getPatchRandomiser().randomPreclusionsEnabled; }
     static bool& stereoMirrorVisualSwapped(Processor& p) { return p.getAudioEngine().stereoMirrorVisualSwapped; }
@@ -40,15 +38,10 @@ struct JorvQNTStateTestAccess
     static auto& midiControlMode(Processor& p) { return p.getAudioEngine().midiControlMode; }
     static const auto& heldNotes(const Processor& p) { return p.getAudioEngine().getHeldNotes(); }
     static int& motionRecordQuantize(Processor& p) { return p.getAudioEngine().motionRecordQuantizeIndex; }
-    static auto& hostProgramSlots(Processor& p) { return p.getProgramBank().hostProgramSlots; }
-    static const auto& slideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }
-    static int slideLengthMs(Processor& p) { return p.getProgramBank().hostProgramSlideLengthMs; }
     static auto& currentBpm(Processor& p) { return p.getAudioEngine().getCurrentBpmRecord(); }
     // Takes the snap request as the next audio block would.
     static bool takeSnapRequest(Processor& p) { return p.getAudioEngine().getSmoothedValuesSnapRequest().exchange(false); }
 
-    // Motion recorder and morph corner internals.
-    static auto& motionArmBaselines(Processor& p) { return p.getMotionRecorder().motionArmBaselines; }
     static void setLastBlockTempo(Processor& p, double bpm, double beatPosition, bool beatValid)
     {
         p.getAudioEngine().getLastBlockTempoRecord().publishWhenFree({ bpm, beatPosition, beatValid });
@@ -87,33 +80,19 @@ struct JorvQNTStateTestAccess
         p.getAudioEngine().runEnvelopeFollowerStage(frame, block);
         return frame.envelopeSettings;
     }
-    static auto& hostProgramSlideTargets(Processor& p) { return p.getProgramBank().hostProgramSlideTargets; }
-    static auto& midiPresetLoadCount(Processor& p) { return p.getProgramBank().midiPresetLoadCount; }
-    static void setMidiLoadedPreset(Processor& p, bool loadedInit, const juce::File& file)
-    {
-        auto& bank = p.getProgramBank();
-        const juce::ScopedLock lock(bank.midiLoadedPresetLock);
-        bank.midiLoadedInitialState = loadedInit;
-        bank.midiLoadedPresetFile = file;
-    }
 
     // A lane holding points at the given loop fractions, published as a load would.
     static void putMotionLane(Processor& p, int index, const char* parameterId, std::initializer_list<std::pair<float, float>> points,
                               float loopSeconds = 2.0f)
     {
-        auto& recorder = p.getMotionRecorder();
-        auto& lane = recorder.motionEditLanes[(size_t) index];
-        lane = {};
+        jorv::qnt::MotionEditLane lane;
         lane.parameterId = parameterId;
         lane.target = jorv::qnt::motionTargetForParameterId(parameterId);
         lane.loopSeconds = loopSeconds;
         lane.hasMotion = true;
         for (const auto& [t, v] : points)
             lane.points.push_back({ loopSeconds * t, 0.0f, v });
-        recorder.publishMotionLaneToRuntime(index);
-        int withMotion = 0, recording = 0;
-        recorder.countMotionLanesLocked(withMotion, recording);
-        recorder.motionActiveLaneCount.store(withMotion);
+        p.getMotionRecorder().setMotionLane(index, std::move(lane));
     }
 };
 
@@ -124,6 +103,21 @@ inline juce::MemoryBlock chunkOf(JorvQNTAudioProcessor& processor, bool withSlot
     juce::MemoryBlock block;
     processor.getStateStore().copyCurrentStateToBlock(block, withSlots, keepLocal);
     return block;
+}
+
+// One host program slot's name or block replaced, the other kept.
+inline void setSlotName(JorvQNTAudioProcessor& processor, int index, const juce::String& name)
+{
+    auto slot = processor.getProgramBank().getHostProgramSlot(index);
+    slot.name = name;
+    processor.getProgramBank().setHostProgramSlot(index, std::move(slot));
+}
+
+inline void setSlotState(JorvQNTAudioProcessor& processor, int index, const juce::MemoryBlock& state)
+{
+    auto slot = processor.getProgramBank().getHostProgramSlot(index);
+    slot.state = state;
+    processor.getProgramBank().setHostProgramSlot(index, std::move(slot));
 }
 
 inline juce::MemoryBlock hostStateOf(JorvQNTAudioProcessor& processor)

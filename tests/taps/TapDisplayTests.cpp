@@ -357,7 +357,7 @@ TEST(TapDisplay, DefaultConstructedSnapshotIsNeutral)
 TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
 {
     JorvQNTAudioProcessor processor;
-    auto s = processor.getTapDisplaySnapshot();
+    auto s = processor.getEditorConnection().getTapDisplaySnapshot();
     EXPECT_NEAR(s.delayMs, 8.9495f, 1.0e-4f);
     EXPECT_NEAR(s.speedHz, 0.19663f, 1.0e-5f);
     EXPECT_FALSE(processor.getAudioEngine().readModulationDisplayBlock().valid);
@@ -368,7 +368,7 @@ TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
     juce::Random random(6);
     processor.getCustomTapMap().generateCustomTapRecipe(jorv::qnt::FareyFractions, false, &random);
 
-    s = processor.getTapDisplaySnapshot();
+    s = processor.getEditorConnection().getTapDisplaySnapshot();
     EXPECT_EQ(s.delay, 100.0f);
     EXPECT_EQ(s.delayLeft, 100.0f);
     EXPECT_EQ(s.delayRight, 20.0f);
@@ -382,7 +382,7 @@ TEST(TapDisplayProcessor, ReadsTheProcessorsCurrentState)
     processConstant(processor, 256, 0.1f, 0.1f);
     processor.getAudioEngine().clearModulationSnapshot();
     EXPECT_FALSE(processor.getAudioEngine().readModulationDisplayBlock().valid);
-    expectRowsInRange(processor.getTapDisplaySnapshot());
+    expectRowsInRange(processor.getEditorConnection().getTapDisplaySnapshot());
 }
 
 TEST(MainSideControlSnapshot, OverridesWidthLanesAndDefaults)
