@@ -112,8 +112,8 @@ public:
     int getRecordingLaneCount() const noexcept { return motionRecordingLaneCount.load(); }
     // The edit lanes as they stand. Message thread, which alone writes them.
     const std::array<MotionEditLane, numMotionLanes>& getMotionEditLanes() const noexcept { return motionEditLanes; }
-    // How many targets' baselines the armed recorder holds (none while disarmed).
-    std::size_t getArmBaselineCount() const;
+    // A copy of the targets' baselines the armed recorder holds (none while disarmed).
+    std::vector<MotionArmBaseline> getArmBaselines() const;
     // Audio thread, once per block: whether any recorded lane plays.
     bool hasPlayingLanes() const noexcept
     {

@@ -176,10 +176,10 @@ void MotionRecorder::countMotionLanesLocked(int& withMotion, int& recording) con
     }
 }
 
-std::size_t MotionRecorder::getArmBaselineCount() const
+std::vector<MotionArmBaseline> MotionRecorder::getArmBaselines() const
 {
     const juce::ScopedLock lock(stateLock);
-    return motionArmBaselines.size();
+    return motionArmBaselines;
 }
 
 void MotionRecorder::setMotionRecordArmed(bool armed)

@@ -57,13 +57,13 @@ TEST(MotionRecorder, ArmingTakesEveryBaselineOnceAndDisarmingIdleDoesNothing)
     EXPECT_EQ(f.processor.getMotionRecorder().getMotionGeneration(), generation) << "disarming while not armed";
 
     f.processor.getMotionRecorder().setMotionRecordArmed(true);
-    EXPECT_EQ(f.processor.getMotionRecorder().getArmBaselineCount(), 78u);
+    EXPECT_EQ(f.processor.getMotionRecorder().getArmBaselines().size(), 78u);
     EXPECT_EQ(f.processor.getMotionRecorder().getMotionGeneration(), generation + 1);
     f.processor.getMotionRecorder().setMotionRecordArmed(true);
     EXPECT_EQ(f.processor.getMotionRecorder().getMotionGeneration(), generation + 1) << "arming twice";
 
     f.processor.getMotionRecorder().setMotionRecordArmed(false);
-    EXPECT_EQ(f.processor.getMotionRecorder().getArmBaselineCount(), 0u);
+    EXPECT_EQ(f.processor.getMotionRecorder().getArmBaselines().size(), 0u);
     EXPECT_FALSE(f.processor.getMotionRecorder().isMotionRecordArmed());
 }
 

@@ -395,7 +395,7 @@ TEST_F(EditorMainView, ACommandPressPrimesTheMotionBaselineOfItsZone)
     processor.getMotionRecorder().setMotionRecordArmed(true);
     const auto baseline = [this](const char* id)
     {
-        for (const auto& b : JorvQNTStateTestAccess::motionArmBaselines(processor))
+        for (const auto& b : processor.getMotionRecorder().getArmBaselines())
             if (b.parameterId == id)
                 return b.value;
         return NAN;
