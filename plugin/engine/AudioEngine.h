@@ -259,7 +259,6 @@ public:
 
     // Standalone MIDI clock (engine/MidiClock.cpp).
     void processStandaloneMidiClockMessage(const juce::MidiMessage& message, unsigned long long sampleTime);
-    void advanceStandaloneMidiClockTo(unsigned long long sampleTime);
 
     // Modulation display block (modulation/ModulationMerge.cpp).
     void clearModulationSnapshot() noexcept;
@@ -288,8 +287,6 @@ public:
     float previewLfo(int lfoIndex, const LfoRuntimeValues& values) const noexcept;
     static float oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept;
 
-    void routeLfoToChorus(const LfoRuntimeValues& values, float output, CorePerSample& coreModulated,
-                          PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept;
     void routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept;
     bool mainSideControlActiveForChannel(int control, int side) const noexcept;
     float sideRampValue(int control, int side) const noexcept; // engine/PerSideMerge.cpp

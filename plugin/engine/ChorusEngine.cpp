@@ -310,6 +310,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     o.outputGainValue = in.outputGain;
     o.gate = dryGate;
     o.slewGuard = block.slewGuard;
+    o.feedbackOff = isOff;
 
     run.phaseIncrement.fill(increments);
     run.placement.fill(placement);
@@ -405,6 +406,7 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         o.outputGainValue = lerp(x.outputGainValue, y.outputGainValue, f);
         o.gate = lerp(x.gate, y.gate, f);
         o.slewGuard = x.slewGuard;
+        o.feedbackOff = x.feedbackOff;
     }
     output.setControls(run.output[0]);
 }

@@ -114,8 +114,3 @@ void jorv::qnt::AudioEngine::processStandaloneMidiClockMessage(const juce::MidiM
         return;
     midiClock.handleMessage(message, sampleTime, engine.sampleRate);
 }
-
-void jorv::qnt::AudioEngine::advanceStandaloneMidiClockTo(unsigned long long sampleTime)
-{
-    midiClock.advanceTo(sampleTime, engine.sampleRate);
-}

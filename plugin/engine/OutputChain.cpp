@@ -107,7 +107,7 @@ bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
     return sameBits(a.mixN, b.mixN) && sameBits(a.depthN, b.depthN) && sameBits(a.feedbackN, b.feedbackN)
            && sameBits(a.twelveN, b.twelveN) && sameBits(a.crossN, b.crossN) && sameBits(a.comp, b.comp)
            && sameBits(a.grit, b.grit) && sameBits(a.outputGainValue, b.outputGainValue) && sameBits(a.gate, b.gate)
-           && a.slewGuard == b.slewGuard;
+           && a.slewGuard == b.slewGuard && a.feedbackOff == b.feedbackOff;
 }
 
 // The lanes below n, of the first and the second half of eight lanes.
@@ -315,7 +315,7 @@ void OutputChain::deriveTerms(const OutputControls& c, ControlTerms& t) noexcept
     using fastmath::broadcast;
     t.compensating = c.comp > 0.0001f;
     t.endsHold = ! t.compensating || c.mixN <= 0.0001f;
-    t.feedbackOff = c.feedbackN <= 0.00001f;
+    t.feedbackOff = c.feedbackOff;
     t.comp = c.comp;
     t.compIsOne = c.comp == 1.0f;
     t.mixN = c.mixN;
@@ -345,7 +345,9 @@ void OutputChain::deriveTerms(const OutputControls& c, ControlTerms& t) noexcept
 
 OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) noexcept
 {
-    setControls({ in.mixN, in.depthN, in.feedbackN, in.twelveN, in.crossN, in.comp, in.grit, in.outputGainValue, in.gate, slewGuard });
+    // Every sample is a control point here.
+    setControls({ in.mixN, in.depthN, in.feedbackN, in.twelveN, in.crossN, in.comp, in.grit, in.outputGainValue, in.gate, slewGuard,
+                  in.feedbackN <= 0.00001f });
     return processSample({ in.wetL, in.wetR, in.dryL, in.dryR, in.fbMemL, in.fbMemR, in.rawPeak });
 }
 
@@ -536,6 +538,7 @@ bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length
     // sample's; the two terms that take a library call, through their caches.
     std::array<float, LaneTerms::size> depthN, feedbackN, twelveN, crossN, trimPower, gate;
     bool sameSlewGuard = true;
+    int feedbackOffBits = 0; // lane i's point decision as bit i
     for (size_t i = 0; i < LaneTerms::size; ++i)
     {
         const auto& c = laneControls[std::min(i, static_cast<size_t>(length - 1))];
@@ -550,10 +553,13 @@ bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length
         trimPower[i] = feedbackTrimTerm(c.feedbackN);
         lanes.gain[i] = outputGainFor(c.outputGainValue);
         sameSlewGuard = sameSlewGuard && c.slewGuard == laneControls[0].slewGuard;
+        feedbackOffBits |= static_cast<int>(c.feedbackOff) << i;
     }
 
-    // deriveTerms' formulas, four lanes at a time; each switch as lane bits.
+    // deriveTerms' formulas, four lanes at a time; each switch as lane bits,
+    // the last one feedback off.
     std::array<int, 8> switches {};
+    switches.back() = feedbackOffBits;
     for (int h = 0; h < 2; ++h)
     {
         const auto at = [h](const std::array<float, LaneTerms::size>& x) { return load<Float4>(x.data() + 4 * h); };
@@ -578,7 +584,6 @@ bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length
                              (comp == 0.0f) & isFinite(mixN) & isFinite(maxBoost), // unityTarget
                              comp == 1.0f,                                         // compIsOne
                              ~compensating | (mixN <= 0.0001f),                    // endsHold
-                             fb <= 0.00001f,                                       // feedbackOff
                              isFinite(trimSlope),                                  // flatTrimValid
                              // finiteMakeup
                              isFinite(maxBoost) & isFinite(heldCeiling) & (abs(comp) <= 1.0e6f) & (abs(mixN) <= 1.0e6f),

@@ -36,6 +36,10 @@ struct OutputControls
     float mixN = 0.0f, depthN = 0.0f, feedbackN = 0.0f, twelveN = 0.0f, crossN = 0.0f, comp = 0.0f;
     float grit = 0.0f, outputGainValue = 85.0f, gate = 1.0f;
     bool slewGuard = false;
+    // Decided at control points, as the engines decide it, and held between
+    // them however feedbackN moves: the idle rule clears the feedback path
+    // while it is set.
+    bool feedbackOff = true;
 };
 
 // One sample's audio for the output path.

@@ -136,13 +136,6 @@ static void routeChorusPageLfo(const AudioEngine& processor, const LfoRuntimeVal
                               workingTapMap);
 }
 
-void AudioEngine::routeLfoToChorus(const LfoRuntimeValues& values, float output, CorePerSample& coreModulated,
-                                             PerSideModulation& perSideModulation, CustomTapSnapshot& workingTapMap) const noexcept
-{
-    if (nearest(values.page, 0, 9) == 1)
-        routeChorusPageLfo(*this, values, output, coreModulated, perSideModulation, workingTapMap);
-}
-
 void AudioEngine::routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept
 {
     if (! (std::fabs(output) > idle) || nearest(values.page, 0, 9) < 9)

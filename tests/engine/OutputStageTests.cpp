@@ -527,6 +527,14 @@ struct ControlRun
     OutputControls controls;
 };
 
+// Controls taken at a control point of their own, where feedback at or
+// below 0.00001 is off.
+OutputControls atPoint(OutputControls c)
+{
+    c.feedbackOff = c.feedbackN <= 0.00001f;
+    return c;
+}
+
 OutputControls defaultPatch()
 {
     OutputControls c;
@@ -535,14 +543,14 @@ OutputControls defaultPatch()
     c.feedbackN = 22.0f / 127.0f;
     c.comp = 1.0f;
     c.outputGainValue = 85.0f;
-    return c;
+    return atPoint(c);
 }
 
 OutputControls varied(void (*change)(OutputControls&))
 {
     auto c = defaultPatch();
     change(c);
-    return c;
+    return atPoint(c);
 }
 
 // One sample of a loud, ringing, occasionally broken signal.
@@ -774,7 +782,7 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
     const auto still = [](const char* name, OutputControls c) { return Case { name, [c](int) { return c; }, true }; };
     const auto wave = [](int n, double period) { return static_cast<float>(std::sin(2.0 * pi * n / period)); };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<Case> cases {
+    std::vector<Case> cases {
         still("default", defaultPatch()),
         still("grit 60", varied([](OutputControls& c) { c.grit = 60.0f; })),
         still("full grit, slew guard", varied([](OutputControls& c) { c.grit = 127.0f; c.slewGuard = true; })),
@@ -843,6 +851,9 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
           },
           false },
     };
+    // Every sample is a control point of its own here.
+    for (auto& c : cases)
+        c.at = [at = c.at](int n) { return atPoint(at(n)); };
     constexpr int total = 48000, blockLength = 512;
 
     // Both builds of the chunk loop, where this processor runs the AVX2 one.
@@ -995,5 +1006,101 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                         EXPECT_TRUE(sameBits(p, q)) << "block at " << blockStart;
                 }
             }
+    }
+}
+
+// Between two control points the feedback amount glides, but whether feedback
+// is off is the first point's decision for the whole segment, as the engines
+// take it: off at a point of feedback 0 however far the next point lifts it,
+// and on until the segment ends where it falls to 0. With feedback off every
+// sample asks to clear the feedback path and the tail counts as quiet; with
+// it on, a ringing tail holds the quiet count at 0. Single samples under
+// their own controls and moving chunks (both builds) must agree on that.
+TEST(OutputChunks, FeedbackOffIsTheSegmentsFirstPointsDecision)
+{
+    struct Case
+    {
+        const char* name;
+        float from, to; // feedback at the segment's two points
+        IdleAction idle;
+        bool tailQuiet;
+    };
+    const Case cases[] {
+        { "off at the first point, on at the next", 0.0f, 0.5f, IdleAction::clearFeedbackPath, true },
+        { "on at the first point, off at the next", 0.5f, 0.0f, IdleAction::none, false },
+    };
+    constexpr int segment = 16;
+    for (const auto& c : cases)
+        for (const int chunkLength : { 1, OutputChunk::maxLength })
+            for (const bool wide : { false, true })
+            {
+                if (wide && ! fastmath::hasAvx2())
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkLength) + (wide ? ", AVX2 build" : ", baseline build"));
+                OutputChain chain;
+                chain.prepare(testSampleRate);
+                chain.useWideVectors(wide);
+                chain.beginBlock(true);
+                for (int start = 0; start < segment; start += chunkLength)
+                {
+                    OutputChunk chunk;
+                    chunk.length = chunkLength;
+                    std::array<OutputControls, OutputChunk::maxLength> lanes;
+                    for (int k = 0; k < chunkLength; ++k)
+                    {
+                        const float t = static_cast<float>(start + k) / segment;
+                        auto controls = defaultPatch();
+                        controls.feedbackN = c.from + (c.to - c.from) * t;
+                        controls.feedbackOff = c.from == 0.0f;
+                        lanes[static_cast<size_t>(k)] = controls;
+                        // a sounding input and a ringing feedback memory
+                        const auto audio = audioAt(1 + start + k);
+                        chunk.wetL[k] = audio.dryL;
+                        chunk.wetR[k] = audio.dryR;
+                        chunk.dryL[k] = audio.dryL;
+                        chunk.dryR[k] = audio.dryR;
+                        chunk.fbMemL[k] = 0.3f;
+                        chunk.fbMemR[k] = -0.3f;
+                        chunk.rawPeak[k] = audio.rawPeak;
+                    }
+                    chain.analyseInput(chunk.dryL[0], chunk.dryR[0], true);
+                    chain.processMovingChunk(chunk, lanes.data());
+                    ASSERT_EQ(chunk.idle, c.idle) << "at " << start;
+                    ASSERT_EQ(chain.getTailQuietCount(), c.tailQuiet ? chain.getQuietHoldTail() : 0) << "at " << start;
+                }
+            }
+}
+
+// A chunk whose samples differ in the decision goes sample by sample: its
+// first sample, off, fills the tail's quiet count, and the quiet tail keeps it
+// full through the samples with feedback on (the count of eight quiet samples
+// alone would be 8).
+TEST(OutputChunks, SamplesWithFeedbackOffAndOnInOneChunkGoOneByOne)
+{
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! fastmath::hasAvx2())
+            continue;
+        SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
+        OutputChain chain;
+        chain.prepare(testSampleRate);
+        chain.useWideVectors(wide);
+        chain.beginBlock(true);
+        OutputChunk chunk;
+        chunk.length = OutputChunk::maxLength;
+        std::array<OutputControls, OutputChunk::maxLength> lanes;
+        for (int k = 0; k < chunk.length; ++k)
+        {
+            auto controls = defaultPatch();
+            controls.mixN = 0.0f;
+            controls.feedbackOff = k == 0;
+            lanes[static_cast<size_t>(k)] = controls;
+            chunk.dryL[k] = chunk.dryR[k] = 0.5f; // the input sounds, the tail is silent
+            chunk.rawPeak[k] = 0.5f;
+        }
+        chain.analyseInput(0.5f, 0.5f, true);
+        chain.processMovingChunk(chunk, lanes.data());
+        EXPECT_EQ(chunk.idle, IdleAction::none);
+        EXPECT_EQ(chain.getTailQuietCount(), chain.getQuietHoldTail());
     }
 }
