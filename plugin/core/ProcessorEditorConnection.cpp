@@ -38,7 +38,7 @@ int ProcessorEditorConnection::getAudioBlockCounter() const { return processor.g
 LevelMeterSnapshot ProcessorEditorConnection::getInputLevelMeter() const { return processor.getAudioEngine().getInputLevelMeter(); }
 LevelMeterSnapshot ProcessorEditorConnection::getOutputLevelMeter() const { return processor.getAudioEngine().getOutputLevelMeter(); }
 ModulationDisplayValues ProcessorEditorConnection::readModulationDisplayBlock() const { return processor.getAudioEngine().readModulationDisplayBlock(); }
-double ProcessorEditorConnection::getEngineSampleRate() const { return processor.getAudioEngine().getEngineState().sampleRate; }
+double ProcessorEditorConnection::getEngineSampleRate() const { return processor.getAudioEngine().getPreparedSampleRate(); }
 
 TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const
 {

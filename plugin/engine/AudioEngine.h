@@ -252,6 +252,10 @@ public:
     // Forgets the published meters and activity (a restore's new patch starts from none).
     void clearPublishedMeters() noexcept { chorus.output.clearPublished(); }
 
+    // The rate the engine was last prepared for; any thread (the editor reads
+    // it while a host may be preparing on another).
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(std::memory_order_relaxed); }
+
     // The DSP state, for tests and the benchmark; read it only while no block runs.
     const jorv::qnt::EngineState& getEngineState() const noexcept { return engine; }
     const jorv::qnt::ChorusEngine& getChorusEngine() const noexcept { return chorus; }
@@ -505,6 +509,7 @@ private:
     void resetModulationState() noexcept;     // modulation/ModulationMerge.cpp
 
     jorv::qnt::EngineState engine;
+    std::atomic<double> preparedSampleRate { 44100.0 };
     // Channel engines, their driver's state and the output chain with grit and meters.
     jorv::qnt::ChorusEngine chorus;
     jorv::qnt::StandaloneMidiClock midiClock;

@@ -53,6 +53,7 @@ void AudioEngine::prepareToPlay(double hostSampleRate, int /*maximumBlockSize*/)
 {
     const double sr = EngineState::clampHostRate(hostSampleRate);
     engine.sampleRate = sr;
+    preparedSampleRate.store(sr, std::memory_order_relaxed);
     engine.coefficients = SmoothingCoefficients::forSampleRate(sr);
     engine.controlStep.set(1, engine.coefficients.levelDezipper, engine.coefficients.envelope);
 

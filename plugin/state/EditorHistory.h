@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-struct JorvQNTEditorHistoryTestAccess;
-
 namespace jorv::qnt
 {
 // The editor's undo and redo, 64 steps of the whole state chunk, a step that
@@ -120,6 +118,5 @@ private:
     void rememberIdentityOf(const EditorHistoryEntry& entry);
     juce::MemoryBlock currentState();
     void clearValueTreeUndoHistory();
-    friend struct ::JorvQNTEditorHistoryTestAccess;
 };
 } // namespace jorv::qnt

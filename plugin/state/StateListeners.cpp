@@ -134,7 +134,6 @@ void StateStore::reloadCustomTapMapUnlessWriting()
 {
     if (guards.writingCustomTapState)
         return;
-    ++stateListenerCounts.customTapMapReloads;
     plugin->customTapMap().loadCustomTapMapFromState();
 }
 
@@ -142,7 +141,6 @@ void StateStore::reloadMorphCapturesUnlessWriting()
 {
     if (guards.writingMorphState)
         return;
-    ++stateListenerCounts.morphReloads;
     plugin->morphCorners().loadMorphCapturesFromState();
 }
 
@@ -152,13 +150,11 @@ void StateStore::reloadMainSideControlsUnlessWriting()
     // guards in one place.
     if (guards.writingMainSideState)
         return;
-    ++stateListenerCounts.mainSideReloads;
     plugin->mainSideStore().loadMainSideControlsFromState();
 }
 
 void StateStore::reloadMidiControlLanes()
 {
-    ++stateListenerCounts.midiLaneReloads;
     plugin->loadMidiControlLanesFromState();
 }
 
@@ -183,7 +179,6 @@ void StateStore::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const j
 
         if (motionRecorder.isMotionRecordArmed())
         {
-            ++stateListenerCounts.motionChangesNoted;
             motionRecorder.noteMotionParameterChangeFromState(feed.motionId, value);
             return;
         }
@@ -193,7 +188,6 @@ void StateStore::feedCustomTapGlobalToMotion(const juce::ValueTree& map, const j
             return;
 
         const juce::ScopedLock lock(guards.stateLock);
-        ++stateListenerCounts.motionBaselinesUpserted;
         motionRecorder.upsertMotionBaselineLocked(feed.motionId, target, value, plugin->customTapMap().getCustomTapSnapshot().active);
         return;
     }
@@ -285,7 +279,6 @@ void StateStore::parameterChanged(const juce::String& parameterId, float newValu
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
-    ++stateListenerCounts.parameterChangesHeard;
 
     const auto target = motionTargetForParameterId(parameterId);
     if (! isMotionTargetValid(target))
@@ -301,7 +294,6 @@ void StateStore::parameterChanged(const juce::String& parameterId, float newValu
     auto& motionRecorder = plugin->motionRecorder();
     if (motionRecorder.isMotionRecordArmed())
     {
-        ++stateListenerCounts.motionChangesNoted;
         motionRecorder.noteMotionParameterChangeFromState(parameterId, newValue);
         return;
     }
@@ -313,7 +305,6 @@ void StateStore::parameterChanged(const juce::String& parameterId, float newValu
     const juce::ScopedTryLock lock(guards.stateLock);
     if (! lock.isLocked())
         return;
-    ++stateListenerCounts.motionBaselinesUpserted;
     motionRecorder.upsertMotionBaselineLocked(parameterId, target, newValue, false);
 }
 

@@ -150,14 +150,6 @@ public:
     // The motion-recordable parameters' changes.
     void parameterChanged(const juce::String& parameterId, float newValue) override;
 
-    // Which reactions of the listeners ran; parameterChangesHeard counts the
-    // finite parameter changes heard on the message thread. Message thread.
-    struct StateListenerCounts
-    {
-        int customTapMapReloads = 0, morphReloads = 0, mainSideReloads = 0, midiLaneReloads = 0;
-        int motionChangesNoted = 0, motionBaselinesUpserted = 0, parameterChangesHeard = 0;
-    };
-    const StateListenerCounts& getStateListenerCounts() const noexcept { return stateListenerCounts; }
     // The root settings as the listener last took them into their members. Message thread.
     MirroredRootSettings getMirroredRootSettings() const { return plugin->readMirroredRootSettings(); }
     // The subtrees listened to besides the root.
@@ -186,7 +178,6 @@ private:
     WatchedValueTrees watchedStateTrees;
     bool stateListenersAttached = false;
     int stateCallbackDepth = 0;
-    StateListenerCounts stateListenerCounts;
     juce::MemoryBlock initialStateBlock;
 
     JUCE_DECLARE_NON_COPYABLE(StateStore)

@@ -8,6 +8,7 @@
 #include "support/EngineTestSupport.h"
 #include "support/ExpectedParameters.h"
 #include "support/MessagePump.h"
+#include "support/MotionTrace.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StateTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 #include <thread>
@@ -429,10 +431,13 @@ TEST_F(ProcessorTimer, NoRequestMeansNoLoad)
 }
 
 //==============================================================================
-// How many parameter changes the state store's parameter listener heard.
-int parameterChangesHeard(const JorvQNTAudioProcessor& processor)
+// The parameters whose change the state store's parameter listener took
+// as a motion baseline (the recorder is not armed).
+std::set<juce::String> baselinesTakenBy(JorvQNTAudioProcessor& processor, const std::function<void()>& change)
 {
-    return processor.getStateStore().getStateListenerCounts().parameterChangesHeard;
+    const auto before = jorv::qnt::test::MotionTrace::of(processor.getMotionRecorder());
+    change();
+    return jorv::qnt::test::MotionTrace::of(processor.getMotionRecorder()).baselinesSince(before);
 }
 
 std::set<juce::String> motionRecordableIds()
@@ -454,34 +459,35 @@ TEST(ProcessorMotionListeners, OnlyMotionRecordableParametersReachParameterChang
     JorvQNTAudioProcessor processor;
 
     for (const char* id : { "depth", "mix" })
-    {
-        const int before = parameterChangesHeard(processor);
-        setPlainParameter(processor, id, 17.0f);
-        EXPECT_EQ(parameterChangesHeard(processor) - before, 1) << id;
-    }
+        EXPECT_EQ(baselinesTakenBy(processor, [&] { setPlainParameter(processor, id, 17.0f); }), std::set<juce::String> { id });
 
     for (const char* id : { "syncMode", "lfo1Wave", "rndSeed" })
     {
-        const int before = parameterChangesHeard(processor);
         auto* p = processor.getValueTreeState().getParameter(id);
-        p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.0f : 1.0f);
-        EXPECT_EQ(parameterChangesHeard(processor), before) << id;
+        EXPECT_TRUE(baselinesTakenBy(processor, [&] { p->setValueNotifyingHost(p->getDefaultValue() > 0.5f ? 0.0f : 1.0f); }).empty()) << id;
     }
 }
 
-TEST(ProcessorMotionListeners, EachOfTheSeventyTwoIsRegisteredOnce)
+TEST(ProcessorMotionListeners, EachOfTheSeventyTwoReachesTheListener)
 {
     const auto expected = motionRecordableIds();
     ASSERT_EQ(expected.size(), 72u);
 
     JorvQNTAudioProcessor processor;
+    // A side's value is heard only while that side plays its own.
+    for (const char* id : { "delayLeftEnabled", "delayRightEnabled", "depthLeftEnabled", "depthRightEnabled",
+                            "speedLeftEnabled", "speedRightEnabled", "feedbackLeftEnabled", "feedbackRightEnabled" })
+        setPlainParameter(processor, id, 1.0f);
+    constexpr int widthLanes = 4;
+    processor.getMainSideControlStore().setMainSideControlValueForScope(widthLanes, 1, 40.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(widthLanes, 2, 80.0f, false);
+
     for (auto* raw : processor.getParameters())
     {
         auto& p = *dynamic_cast<juce::RangedAudioParameter*>(raw);
         const auto id = p.getParameterID();
-        const int before = parameterChangesHeard(processor);
-        p.setValueNotifyingHost(p.getDefaultValue() > 0.5f ? 0.0f : 1.0f);
-        EXPECT_EQ(parameterChangesHeard(processor) - before, expected.count(id) > 0 ? 1 : 0) << id;
+        const auto taken = baselinesTakenBy(processor, [&] { p.setValueNotifyingHost(p.getDefaultValue() > 0.5f ? 0.0f : 1.0f); });
+        EXPECT_EQ(taken, expected.count(id) > 0 ? std::set<juce::String> { id } : std::set<juce::String> {}) << id;
     }
 }
 

@@ -3,6 +3,8 @@
 // by program change, the tap selection and the width-lane rejoin.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/ProgramBank.h"
 #include "support/EditorFixture.h"
@@ -102,27 +104,51 @@ TEST_F(EditorTest, AnEditorOnAProcessorThatNeverPlayedIsSettledAtOnce)
 
 TEST_F(EditorTest, UndoAndRedoFollowTheHistory)
 {
+    // Each step moves the history the way the editor does; the buttons must
+    // follow where it then stands.
+    auto& history = processor.getEditorHistory();
+    auto edit = [&](float mix) { return [&, mix] { setPlainParameter(processor, "mix", mix); history.noteEditorHistoryStateChanged("Edit mix"); }; };
+    auto commit = [&] { history.flushPendingEditorHistory(true); };
     struct Case
     {
-        int entries, index;
+        const char* step;
+        std::function<void()> act;
+        size_t entries;
+        int index;
         bool pending, undo, redo;
     };
     const Case cases[] {
-        { 1, 0, false, false, false }, { 1, 0, true, true, false },  { 3, 2, false, true, false },
-        { 3, 1, false, true, true },   { 3, 0, false, false, true }, { 3, 0, true, true, false },
-        { 3, 1, true, true, false },   { 0, -1, false, false, false }, { 3, 3, false, false, false },
+        { "opened", [] {}, 1, 0, false, false, false },
+        { "edit noted", edit(10.0f), 1, 0, true, true, false },
+        { "committed twice", [&] { commit(); edit(20.0f)(); commit(); }, 3, 2, false, true, false },
+        { "one undo", [&] { history.undoEditorHistory(); }, 3, 1, false, true, true },
+        { "edit noted in the middle", edit(30.0f), 3, 1, true, true, false },
+        { "edit taken back before the flush", [&] { edit(10.0f)(); commit(); }, 3, 1, false, true, true },
+        { "second undo", [&] { history.undoEditorHistory(); }, 3, 0, false, false, true },
+        { "edit noted at the start", edit(40.0f), 3, 0, true, true, false },
     };
     auto& e = openEditor();
     for (const auto& c : cases)
     {
-        History::mutableEntries(processor).resize((size_t) c.entries);
-        History::setIndex(processor, c.index);
-        History::setChangePending(processor, c.pending);
+        c.act();
+        ASSERT_EQ(History::entries(processor).size(), c.entries) << c.step;
+        ASSERT_EQ(History::index(processor), c.index) << c.step;
+        ASSERT_EQ(History::changePending(processor), c.pending) << c.step;
         e.applyingPresetState = true; // keeps the tick from flushing the pending change
         tickAt(nowMs + 33.0);
-        EXPECT_EQ(e.undoButton.isEnabled(), c.undo) << c.entries << " " << c.index << " " << c.pending;
-        EXPECT_EQ(e.redoButton.isEnabled(), c.redo) << c.entries << " " << c.index << " " << c.pending;
+        EXPECT_EQ(e.undoButton.isEnabled(), c.undo) << c.step;
+        EXPECT_EQ(e.redoButton.isEnabled(), c.redo) << c.step;
     }
+}
+
+TEST(EditorHistoryBeforeAnyEditor, HasNothingToUndoOrRedo)
+{
+    // The history gets its first entry when an editor opens.
+    JorvQNTAudioProcessor processor;
+    const auto& history = processor.getEditorHistory();
+    EXPECT_TRUE(history.getEntries().empty());
+    EXPECT_FALSE(history.canUndoEditorHistory());
+    EXPECT_FALSE(history.canRedoEditorHistory());
 }
 
 TEST_F(EditorTest, APresetLoadedByProgramChangeShowsInTheHeader)

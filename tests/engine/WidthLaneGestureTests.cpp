@@ -3,6 +3,7 @@
 #include "plugin/state/StateStore.h"
 #include "support/EngineTestSupport.h"
 #include "support/PatchRandomiserFixture.h"
+#include "support/MotionTrace.h"
 #include "support/StateTestSupport.h"
 #include "support/TestNumbers.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 using namespace jorv::qnt;
 using namespace jorv::qnt::test;
@@ -188,15 +190,17 @@ TEST(WidthLaneGesture, ClosingEditorEndsADragAndOnlyThen)
 TEST(WidthLaneGesture, FirstLaneStepOfANewOverrideIsRecorded)
 {
     Processor p;
+    using jorv::qnt::test::MotionTrace;
+    using Ids = std::set<juce::String>;
     p.getMotionRecorder().setMotionRecordArmed(true);
-    const int before = p.getStateStore().getStateListenerCounts().motionChangesNoted;
+    const auto before = MotionTrace::of(p.getMotionRecorder());
     p.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 20.0f, false);
-    EXPECT_EQ(p.getStateStore().getStateListenerCounts().motionChangesNoted, before + 1);
+    EXPECT_EQ(MotionTrace::of(p.getMotionRecorder()).recordedSince(before), Ids { "laneLeft" });
 
     // The lane writes of a drag step are not recorded; its width move is.
-    const int beforeDrag = p.getStateStore().getStateListenerCounts().motionChangesNoted;
+    const auto beforeDrag = MotionTrace::of(p.getMotionRecorder());
     p.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(70.0f, 30.0f, 31.0f);
-    EXPECT_EQ(p.getStateStore().getStateListenerCounts().motionChangesNoted, beforeDrag + 1);
+    EXPECT_EQ(MotionTrace::of(p.getMotionRecorder()).recordedSince(beforeDrag), Ids { "width" });
     p.getMotionRecorder().setMotionRecordArmed(false);
 }
 } // namespace

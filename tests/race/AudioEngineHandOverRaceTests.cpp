@@ -1,3 +1,4 @@
+#include "plugin/core/EditorConnection.h"
 #include "support/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +57,31 @@ TEST(AudioEngineHandOver, EditorRequestsAndPublishedValuesRaceFree)
 
     EXPECT_GE(processor.getAudioEngine().getAudioBlockCounter(), 200);
     EXPECT_GT(sink, 0);
+}
+
+// A host may prepare the processor on its own thread while the editor reads
+// the rate (the grit menu's mapping).
+TEST(AudioEngineHandOver, TheRateTheEditorReadsIsRaceFreeWhileTheHostPrepares)
+{
+    JorvQNTAudioProcessor processor;
+    processor.prepareToPlay(44100.0, 256);
+
+    std::atomic<bool> done { false };
+    std::thread host([&]
+    {
+        for (int i = 0; i < 50; ++i)
+            processor.prepareToPlay(i % 2 == 0 ? 96000.0 : 44100.0, 256);
+        done.store(true);
+    });
+
+    bool onlyPreparedRates = true;
+    while (! done.load())
+    {
+        const double rate = processor.getEditorConnection().getEngineSampleRate();
+        onlyPreparedRates = onlyPreparedRates && (rate == 44100.0 || rate == 96000.0);
+    }
+    host.join();
+
+    EXPECT_TRUE(onlyPreparedRates);
+    EXPECT_EQ(processor.getEditorConnection().getEngineSampleRate(), 44100.0);
 }

@@ -1,16 +1,20 @@
 // The processor's state-tree listeners, its parameter listener and the
 // parameter writer: each model is reloaded only after changes its own writer
 // did not make, the root settings follow the tree, and the watched subtrees
-// follow additions and removals.
+// follow additions and removals. A reload shows in the model: a model left
+// behind its tree (a guarded write) catches up only when a reload runs.
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/StateStore.h"
+#include "support/MotionTrace.h"
 #include "support/StateTestSupport.h"
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/StateIdentifiers.h"
+#include "plugin/state/StateTreeFunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -19,13 +23,11 @@ using jorv::qnt::ScopedGuardFlag;
 
 namespace
 {
-// What the state store itself offers of its listeners: their counts, the
-// writers' guards and the watched subtrees.
+// What the state store itself offers of its listeners: the writers' guards
+// and the watched subtrees.
 struct StoreAccess
 {
     using Processor = JorvQNTAudioProcessor;
-    using Counts = jorv::qnt::StateStore::StateListenerCounts;
-    static const Counts& counts(Processor& p) { return p.getStateStore().getStateListenerCounts(); }
     static bool& writingCustomTapState(Processor& p) { return p.getStateStore().getGuards().writingCustomTapState; }
     static bool& writingMainSideState(Processor& p) { return p.getStateStore().getGuards().writingMainSideState; }
     static bool& writingMorphState(Processor& p) { return p.getStateStore().getGuards().writingMorphState; }
@@ -34,7 +36,7 @@ struct StoreAccess
 };
 
 using ComponentAccess = JorvQNTStateTestAccess;
-using Counts = StoreAccess::Counts;
+using jorv::qnt::test::MotionTrace;
 
 juce::ValueTree makeSubtree(const juce::Identifier& type, const juce::Identifier& childType, int children)
 {
@@ -48,13 +50,20 @@ juce::ValueTree makeSubtree(const juce::Identifier& type, const juce::Identifier
     return subtree;
 }
 
+// Corner `corner`'s first value (the delay) as the morph model holds it.
+float cornerDelayOf(JorvQNTAudioProcessor& p, int corner)
+{
+    const juce::ScopedLock lock(p.getStateStore().getStateLock());
+    return p.getMorphCorners().morphCornerValues[(size_t) corner][0];
+}
+
 class StateListenerTest : public ::testing::Test
 {
 protected:
     JorvQNTAudioProcessor processor;
     juce::ValueTree root = processor.getValueTreeState().state;
 
-    const Counts& counts() { return StoreAccess::counts(processor); }
+    MotionTrace motion() { return MotionTrace::of(processor.getMotionRecorder()); }
     jorv::qnt::StateStore::MirroredRootSettings settings() const { return processor.getStateStore().getMirroredRootSettings(); }
 
     // The tap map and morph subtrees a saved patch holds, in place of any the
@@ -71,6 +80,30 @@ protected:
     }
     juce::ValueTree tapMap() const { return root.getChildWithName(ids::customTapStateType); }
     juce::ValueTree morph() const { return root.getChildWithName(ids::morphStateType); }
+
+    // What the models hold now, read from the models, not the tree.
+    float tapLevel(int tap) { return processor.getCustomTapMap().getCustomTapSnapshot().taps[(size_t) tap].level; }
+    float cornerDelay(int corner) { return cornerDelayOf(processor, corner); }
+    // The left delay's virtual value: the store reads it from the tree alone
+    // (its plain value follows the parameter).
+    float storedDelayLeft() { return processor.getMainSideControlStore().getStoredControl(0).leftVirtual; }
+    jorv::qnt::AudioEngine::MidiControlLane midiLane(int lane) { return processor.getAudioEngine().getMidiControlLane(lane); }
+
+    // Writes into the tree as the model's own writer would: the model stays
+    // where it was until something else reloads it.
+    static void writeGuarded(bool& guard, juce::ValueTree tree, const juce::Identifier& property, float value)
+    {
+        const ScopedGuardFlag writing(guard);
+        tree.setProperty(property, value, nullptr);
+    }
+    // Puts a value into the MIDI lane model without touching the tree, so
+    // that a reload shows as the lane going back to what the tree says.
+    void leaveMidiLaneBehindItsTree(int lane, int cc)
+    {
+        auto& engine = processor.getAudioEngine();
+        const juce::ScopedLock lock(processor.getStateStore().getStateLock());
+        engine.midiControlLanes[(size_t) lane].cc = cc;
+    }
 };
 
 //==============================================================================
@@ -195,33 +228,6 @@ TEST_F(StateListenerTest, RandomPrecludeMaskSetsTheLocksAndTheirEnabledFlag)
     }
 }
 
-TEST_F(StateListenerTest, OtherRootPropertiesAndParameterNodesCauseNoReload)
-{
-    const auto before = counts();
-    root.setProperty(ids::manualTempoBpmProperty, 90.0, nullptr);
-    root.setProperty(ids::dryAuditionEnabledProperty, true, nullptr);
-    root.setProperty(ids::blobControlProperties[0], "mix", nullptr);
-    processor.setParameterPlainValue("lowpass", 10.0f, false);
-    root.getChildWithProperty(ids::parameterIdStateProperty, "lowpass").setProperty(ids::parameterValueStateProperty, 20.0f, nullptr);
-
-    const auto& after = counts();
-    EXPECT_EQ(after.customTapMapReloads, before.customTapMapReloads);
-    EXPECT_EQ(after.morphReloads, before.morphReloads);
-    EXPECT_EQ(after.mainSideReloads, before.mainSideReloads);
-    EXPECT_EQ(after.midiLaneReloads, before.midiLaneReloads);
-}
-
-TEST_F(StateListenerTest, MidiLanePropertiesReloadTheLanes)
-{
-    for (size_t lane = 0; lane < 4; ++lane)
-    {
-        const int before = counts().midiLaneReloads;
-        root.setProperty(ids::midiControlLaneCcProperties[lane], 74, nullptr);
-        root.setProperty(ids::midiControlLaneChannelProperties[lane], 3, nullptr);
-        EXPECT_EQ(counts().midiLaneReloads, before + 2) << "lane " << lane;
-    }
-}
-
 //==============================================================================
 // Each model against its guard: the model's own writer (guard set) does not
 // reload it; anybody else (a direct edit, an undo step) does.
@@ -229,22 +235,63 @@ struct GuardedModel
 {
     const char* name;
     bool& (*guard)(JorvQNTAudioProcessor&);
-    int Counts::*reloads;
     // The tree a change of this model lands on, and the property it sets.
     std::function<juce::ValueTree(juce::ValueTree root)> changedTree;
     juce::Identifier property;
+    // What the model holds of that property.
+    std::function<float(JorvQNTAudioProcessor&)> held;
+    // Values the property takes as written, apart from each other and from the default.
+    std::array<float, 4> values;
 };
 
 std::vector<GuardedModel> guardedModels()
 {
     return {
-        { "custom tap map", &StoreAccess::writingCustomTapState, &Counts::customTapMapReloads,
-          [](juce::ValueTree r) { return r.getChildWithName(ids::customTapStateType).getChild(1); }, ids::levelProperty },
-        { "morph corners", &StoreAccess::writingMorphState, &Counts::morphReloads,
-          [](juce::ValueTree r) { return r.getChildWithName(ids::morphStateType).getChild(2); }, ids::capturedProperty },
-        { "main/side store", &StoreAccess::writingMainSideState, &Counts::mainSideReloads,
-          [](juce::ValueTree r) { return r; }, ids::mainSideDelayLeftValueProperty },
+        { "custom tap map", &StoreAccess::writingCustomTapState,
+          [](juce::ValueTree r) { return r.getChildWithName(ids::customTapStateType).getChild(1); }, ids::levelProperty,
+          [](JorvQNTAudioProcessor& p) { return p.getCustomTapMap().getCustomTapSnapshot().taps[1].level; }, { 0.2f, 0.3f, 0.4f, 0.6f } },
+        { "morph corners", &StoreAccess::writingMorphState,
+          [](juce::ValueTree r) { return r.getChildWithName(ids::morphStateType).getChild(2); }, jorv::qnt::statetree::morphValuePropertyName(0),
+          [](JorvQNTAudioProcessor& p) { return cornerDelayOf(p, 2); }, { 11.0f, 12.0f, 13.0f, 14.0f } },
+        { "main/side store", &StoreAccess::writingMainSideState,
+          [](juce::ValueTree r) { return r; }, ids::mainSideLeftVirtualValueProperties[0],
+          [](JorvQNTAudioProcessor& p) { return p.getMainSideControlStore().getStoredControl(0).leftVirtual; }, { 11.0f, 12.0f, 13.0f, 14.0f } },
     };
+}
+
+TEST_F(StateListenerTest, OtherRootPropertiesAndParameterNodesCauseNoReload)
+{
+    addModelSubtrees();
+    // Every model left behind its tree: a reload would catch it up.
+    std::vector<float> held;
+    for (const auto& model : guardedModels())
+    {
+        held.push_back(model.held(processor));
+        writeGuarded(model.guard(processor), model.changedTree(root), model.property, model.values[3]);
+    }
+    leaveMidiLaneBehindItsTree(0, 99);
+
+    root.setProperty(ids::manualTempoBpmProperty, 90.0, nullptr);
+    root.setProperty(ids::dryAuditionEnabledProperty, true, nullptr);
+    root.setProperty(ids::blobControlProperties[0], "mix", nullptr);
+    processor.setParameterPlainValue("lowpass", 10.0f, false);
+    root.getChildWithProperty(ids::parameterIdStateProperty, "lowpass").setProperty(ids::parameterValueStateProperty, 20.0f, nullptr);
+
+    const auto models = guardedModels();
+    for (size_t i = 0; i < models.size(); ++i)
+        EXPECT_EQ(models[i].held(processor), held[i]) << models[i].name << " reloaded";
+    EXPECT_EQ(midiLane(0).cc, 99) << "MIDI lanes reloaded";
+}
+
+TEST_F(StateListenerTest, MidiLanePropertiesReloadTheLanes)
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        root.setProperty(ids::midiControlLaneCcProperties[(size_t) lane], 74, nullptr);
+        EXPECT_EQ(midiLane(lane).cc, 74) << "lane " << lane;
+        root.setProperty(ids::midiControlLaneChannelProperties[(size_t) lane], 3, nullptr);
+        EXPECT_EQ(midiLane(lane).channel, 3) << "lane " << lane;
+    }
 }
 
 TEST_F(StateListenerTest, OwnWriterDoesNotReloadButADirectEditOrAnUndoStepDoes)
@@ -259,21 +306,20 @@ TEST_F(StateListenerTest, OwnWriterDoesNotReloadButADirectEditOrAnUndoStepDoes)
         ASSERT_TRUE(tree.isValid());
 
         const auto previous = tree.getProperty(model.property);
-        int reloads = counts().*model.reloads;
+        const float heldBefore = model.held(processor);
         {
             const ScopedGuardFlag writing(model.guard(processor));
             undo.beginNewTransaction();
-            tree.setProperty(model.property, 11.0, &undo);
+            tree.setProperty(model.property, model.values[0], &undo);
         }
-        EXPECT_EQ(counts().*model.reloads, reloads) << "own write reloaded";
+        EXPECT_EQ(model.held(processor), heldBefore) << "own write reloaded";
+
+        tree.setProperty(model.property, model.values[1], nullptr);
+        EXPECT_EQ(model.held(processor), model.values[1]) << "direct edit not reloaded";
 
         undo.undo();
-        EXPECT_GT(counts().*model.reloads, reloads) << "undo step not reloaded";
         EXPECT_EQ(tree.getProperty(model.property), previous);
-
-        reloads = counts().*model.reloads;
-        tree.setProperty(model.property, 12.0, nullptr);
-        EXPECT_GT(counts().*model.reloads, reloads) << "direct edit not reloaded";
+        EXPECT_EQ(model.held(processor), heldBefore) << "undo step not reloaded";
     }
 }
 
@@ -285,40 +331,46 @@ TEST_F(StateListenerTest, GuardsNestAcrossWriters)
         SCOPED_TRACE(model.name);
         auto tree = model.changedTree(root);
         auto& guard = model.guard(processor);
-        const int reloads = counts().*model.reloads;
+        const float heldBefore = model.held(processor);
         {
             const ScopedGuardFlag outerWriter(guard);
             {
                 const ScopedGuardFlag innerWriter(guard);
-                tree.setProperty(model.property, 1.0, nullptr);
+                tree.setProperty(model.property, model.values[0], nullptr);
             }
-            tree.setProperty(model.property, 2.0, nullptr); // still the outer writer's change
-            EXPECT_EQ(counts().*model.reloads, reloads);
+            tree.setProperty(model.property, model.values[1], nullptr); // still the outer writer's change
+            EXPECT_EQ(model.held(processor), heldBefore);
         }
         EXPECT_FALSE(guard);
-        tree.setProperty(model.property, 3.0, nullptr);
-        EXPECT_GT(counts().*model.reloads, reloads);
+        tree.setProperty(model.property, model.values[2], nullptr);
+        EXPECT_EQ(model.held(processor), model.values[2]);
     }
 }
 
 TEST_F(StateListenerTest, ReplacingTheWholeStateReloadsEveryModelAndTheRootSettingsButNotTheLocks)
 {
+    // A corner the live tree programs, which the replacement does not hold.
+    addModelSubtrees();
+    morph().getChild(2).setProperty(jorv::qnt::statetree::morphValuePropertyName(0), 11.0f, nullptr);
+    ASSERT_EQ(cornerDelay(2), 11.0f);
+
     auto replacement = root.createCopy();
     replacement.setProperty(ids::midiControlModeProperty, 9, nullptr);
     replacement.setProperty(ids::midiPresetNoteChannelProperty, 4, nullptr);
     replacement.setProperty(ids::stereoMirrorVisualSwappedProperty, true, nullptr);
     replacement.setProperty(ids::randomPreclusionMaskStateProperty, 7, nullptr);
+    replacement.setProperty(ids::mainSideLeftVirtualValueProperties[0], 13.0f, nullptr);
+    replacement.setProperty(ids::midiControlLaneCcProperties[0], 75, nullptr);
     replaceSubtree(replacement, makeSubtree(ids::customTapStateType, ids::customTapType, 2));
+    replacement.getChildWithName(ids::customTapStateType).getChild(1).setProperty(ids::levelProperty, 0.6f, nullptr);
     replacement.removeChild(replacement.getChildWithName(ids::morphStateType), nullptr);
-    const auto before = counts();
 
     processor.getValueTreeState().replaceState(replacement);
 
-    const auto& after = counts();
-    EXPECT_GT(after.customTapMapReloads, before.customTapMapReloads);
-    EXPECT_GT(after.morphReloads, before.morphReloads);
-    EXPECT_GT(after.mainSideReloads, before.mainSideReloads);
-    EXPECT_GT(after.midiLaneReloads, before.midiLaneReloads);
+    EXPECT_FLOAT_EQ(tapLevel(1), 0.6f);
+    EXPECT_NE(cornerDelay(2), 11.0f) << "corners without a subtree hold the patch";
+    EXPECT_EQ(storedDelayLeft(), 13.0f);
+    EXPECT_EQ(midiLane(0).cc, 75);
     EXPECT_EQ(settings().midiControlMode, 6);
     EXPECT_EQ(settings().midiPresetNoteChannel, 4);
     EXPECT_TRUE(settings().stereoMirrorVisualSwapped);
@@ -326,9 +378,8 @@ TEST_F(StateListenerTest, ReplacingTheWholeStateReloadsEveryModelAndTheRootSetti
 
     // The listeners moved to the new tree and its subtrees.
     EXPECT_EQ(StoreAccess::watched(processor).size(), 3);
-    const int reloads = counts().customTapMapReloads;
     replacement.getChildWithName(ids::customTapStateType).getChild(0).setProperty(ids::levelProperty, 0.5, nullptr);
-    EXPECT_GT(counts().customTapMapReloads, reloads);
+    EXPECT_FLOAT_EQ(tapLevel(0), 0.5f);
     replacement.setProperty(ids::midiControlModeProperty, 2, nullptr);
     EXPECT_EQ(settings().midiControlMode, 2);
 }
@@ -350,10 +401,12 @@ TEST_F(StateListenerTest, WatchesTheTapMapAndMorphSubtreesAndTheirChildrenInOrde
         EXPECT_EQ(watched[5 + i], morph().getChild(i));
 
     // Motion data is not watched and reloads nothing.
-    const auto before = counts();
+    const float level = tapLevel(1), delay = cornerDelay(2);
+    writeGuarded(StoreAccess::writingCustomTapState(processor), tapMap().getChild(1), ids::levelProperty, 0.3f);
+    writeGuarded(StoreAccess::writingMorphState(processor), morph().getChild(2), jorv::qnt::statetree::morphValuePropertyName(0), 11.0f);
     root.getChildWithName(ids::motionStateType).setProperty(ids::motionMutedProperty, true, nullptr);
-    EXPECT_EQ(counts().customTapMapReloads, before.customTapMapReloads);
-    EXPECT_EQ(counts().morphReloads, before.morphReloads);
+    EXPECT_EQ(tapLevel(1), level);
+    EXPECT_EQ(cornerDelay(2), delay);
 }
 
 TEST_F(StateListenerTest, RemovingAWatchedSubtreeLetsGoOfItAndItsChildrenAndUndoReattaches)
@@ -363,32 +416,33 @@ TEST_F(StateListenerTest, RemovingAWatchedSubtreeLetsGoOfItAndItsChildrenAndUndo
     const auto& watched = StoreAccess::watched(processor);
     auto map = tapMap();
     auto tap = map.getChild(0);
+    tap.setProperty(ids::levelProperty, 0.3, nullptr);
+    ASSERT_FLOAT_EQ(tapLevel(0), 0.3f);
 
-    int reloads = counts().customTapMapReloads;
     undo.beginNewTransaction();
     root.removeChild(map, &undo);
-    EXPECT_GT(counts().customTapMapReloads, reloads);
+    EXPECT_NE(tapLevel(0), 0.3f) << "a patch without a map holds the default taps";
+    const float withoutMap = tapLevel(0);
     ASSERT_EQ(watched.size(), 1 + 4);
     EXPECT_EQ(watched[0], morph());
     EXPECT_FALSE(watched.contains(map));
     EXPECT_FALSE(watched.contains(tap));
 
     // Edits inside the detached subtree no longer reach the processor.
-    reloads = counts().customTapMapReloads;
-    const int fed = counts().motionBaselinesUpserted;
+    const auto before = motion();
     map.setProperty(ids::spreadProperty, 0.3, nullptr);
     tap.setProperty(ids::levelProperty, 0.2, nullptr);
     tap.appendChild(juce::ValueTree("Extra"), nullptr);
-    EXPECT_EQ(counts().customTapMapReloads, reloads);
-    EXPECT_EQ(counts().motionBaselinesUpserted, fed);
+    EXPECT_EQ(tapLevel(0), withoutMap);
+    EXPECT_TRUE(motion().baselinesSince(before).empty());
 
     undo.undo();
     EXPECT_EQ(watched.size(), 1 + 3 + 1 + 4);
     EXPECT_TRUE(watched.contains(map));
     EXPECT_TRUE(watched.contains(tap));
-    reloads = counts().customTapMapReloads;
+    EXPECT_FLOAT_EQ(tapLevel(0), 0.2f) << "the map put back is loaded";
     tap.setProperty(ids::levelProperty, 0.4, nullptr);
-    EXPECT_GT(counts().customTapMapReloads, reloads);
+    EXPECT_FLOAT_EQ(tapLevel(0), 0.4f);
 }
 
 TEST_F(StateListenerTest, TapsAndCornersAddedOrRemovedKeepTheWatchListCurrent)
@@ -397,37 +451,42 @@ TEST_F(StateListenerTest, TapsAndCornersAddedOrRemovedKeepTheWatchListCurrent)
     const auto& watched = StoreAccess::watched(processor);
     ASSERT_EQ(watched.size(), 6);
 
+    // Each addition or removal reloads its model: the value written behind
+    // the model's back shows after it.
+    auto& tapGuard = StoreAccess::writingCustomTapState(processor);
+    writeGuarded(tapGuard, tapMap().getChild(1), ids::levelProperty, 0.55f);
     juce::ValueTree newTap(ids::customTapType);
-    int reloads = counts().customTapMapReloads;
     tapMap().appendChild(newTap, nullptr);
     EXPECT_EQ(watched.size(), 7);
     EXPECT_TRUE(watched.contains(newTap));
-    EXPECT_GT(counts().customTapMapReloads, reloads);
+    EXPECT_FLOAT_EQ(tapLevel(1), 0.55f);
 
     auto corner = morph().getChild(0);
-    reloads = counts().morphReloads;
+    writeGuarded(StoreAccess::writingMorphState(processor), morph().getChild(1), jorv::qnt::statetree::morphValuePropertyName(0), 12.0f);
     morph().removeChild(corner, nullptr);
     EXPECT_EQ(watched.size(), 6);
     EXPECT_FALSE(watched.contains(corner));
-    EXPECT_GT(counts().morphReloads, reloads);
+    EXPECT_EQ(cornerDelay(1), 12.0f);
 
     // The guard also covers a writer's own additions.
+    writeGuarded(tapGuard, tapMap().getChild(1), ids::levelProperty, 0.45f);
     {
-        const ScopedGuardFlag writing(StoreAccess::writingCustomTapState(processor));
-        reloads = counts().customTapMapReloads;
+        const ScopedGuardFlag writing(tapGuard);
         tapMap().appendChild(juce::ValueTree(ids::customTapType), nullptr);
-        EXPECT_EQ(counts().customTapMapReloads, reloads);
     }
+    EXPECT_FLOAT_EQ(tapLevel(1), 0.55f);
     EXPECT_EQ(watched.size(), 7);
 }
 
 TEST_F(StateListenerTest, RootChildrenReloadTheMainSideStore)
 {
-    const int reloads = counts().mainSideReloads;
+    auto& guard = StoreAccess::writingMainSideState(processor);
+    writeGuarded(guard, root, ids::mainSideLeftVirtualValueProperties[0], 13.0f);
     root.appendChild(juce::ValueTree("Anything"), nullptr);
-    EXPECT_EQ(counts().mainSideReloads, reloads + 1);
+    EXPECT_EQ(storedDelayLeft(), 13.0f);
+    writeGuarded(guard, root, ids::mainSideLeftVirtualValueProperties[0], 14.0f);
     root.removeChild(root.getChildWithName("Anything"), nullptr);
-    EXPECT_EQ(counts().mainSideReloads, reloads + 2);
+    EXPECT_EQ(storedDelayLeft(), 14.0f);
 }
 
 TEST_F(StateListenerTest, ListenersAreGoneWithTheProcessor)
@@ -478,18 +537,22 @@ TEST_F(StateListenerTest, TapMapGlobalsFeedMotionOnlyOutsideAudioCallbacksAndRes
                                                      c.callbackOnAnotherThread ? std::thread::id {} : std::this_thread::get_id());
         StoreAccess::motionSuppressRecording(processor) = c.suppressed;
         processor.getMotionRecorder().setMotionRecordArmed(c.armed);
-        const auto before = counts();
+        const auto before = motion();
 
         // The tap map's own writer is at work: the model is not reloaded, but
         // motion hears the change all the same.
+        const float behindTheModel = 0.05f * (float) (1 + (&c - cases.data())); // a reload would take it
+        writeGuarded(StoreAccess::writingCustomTapState(processor), tapMap().getChild(1), ids::levelProperty, behindTheModel);
+        const float levelBefore = tapLevel(1);
         {
             const ScopedGuardFlag writing(StoreAccess::writingCustomTapState(processor));
             (c.onATap ? tapMap().getChild(0) : tapMap()).setProperty(c.property, c.value, nullptr);
         }
 
-        EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);
-        EXPECT_EQ(counts().motionBaselinesUpserted > before.motionBaselinesUpserted, c.expectBaseline);
-        EXPECT_EQ(counts().customTapMapReloads, before.customTapMapReloads);
+        const auto after = motion();
+        EXPECT_EQ(! after.recordedSince(before).empty(), c.expectNoted);
+        EXPECT_EQ(! after.baselinesSince(before).empty(), c.expectBaseline);
+        EXPECT_EQ(tapLevel(1), levelBefore) << "the map was reloaded";
     }
 }
 
@@ -521,20 +584,26 @@ TEST_F(StateListenerTest, ParameterChangesReachMotionOnlyOnTheMessageThreadForSu
     {
         SCOPED_TRACE(c.name);
         processor.getMotionRecorder().setMotionRecordArmed(c.armed);
-        const auto before = counts();
+        const auto before = motion();
         c.change();
-        EXPECT_EQ(counts().motionChangesNoted > before.motionChangesNoted, c.expectNoted);
-        EXPECT_EQ(counts().motionBaselinesUpserted > before.motionBaselinesUpserted, c.expectBaseline);
+        const auto after = motion();
+        EXPECT_EQ(! after.recordedSince(before).empty(), c.expectNoted);
+        EXPECT_EQ(! after.baselinesSince(before).empty(), c.expectBaseline);
     }
 
     // The processor's own parameter writes during a restore record nothing.
-    const auto before = counts();
+    for (const bool armed : { false, true })
     {
-        const ScopedGuardFlag suppress(StoreAccess::motionSuppressRecording(processor));
-        processor.setParameterPlainValue("speed", 90.0f, true);
+        processor.getMotionRecorder().setMotionRecordArmed(armed);
+        const auto before = motion();
+        {
+            const ScopedGuardFlag suppress(StoreAccess::motionSuppressRecording(processor));
+            processor.setParameterPlainValue("speed", armed ? 90.0f : 80.0f, true);
+        }
+        const auto after = motion();
+        EXPECT_TRUE(after.recordedSince(before).empty()) << armed;
+        EXPECT_TRUE(after.baselinesSince(before).empty()) << armed;
     }
-    EXPECT_EQ(counts().motionChangesNoted, before.motionChangesNoted);
-    EXPECT_EQ(counts().motionBaselinesUpserted, before.motionBaselinesUpserted);
 }
 
 //==============================================================================
@@ -600,8 +669,9 @@ TEST_F(StateListenerTest, SetParameterPlainValueWritesThroughTheHostOnlyWhenTheV
 
 TEST_F(StateListenerTest, SetParameterPlainValueRunsTheParameterListenerAtOnce)
 {
-    const int before = counts().motionBaselinesUpserted;
     processor.setParameterPlainValue("feedback", 33.3f, true);
-    EXPECT_EQ(counts().motionBaselinesUpserted, before + 1);
+    const auto* baseline = motion().baselineOf("feedback");
+    ASSERT_NE(baseline, nullptr);
+    EXPECT_NEAR(baseline->value, 33.3f, 1.0e-3f);
 }
 } // namespace

@@ -3,8 +3,7 @@
 #include "plugin/core/JorvQNTProcessor.h"
 #include "plugin/state/EditorHistory.h"
 
-// Reads the edit history the processor keeps for the editor, and puts it into
-// a given shape (the editor's button and tick tables).
+// Reads the edit history the processor keeps for the editor.
 struct JorvQNTEditorHistoryTestAccess
 {
     using Processor = JorvQNTAudioProcessor;
@@ -14,7 +13,4 @@ struct JorvQNTEditorHistoryTestAccess
     static bool changePending(const Processor& p) { return p.getEditorHistory().isChangePending(); }
     static bool actionOpen(const Processor& p) { return p.getEditorHistory().isActionOpen(); }
     static const juce::String& pendingName(const Processor& p) { return p.getEditorHistory().getPendingActionName(); }
-    static std::vector<Entry>& mutableEntries(Processor& p) { return p.getEditorHistory().editorHistory; }
-    static void setIndex(Processor& p, int index) { p.getEditorHistory().editorHistoryIndex = index; }
-    static void setChangePending(Processor& p, bool pending) { p.getEditorHistory().editorHistoryChangePending = pending; }
 };
