@@ -136,7 +136,13 @@ JorvQNTEditorTypes::EnvPanel::EnvPanel(jorv::qnt::EditorConnection& connectionTo
     setVisible(false);
 }
 
-JorvQNTEditorTypes::EnvPanel::~EnvPanel() = default;
+JorvQNTEditorTypes::EnvPanel::~EnvPanel()
+{
+    // A threshold drag cut short by the editor closing still ends its host gesture.
+    if (thresholdDragActive)
+        if (auto* parameter = parameters.getParameter(thresholdId))
+            parameter->endChangeGesture();
+}
 
 void JorvQNTEditorTypes::EnvPanel::applyThemeAccents()
 {

@@ -532,6 +532,18 @@ TEST_F(EnvPanelTest, AThresholdDragIsOneGestureWithStickyReadoutsUntilTheRelease
     EXPECT_FALSE(JorvQNTEditorHistoryTestAccess::actionOpen(processor));
 }
 
+TEST_F(EnvPanelTest, ClosingTheEditorMidDragEndsTheThresholdGesture)
+{
+    auto& p = page();
+    p.setBounds(0, 0, 700, 359);
+    EnvGestureCounter host(processor.getValueTreeState(), { "envThreshold" });
+    mouse(p, p, p.levelDisplayBounds.getCentre(), true, false);
+    EXPECT_EQ(host.begins, 1);
+    EXPECT_EQ(host.ends, 0);
+    closeEditor();
+    EXPECT_EQ(host.ends, 1);
+}
+
 // The page hears its title and status labels; their events count where the
 // pointer is on the page, not where it is on the label.
 TEST_F(EnvPanelTest, APressOnTheStatusLabelCountsWhereThePointerIsOnThePage)
