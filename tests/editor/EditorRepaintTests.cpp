@@ -150,6 +150,25 @@ TEST_F(EditorRepaintTest, AnIdleRunningLfoRepaintsOnlyItsMotionPlaneOnATick)
     }
 }
 
+// A new follower reading repaints the envelope page once; the tick after,
+// with the same reading, repaints nothing.
+TEST_F(EditorRepaintTest, ANewFollowerReadingRepaintsTheEnvelopePageOnce)
+{
+    auto& e = openInWindow(Editor::deepUiMode, Editor::envMode);
+    const auto page = e.envPanel->getBounds();
+    ModulationDisplayValues reading;
+    reading.valid = true;
+    reading.envDetectorLevel = 0.6f;
+    reading.envLevel = 0.4f;
+    reading.envThresholdFraction = 20.0f / 127.0f;
+    Access::publishModulationDisplay(processor, reading);
+    tick();
+    EXPECT_TRUE(recorder->covers(page));
+    recorder->forget();
+    tick();
+    EXPECT_TRUE(recorder->nothing()) << recorder->areas.getBounds().toString();
+}
+
 // Each change of what the live layer draws over a core control repaints that
 // control's region (with its caption) and leaves a control far from it alone;
 // undoing the change repaints the region again, and the tick after repaints nothing.

@@ -591,6 +591,7 @@ TEST_F(EnvPanelTest, TheMotionGestureClearsArmsOrLeavesThePressAlone)
     EXPECT_TRUE((bool) knob.getProperties()["jorvMotionIndicatorActive"]);
     set("envThreshold", 30.0f);
     knob.mouseDown(eventOn(knob, centre, ctrlShiftLeft));
+    EXPECT_TRUE(knob.suppressUntilMouseUp) << "the rest of the press is ignored";
     knob.mouseDrag(eventOn(knob, centre.translated(0.0f, -60.0f), ctrlShiftLeft));
     knob.mouseUp(eventOn(knob, centre.translated(0.0f, -60.0f), juce::ModifierKeys()));
     EXPECT_FALSE(recorder.hasMotionForParameter("envThreshold"));
