@@ -114,12 +114,24 @@ private:
     void resetToDefaults();
     void showPanelReadout(const juce::String& text, bool sticky);
 
-    // What a paint draws from, beyond the children: the display block's
-    // follower fields, the nine knob values and which groups and slots are lit.
-    using DrawnState = std::array<float, 48>;
-    DrawnState currentDrawnState(const jorv::qnt::ModulationSnapshot& snapshot) const;
-    DrawnState drawnState {};
-    bool drawnOnce = false;
+    // The parts of the page a tick repaints on their own, and what each draws
+    // from: the level display, the trigger flash, the overlay on each depth
+    // knob and on each follower knob; anything else (knob values, which group
+    // is lit) repaints the whole page.
+    enum DrawnRegion
+    {
+        displayRegion,
+        triggerRegion,
+        firstSlotRegion,
+        firstFollowerRegion = firstSlotRegion + 4,
+        wholePageRegion = firstFollowerRegion + 4,
+        numDrawnRegions
+    };
+    using RegionKey = std::array<float, 12>;
+    std::array<RegionKey, numDrawnRegions> currentRegionKeys(const jorv::qnt::ModulationSnapshot& snapshot) const;
+    juce::Rectangle<int> regionArea(int region) const;
+    std::array<RegionKey, numDrawnRegions> requestedKeys {};
+    bool anyRequested = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvPanel)
 };

@@ -113,10 +113,14 @@ void JorvQNTEditorTypes::EnvPanel::paint(juce::Graphics& g)
             g.drawRoundedRectangle(envInsetOutline(group, 0.5f), 5.0f, 1.0f);
         }
     }
-    drawAdvancedKnobGroup(g, thresholdLabel, thresholdSlider);
-    drawAdvancedKnobGroup(g, attackLabel, attackSlider);
-    drawAdvancedKnobGroup(g, holdLabel, holdSlider);
-    drawAdvancedKnobGroup(g, releaseLabel, releaseSlider);
+    for (const auto& [label, knob] : { std::pair { &thresholdLabel, &thresholdSlider }, std::pair { &attackLabel, &attackSlider },
+                                       std::pair { &holdLabel, &holdSlider }, std::pair { &releaseLabel, &releaseSlider } })
+    {
+        if (g.clipRegionIntersects(label->getBounds().getUnion(knob->getBounds()).expanded(4)))
+            drawAdvancedKnobGroup(g, *label, *knob);
+        else
+            updateAdvancedRotaryLabel(*knob, *label);
+    }
     updateAdvancedRotaryLabel(sensitivitySlider, sensitivityLabel);
     drawComboLabel(g, sourceBox, "SOURCE");
 
@@ -129,13 +133,10 @@ void JorvQNTEditorTypes::EnvPanel::paint(juce::Graphics& g)
                    juce::Justification::centredLeft, false);
     }
 
-    const auto snapshot = connection.readModulationDisplayBlock();
-    drawnState = currentDrawnState(snapshot);
-    drawnOnce = true;
-
     const auto R = levelDisplayBounds;
-    if (R.getWidth() < 1 || R.getHeight() < 1)
+    if (R.getWidth() < 1 || R.getHeight() < 1 || ! g.clipRegionIntersects(regionArea(displayRegion)))
         return;
+    const auto snapshot = connection.readModulationDisplayBlock();
     const bool hit = snapshot.valid && snapshot.envHit;
     const bool va = visualAccessibilityMode;
     const auto box = R.toFloat();
@@ -222,7 +223,8 @@ void JorvQNTEditorTypes::EnvPanel::paintOverChildren(juce::Graphics& g)
     if (snapshot.valid)
     {
         const auto overlay = [&](const juce::Slider& knob, float base, float modulated, juce::Colour colour) {
-            drawPixelModulationForComponent(g, knob, base, modulated, (float) knob.getMinimum(), (float) knob.getMaximum(), colour,
+            if (g.clipRegionIntersects(knob.getBounds().expanded(4)))
+                drawPixelModulationForComponent(g, knob, base, modulated, (float) knob.getMinimum(), (float) knob.getMaximum(), colour,
                                             va, -1);
         };
         const float output = envUnit(snapshot.envOutput);
@@ -265,33 +267,39 @@ void JorvQNTEditorTypes::EnvPanel::paintOverChildren(juce::Graphics& g)
 }
 
 //==============================================================================
-JorvQNTEditorTypes::EnvPanel::DrawnState
-JorvQNTEditorTypes::EnvPanel::currentDrawnState(const jorv::qnt::ModulationSnapshot& s) const
+std::array<JorvQNTEditorTypes::EnvPanel::RegionKey, JorvQNTEditorTypes::EnvPanel::numDrawnRegions>
+JorvQNTEditorTypes::EnvPanel::currentRegionKeys(const jorv::qnt::ModulationSnapshot& s) const
 {
-    DrawnState state {};
-    size_t i = 0;
-    const auto add = [&state, &i](float v) { state[i++] = v; };
-    add(s.valid ? 1.0f : 0.0f);
-    add(s.envHit ? 1.0f : 0.0f);
-    for (const float v : { s.envDetectorLevel, s.envLevel, s.envOutput, s.envTransientLevel, s.envThresholdFraction,
-                           s.envThresholdBase, s.envAttackBase, s.envHoldBase, s.envReleaseBase, s.envThresholdEffective,
-                           s.envAttackEffective, s.envHoldEffective, s.envReleaseEffective })
-        add(v);
+    std::array<RegionKey, numDrawnRegions> keys {};
+    const float valid = s.valid ? 1.0f : 0.0f, va = visualAccessibilityMode ? 1.0f : 0.0f;
+    const bool hit = s.valid && s.envHit;
+    keys[displayRegion] = { valid, hit ? 1.0f : 0.0f, s.envDetectorLevel, s.envLevel, s.envTransientLevel,
+                            s.envThresholdFraction, va };
     int triggers = 0;
     for (size_t k = 0; k < 6; ++k)
-        triggers |= (s.envLfoTriggers[k] ? 1 : 0) << k;
-    add((float) triggers);
+        triggers |= (hit && s.envLfoTriggers[k] ? 1 : 0) << k;
+    keys[triggerRegion] = { (float) triggers, va };
+    const float output = envUnit(s.envOutput);
     for (size_t k = 0; k < 4; ++k)
     {
-        add(s.envAmounts[k]);
-        add(s.envAmountsBase[k]);
-        add(s.envAmountsEffective[k]);
-        add((float) s.envDestinations[k]);
-        add((float) amountSliders[k].getValue());
+        const bool routed = s.envDestinations[k] != 0;
+        keys[(size_t) firstSlotRegion + k] = { valid, routed ? envBoostedDepth(s.envAmounts[k]) * output : 0.0f,
+                                              routed && hit ? 1.0f : 0.0f, s.envAmountsBase[k], s.envAmountsEffective[k], va };
     }
+    const std::array<std::pair<float, float>, 4> followers { { { s.envThresholdBase, s.envThresholdEffective },
+                                                               { s.envAttackBase, s.envAttackEffective },
+                                                               { s.envHoldBase, s.envHoldEffective },
+                                                               { s.envReleaseBase, s.envReleaseEffective } } };
+    for (size_t j = 0; j < followers.size(); ++j)
+        keys[(size_t) firstFollowerRegion + j] = { valid, followers[j].first, followers[j].second, va };
+
+    auto& page = keys[wholePageRegion];
+    size_t i = 0;
+    for (const auto* knob : { &amountSliders[0], &amountSliders[1], &amountSliders[2], &amountSliders[3], &thresholdSlider,
+                              &sensitivitySlider, &attackSlider, &holdSlider, &releaseSlider })
+        page[i++] = (float) knob->getValue();
+    // Lit knob groups and slots: their backings, frames and captions change.
     int lit = 0, bit = 0;
-    for (const auto* knob : { &thresholdSlider, &sensitivitySlider, &attackSlider, &holdSlider, &releaseSlider })
-        add((float) knob->getValue());
     for (const auto& [label, knob] : { std::pair { &thresholdLabel, &thresholdSlider }, std::pair { &attackLabel, &attackSlider },
                                        std::pair { &holdLabel, &holdSlider }, std::pair { &releaseLabel, &releaseSlider },
                                        std::pair { &sensitivityLabel, &sensitivitySlider } })
@@ -304,19 +312,36 @@ JorvQNTEditorTypes::EnvPanel::currentDrawnState(const jorv::qnt::ModulationSnaps
                              || amountLabels[k].isBeingEdited();
         lit |= ((hot ? 1 : 0) | (pressed ? 2 : 0)) << (bit + 2 * (int) k);
     }
-    add((float) lit);
-    add(visualAccessibilityMode ? 1.0f : 0.0f);
-    jassert(i <= state.size());
-    return state;
+    page[i++] = (float) lit;
+    page[i++] = va;
+    return keys;
+}
+
+juce::Rectangle<int> JorvQNTEditorTypes::EnvPanel::regionArea(int region) const
+{
+    if (region == displayRegion)
+        return levelDisplayBounds.expanded(8, 3); // the outline, and "THR" beside a threshold near 0
+    if (region == triggerRegion)
+        return lfoTriggerSectionBounds.expanded(3);
+    if (region >= firstSlotRegion && region < firstFollowerRegion)
+        return amountSliders[(size_t) (region - firstSlotRegion)].getBounds().expanded(4);
+    const std::array<const juce::Slider*, 4> followers { &thresholdSlider, &attackSlider, &holdSlider, &releaseSlider };
+    if (region >= firstFollowerRegion && region < wholePageRegion)
+        return followers[(size_t) (region - firstFollowerRegion)]->getBounds().expanded(4);
+    return getLocalBounds();
 }
 
 void JorvQNTEditorTypes::EnvPanel::repaintWhatChanged()
 {
-    const auto state = currentDrawnState(connection.readModulationDisplayBlock());
-    if (drawnOnce && state == drawnState)
+    const auto keys = currentRegionKeys(connection.readModulationDisplayBlock());
+    // Noted when asked for, so the ticks until the paint comes ask for no second one.
+    const auto previous = std::exchange(requestedKeys, keys);
+    if (! std::exchange(anyRequested, true) || keys[wholePageRegion] != previous[wholePageRegion])
+    {
+        repaint();
         return;
-    // Noted now, so the ticks until the paint comes ask for no second one.
-    drawnState = state;
-    drawnOnce = true;
-    repaint();
+    }
+    for (int region = 0; region < wholePageRegion; ++region)
+        if (keys[(size_t) region] != previous[(size_t) region])
+            repaint(regionArea(region));
 }
