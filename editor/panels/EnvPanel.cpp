@@ -2,6 +2,7 @@
 #include "editor/panels/EnvPanel.h"
 
 #include "editor/CachedPaletteColours.h"
+#include "editor/panels/PageComboStyle.h"
 #include "editor/panels/PageRotaryMotion.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
@@ -157,15 +158,7 @@ void JorvQNTEditorTypes::EnvPanel::applyThemeAccents()
 
 void JorvQNTEditorTypes::EnvPanel::configureCombo(juce::ComboBox& box, const juce::String& caption)
 {
-    using namespace jorv::qnt::ui;
-    constexpr bool display = true, raw = false;
-    const auto upper = caption.toUpperCase();
-    box.setTextWhenNothingSelected(upper);
-    box.setTooltip(upper);
-    setPaletteColour(box, juce::ComboBox::backgroundColourId, ColourSlot::surface, display);
-    setPaletteColour(box, juce::ComboBox::outlineColourId, ColourSlot::editorPanelEdge, display);
-    setPaletteColour(box, juce::ComboBox::textColourId, ColourSlot::text, display);
-    setPaletteColour(box, juce::ComboBox::arrowColourId, ColourSlot::linkedBlob, raw);
+    jorv::qnt::ui::configurePageCombo(box, caption);
     addAndMakeVisible(box);
 }
 
@@ -265,49 +258,24 @@ void JorvQNTEditorTypes::EnvPanel::refreshMotionIndicators()
 //==============================================================================
 namespace
 {
-struct EnvLayoutConstants
+// The two layouts' sizes. A size with a threshold and a cap grows past its
+// threshold: "rowHeight, or min(rest / 7, rowCap) when rest >= rowFrom".
+struct EnvLayoutSizes
 {
-    bool large;
-    int rowHeight, sourceSlot, triggerSlot, sourceComboHeight, triggerInset, triggerGap, triggerRowCap, triggerAllWidth;
-    int sensPad, sensLabelWidth, sensLabelHeight, sensKnob, followerGap, followerMinimum, followerOffset, slotGap,
-        slotComboHeight, slotKnobTop;
+    int rowHeight, rowFrom, rowCap;             // the control row; rest = height below the title row
+    int sourceSlot, sourceFrom, sourceCap;      // min(inner width / 5, cap) when W - 28 >= from
+    int triggerSlot, triggerFrom, triggerCap;   // min(inner width / 4, cap) when W - 28 >= from
+    int sourceComboHeight, triggerInset, triggerGap, triggerRowCap;
+    int triggerAllWidth, triggerAllFrom, triggerAllCap; // min(group width / 4, cap) when the trigger slot >= from
+    int sensPad, sensLabelWidth, sensLabelHeight, sensKnob;
+    int followerGap, followerMinimum, followerOffset;
+    int slotGap, slotComboHeight, slotKnobTop;
 };
 
-// The compact or large layout's sizes for a page of W x H whose area below
-// the title row has `rest` pixels and is `innerWidth` wide.
-EnvLayoutConstants envLayoutConstants(int W, int H, int rest, int innerWidth)
-{
-    EnvLayoutConstants c {};
-    c.large = H >= 360 && W >= 700;
-    const int wide = W - 28;
-    if (c.large)
-    {
-        c.rowHeight = rest >= 364 ? std::min(rest / 7, 60) : 52;
-        c.sourceSlot = wide >= 890 ? std::min(innerWidth / 5, 280) : 178;
-        c.triggerSlot = wide >= 1008 ? std::min(innerWidth / 4, 300) : 252;
-        c.sourceComboHeight = 30;
-        c.triggerInset = 16;
-        c.triggerGap = 4;
-        c.triggerRowCap = 22;
-        c.sensPad = 5, c.sensLabelWidth = 48, c.sensLabelHeight = 12, c.sensKnob = 32;
-        c.followerGap = 8, c.followerMinimum = 86, c.followerOffset = 35;
-        c.slotGap = 5, c.slotComboHeight = 28, c.slotKnobTop = 30;
-    }
-    else
-    {
-        c.rowHeight = rest >= 294 ? std::min(rest / 7, 52) : 42;
-        c.sourceSlot = wide >= 750 ? std::min(innerWidth / 5, 232) : 150;
-        c.triggerSlot = wide >= 880 ? std::min(innerWidth / 4, 282) : 220;
-        c.sourceComboHeight = 26;
-        c.triggerInset = 12;
-        c.triggerGap = 3;
-        c.triggerRowCap = 20;
-        c.sensPad = 4, c.sensLabelWidth = 42, c.sensLabelHeight = 11, c.sensKnob = 28;
-        c.followerGap = 4, c.followerMinimum = 90, c.followerOffset = 26;
-        c.slotGap = 3, c.slotComboHeight = 23, c.slotKnobTop = 23;
-    }
-    return c;
-}
+constexpr EnvLayoutSizes compactEnvLayout { 42, 294, 52, 150, 750, 232, 220, 880, 282, 26, 12, 3, 20,
+                                            44, 186, 58, 4,  42,  11,  28,  4,   90,  26,  3,  23, 23 };
+constexpr EnvLayoutSizes largeEnvLayout { 52, 364, 60, 178, 890, 280, 252, 1008, 300, 30, 16, 4, 22,
+                                          50, 210, 64, 5,  48,  12,  32,  8,    86,  35,  5,  28, 30 };
 } // namespace
 
 void JorvQNTEditorTypes::EnvPanel::resized()
@@ -329,21 +297,24 @@ void JorvQNTEditorTypes::EnvPanel::resized()
     placeButton(resetButton);
     area.removeFromTop(4);
 
-    const auto c = envLayoutConstants(W, H, area.getHeight(), innerWidth);
+    const auto& c = H >= 360 && W >= 700 ? largeEnvLayout : compactEnvLayout;
+    const int wide = W - 28, rest = area.getHeight();
+    const int rowHeight = rest >= c.rowFrom ? std::min(rest / 7, c.rowCap) : c.rowHeight;
+    const int sourceSlotWidth = wide >= c.sourceFrom ? std::min(innerWidth / 5, c.sourceCap) : c.sourceSlot;
+    const int triggerSlotWanted = wide >= c.triggerFrom ? std::min(innerWidth / 4, c.triggerCap) : c.triggerSlot;
 
     // The control row: SOURCE, the level display, the LFO trigger group.
-    auto row = area.removeFromTop(c.rowHeight);
-    const auto sourceSlot = row.removeFromLeft(c.sourceSlot).reduced(5, 0);
+    auto row = area.removeFromTop(rowHeight);
+    const auto sourceSlot = row.removeFromLeft(sourceSlotWidth).reduced(5, 0);
     sourceBox.setBounds(sourceSlot.withTrimmedTop(std::max(0, sourceSlot.getHeight() - c.sourceComboHeight)));
     row.removeFromLeft(8);
 
-    const int triggerSlotWidth = std::min(c.triggerSlot, row.getWidth());
-    lfoTriggerSectionBounds = row.removeFromRight(c.triggerSlot).reduced(5, 0);
+    const int triggerSlotWidth = std::min(triggerSlotWanted, row.getWidth());
+    lfoTriggerSectionBounds = row.removeFromRight(triggerSlotWidth).reduced(5, 0);
     {
         auto group = lfoTriggerSectionBounds.withTrimmedTop(c.triggerInset);
         const int gw = lfoTriggerSectionBounds.getWidth();
-        const int allWidth = c.large ? (triggerSlotWidth >= 210 ? std::min(gw / 4, 64) : 50)
-                                   : (triggerSlotWidth >= 186 ? std::min(gw / 4, 58) : 44);
+        const int allWidth = triggerSlotWidth >= c.triggerAllFrom ? std::min(gw / 4, c.triggerAllCap) : c.triggerAllWidth;
         lfoTriggerAllButton.setBounds(group.removeFromLeft(allWidth).reduced(2, 0));
         group.removeFromLeft(4);
         const int h = group.getHeight();
@@ -376,8 +347,8 @@ void JorvQNTEditorTypes::EnvPanel::resized()
 
     // The follower knobs, then the four destination slots, in four columns.
     area.removeFromTop(c.followerGap);
-    const int rest = area.getHeight();
-    const int followerHeight = std::min(rest, std::min(159, std::max(c.followerMinimum, std::max(0, rest - c.followerOffset) / 2)));
+    const int left = area.getHeight();
+    const int followerHeight = std::min(left, std::min(159, std::max(c.followerMinimum, std::max(0, left - c.followerOffset) / 2)));
     auto followers = area.removeFromTop(followerHeight).reduced(0, 2);
     const int column = innerWidth / 4;
     const std::array<std::pair<juce::Label*, juce::Slider*>, 4> followerKnobs { {

@@ -8,6 +8,7 @@
 #include "support/EditorFixture.h"
 #include "support/EditorHistoryTestAccess.h"
 #include "support/EngineTestSupport.h"
+#include "support/ParameterGestureCounter.h"
 #include "support/StateTestSupport.h"
 #include "support/SyntheticMouse.h"
 
@@ -25,30 +26,7 @@ namespace
 {
 using EnvPage = JorvQNTAudioProcessorEditor::EnvPanel;
 
-// Counts the host gestures and value changes of the parameters it listens to.
-class EnvGestureCounter : public juce::AudioProcessorParameter::Listener
-{
-public:
-    EnvGestureCounter(juce::AudioProcessorValueTreeState& state, std::initializer_list<const char*> ids)
-    {
-        for (const auto* id : ids)
-        {
-            auto* parameter = state.getParameter(id);
-            parameter->addListener(this);
-            parameters.push_back(parameter);
-        }
-    }
-    ~EnvGestureCounter() override
-    {
-        for (auto* parameter : parameters)
-            parameter->removeListener(this);
-    }
-    void parameterValueChanged(int, float) override { ++values; }
-    void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
-
-    int begins = 0, ends = 0, values = 0;
-    std::vector<juce::AudioProcessorParameter*> parameters;
-};
+using EnvGestureCounter = ParameterGestureCounter;
 
 // A 1 kHz sine in both channels, `gain` high, for `samples` samples.
 void processSine(JorvQNTAudioProcessor& processor, int samples, float gain)
