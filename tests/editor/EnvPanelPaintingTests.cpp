@@ -87,6 +87,12 @@ TEST_F(EnvPanelPaintingTest, AHitLightsTheOutlineAndOnlyWithVisualAccessTheLamp)
     const juce::Point<int> outline { box.getX() + 120, box.getY() };
     EXPECT_TRUE(nearerTo(hit.getPixelAt(outline.x, outline.y), yellow, edge));
     EXPECT_TRUE(nearerTo(idle.getPixelAt(outline.x, outline.y), edge, yellow));
+    // With visual access a second, inner outline 2.5 px in: yellow while hit, the panel edge while idle.
+    const juce::Point<int> inner { outline.x, box.getY() + 2 };
+    EXPECT_TRUE(nearerTo(hitAccessible.getPixelAt(inner.x, inner.y), yellow, edge));
+    EXPECT_LT(colourDistance(hitAccessible.getPixelAt(inner.x, inner.y), yellow),
+              colourDistance(idleAccessible.getPixelAt(inner.x, inner.y), yellow));
+    EXPECT_EQ(hit.getPixelAt(inner.x, inner.y), idle.getPixelAt(inner.x, inner.y)) << "no inner outline without visual access";
 
     // The lamp: w = min(276 - 16, 44), x = 177 + 260 - 44 + 8 = 401, y = 54, 18 high;
     // probed left of the SENS caption and knob that sit over its right part.
