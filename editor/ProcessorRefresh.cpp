@@ -85,7 +85,7 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
         for (size_t k = 0; k < 4; ++k)
         {
             {
-                const jorv::qnt::ScopedGuardFlag guard(env.updatingDestination[k]);
+                const jorv::qnt::ScopedGuardFlag guard(env.destinationSyncGuards[k]);
                 const auto destination = rawParameterValue(connection.getValueTreeState(), env.destinationIds[k]);
                 const int id = ! destination.has_value() || *destination < 0.0f
                                    ? 1
@@ -93,13 +93,13 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
                 env.destinationBoxes[k].setSelectedId(id, juce::dontSendNotification);
                 env.updateAmountLabelForDestination((int) k);
             }
-            setSliderFromRaw(connection, env.depthRotaries[k], env.amountIds[k]);
+            setSliderFromRaw(connection, env.amountSliders[k], env.amountIds[k]);
         }
-        setSliderFromRaw(connection, env.thresholdRotary, env.thresholdId);
-        setSliderFromRaw(connection, env.sensitivityRotary, env.sensitivityId);
-        setSliderFromRaw(connection, env.attackRotary, env.attackId);
-        setSliderFromRaw(connection, env.holdRotary, env.holdId);
-        setSliderFromRaw(connection, env.releaseRotary, env.releaseId);
+        setSliderFromRaw(connection, env.thresholdSlider, env.thresholdId);
+        setSliderFromRaw(connection, env.sensitivitySlider, env.sensitivityId);
+        setSliderFromRaw(connection, env.attackSlider, env.attackId);
+        setSliderFromRaw(connection, env.holdSlider, env.holdId);
+        setSliderFromRaw(connection, env.releaseSlider, env.releaseId);
         for (size_t i = 0; i < env.lfoTriggerButtons.size(); ++i)
             env.lfoTriggerButtons[i].setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), env.lfoTriggerIds[i]),
                                                    juce::dontSendNotification);

@@ -2,6 +2,7 @@
 #include "editor/panels/LfoPanel.h"
 
 #include "editor/CachedPaletteColours.h"
+#include "editor/panels/PageComboStyle.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
@@ -233,15 +234,7 @@ void JorvQNTEditorTypes::LfoPanel::applyThemeAccents()
 
 void JorvQNTEditorTypes::LfoPanel::configureCombo(juce::ComboBox& combo, const juce::String& caption)
 {
-    using namespace jorv::qnt::ui;
-    constexpr bool display = true, raw = false;
-    const auto upper = caption.toUpperCase();
-    combo.setTextWhenNothingSelected(upper);
-    combo.setTooltip(upper);
-    setPaletteColour(combo, juce::ComboBox::backgroundColourId, ColourSlot::surface, display);
-    setPaletteColour(combo, juce::ComboBox::outlineColourId, ColourSlot::editorPanelEdge, display);
-    setPaletteColour(combo, juce::ComboBox::textColourId, ColourSlot::text, display);
-    setPaletteColour(combo, juce::ComboBox::arrowColourId, ColourSlot::linkedBlob, raw);
+    jorv::qnt::ui::configurePageCombo(combo, caption);
     addAndMakeVisible(combo);
 }
 

@@ -13,48 +13,9 @@ namespace jorv::qnt
 class EditorConnection;
 }
 
-// The envelope, XY morph and key-tracking pages as the editor shell builds,
+// The XY morph and key-tracking pages as the editor shell builds,
 // fills and shows them: their controls exist (hidden inside a plain plate)
 // so that the full refresh has somewhere to write. Message thread only.
-
-class JorvQNTEditorTypes::EnvPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
-{
-public:
-    EnvPanel(jorv::qnt::EditorConnection& connectionToUse, const char* sourceId, std::array<const char*, 4> destinationIds,
-             std::array<const char*, 4> amountIds, const char* thresholdId, const char* sensitivityId,
-             const char* attackId, const char* holdId, const char* releaseId, std::array<const char*, 6> lfoTriggerIds);
-    ~EnvPanel() override = default;
-
-    void paint(juce::Graphics& g) override;
-    juce::String plateCaption() const override { return getName(); }
-    void updateAmountLabelForDestination(int slot);
-    void refreshDynamicTooltips();
-    void refreshMotionIndicators();
-
-    jorv::qnt::EditorConnection& connection;
-    const char* sourceId;
-    std::array<const char*, 4> destinationIds;
-    std::array<const char*, 4> amountIds;
-    const char* thresholdId;
-    const char* sensitivityId;
-    const char* attackId;
-    const char* holdId;
-    const char* releaseId;
-    std::array<const char*, 6> lfoTriggerIds;
-
-    juce::ComboBox sourceBox;
-    std::array<juce::ComboBox, 4> destinationBoxes;
-    std::array<bool, 4> updatingDestination {};
-    std::array<juce::Slider, 4> depthRotaries;
-    std::array<juce::Label, 4> amountLabels;
-    juce::Slider thresholdRotary, sensitivityRotary, attackRotary, holdRotary, releaseRotary;
-    std::array<juce::ToggleButton, 6> lfoTriggerButtons;
-    juce::String dynamicTooltip;
-    bool visualAccessibilityMode = false;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EnvPanel)
-};
 
 class JorvQNTEditorTypes::MorphPanel : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
 {

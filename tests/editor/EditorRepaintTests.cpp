@@ -150,6 +150,48 @@ TEST_F(EditorRepaintTest, AnIdleRunningLfoRepaintsOnlyItsMotionPlaneOnATick)
     }
 }
 
+// A new follower reading repaints the envelope page's level display, and an
+// LFO moving the threshold repaints the THRESHOLD knob, each once and nothing
+// far from it; the tick after, with the same reading, repaints nothing.
+TEST_F(EditorRepaintTest, ANewFollowerReadingRepaintsItsPartOfTheEnvelopePageOnce)
+{
+    auto& e = openInWindow(Editor::deepUiMode, Editor::envMode);
+    auto& page = *e.envPanel;
+    const auto inEditor = [&](juce::Rectangle<int> area) { return e.getLocalArea(&page, area); };
+    ModulationDisplayValues reading;
+    reading.valid = true;
+    reading.envThresholdFraction = 20.0f / 127.0f;
+    reading.envThresholdBase = reading.envThresholdEffective = 20.0f;
+    struct Step
+    {
+        const char* name;
+        std::function<void(ModulationDisplayValues&)> change;
+        juce::Rectangle<int> repainted, untouched;
+    };
+    const Step steps[] {
+        { "levels", [](auto& r) { r.envDetectorLevel = 0.6f; r.envLevel = 0.4f; },
+          inEditor(page.levelDisplayBounds), inEditor(page.releaseSlider.getBounds()) },
+        { "an LFO on the threshold", [](auto& r) { r.envThresholdEffective = 60.0f; },
+          inEditor(page.thresholdSlider.getBounds()), inEditor(page.levelDisplayBounds) },
+    };
+    // The first valid block reaches every overlay; from there on only what moved.
+    Access::publishModulationDisplay(processor, reading);
+    tick();
+    recorder->forget();
+    for (const auto& step : steps)
+    {
+        step.change(reading);
+        Access::publishModulationDisplay(processor, reading);
+        tick();
+        EXPECT_TRUE(recorder->covers(step.repainted)) << step.name;
+        EXPECT_FALSE(recorder->touches(step.untouched)) << step.name;
+        recorder->forget();
+        tick();
+        EXPECT_TRUE(recorder->nothing()) << step.name << ": " << recorder->areas.getBounds().toString();
+        recorder->forget();
+    }
+}
+
 // Each change of what the live layer draws over a core control repaints that
 // control's region (with its caption) and leaves a control far from it alone;
 // undoing the change repaints the region again, and the tick after repaints nothing.

@@ -6,6 +6,7 @@
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorFixture.h"
 #include "support/EngineTestSupport.h"
+#include "support/ParameterGestureCounter.h"
 #include "support/RenderProbes.h"
 #include "support/StateTestSupport.h"
 
@@ -19,30 +20,7 @@ namespace
 {
 using Panel = JorvQNTAudioProcessorEditor::LfoPanel;
 
-// Counts the host gestures and value changes of the parameters it listens to.
-class GestureCounter : public juce::AudioProcessorParameter::Listener
-{
-public:
-    GestureCounter(juce::AudioProcessorValueTreeState& state, std::initializer_list<const char*> ids)
-    {
-        for (const auto* id : ids)
-        {
-            auto* parameter = state.getParameter(id);
-            parameter->addListener(this);
-            parameters.push_back(parameter);
-        }
-    }
-    ~GestureCounter() override
-    {
-        for (auto* parameter : parameters)
-            parameter->removeListener(this);
-    }
-    void parameterValueChanged(int, float) override { ++values; }
-    void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
-
-    int begins = 0, ends = 0, values = 0;
-    std::vector<juce::AudioProcessorParameter*> parameters;
-};
+using GestureCounter = ParameterGestureCounter;
 
 juce::StringArray comboItems(const juce::ComboBox& box)
 {

@@ -122,7 +122,7 @@ TEST_F(EditorTest, EnvelopeDestinationsBeyondTheListShowTheLastItem)
         destination->store(c.value);
         e.refreshEditorFromProcessorState(true);
         EXPECT_EQ(e.envPanel->destinationBoxes[0].getSelectedId(), c.id) << c.value;
-        EXPECT_FALSE(e.envPanel->updatingDestination[0]);
+        EXPECT_FALSE(e.envPanel->destinationSyncGuards[0]);
     }
 }
 
