@@ -51,7 +51,6 @@ void JorvQNTAudioProcessorEditor::wirePanelCallbacks()
         repaint();
     };
 
-    creaturePanel->millisecondClock = [this] { return millisecondClock(); };
     creaturePanel->onCoreFocus = [this](int coreIndex) {
         const int mask = coreIndex >= 0 && coreIndex <= 11 ? 1 << coreIndex : 0;
         if (mask != coreHighlightMask)
