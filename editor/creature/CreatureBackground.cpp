@@ -5,8 +5,12 @@
 #include <cstdint>
 
 // The panel under the creature: its plate, a slow wash, six flow lines and
-// the drifting motes. Recomputed every frame from animationTime with an
-// integer hash: no images, no caches, nothing allocated per mote.
+// the drifting motes. The lines and motes are recomputed every frame from
+// animationTime with an integer hash, nothing allocated per mote. The plate
+// and wash change only with the size, the theme and the wash's one alpha
+// byte that follows the level, yet filling them is most of a frame's cost
+// in the software renderer: they are kept in an image until one of those
+// changes.
 
 using namespace jorv::qnt::ui::creature;
 using jorv::qnt::ui::ColourSlot;
@@ -55,22 +59,38 @@ void CreaturePlayPanel::drawBackground(juce::Graphics& g)
     const auto leftBlob = rawColour(ColourSlot::leftBlob);
     const auto rightBlob = rawColour(ColourSlot::rightBlob);
 
-    // 2: plate.
-    g.setColour(panel.withAlpha((juce::uint8) 0xF5));
-    g.fillRoundedRectangle(0.5f, 0.5f, std::max(0.0f, W - 1.0f), std::max(0.0f, H - 1.0f), 8.0f);
-
-    // 3, 4: wash.
+    // 2 to 4: plate and wash, from the cache while nothing they show has changed.
     const auto deep = deepened(surface.interpolatedWith(ink, 0.72f));
     const auto tint = panel.interpolatedWith(leftBlob, 0.10f).interpolatedWith(ink, 0.46f);
     const auto glow = green.interpolatedWith(text, 0.10f);
-    const auto top = surface.interpolatedWith(deep, 0.42f);
-    const auto bottom = ink.interpolatedWith(tint, 0.20f).withAlpha((juce::uint8) 0xF5);
-    juce::ColourGradient wash(top, 0.5f, 0.5f, bottom, W - 0.5f, H - 0.5f, false);
-    wash.addColour(0.28, atAlpha(glow.interpolatedWith(surface, 0.62f), 0.14f + 0.035f * e));
-    wash.addColour(0.58, leftBlob.interpolatedWith(deep, 0.42f).withAlpha((juce::uint8) 0x2B));
-    wash.addColour(0.83, rightBlob.interpolatedWith(tint, 0.35f).withAlpha((juce::uint8) 0x29));
-    g.setGradientFill(wash);
-    g.fillRoundedRectangle(1.5f, 1.5f, std::max(0.0f, W - 3.0f), std::max(0.0f, H - 3.0f), 8.0f);
+    const auto washAlpha = alphaByte(0.14f + 0.035f * e);
+    const std::array<juce::uint32, 10> key { (juce::uint32) getWidth(), (juce::uint32) getHeight(), surface.getARGB(), panel.getARGB(),
+                                             ink.getARGB(), text.getARGB(), green.getARGB(), leftBlob.getARGB(), rightBlob.getARGB(),
+                                             washAlpha };
+    if (key != backgroundCacheKey || ! backgroundCache.isValid())
+    {
+        if (backgroundCache.getWidth() != getWidth() || backgroundCache.getHeight() != getHeight())
+            backgroundCache = getWidth() > 0 && getHeight() > 0 ? juce::Image(juce::Image::ARGB, getWidth(), getHeight(), true) : juce::Image();
+        else
+            backgroundCache.clear(backgroundCache.getBounds());
+        if (backgroundCache.isValid())
+        {
+            juce::Graphics cg(backgroundCache);
+            cg.setColour(panel.withAlpha((juce::uint8) 0xF5));
+            cg.fillRoundedRectangle(0.5f, 0.5f, std::max(0.0f, W - 1.0f), std::max(0.0f, H - 1.0f), 8.0f);
+            const auto top = surface.interpolatedWith(deep, 0.42f);
+            const auto bottom = ink.interpolatedWith(tint, 0.20f).withAlpha((juce::uint8) 0xF5);
+            juce::ColourGradient wash(top, 0.5f, 0.5f, bottom, W - 0.5f, H - 0.5f, false);
+            wash.addColour(0.28, glow.interpolatedWith(surface, 0.62f).withAlpha(washAlpha));
+            wash.addColour(0.58, leftBlob.interpolatedWith(deep, 0.42f).withAlpha((juce::uint8) 0x2B));
+            wash.addColour(0.83, rightBlob.interpolatedWith(tint, 0.35f).withAlpha((juce::uint8) 0x29));
+            cg.setGradientFill(wash);
+            cg.fillRoundedRectangle(1.5f, 1.5f, std::max(0.0f, W - 3.0f), std::max(0.0f, H - 3.0f), 8.0f);
+        }
+        backgroundCacheKey = key;
+    }
+    if (backgroundCache.isValid())
+        g.drawImageAt(backgroundCache, 0, 0);
 
     // 5: six flow lines.
     const float Hh = H - 1.0f;

@@ -171,6 +171,8 @@ private:
     void drawBackground(juce::Graphics& g);
 
     std::unique_ptr<jorv::qnt::ui::CreatureInputSource> source;
+    juce::Image backgroundCache;
+    std::array<juce::uint32, 10> backgroundCacheKey {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CreaturePlayPanel)
 };

@@ -109,6 +109,30 @@ TEST_F(CreatureInputs, KeyTrackPulsesFollowHeldAndNewNotes)
     EXPECT_NEAR(p.keyTrackPulses[0], 0.66f, 1.0e-6f);
 }
 
+// A tap's highlight eases toward the target of its state: 0.46 of the gap a
+// tick rising and 0.165 falling for the glow, 0.52 and 0.235 for the halo.
+TEST_F(CreatureInputs, TapHighlightsEaseTowardTheirStatesTargets)
+{
+    const struct { const char* state; int CreaturePlayPanel::*member; float glow, halo; } cases[] {
+        { "hovered", &CreaturePlayPanel::hoverTapIndex, 0.44f, 0.04f },
+        { "pressed", &CreaturePlayPanel::pressedTapIndex, 0.86f, 0.34f },
+        { "grabbed", &CreaturePlayPanel::sculptTapIndex, 1.0f, 0.94f },
+    };
+    for (const auto& c : cases)
+    {
+        auto& p = makePanel();
+        p.*(c.member) = 4;
+        refreshTimes(1);
+        EXPECT_NEAR(p.tapGrabGlow[4], 0.46f * c.glow, 1.0e-6f) << c.state;
+        EXPECT_NEAR(p.tapGrabHalo[4], 0.52f * c.halo, 1.0e-6f) << c.state;
+        EXPECT_EQ(p.tapGrabGlow[3], 0.0f) << c.state;
+        p.*(c.member) = -1;
+        refreshTimes(1);
+        EXPECT_NEAR(p.tapGrabGlow[4], 0.46f * c.glow * (1.0f - 0.165f), 1.0e-6f) << c.state;
+        EXPECT_NEAR(p.tapGrabHalo[4], 0.52f * c.halo * (1.0f - 0.235f), 1.0e-6f) << c.state;
+    }
+}
+
 // Silence: each follower decays by its own factor a tick.
 TEST_F(CreatureInputs, FollowersDecayInSilence)
 {
