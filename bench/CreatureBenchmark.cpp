@@ -10,6 +10,7 @@
 //
 // jorvqnt_creature_bench [seconds per case, default 5]
 
+#include "bench/BenchmarkConfigurations.h"
 #include "editor/JorvQNTEditor.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
@@ -17,7 +18,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <ctime>
 #include <thread>
 
 namespace juce
@@ -27,12 +27,7 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
-}
+using jorv::qnt::bench::threadCpuSeconds;
 
 void pumpFor(double milliseconds)
 {
