@@ -1,6 +1,7 @@
 #include "editor/creature/CreatureColours.h"
 #include "editor/creature/CreatureMaths.h"
 #include "editor/creature/CreaturePlayPanel.h"
+#include "editor/style/Fonts.h"
 
 // One body side: the translucent body with its glows and rims, hued by the
 // theme's blob colour of the side and shaded by the shared filters. The tap
@@ -30,7 +31,7 @@ juce::ColourGradient linear(juce::Point<float> from, juce::Point<float> to)
     return gradient;
 }
 
-const juce::PathStrokeType roundStroke(float thickness)
+juce::PathStrokeType roundStroke(float thickness)
 {
     return juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 }
@@ -172,7 +173,7 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     // 13: the side letter, centred under the body.
     const auto letterColour = rawColour(s == 0 ? ColourSlot::leftBlob : ColourSlot::rightBlob).interpolatedWith(text, 0.34f);
     g.setColour(atAlpha(letterColour, A * (va ? 0.72f : 0.3f)));
-    g.setFont(juce::Font(11.0f, juce::Font::bold));
+    g.setFont(jorv::qnt::ui::uiFont(11.0f, true));
     g.drawText(s == 0 ? "L" : "R", juce::Rectangle<float>(C.x - 14.0f, bounds.getBottom() + 4.0f, 28.0f, 18.0f),
                juce::Justification::centred, false);
 }
