@@ -1,27 +1,61 @@
 #include "editor/creature/CreaturePlayPanel.h"
 
 #include "plugin/core/ParameterIds.h"
-#include "plugin/engine/MainSideControlStore.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-CreaturePlayPanel::CreaturePlayPanel(jorv::qnt::EditorConnection& connectionToUse) : connection(connectionToUse)
+CreaturePlayPanel::CreaturePlayPanel(jorv::qnt::EditorConnection& connectionToUse)
+    : source(std::make_unique<jorv::qnt::ui::ConnectionCreatureSource>(connectionToUse))
 {
-    setName("PLAY");
-    refreshFromProcessor();
+    millisecondClock = jorv::qnt::systemMillisecondClock;
+    construct();
 }
 
-CreaturePlayPanel::~CreaturePlayPanel() = default;
-
-void CreaturePlayPanel::paint(juce::Graphics& g) { paintPlate(g, *this); }
-
-void CreaturePlayPanel::refreshFromProcessor()
+CreaturePlayPanel::CreaturePlayPanel(std::unique_ptr<jorv::qnt::ui::CreatureInputSource> sourceToUse, jorv::qnt::MillisecondClock clock)
+    : source(std::move(sourceToUse))
 {
-    auto& state = connection.getValueTreeState();
+    millisecondClock = clock ? std::move(clock) : jorv::qnt::MillisecondClock(jorv::qnt::systemMillisecondClock);
+    construct();
+}
+
+void CreaturePlayPanel::construct()
+{
+    setName("PLAY");
+    setOpaque(false);
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+
     for (size_t i = 0; i < coreValues.size(); ++i)
-        if (const auto* raw = state.getRawParameterValue(jorv::qnt::coreParameterIds[i]))
-            coreValues[i] = raw->load();
-    modulation = connection.readModulationDisplayBlock();
-    mainSide = connection.getMainSideControlStore().getMainSideControlSnapshot();
-    tapDisplay = connection.getTapDisplaySnapshot();
+        coreValues[i] = readParameterPlainValue(jorv::qnt::coreParameterIds[i], 0.0f);
+    leftCoreValues = coreValues;
+    rightCoreValues = coreValues;
+
+    initialiseSlimeFields();
+    refreshFromProcessor();
+    updateSlimeFields(1.0f / 60.0f);
+
+    lastAudioBlockCounter = source->getAudioBlockCounter();
+    lastAudioBlockChangeMs = millisecondClock();
+    wakeAnimation();
+}
+
+CreaturePlayPanel::~CreaturePlayPanel()
+{
+    // A gesture cut short by the editor closing still commits its history step.
+    endTapSculptGesture();
+    endBodyParameterGesture();
+    stopTimer();
+}
+
+void CreaturePlayPanel::visibilityChanged()
+{
+    if (isVisible())
+    {
+        idleRefreshDone = false;
+        wakeAnimation();
+        return;
+    }
+    pressedTapIndex = -1;
+    pressedBodySide = -1;
+    pressPosition = {};
+    endTapSculptGesture();
+    endBodyParameterGesture();
+    clearHover();
 }

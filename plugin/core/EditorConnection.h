@@ -72,5 +72,12 @@ public:
     // ---- Main view: the XY morph corners that edits of the main-view
     // controls also program while the morph is on.
     virtual MorphCorners& getMorphCorners() = 0;
+
+    // ---- Play view (the creature): the activity of the latest block, whether
+    // audio is really flowing, and how the stereo picture is shown.
+    virtual AudioActivitySnapshot getAudioActivity() const = 0;
+    virtual bool isAudioBypassed() const = 0;
+    virtual bool isProcessingSuspended() const = 0;
+    virtual bool isStereoMirrorVisualSwapped() const = 0;
 };
 } // namespace jorv::qnt

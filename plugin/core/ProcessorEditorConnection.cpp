@@ -49,4 +49,9 @@ TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const
 void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.getAudioEngine().setEditorShowingModulation(showing); }
 
 MorphCorners& ProcessorEditorConnection::getMorphCorners() { return processor.getMorphCorners(); }
+
+AudioActivitySnapshot ProcessorEditorConnection::getAudioActivity() const { return processor.getAudioEngine().getAudioActivity(); }
+bool ProcessorEditorConnection::isAudioBypassed() const { return processor.getAudioEngine().isAudioBypassed(); }
+bool ProcessorEditorConnection::isProcessingSuspended() const { return processor.isSuspended(); }
+bool ProcessorEditorConnection::isStereoMirrorVisualSwapped() const { return processor.getAudioEngine().stereoMirrorVisualSwapped; }
 } // namespace jorv::qnt

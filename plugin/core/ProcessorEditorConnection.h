@@ -44,6 +44,11 @@ public:
 
     MorphCorners& getMorphCorners() override;
 
+    AudioActivitySnapshot getAudioActivity() const override;
+    bool isAudioBypassed() const override;
+    bool isProcessingSuspended() const override;
+    bool isStereoMirrorVisualSwapped() const override;
+
 private:
     JorvQNTAudioProcessor& processor;
 };

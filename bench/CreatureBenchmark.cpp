@@ -1,0 +1,132 @@
+// Measures what the play view's creature costs the message thread: the
+// editor at its default 1320 x 920 in play mode, in a real window on the X
+// display (JUCE's software renderer), with an audio thread rendering blocks
+// at the real-time pace (48 kHz, 128 samples). Prints the message thread's
+// CPU time per second of wall time (percent of one core) for:
+//   resting      - the default patch, the creature breathing with the audio;
+//   moving twin  - width, mix and both width lanes automated every block,
+//                  as a host's automation sets them before each block;
+//   audio stopped - no blocks for 1300 ms plus a tick: the creature idles.
+//
+// jorvqnt_creature_bench [seconds per case, default 5]
+
+#include "bench/BenchmarkConfigurations.h"
+#include "editor/JorvQNTEditor.h"
+#include "plugin/core/JorvQNTProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using jorv::qnt::bench::threadCpuSeconds;
+
+void pumpFor(double milliseconds)
+{
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    while (juce::Time::getMillisecondCounterHiRes() - start < milliseconds)
+        if (! juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
+// Percent of one core the message thread spent over `seconds` of dispatching.
+double measure(double seconds)
+{
+    const double cpuStart = threadCpuSeconds();
+    const double wallStart = juce::Time::getMillisecondCounterHiRes();
+    pumpFor(seconds * 1000.0);
+    const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+    return 100.0 * (threadCpuSeconds() - cpuStart) / wall;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? juce::jmax(1.0, juce::String(argv[1]).getDoubleValue()) : 5.0;
+    juce::ScopedJuceInitialiser_GUI init;
+
+    const auto prefs = juce::File::createTempFile(".json");
+    ::setenv("JORVQNT_UI_PREFS_FILE_FOR_TESTS", prefs.getFullPathName().toRawUTF8(), 1);
+
+    JorvQNTAudioProcessor processor;
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 128;
+    processor.prepareToPlay(sampleRate, blockSize);
+
+    std::atomic<bool> running { true }, playing { true }, automate { false };
+    auto* width = processor.getValueTreeState().getParameter("width");
+    auto* mix = processor.getValueTreeState().getParameter("mix");
+    auto* laneLeft = processor.getValueTreeState().getParameter("laneLeft");
+    auto* laneRight = processor.getValueTreeState().getParameter("laneRight");
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(4, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random(1);
+        const auto period = std::chrono::duration<double>(blockSize / sampleRate);
+        auto next = std::chrono::steady_clock::now();
+        double t = 0.0;
+        while (running.load())
+        {
+            if (playing.load())
+            {
+                if (automate.load())
+                {
+                    // Slow sweeps, a few seconds each, out of step with each other.
+                    width->setValue((float) (0.5 + 0.5 * std::sin(t * 1.3)));
+                    mix->setValue((float) (0.5 + 0.5 * std::sin(t * 0.9 + 1.0)));
+                    laneLeft->setValue((float) (0.5 + 0.5 * std::sin(t * 1.7 + 2.0)));
+                    laneRight->setValue((float) (0.5 + 0.5 * std::sin(t * 1.1 + 3.0)));
+                }
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample(c, i, 0.1f * (random.nextFloat() * 2.0f - 1.0f));
+                processor.processBlock(buffer, midi);
+                t += blockSize / sampleRate;
+            }
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
+    });
+
+    int status = 0;
+    {
+        auto editor = std::make_unique<JorvQNTAudioProcessorEditor>(processor, processor.getEditorConnection());
+        editor->setUiMode(JorvQNTAudioProcessorEditor::playUiMode, false);
+        editor->setSize(1320, 920);
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible(true);
+        pumpFor(1000.0);
+        if (editor->getPeer() == nullptr)
+        {
+            std::fprintf(stderr, "no window; is $DISPLAY set?\n");
+            status = 1;
+        }
+        else
+        {
+            std::printf("message thread CPU, %% of one core, editor %d x %d in play mode, real window, %.0f s a case:\n",
+                        editor->getWidth(), editor->getHeight(), seconds);
+            std::printf("  resting        %6.2f\n", measure(seconds));
+            automate.store(true);
+            std::printf("  moving twin    %6.2f\n", measure(seconds));
+            automate.store(false);
+            playing.store(false);
+            pumpFor(1300.0 + 250.0 + 50.0);
+            const bool idle = editor->creaturePanel->idleTimerMode;
+            std::printf("  audio stopped  %6.2f   (creature %s)\n", measure(seconds), idle ? "idle at 250 ms" : "still animating");
+        }
+    }
+
+    running.store(false);
+    audio.join();
+    prefs.deleteFile();
+    return status;
+}
