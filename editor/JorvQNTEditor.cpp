@@ -63,7 +63,6 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& o
 {
     inputMeter.setName("INPUT");
     outputMeter.setName("OUTPUT");
-    laneRail.setName("WIDTH LANES");
     feedbackFilterPlane.setName("FEEDBACK FILTER");
     inputFilterPlane.setName("INPUT FILTER");
     const std::array<std::pair<CoreSidePad*, const char*>, 5> pads { { { &delayPad, "DELAY" }, { &depthPad, "DEPTH" },
@@ -192,7 +191,6 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& o
     updateCoreTooltips();
     refreshTapGlobalKnobsFromProcessor();
     refreshMainSidePadsFromProcessor();
-    refreshLaneRailFromProcessor();
     for (auto& page : lfoPanels)
         page->refreshDynamicTooltips(connection.getCurrentBpm());
     envPanel->refreshDynamicTooltips();

@@ -3,6 +3,7 @@
 
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/ValueTexts.h"
+#include "plugin/modulation/MorphCorners.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/taps/CustomTapMap.h"
 
@@ -36,13 +37,29 @@ void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int s
             connection.getCustomTapMap().setCustomTapSkewForScope(writeScope, amount);
     };
     const auto t = connection.getCustomTapMap().getCustomTapSnapshot();
+    const float global = isSpread ? t.spread : t.skew;
+
+    // The morph corner being programmed takes the global, or the side's
+    // offset from it as asked for (unclamped).
+    const auto programCorner = [this, isSpread, s](float slotValue)
+    {
+        const int corner = activeMorphCornerForProgramming();
+        if (corner < 0 || corner > 3)
+            return;
+        connection.getMorphCorners().programMorphCornerValue(corner, jorv::qnt::tapglobal::morphSlot(isSpread, s),
+                                                             std::isfinite(slotValue) ? slotValue : 0.0f);
+        programmedMorphCorner = corner;
+    };
 
     if (s != 0)
     {
-        write(s, v - (isSpread ? t.spread : t.skew));
+        write(s, v - global);
+        programCorner(v - global);
         return;
     }
     write(0, v);
+    programCorner(isSpread ? connection.getCustomTapMap().getCustomTapSnapshot().spread
+                           : connection.getCustomTapMap().getCustomTapSnapshot().skew);
     if (shiftMove)
     {
         // Linking drops the side offsets; a Shift-move keeps them.
@@ -144,7 +161,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
             knob.setValue(result, juce::dontSendNotification);
             refreshTapGlobalKnobsFromProcessor();
         }
-        programmedMorphCorner = -1;
+        commitActiveMorphCornerProgramEdit();
         connection.getEditorHistory().commitEditorHistoryAction(historyName);
         showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), false);
         releaseReadoutAfter(700.0);
@@ -172,4 +189,59 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.addMouseListener(this, false);
     pad.setVisible(true);
+    installTapGlobalKnobHandlers(knob, isSpread);
+}
+
+// The SPREAD and SKEW knobs edit the scope the map was last given, so after a
+// side edit on the pad the knob edits that side. Edits outside a drag (the
+// double-click default, wheel, keys) are named undo steps of their own.
+void JorvQNTAudioProcessorEditor::installTapGlobalKnobHandlers(juce::Slider& knob, bool isSpread)
+{
+    const juce::String historyName = isSpread ? "Edit tap spread" : "Edit tap skew";
+    const auto mapScope = [this, isSpread]
+    {
+        const auto t = connection.getCustomTapMap().getCustomTapSnapshot();
+        return juce::jlimit(0, 2, (int) (isSpread ? t.spreadScope : t.skewScope));
+    };
+
+    knob.onDragStart = [this, &knob, historyName]
+    {
+        tapGlobalGestureActive = true;
+        programmedMorphCorner = -1;
+        connection.getEditorHistory().prepareEditorHistoryAction();
+        connection.getUndoManager().beginNewTransaction(historyName);
+        showCoreDragReadout(knob, true);
+    };
+
+    knob.onValueChange = [this, &knob, isSpread, historyName, mapScope]
+    {
+        if (syncingTapGlobals)
+            return;
+        if (! tapGlobalGestureActive)
+            connection.getUndoManager().beginNewTransaction(historyName);
+        connection.getCustomTapMap().setCustomTapMapActive(true);
+        setTapGlobalValueForScope(isSpread, mapScope(), (float) knob.getValue(), false);
+        showCoreDragReadout(knob, tapGlobalGestureActive);
+    };
+
+    knob.onDragEnd = [this, &knob, isSpread, historyName, mapScope]
+    {
+        const int s = mapScope();
+        const float v = (float) knob.getValue();
+        const float result = juce::jlimit(-1.0f, 1.0f, std::abs(v) > 0.1f || realtimeModifiers().isShiftDown() ? v : 0.0f);
+        if (std::abs(result - v) > 0.0001f)
+        {
+            setTapGlobalValueForScope(isSpread, s, result, false);
+            knob.setValue(result, juce::dontSendNotification);
+            refreshTapGlobalKnobsFromProcessor();
+        }
+        tapGlobalGestureActive = false;
+        commitActiveMorphCornerProgramEdit();
+        connection.getEditorHistory().commitEditorHistoryAction(historyName);
+        if (dragReadoutSlider != nullptr)
+        {
+            dragReadoutSticky = false;
+            dragReadoutHideAtMs = millisecondClock() + 700.0;
+        }
+    };
 }

@@ -117,14 +117,14 @@ TEST_F(EditorWidthPad, APlainWidthDragRejoinsTheLanesAndTheDisplayGlides)
     EXPECT_TRUE(gestures.allClosed());
 
     // The displayed lanes left 20 toward t(100) = 13.5 and settle there.
-    ASSERT_TRUE(e.laneRejoinActive);
-    EXPECT_TRUE(e.laneRejoinLeftActive && e.laneRejoinRightActive);
-    EXPECT_LT(e.laneRejoinLeftValue, 20.0f);
-    EXPECT_GT(e.laneRejoinLeftValue, 13.5f);
-    EXPECT_NEAR(e.widthPad.leftValue, e.laneRejoinLeftValue, 0.001f) << "the pad shows the glide";
-    for (int tick = 0; tick < 40 && e.laneRejoinActive; ++tick)
+    ASSERT_TRUE(e.laneRejoinGlide.active);
+    EXPECT_TRUE(e.laneRejoinGlide.leftOn && e.laneRejoinGlide.rightOn);
+    EXPECT_LT(e.laneRejoinGlide.left, 20.0f);
+    EXPECT_GT(e.laneRejoinGlide.left, 13.5f);
+    EXPECT_NEAR(e.widthPad.leftValue, e.laneRejoinGlide.left, 0.001f) << "the pad shows the glide";
+    for (int tick = 0; tick < 40 && e.laneRejoinGlide.active; ++tick)
         e.advanceLaneRejoin();
-    EXPECT_FALSE(e.laneRejoinActive);
+    EXPECT_FALSE(e.laneRejoinGlide.active);
 }
 
 TEST_F(EditorWidthPad, APlainWidthDragWithoutSplitLanesStartsNoGlide)
@@ -135,7 +135,7 @@ TEST_F(EditorWidthPad, APlainWidthDragWithoutSplitLanesStartsNoGlide)
     m.drag({ xAt(0.5f), yFor(60.0f) });
     m.release({ xAt(0.5f), yFor(60.0f) });
     EXPECT_NEAR(plainValue("width"), 60.0f, 0.01f);
-    EXPECT_FALSE(e.laneRejoinActive);
+    EXPECT_FALSE(e.laneRejoinGlide.active);
     EXPECT_EQ(lastStepName(), "Edit width");
 }
 
@@ -155,13 +155,13 @@ TEST_F(EditorWidthPad, AShiftDragScalesBothLanesWithTheWidth)
         PadMouse m { e.widthPad };
         const juce::Point<float> start { xAt(0.5f), 60.0f };
         m.press(start, shiftLeft);
-        EXPECT_FALSE(e.widthShiftGestureActive) << "a Shift press alone is not yet a drag";
+        EXPECT_FALSE(e.widthShiftScaling) << "a Shift press alone is not yet a drag";
         m.drag(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
-        EXPECT_TRUE(e.widthShiftGestureActive);
+        EXPECT_TRUE(e.widthShiftScaling);
         EXPECT_TRUE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
         m.release(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
 
-        EXPECT_FALSE(e.widthShiftGestureActive);
+        EXPECT_FALSE(e.widthShiftScaling);
         EXPECT_FALSE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
         EXPECT_EQ(historySize(), before + 1);
         EXPECT_EQ(lastStepName(), "Scale lanes with width");
@@ -191,7 +191,7 @@ TEST_F(EditorWidthPad, AShiftClickInPlaceOnlyShowsTheHint)
     EXPECT_EQ(historySize(), before);
     EXPECT_TRUE(gestures.written.empty());
     EXPECT_TRUE(gestures.begun.empty());
-    EXPECT_FALSE(e.widthShiftGestureActive);
+    EXPECT_FALSE(e.widthShiftScaling);
     EXPECT_NEAR(processor.getMainSideControlStore().getMainSideControlSnapshot().leftValues[4], 20.0f, 0.01f);
 }
 
@@ -267,5 +267,5 @@ TEST_F(EditorWidthPad, HoverShowsTheZoneUnderThePointer)
     e.widthPad.mouseMove(eventOn(e.widthPad, { xAt(0.5f), 50.0f }, juce::ModifierKeys()));
     EXPECT_TRUE(e.readoutMessage.startsWith("WIDTH L+R")) << e.readoutMessage;
     e.widthPad.mouseMove(eventOn(e.widthPad, { xAt(0.9f), 50.0f }, juce::ModifierKeys()));
-    EXPECT_TRUE(e.readoutMessage.contains("LANE R")) << e.readoutMessage;
+    EXPECT_TRUE(e.readoutMessage.startsWith("R ") && e.readoutMessage.contains(" / R ")) << e.readoutMessage;
 }

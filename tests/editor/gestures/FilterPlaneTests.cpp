@@ -70,7 +70,7 @@ TEST(FilterPlane, ABandDragSetsTheCentreAndTheWidthAndKeepsTheWidthAtTheEnds)
         plane.setFromPoint({ c.x, c.y }, Plane::band);
         EXPECT_NEAR(steps.lastLow, c.low, 0.01f) << c.x << ", " << c.y;
         EXPECT_NEAR(steps.lastHigh, c.high, 0.01f) << c.x << ", " << c.y;
-        EXPECT_FLOAT_EQ(plane.lowpassEdge, steps.lastLow);
+        EXPECT_FLOAT_EQ(plane.lowPass, steps.lastLow);
     }
 }
 
@@ -78,29 +78,29 @@ TEST(FilterPlane, AnEdgeNeverPassesTheOther)
 {
     Plane plane;
     sizePlot(plane, false);
-    plane.lowpassEdge = 80.0f;
-    plane.highpassEdge = 30.0f;
+    plane.lowPass = 80.0f;
+    plane.highPass = 30.0f;
     plane.setFromPoint({ xFor(10.0f), 50.0f }, Plane::upperEdge);
-    EXPECT_FLOAT_EQ(plane.lowpassEdge, 30.0f);
-    plane.lowpassEdge = 80.0f;
+    EXPECT_FLOAT_EQ(plane.lowPass, 30.0f);
+    plane.lowPass = 80.0f;
     plane.setFromPoint({ xFor(120.0f), 50.0f }, Plane::lowerEdge);
-    EXPECT_FLOAT_EQ(plane.highpassEdge, 80.0f);
-    EXPECT_FLOAT_EQ(plane.lowpassEdge, 80.0f);
+    EXPECT_FLOAT_EQ(plane.highPass, 80.0f);
+    EXPECT_FLOAT_EQ(plane.lowPass, 80.0f);
 }
 
 TEST(FilterPlane, APressTakesTheNearHandleOrTheBand)
 {
     Plane plane;
     sizePlot(plane, false);
-    plane.lowpassEdge = 100.0f;
-    plane.highpassEdge = 20.0f;
+    plane.lowPass = 100.0f;
+    plane.highPass = 20.0f;
     const float y = bandYFor(80.0f, 8.0f);
     EXPECT_EQ(plane.targetForPress({ xFor(100.0f), y }), Plane::upperEdge);
     EXPECT_EQ(plane.targetForPress({ xFor(20.0f) + 5.0f, y }), Plane::lowerEdge);
     EXPECT_EQ(plane.targetForPress({ xFor(60.0f), y }), Plane::band);
 
     // Handles on top of each other: the side of the press decides.
-    plane.lowpassEdge = plane.highpassEdge = 50.0f;
+    plane.lowPass = plane.highPass = 50.0f;
     const float top = bandYFor(0.0f, 8.0f) < 8.0f ? 8.0f : bandYFor(8.0f, 8.0f);
     EXPECT_EQ(plane.targetForPress({ xFor(50.0f) + 3.0f, top }), Plane::upperEdge);
     EXPECT_EQ(plane.targetForPress({ xFor(50.0f) - 3.0f, top }), Plane::lowerEdge);
@@ -193,7 +193,7 @@ TEST_F(EditorFilterPlane, AnEdgeDragWritesAndGesturesThatEdgeAlone)
 {
     auto& e = open();
     auto& plane = e.feedbackFilterPlane;
-    const float low = plane.lowpassEdge, high = plane.highpassEdge;
+    const float low = plane.lowPass, high = plane.highPass;
     const float y = bandYFor(std::min(127.0f, low - high), 8.0f);
     ASSERT_EQ(plane.targetForPress({ xFor(low), y }), Plane::upperEdge);
 
@@ -220,8 +220,8 @@ class FilterPlaneReadout : public LocaleIndependentTest
 
 TEST_P(FilterPlaneReadout, NamesTheWindow)
 {
-    const Editor::FilterPlaneWiring feedback { "lowpass", "highpass", nullptr, "", "FEEDBACK FILTER  ", true };
-    const Editor::FilterPlaneWiring input { "inputFilter", "inputHighpass", nullptr, "", "INPUT FILTER  ", false };
+    const Editor::FilterPlaneWiring feedback { "lowpass", "highpass", nullptr, "", "FEEDBACK FILTER  ", true, 6, 7 };
+    const Editor::FilterPlaneWiring input { "inputFilter", "inputHighpass", nullptr, "", "INPUT FILTER  ", false, 8, 10 };
     struct Case
     {
         const Editor::FilterPlaneWiring* wiring;
