@@ -235,6 +235,10 @@ JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
         knob->onDragEnd = nullptr;
         caption->onTextChange = nullptr;
     }
+    // A filter plane's drag ends with its host gestures and its history step.
+    for (auto* plane : { static_cast<FilterPlane*>(&feedbackFilterPlane), static_cast<FilterPlane*>(&inputFilterPlane) })
+        if (plane->onGestureEnd)
+            plane->onGestureEnd();
     // A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
     connection.getMainSideControlStore().endWidthLaneGestureOfClosingEditor();
     connection.setEditorShowingModulation(false);
