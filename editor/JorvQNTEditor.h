@@ -508,9 +508,6 @@ public:
     bool inputFilterGestureActive = false;
     bool filterLabelEditsHighpass = false;
     bool inputFilterLabelEditsHighpass = false;
-    bool spreadGestureActive = false;
-    bool skewGestureActive = false;
-    int tapGlobalGestureScope = -1;
     // A SPREAD or SKEW gesture runs; per amount, whether it edited the linked
     // column and whether that edit was a Shift-move.
     bool tapGlobalGestureActive = false;

@@ -57,23 +57,13 @@ void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int s
         programCorner(v - global);
         return;
     }
-    write(0, v);
+    // A plain linked edit reunites the sides; a Shift-move carries them along.
+    if (shiftMove)
+        connection.getCustomTapMap().moveCustomTapGlobalKeepingSides(isSpread, v);
+    else
+        write(0, v);
     programCorner(isSpread ? connection.getCustomTapMap().getCustomTapSnapshot().spread
                            : connection.getCustomTapMap().getCustomTapSnapshot().skew);
-    if (shiftMove)
-    {
-        // Linking drops the side offsets; a Shift-move keeps them.
-        if (isSpread)
-        {
-            connection.getCustomTapMap().setCustomTapSpreadLeftOffset(t.spreadLeftOffset);
-            connection.getCustomTapMap().setCustomTapSpreadRightOffset(t.spreadRightOffset);
-        }
-        else
-        {
-            connection.getCustomTapMap().setCustomTapSkewLeftOffset(t.skewLeftOffset);
-            connection.getCustomTapMap().setCustomTapSkewRightOffset(t.skewRightOffset);
-        }
-    }
 }
 
 void JorvQNTAudioProcessorEditor::showTapGlobalPadReadout(const juce::String& name, int scope, float amount, bool held)
