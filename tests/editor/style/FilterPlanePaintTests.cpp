@@ -25,6 +25,20 @@ using InputPlane = JorvQNTEditorTypes::InputFilterPlane;
 // the input plane's 118 x 112 plot is y 6..106.
 void sizePlane(Plane& plane, bool input) { plane.setBounds(0, 0, 118, input ? 112 : 116); }
 
+// A feedback or an input plane, sized as above and showing a window.
+struct WindowPlane
+{
+    WindowPlane(bool input, float lowPass, float highPass) : plane(input ? (Plane&) inputPlane : feedbackPlane)
+    {
+        sizePlane(plane, input);
+        plane.lowPass = lowPass;
+        plane.highPass = highPass;
+    }
+    InputPlane inputPlane;
+    Plane feedbackPlane;
+    Plane& plane;
+};
+
 struct FillProbe
 {
     const char* what;
@@ -59,12 +73,8 @@ TEST_F(FilterPlanePaint, TheResponseFillIsTheLayersComposedInTheWindowsColour)
     };
     for (const auto& p : probes)
     {
-        InputPlane inputPlane;
-        Plane feedbackPlane;
-        Plane& plane = p.input ? inputPlane : feedbackPlane;
-        sizePlane(plane, p.input);
-        plane.lowPass = p.lowPass;
-        plane.highPass = p.highPass;
+        WindowPlane window(p.input, p.lowPass, p.highPass);
+        auto& plane = window.plane;
         const auto expected = test::composed({ { surface, (float) 0x57 / 255.0f },
                                                { test::brighterByRule(surface, 0.04f), (float) 0x85 / 255.0f },
                                                { p.curve, (float) p.fillAlpha / 255.0f } });
@@ -145,12 +155,8 @@ TEST_F(FilterPlanePaint, PlaneAndPadStatesAsPictures)
     };
     for (const auto& s : states)
     {
-        InputPlane inputPlane;
-        Plane feedbackPlane;
-        Plane& plane = s.input ? inputPlane : feedbackPlane;
-        sizePlane(plane, s.input);
-        plane.lowPass = s.lowPass;
-        plane.highPass = s.highPass;
+        WindowPlane window(s.input, s.lowPass, s.highPass);
+        auto& plane = window.plane;
         plane.dragging = s.dragging;
         plane.gestureTarget = s.target;
         plane.visualAccessibilityMode = s.visualAccess;
