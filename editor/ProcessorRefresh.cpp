@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/TapGlobalTargets.h"
 
 #include "editor/GainTexts.h"
 #include "editor/RawParameterReads.h"
@@ -32,7 +33,6 @@ float padUnits(float v) { return JorvQNTEditorTypes::TapGlobalPad::padValueOfAmo
 
 float virtualPadUnits(float v) { return std::isfinite(v) ? (v + 1.0f) * 63.5f : 63.5f; }
 
-const char* scopeCaption(int scope) { return scope == 1 ? "L" : (scope == 2 ? "R" : "L+R"); }
 } // namespace
 
 void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememberedIdentity)
@@ -271,9 +271,9 @@ void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
                       std::abs(t.effectiveSkewLeft - t.skew) > 0.002f, std::abs(t.effectiveSkewRight - t.skew) > 0.002f);
     skewPad.setVirtualSideValues(virtualPadUnits(t.skew + t.skewLeftOffset), virtualPadUnits(t.skew + t.skewRightOffset));
 
-    spreadScopeLabel.setText(scopeCaption(spreadScope), juce::dontSendNotification);
+    spreadScopeLabel.setText(jorv::qnt::tapglobal::customTapScopeName(spreadScope), juce::dontSendNotification);
     spreadScopeLabel.setTooltip(customTapScopeTooltip("SPREAD", spreadScope));
-    skewScopeLabel.setText(scopeCaption(skewScope), juce::dontSendNotification);
+    skewScopeLabel.setText(jorv::qnt::tapglobal::customTapScopeName(skewScope), juce::dontSendNotification);
     skewScopeLabel.setTooltip(customTapScopeTooltip("SKEW", skewScope));
     spreadScopeLabel.repaint();
     skewScopeLabel.repaint();

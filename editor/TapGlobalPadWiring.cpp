@@ -18,11 +18,6 @@
 namespace
 {
 using jorv::qnt::clampedMainSideScope;
-juce::String scopeName(int scope)
-{
-    const int s = clampedMainSideScope(scope);
-    return s == 1 ? "L" : (s == 2 ? "R" : "L+R");
-}
 } // namespace
 
 void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int scope, float value, bool shiftMove)
@@ -77,7 +72,7 @@ void JorvQNTAudioProcessorEditor::showTapGlobalPadReadout(const juce::String& na
         descriptor = std::abs(amount) <= 0.025f ? "tap timing centred" : (amount > 0.0f ? "taps lean late" : "taps lean early");
     const bool split = spread ? spreadPad.hasSideSplit() : (skew && skewPad.hasSideSplit());
 
-    auto text = n + " " + scopeName(scope) + " " + jorv::qnt::formatFixed(amount, 2);
+    auto text = n + " " + jorv::qnt::tapglobal::customTapScopeName(scope) + " " + jorv::qnt::formatFixed(amount, 2);
     if (descriptor.isNotEmpty())
         text << " / " << descriptor;
     if (split)

@@ -9,6 +9,13 @@
 // morph capture slot.
 namespace jorv::qnt::tapglobal
 {
+// The scope's tag: "L+R", "L" or "R" (out-of-range scopes clamped first).
+inline juce::String customTapScopeName(int scope)
+{
+    const int s = clampedMainSideScope(scope);
+    return s == 1 ? "L" : (s == 2 ? "R" : "L+R");
+}
+
 inline int destination(bool isSpread, int scope)
 {
     static constexpr int spreadDestinations[] { 12, 14, 15 };
