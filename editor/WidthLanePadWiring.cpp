@@ -211,9 +211,7 @@ void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(
         }
     }
 
-    const float w = juce::jlimit(0.0f, 127.0f, std::isfinite(width) ? width : 88.0f);
-    connection.setParameterPlainValue("width", w, withGesture);
-    connection.getMainSideControlStore().clearMainSideControlOverrides(mainSideWidthControl, withGesture);
+    connection.getMainSideControlStore().rejoinWidthLanesToWidthFromEditor(width, withGesture);
 
     refreshMainSidePadsFromProcessor();
     updateCoreTooltips();

@@ -7,9 +7,12 @@
 
 #include "editor/LaneReadoutText.h"
 #include "editor/WidthLaneScaling.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
+#include "support/StateTestSupport.h"
 
 #include <cmath>
 
@@ -400,4 +403,31 @@ TEST_F(EditorWidthPad, ClosingTheEditorMidShiftDragEndsTheLaneGestureAndTheHostG
     EXPECT_TRUE(gestures.allClosed());
     const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
     EXPECT_NEAR(s.leftValues[4], 63.5f, 0.05f) << "the lanes stay where the drag left them";
+}
+
+TEST_F(EditorWidthPad, APlainWidthDragRecordsTheWidthButNotTheLanesItRejoins)
+{
+    auto& e = open();
+    splitLanesAt20(e);
+    processor.getMotionRecorder().setMotionRecordArmed(true);
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.5f), yFor(88.0f) });
+    m.drag({ xAt(0.5f), yFor(100.0f) });
+    m.release({ xAt(0.5f), yFor(100.0f) });
+
+    const auto recorded = [this](const char* id)
+    {
+        for (const auto& lane : JorvQNTStateTestAccess::motionEditLanes(processor))
+            if (lane.parameterId == id && (lane.hasMotion || lane.recording))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(recorded("width"));
+    EXPECT_FALSE(recorded("laneLeft"));
+    EXPECT_FALSE(recorded("laneRight"));
+    const auto published = processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot();
+    EXPECT_FALSE(published.active);
+    EXPECT_NEAR(published.width, 100.0f, 0.01f);
+    EXPECT_FLOAT_EQ(published.laneLeft, 63.5f);
+    processor.getMotionRecorder().setMotionRecordArmed(false);
 }
