@@ -18,25 +18,25 @@ namespace
 {
 namespace ui = jorv::qnt::ui;
 namespace test = jorv::qnt::test;
-using Plane = JorvQNTEditorTypes::FilterPlane;
-using InputPlane = JorvQNTEditorTypes::InputFilterPlane;
+using PaintedPlane = JorvQNTEditorTypes::FilterPlane;
+using PaintedInputPlane = JorvQNTEditorTypes::InputFilterPlane;
 
 // A 118 x 116 feedback plane has its plot at x 9..109, y 8..108, baseline 101;
 // the input plane's 118 x 112 plot is y 6..106.
-void sizePlane(Plane& plane, bool input) { plane.setBounds(0, 0, 118, input ? 112 : 116); }
+void sizePlane(PaintedPlane& plane, bool input) { plane.setBounds(0, 0, 118, input ? 112 : 116); }
 
 // A feedback or an input plane, sized as above and showing a window.
 struct WindowPlane
 {
-    WindowPlane(bool input, float lowPass, float highPass) : plane(input ? (Plane&) inputPlane : feedbackPlane)
+    WindowPlane(bool input, float lowPass, float highPass) : plane(input ? (PaintedPlane&) inputPlane : feedbackPlane)
     {
         sizePlane(plane, input);
         plane.lowPass = lowPass;
         plane.highPass = highPass;
     }
-    InputPlane inputPlane;
-    Plane feedbackPlane;
-    Plane& plane;
+    PaintedInputPlane inputPlane;
+    PaintedPlane feedbackPlane;
+    PaintedPlane& plane;
 };
 
 struct FillProbe
@@ -87,7 +87,7 @@ TEST_F(FilterPlanePaint, AnInvertedWindowDrawsNoResponseAndAMagentaPassBar)
     ui::setCurrentPalette(test::probePalette());
     const auto surface = ui::colourForSlot(ui::currentDisplayPalette(), ui::ColourSlot::surface);
     const juce::Colour magenta(0xffff00ff);
-    Plane plane;
+    PaintedPlane plane;
     sizePlane(plane, false);
     plane.lowPass = 40.0f;
     plane.highPass = 80.0f;
@@ -117,9 +117,9 @@ TEST_F(FilterPlanePaint, TooSmallPlanesDrawNothing)
                          { true, 60, 4, false },  { true, 60, 5, true },   { true, 8, 60, false } };
     for (const auto& size : sizes)
     {
-        InputPlane inputPlane;
-        Plane feedbackPlane;
-        Plane& plane = size.input ? inputPlane : feedbackPlane;
+        PaintedInputPlane inputPlane;
+        PaintedPlane feedbackPlane;
+        PaintedPlane& plane = size.input ? inputPlane : feedbackPlane;
         plane.setBounds(0, 0, size.w, size.h);
         juce::Image painted(juce::Image::ARGB, size.w, size.h, true);
         juce::Graphics g(painted);
@@ -138,20 +138,20 @@ TEST_F(FilterPlanePaint, PlaneAndPadStatesAsPictures)
         bool input;
         float lowPass, highPass;
         bool dragging;
-        Plane::GestureTarget target;
+        PaintedPlane::GestureTarget target;
         bool visualAccess;
     };
     const State states[] {
-        { "feedback-lpf", false, 80.0f, 0.0f, false, Plane::band, false },
-        { "feedback-bpf", false, 100.0f, 20.0f, false, Plane::band, false },
-        { "feedback-hpf", false, 127.0f, 40.0f, false, Plane::band, false },
-        { "feedback-full-range", false, 127.0f, 0.0f, false, Plane::band, false },
-        { "feedback-inverted", false, 40.0f, 80.0f, false, Plane::band, false },
-        { "feedback-dragging-band", false, 90.0f, 30.0f, true, Plane::band, false },
-        { "feedback-dragging-upper-edge", false, 90.0f, 30.0f, true, Plane::upperEdge, false },
-        { "feedback-visual-access", false, 100.0f, 20.0f, false, Plane::band, true },
-        { "input-window", true, 110.0f, 15.0f, false, Plane::band, false },
-        { "input-dragging-visual-access", true, 110.0f, 15.0f, true, Plane::lowerEdge, true },
+        { "feedback-lpf", false, 80.0f, 0.0f, false, PaintedPlane::band, false },
+        { "feedback-bpf", false, 100.0f, 20.0f, false, PaintedPlane::band, false },
+        { "feedback-hpf", false, 127.0f, 40.0f, false, PaintedPlane::band, false },
+        { "feedback-full-range", false, 127.0f, 0.0f, false, PaintedPlane::band, false },
+        { "feedback-inverted", false, 40.0f, 80.0f, false, PaintedPlane::band, false },
+        { "feedback-dragging-band", false, 90.0f, 30.0f, true, PaintedPlane::band, false },
+        { "feedback-dragging-upper-edge", false, 90.0f, 30.0f, true, PaintedPlane::upperEdge, false },
+        { "feedback-visual-access", false, 100.0f, 20.0f, false, PaintedPlane::band, true },
+        { "input-window", true, 110.0f, 15.0f, false, PaintedPlane::band, false },
+        { "input-dragging-visual-access", true, 110.0f, 15.0f, true, PaintedPlane::lowerEdge, true },
     };
     for (const auto& s : states)
     {
