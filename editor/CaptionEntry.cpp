@@ -6,6 +6,7 @@
 #include "plugin/core/ParameterIds.h"
 #include "plugin/engine/MainSideControlStore.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/taps/CustomTapMap.h"
 
 #include <cmath>
 
@@ -69,9 +70,14 @@ void JorvQNTAudioProcessorEditor::applyCaptionEntry(juce::Label& caption)
     if (updatingCoreControlLabels)
         return;
 
+    if (&caption == &spreadCaption || &caption == &skewCaption)
+    {
+        applyTapGlobalCaptionEntry(caption, &caption == &spreadCaption);
+        return;
+    }
     const int coreIndex = coreIndexForComponent(&caption);
     if (coreIndex < 0)
-        return; // SPREAD and SKEW take typed amounts through their tap pads
+        return;
 
     const bool inputFilterEntry = coreIndex == 8;
     const bool editsInputHighpass = inputFilterEntry && inputFilterLabelEditsHighpass;
@@ -133,9 +139,41 @@ void JorvQNTAudioProcessorEditor::applyCaptionEntry(juce::Label& caption)
         return;
     }
 
-    setParameterValue(jorv::qnt::coreParameterIds[(size_t) coreIndex], value);
+    // A typed width is the editor's own width edit, so it rejoins the lanes;
+    // width changes from elsewhere (automation, loads, undo) leave them alone.
+    if (coreIndex == 5)
+        clearWidthLaneOverridesForNormalEditorGesture(value, true);
+    else
+        setParameterValue(jorv::qnt::coreParameterIds[(size_t) coreIndex], value);
     writeActiveMorphCornerCoreValue(coreIndex, value);
     commitActiveMorphCornerProgramEdit();
     history.commitEditorHistoryAction("Edit " + captionName);
+    updateCoreControlLabels();
+}
+
+// SPREAD and SKEW: the typed amount for the side the text names, else for
+// the side the pad shows.
+void JorvQNTAudioProcessorEditor::applyTapGlobalCaptionEntry(juce::Label& caption, bool isSpread)
+{
+    auto& knob = isSpread ? spreadSlider : skewSlider;
+    const auto typed = caption.getText();
+    const auto digits = jorv::qnt::ui::digitFilteredText(typed);
+    if (! jorv::qnt::ui::containsDecimalDigit(digits))
+        return;
+    const double parsed = knob.getValueFromText(digits);
+    if (! std::isfinite(parsed))
+        return;
+
+    auto& history = connection.getEditorHistory();
+    history.prepareEditorHistoryAction();
+    const float value = (float) juce::jlimit(knob.getMinimum(), knob.getMaximum(), parsed);
+    const int scope = customTapScopeFromText(typed, (isSpread ? spreadPad : skewPad).scope);
+    const auto name = "Edit " + caption.getName().toLowerCase();
+    connection.getUndoManager().beginNewTransaction(name);
+    connection.getCustomTapMap().setCustomTapMapActive(true);
+    setTapGlobalValueForScope(isSpread, scope, value, false);
+    commitActiveMorphCornerProgramEdit();
+    history.commitEditorHistoryAction(name);
+    refreshTapGlobalKnobsFromProcessor();
     updateCoreControlLabels();
 }

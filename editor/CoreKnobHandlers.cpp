@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/RawParameterReads.h"
+#include "editor/TapGlobalTargets.h"
 #include "plugin/core/ParameterIds.h"
 #include "plugin/core/ReadoutTexts.h"
 #include "plugin/core/ValueTexts.h"
@@ -154,7 +155,7 @@ juce::String JorvQNTAudioProcessorEditor::coreDragReadoutTextFor(juce::Slider* k
         const juce::String effect = spread ? (centred ? "taps centred" : (value > 0.0f ? "taps fan out" : "taps pull in"))
                                            : (centred ? "tap timing centred"
                                                       : (value > 0.0f ? "taps lean late" : "taps lean early"));
-        return juce::String(spread ? "Spread " : "Skew ") + (scope == 1 ? "L" : (scope == 2 ? "R" : "L+R")) + " "
+        return juce::String(spread ? "Spread " : "Skew ") + jorv::qnt::tapglobal::customTapScopeName(scope) + " "
              + jorv::qnt::formatFixed(value, 2) + " / " + effect;
     }
     return {};

@@ -193,7 +193,7 @@ void JorvQNTAudioProcessorEditor::layOutCoreArea(const EditorFrame& frame)
     for (auto* hidden : std::initializer_list<juce::Component*> {
              &delaySlider, &depthSlider, &speedSlider, &feedbackSlider, &widthSlider, &spreadSlider, &skewSlider,
              &lowpassSlider, &highpassSlider, &inputFilterSlider, &inputHighpassSlider, &lowpassCaption,
-             &highpassCaption, &highpassValueLabel, &laneRail, &inputFilterModeLabel, &spreadScopeLabel,
+             &highpassCaption, &highpassValueLabel, &inputFilterModeLabel, &spreadScopeLabel,
              &skewScopeLabel })
         hidden->setBounds({});
 

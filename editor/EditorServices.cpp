@@ -26,7 +26,7 @@ int JorvQNTAudioProcessorEditor::coreIndexForComponent(const juce::Component* co
 
     // The first matching row wins.
     const std::pair<const juce::Component*, int> rows[] {
-        { &widthPad, 5 },          { &laneRail, 5 },           { &delayPad, 0 },          { &delaySlider, 0 },
+        { &widthPad, 5 },          { &delayPad, 0 },          { &delaySlider, 0 },
         { &delayCaption, 0 },      { &depthPad, 1 },           { &depthSlider, 1 },       { &depthCaption, 1 },
         { &speedPad, 2 },          { &speedSlider, 2 },        { &speedCaption, 2 },      { &mixSlider, 3 },
         { &mixCaption, 3 },        { &feedbackPad, 4 },        { &feedbackSlider, 4 },    { &feedbackCaption, 4 },
@@ -54,11 +54,11 @@ void JorvQNTAudioProcessorEditor::setFilterPlaneEdges(FilterPlane& plane, const 
     const float lowpass = juce::jlimit(0.0f, 127.0f, (float) lowpassKnob.getValue());
     const float highpass = juce::jlimit(0.0f, lowpass, (float) highpassKnob.getValue());
     const int mode = FilterPlane::filterModeFor(lowpass, highpass);
-    if (std::abs(lowpass - plane.lowpassEdge) > planeChangeThreshold || std::abs(highpass - plane.highpassEdge) > planeChangeThreshold
+    if (std::abs(lowpass - plane.lowPass) > planeChangeThreshold || std::abs(highpass - plane.highPass) > planeChangeThreshold
         || mode != plane.filterMode)
     {
-        plane.lowpassEdge = lowpass;
-        plane.highpassEdge = highpass;
+        plane.lowPass = lowpass;
+        plane.highPass = highpass;
         plane.filterMode = mode;
         plane.repaint();
     }

@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 
 #include "editor/RawParameterReads.h"
+#include "editor/WidthLaneScaling.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
 #include "editor/style/ThemePalette.h"
@@ -15,8 +16,8 @@
 namespace
 {
 constexpr double settleQuietMs = 1300.0;
-constexpr float rejoinEase = 0.42f;
-constexpr float rejoinSettle = 0.24f;
+using jorv::qnt::ui::laneRejoinEase;
+using jorv::qnt::ui::laneRejoinSettle;
 
 bool anyMouseButtonHeld(const juce::ModifierKeys& mods)
 {
@@ -74,27 +75,25 @@ void JorvQNTAudioProcessorEditor::updateUndoRedoButtons()
 
 void JorvQNTAudioProcessorEditor::advanceLaneRejoin()
 {
-    if (! laneRejoinActive)
+    if (! laneRejoinGlide.active)
         return;
 
-    const auto w = (float) widthSlider.getValue();
-    const float t = std::isfinite(w) ? w / 127.0f : 88.0f / 127.0f;
-    const float target = t < 0.0f ? 63.5f : 63.5f * (1.0f - std::min(1.0f, t));
+    const float target = jorv::qnt::ui::laneTargetForWidth((float) widthSlider.getValue());
 
     const auto ease = [target](bool& active, float& value) {
         if (! active)
             return;
-        value += (target - value) * rejoinEase;
-        if (std::abs(value - target) <= rejoinSettle)
+        value += (target - value) * laneRejoinEase;
+        if (std::abs(value - target) <= laneRejoinSettle)
             active = false;
     };
-    ease(laneRejoinLeftActive, laneRejoinLeftValue);
-    ease(laneRejoinRightActive, laneRejoinRightValue);
+    ease(laneRejoinGlide.leftOn, laneRejoinGlide.left);
+    ease(laneRejoinGlide.rightOn, laneRejoinGlide.right);
 
-    if (! laneRejoinLeftActive && ! laneRejoinRightActive)
+    if (! laneRejoinGlide.leftOn && ! laneRejoinGlide.rightOn)
     {
-        laneRejoinActive = false;
-        laneRejoinLeftValue = laneRejoinRightValue = 0.0f;
+        laneRejoinGlide.active = false;
+        laneRejoinGlide.left = laneRejoinGlide.right = 0.0f;
         updateCoreTooltips();
         updateCoreControlLabels();
     }
@@ -210,7 +209,6 @@ void JorvQNTAudioProcessorEditor::timerCallback()
 
     // 12-14: controls that mirror processor state.
     refreshMainSidePadsFromProcessor();
-    refreshLaneRailFromProcessor();
     updateCoreControlLabels();
     updateFilterPlaneFromSliders();
     updateInputFilterPlaneFromSliders();

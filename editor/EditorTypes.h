@@ -24,7 +24,6 @@ public:
     class TapGlobalPad;
     class FilterPlane;
     class InputFilterPlane;
-    class LaneRailControl;
     class LevelMeter;
     class DragReadoutLabel;
 

@@ -5,7 +5,7 @@
 
 // The filter planes' drag: which part a press takes (the band, or the edge
 // whose handle is near), and the step that turns a pointer position into the
-// two edges. The planes draw a plain plate for now.
+// two edges.
 
 namespace
 {
@@ -21,11 +21,6 @@ JorvQNTEditorTypes::FilterPlane::FilterPlane(float top, float verticalMargin, bo
     setWantsKeyboardFocus(true);
 }
 
-void JorvQNTEditorTypes::FilterPlane::paint(juce::Graphics& g)
-{
-    paintPlate(g, *this);
-}
-
 int JorvQNTEditorTypes::FilterPlane::filterModeFor(float lowpass, float highpass)
 {
     if (lowpass <= 125.0f && highpass >= 2.0f)
@@ -39,20 +34,24 @@ juce::Rectangle<float> JorvQNTEditorTypes::FilterPlane::plotArea() const
              std::max(0.0f, (float) getHeight() - plotMargin) };
 }
 
-juce::Point<float> JorvQNTEditorTypes::FilterPlane::handleFor(float value) const
+float JorvQNTEditorTypes::FilterPlane::bandY() const
 {
     const auto plot = plotArea();
-    const float width = lowpassEdge < highpassEdge ? 0.0f : std::min(127.0f, lowpassEdge - highpassEdge);
+    const float width = lowPass < highPass ? 0.0f : std::min(127.0f, lowPass - highPass);
     const float t = juce::jlimit(0.0f, 1.0f, (127.0f - width) / 119.0f);
-    const float y = t <= 0.0001f ? plot.getBottom()
-                                 : plot.getY() + plot.getHeight() * juce::jlimit(0.0f, 1.0f, 1.0f - std::pow(t, 0.78125f));
-    return { plotLeft + juce::jlimit(0.0f, 1.0f, value / 127.0f) * plot.getWidth(), y };
+    return t <= 0.0001f ? plot.getBottom()
+                        : plot.getY() + plot.getHeight() * juce::jlimit(0.0f, 1.0f, 1.0f - std::pow(t, 0.78125f));
+}
+
+juce::Point<float> JorvQNTEditorTypes::FilterPlane::handleFor(float value) const
+{
+    return { plotLeft + juce::jlimit(0.0f, 1.0f, value / 127.0f) * plotArea().getWidth(), bandY() };
 }
 
 JorvQNTEditorTypes::FilterPlane::GestureTarget JorvQNTEditorTypes::FilterPlane::targetForPress(juce::Point<float> point) const
 {
-    const auto lower = handleFor(highpassEdge);
-    const auto upper = handleFor(lowpassEdge);
+    const auto lower = handleFor(highPass);
+    const auto upper = handleFor(lowPass);
     const float toLower = point.getDistanceFrom(lower);
     const float toUpper = point.getDistanceFrom(upper);
     if (toLower > handleReach && toUpper > handleReach)
@@ -69,7 +68,7 @@ void JorvQNTEditorTypes::FilterPlane::setFromPoint(juce::Point<float> point, Ges
         return;
 
     const float vx = juce::jlimit(0.0f, 1.0f, (point.x - plotLeft) / plot.getWidth()) * 127.0f;
-    float lowpass = lowpassEdge, highpass = highpassEdge;
+    float lowpass = lowPass, highpass = highPass;
     if (target == lowerEdge)
         highpass = juce::jlimit(0.0f, lowpass, vx);
     else if (target == upperEdge)
@@ -95,10 +94,10 @@ void JorvQNTEditorTypes::FilterPlane::setFromPoint(juce::Point<float> point, Ges
     highpass = juce::jlimit(0.0f, lowpass, highpass);
 
     const int mode = derivesFilterMode ? filterModeFor(lowpass, highpass) : filterMode;
-    if (std::abs(lowpass - lowpassEdge) > 0.0001f || std::abs(highpass - highpassEdge) > 0.0001f || mode != filterMode)
+    if (std::abs(lowpass - lowPass) > 0.0001f || std::abs(highpass - highPass) > 0.0001f || mode != filterMode)
     {
-        lowpassEdge = lowpass;
-        highpassEdge = highpass;
+        lowPass = lowpass;
+        highPass = highpass;
         filterMode = mode;
         repaint();
     }
@@ -108,8 +107,8 @@ void JorvQNTEditorTypes::FilterPlane::setFromPoint(juce::Point<float> point, Ges
 
 void JorvQNTEditorTypes::FilterPlane::mouseMove(const juce::MouseEvent& event)
 {
-    const bool nearHandle = event.position.getDistanceFrom(handleFor(highpassEdge)) <= handleReach
-                         || event.position.getDistanceFrom(handleFor(lowpassEdge)) <= handleReach;
+    const bool nearHandle = event.position.getDistanceFrom(handleFor(highPass)) <= handleReach
+                         || event.position.getDistanceFrom(handleFor(lowPass)) <= handleReach;
     setMouseCursor(nearHandle ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::DraggingHandCursor);
 }
 

@@ -71,26 +71,30 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
         const bool gesture = *wiring.gestureFlag;
         const bool writeUpper = ! gesture || movesUpper(plane.gestureTarget);
         const bool writeLower = ! gesture || movesLower(plane.gestureTarget);
-        const auto write = [&](const char* id, float incoming, float clamped)
+        const auto write = [&](const char* id, int coreIndex, float incoming, float clamped)
         {
             auto* p = parameter(id);
-            if (p == nullptr || std::isnan(incoming))
+            if (p == nullptr)
                 return;
-            const float normalised = juce::jlimit(0.0f, 1.0f, p->convertTo0to1(clamped));
-            if (std::isfinite(normalised) && std::abs(normalised - p->getValue()) > 0.00001f)
-                p->setValueNotifyingHost(normalised);
+            if (! std::isnan(incoming))
+            {
+                const float normalised = juce::jlimit(0.0f, 1.0f, p->convertTo0to1(clamped));
+                if (std::isfinite(normalised) && std::abs(normalised - p->getValue()) > 0.00001f)
+                    p->setValueNotifyingHost(normalised);
+            }
+            writeActiveMorphCornerCoreValue(coreIndex, clamped);
         };
         if (writeUpper)
-            write(wiring.upperId, lowpass, lp);
+            write(wiring.upperId, wiring.upperCoreIndex, lowpass, lp);
         if (writeLower)
-            write(wiring.lowerId, highpass, hp);
+            write(wiring.lowerId, wiring.lowerCoreIndex, highpass, hp);
 
         const int mode = wiring.feedbackPlane ? FilterPlane::filterModeFor(lp, hp) : plane.filterMode;
-        if (std::abs(lp - plane.lowpassEdge) > 0.0001f || std::abs(hp - plane.highpassEdge) > 0.0001f
+        if (std::abs(lp - plane.lowPass) > 0.0001f || std::abs(hp - plane.highPass) > 0.0001f
             || mode != plane.filterMode)
         {
-            plane.lowpassEdge = lp;
-            plane.highpassEdge = hp;
+            plane.lowPass = lp;
+            plane.highPass = hp;
             plane.filterMode = mode;
             plane.repaint();
         }
@@ -108,7 +112,7 @@ void JorvQNTAudioProcessorEditor::configureFilterPlane(FilterPlane& plane, const
         if (auto* p = parameter(wiring.lowerId); p != nullptr && movesLower(plane.gestureTarget))
             p->endChangeGesture();
         *wiring.gestureFlag = false;
-        programmedMorphCorner = -1;
+        commitActiveMorphCornerProgramEdit();
         connection.getEditorHistory().commitEditorHistoryAction(wiring.historyName);
         releaseReadoutAfter(700.0);
     };

@@ -63,7 +63,6 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& o
 {
     inputMeter.setName("INPUT");
     outputMeter.setName("OUTPUT");
-    laneRail.setName("WIDTH LANES");
     feedbackFilterPlane.setName("FEEDBACK FILTER");
     inputFilterPlane.setName("INPUT FILTER");
     const std::array<std::pair<CoreSidePad*, const char*>, 5> pads { { { &delayPad, "DELAY" }, { &depthPad, "DEPTH" },
@@ -192,7 +191,6 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& o
     updateCoreTooltips();
     refreshTapGlobalKnobsFromProcessor();
     refreshMainSidePadsFromProcessor();
-    refreshLaneRailFromProcessor();
     for (auto& page : lfoPanels)
         page->refreshDynamicTooltips(connection.getCurrentBpm());
     envPanel->refreshDynamicTooltips();
@@ -237,6 +235,10 @@ JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
         knob->onDragEnd = nullptr;
         caption->onTextChange = nullptr;
     }
+    // A filter plane's drag ends with its host gestures and its history step.
+    for (auto* plane : { static_cast<FilterPlane*>(&feedbackFilterPlane), static_cast<FilterPlane*>(&inputFilterPlane) })
+        if (plane->onGestureEnd)
+            plane->onGestureEnd();
     // A width-lane drag the editor can no longer finish (closed mid-drag) ends here.
     connection.getMainSideControlStore().endWidthLaneGestureOfClosingEditor();
     connection.setEditorShowingModulation(false);

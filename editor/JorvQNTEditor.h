@@ -139,8 +139,6 @@ public:
     void configureWidthLanePad();
     // A plain width edit: the lanes rejoin the width and the displayed lanes glide there.
     void clearWidthLaneOverridesForNormalEditorGesture(float width, bool withGesture);
-    // The width-lane rail's six callbacks (LaneRailWiring.cpp).
-    void configureLaneRail();
 
     // The SPREAD and SKEW tap pads wired to the custom tap map
     // (TapGlobalPadWiring.cpp): each gesture edits the global amount or one
@@ -148,6 +146,8 @@ public:
     void configureTapGlobalPad(TapGlobalPad& pad, bool isSpread);
     void setTapGlobalValueForScope(bool isSpread, int scope, float value, bool shiftMove);
     void showTapGlobalPadReadout(const juce::String& name, int scope, float amount, bool held);
+    // The SPREAD or SKEW knob's drag-start, value and drag-end handlers.
+    void installTapGlobalKnobHandlers(juce::Slider& knob, bool isSpread);
 
     // The INPUT and OUTPUT meters as faders of their gain (GainMeterWiring.cpp).
     void configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId, int coreIndex,
@@ -163,8 +163,15 @@ public:
         const char* historyName;
         const char* readoutPrefix;
         bool feedbackPlane;
+        // The edges' core indexes, which are also their morph capture slots.
+        int upperCoreIndex;
+        int lowerCoreIndex;
     };
     void configureFilterPlane(FilterPlane& plane, const FilterPlaneWiring& wiring);
+    // The feedback filter's LP and HP value captions with exact entry
+    // (FilterValueCaption.cpp).
+    void configureFilterValueLabel(juce::Label& label, const juce::String& tag);
+    void applyFilterValueCaptionEntry(juce::Label& label, const juce::String& tag);
     static juce::String filterPlaneReadoutText(const FilterPlaneWiring& wiring, float lowpass, float highpass,
                                                int writtenEdges, int filterMode);
 
@@ -240,6 +247,7 @@ public:
 
     // Exact entry typed into a core caption (CaptionEntry.cpp).
     void applyCaptionEntry(juce::Label& caption);
+    void applyTapGlobalCaptionEntry(juce::Label& caption, bool isSpread);
     std::optional<float> typedCaptionValue(int coreIndex, juce::Slider& knob, const juce::String& typed);
     // The side a typed text names, else `currentScope` (0 linked, 1 left, 2 right).
     static int customTapScopeFromText(const juce::String& text, int currentScope);
@@ -328,7 +336,6 @@ public:
     void refreshCoreControlsFromProcessorState();
     void refreshTapGlobalKnobsFromProcessor();
     void refreshMainSidePadsFromProcessor();
-    void refreshLaneRailFromProcessor();
     void updateFilterPlaneFromSliders();
     void setInputFilterModeFromParameter(float plainValue);
     // The INPUT and OUTPUT meters' gain faders from their knobs.
@@ -461,7 +468,6 @@ public:
     ModeLabel inputFilterModeLabel;
     FilterPlane feedbackFilterPlane;
     InputFilterPlane inputFilterPlane;
-    LaneRailControl laneRail;
     CoreSidePad delayPad, depthPad, speedPad, feedbackPad, widthPad;
     TapGlobalPad spreadPad { "SPREAD" };
     TapGlobalPad skewPad { "SKEW" };
@@ -503,9 +509,6 @@ public:
     bool inputFilterGestureActive = false;
     bool filterLabelEditsHighpass = false;
     bool inputFilterLabelEditsHighpass = false;
-    bool spreadGestureActive = false;
-    bool skewGestureActive = false;
-    int tapGlobalGestureScope = -1;
     // A SPREAD or SKEW gesture runs; per amount, whether it edited the linked
     // column and whether that edit was a Shift-move.
     bool tapGlobalGestureActive = false;
@@ -529,17 +532,18 @@ public:
     };
     std::array<ShiftDragBaseline, 5> shiftDragBaselines {};
     bool sidePadGestureActive = false;
-    std::vector<float> widthLaneGestureStartValues;
-    std::vector<float> widthLaneGestureValues;
-    bool widthShiftGestureActive = false;
-    bool widthLaneGestureActive = false;
-    float widthLaneGestureStartWidth = 0.0f;
-    bool laneRejoinActive = false;
-    bool laneRejoinLeftActive = false;
-    bool laneRejoinRightActive = false;
-    float laneRejoinLeftValue = 0.0f;
-    float laneRejoinRightValue = 0.0f;
-    double laneRejoinStartMs = 0.0;
+    // A Shift-drag of the WIDTH pad runs and scales the lanes with the width;
+    // the width and lanes where it started.
+    bool widthShiftScaling = false;
+    float widthShiftStartWidth = 0.0f, widthShiftStartLaneLeft = 0.0f, widthShiftStartLaneRight = 0.0f;
+    // The displayed lanes gliding to the lane target after a plain width
+    // edit, per side while it is on.
+    struct LaneRejoinGlide
+    {
+        bool active = false, leftOn = false, rightOn = false;
+        float left = 0.0f, right = 0.0f;
+    };
+    LaneRejoinGlide laneRejoinGlide;
     bool syncPresentationShown = false;
     int seenMotionGeneration = 0;
     int coreHighlightMask = 0;

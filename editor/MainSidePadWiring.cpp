@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/LaneReadoutText.h"
 
 #include "editor/RawParameterReads.h"
 #include "plugin/core/ParameterIds.h"
@@ -223,7 +224,7 @@ void JorvQNTAudioProcessorEditor::showMainSidePadReadout(int controlIndex, int s
     {
         text = scope == 0 ? "WIDTH L+R " + formatFixed(value, 1) + " / LINKED STEREO SPREAD"
                                 + " / NORMAL DRAG: REJOIN L/R / SHIFT-DRAG: SCALE L/R"
-                          : juce::String(scope == 1 ? "WIDTH LANE L " : "WIDTH LANE R ") + formatFixed(value, 1);
+                          : ui::laneReadoutText(scope - 1, value);
     }
     else
     {

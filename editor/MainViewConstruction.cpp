@@ -127,7 +127,6 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     for (const auto& [pad, tooltip] : pads)
         configureMainSidePad(*pad, tooltip + suffix);
     configureWidthLanePad();
-    configureLaneRail();
 
     inputFilterPlane.setName("INPUT FILTER");
     inputFilterPlane.setTooltip("Input filter: drag down for full range; drag up to narrow the HP/LP window");
@@ -135,9 +134,9 @@ void JorvQNTAudioProcessorEditor::configureMainView()
     feedbackFilterPlane.setTooltip(
         "Feedback filter: drag down for full range; drag up to narrow the pass window; far left/right becomes LPF/HPF");
     configureFilterPlane(inputFilterPlane, { "inputFilter", "inputHighpass", &inputFilterGestureActive,
-                                             "Edit input filter", "INPUT FILTER  ", false });
+                                             "Edit input filter", "INPUT FILTER  ", false, 8, 10 });
     configureFilterPlane(feedbackFilterPlane, { "lowpass", "highpass", &feedbackFilterGestureActive,
-                                                "Edit filter plane", "FEEDBACK FILTER  ", true });
+                                                "Edit filter plane", "FEEDBACK FILTER  ", true, 6, 7 });
     for (auto* plane : std::initializer_list<juce::Component*> { &inputFilterPlane, &feedbackFilterPlane })
     {
         plane->setWantsKeyboardFocus(true);
@@ -145,20 +144,15 @@ void JorvQNTAudioProcessorEditor::configureMainView()
         plane->setVisible(true);
     }
 
-    for (auto* label : { &lowpassValueLabel, &highpassValueLabel })
-    {
-        label->setJustificationType(juce::Justification::centred);
-        label->setFont(jorv::qnt::ui::uiFont(11.0f, true));
-        jorv::qnt::ui::setPaletteColour(*label, juce::Label::textColourId, jorv::qnt::ui::ColourSlot::text, true);
-        label->addMouseListener(this, false);
-        label->setVisible(true);
-    }
-    highpassValueLabel.setName("HIGH PASS");
-    highpassValueLabel.setTooltip("HP filter value; double-click for exact entry");
-    highpassValueLabel.setInterceptsMouseClicks(false, false);
+    configureFilterValueLabel(lowpassValueLabel, "LP");
+    configureFilterValueLabel(highpassValueLabel, "HP");
     lowpassValueLabel.setName("FEEDBACK FILTER");
     lowpassValueLabel.setEditable(false, false, false);
+    lowpassValueLabel.setWantsKeyboardFocus(false);
     lowpassValueLabel.setTooltip("Feedback filter; double-click or right-click left half for HP, right half for LP");
+    highpassValueLabel.setInterceptsMouseClicks(false, false);
+    lowpassValueLabel.setVisible(true);
+    highpassValueLabel.setVisible(true);
     updateFilterPlaneFromSliders();
 
     for (auto* tapKnob : { &spreadSlider, &skewSlider })

@@ -9,11 +9,6 @@
 
 namespace ui = jorv::qnt::ui;
 
-void JorvQNTEditorTypes::LaneRailControl::paint(juce::Graphics& g)
-{
-    ui::drawPlaceholderPlate(g, *this, getName());
-}
-
 void JorvQNTEditorTypes::LevelMeter::setSnapshot(const jorv::qnt::LevelMeterSnapshot& reading)
 {
     snapshot = reading;

@@ -139,10 +139,9 @@ public:
 
 // The feedback filter window: low-pass and high-pass edges, 0..127, drawn and
 // dragged on a plot (the band moves with x and narrows upwards; a press near
-// an edge's handle moves that edge alone). Its drag lives in FilterPlane.cpp.
-class JorvQNTEditorTypes::FilterPlane : public juce::Component,
-                                        public juce::SettableTooltipClient,
-                                        public jorv::qnt::ui::PlaceholderPlateOwner
+// an edge's handle moves that edge alone). Its drag lives in FilterPlane.cpp,
+// its drawing in FilterPlanePainting.cpp.
+class JorvQNTEditorTypes::FilterPlane : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     enum GestureTarget
@@ -159,8 +158,9 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    // Plate, plot, response sketch, pass bar, edges and their handles
+    // (FilterPlanePainting.cpp).
     void paint(juce::Graphics& g) override;
-    juce::String plateCaption() const override { return getName(); }
 
     // One drag step.
     void setFromPoint(juce::Point<float> point, GestureTarget target);
@@ -174,8 +174,8 @@ public:
     std::function<void(float, float)> onValueChange;
     std::function<void()> onGestureEnd;
 
-    float lowpassEdge = 127.0f;
-    float highpassEdge = 0.0f;
+    float lowPass = 127.0f;
+    float highPass = 0.0f;
     int filterMode = 0; // feedback plane only
     bool dragging = false;
     bool visualAccessibilityMode = false;
@@ -188,7 +188,10 @@ protected:
 
 private:
     juce::Rectangle<float> plotArea() const;
+    // The band's height on the plot: the plot's bottom for the widest window, its top for the narrowest.
+    float bandY() const;
     juce::Point<float> handleFor(float value) const;
+    void paintEdge(juce::Graphics& g, float x, float bandHeight, bool lower) const;
     float plotTop = 8.0f, plotMargin = 16.0f;
     bool derivesFilterMode = true;
 };
@@ -198,38 +201,6 @@ class JorvQNTEditorTypes::InputFilterPlane : public JorvQNTEditorTypes::FilterPl
 {
 public:
     InputFilterPlane() : FilterPlane(6.0f, 12.0f, false) {}
-};
-
-// The width-lane rail: the width and the left and right lanes, as set and as modulated.
-// Its left half drags the left lane, its right half the right lane, up for
-// higher values (LaneRail.cpp); side 0 is left, 1 right.
-class JorvQNTEditorTypes::LaneRailControl : public juce::Component
-{
-public:
-    LaneRailControl() = default;
-    ~LaneRailControl() override = default;
-    void paint(juce::Graphics& g) override;
-    void mouseDown(const juce::MouseEvent& event) override;
-    void mouseDrag(const juce::MouseEvent& event) override;
-    void mouseUp(const juce::MouseEvent& event) override;
-    void mouseMove(const juce::MouseEvent& event) override;
-    void mouseExit(const juce::MouseEvent& event) override;
-
-    // The lane under a horizontal position and the lane value at a height.
-    int sideForPosition(float x) const;
-    float valueAt(float y) const;
-
-    std::function<void(int)> onGestureStart;
-    std::function<void(int, float)> onValueChange;
-    std::function<void(int)> onGestureEnd;
-    std::function<void(int)> onHover;
-    std::function<void()> onLabelsChanged;
-    std::function<void(int, juce::Component&)> onPopupMenu;
-    int dragSide = 0;
-
-    bool dragRunning = false;
-    float width = 0.0f, leftLane = 0.0f, rightLane = 0.0f, modulatedLeft = 0.0f, modulatedRight = 0.0f;
-    bool visualAccessibilityMode = false;
 };
 
 // An input or output level meter with its gain fader.

@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/TapGlobalTargets.h"
 
 #include "editor/GainTexts.h"
 #include "editor/RawParameterReads.h"
@@ -32,7 +33,6 @@ float padUnits(float v) { return JorvQNTEditorTypes::TapGlobalPad::padValueOfAmo
 
 float virtualPadUnits(float v) { return std::isfinite(v) ? (v + 1.0f) * 63.5f : 63.5f; }
 
-const char* scopeCaption(int scope) { return scope == 1 ? "L" : (scope == 2 ? "R" : "L+R"); }
 } // namespace
 
 void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememberedIdentity)
@@ -234,61 +234,15 @@ void JorvQNTAudioProcessorEditor::refreshMainSidePadsFromProcessor()
         const auto c = (size_t) juce::jlimit(0, 4, pad->controlIndex);
         float left = s.leftValues[c], right = s.rightValues[c];
         float leftVirtual = s.leftVirtualValues[c], rightVirtual = s.rightVirtualValues[c];
-        if (c == 4 && laneRejoinActive)
+        if (c == 4 && laneRejoinGlide.active)
         {
-            if (laneRejoinLeftActive)
-                left = leftVirtual = laneRejoinLeftValue;
-            if (laneRejoinRightActive)
-                right = rightVirtual = laneRejoinRightValue;
+            if (laneRejoinGlide.leftOn)
+                left = leftVirtual = laneRejoinGlide.left;
+            if (laneRejoinGlide.rightOn)
+                right = rightVirtual = laneRejoinGlide.right;
         }
         pad->setValues(s.sharedValues[c], left, right, s.leftActive[c], s.rightActive[c]);
         pad->setVirtualSideValues(leftVirtual, rightVirtual);
-    }
-}
-
-void JorvQNTAudioProcessorEditor::refreshLaneRailFromProcessor()
-{
-    if (laneRail.dragRunning || widthShiftGestureActive)
-        return;
-
-    const auto s = connection.getMainSideControlStore().getMainSideControlSnapshot();
-    const auto m = connection.readModulationDisplayBlock();
-    float laneLeft = s.leftValues[4], laneRight = s.rightValues[4];
-    if (laneRejoinActive)
-    {
-        if (laneRejoinLeftActive)
-            laneLeft = laneRejoinLeftValue;
-        if (laneRejoinRightActive)
-            laneRight = laneRejoinRightValue;
-    }
-
-    float modLeft = laneLeft, modRight = laneRight;
-    if (m.valid)
-    {
-        if (std::abs(m.sideBase[0][4] - laneLeft) <= 0.001f)
-            modLeft = m.sideModulated[0][4];
-        if (std::abs(m.sideBase[1][4] - laneRight) <= 0.001f)
-            modRight = m.sideModulated[1][4];
-    }
-
-    const auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
-    const auto clamp127 = [](float v) { return juce::jlimit(0.0f, 127.0f, v); };
-    const float width = clamp127(finiteOr((float) widthSlider.getValue(), 0.0f));
-    const float left = clamp127(finiteOr(laneLeft, 0.0f));
-    const float right = clamp127(finiteOr(laneRight, 0.0f));
-    const float modulatedLeft = clamp127(finiteOr(modLeft, left));
-    const float modulatedRight = clamp127(finiteOr(modRight, right));
-
-    const auto moved = [](float a, float b) { return std::abs(a - b) > changeThreshold; };
-    if (moved(width, laneRail.width) || moved(left, laneRail.leftLane) || moved(right, laneRail.rightLane)
-        || moved(modulatedLeft, laneRail.modulatedLeft) || moved(modulatedRight, laneRail.modulatedRight))
-    {
-        laneRail.width = width;
-        laneRail.leftLane = left;
-        laneRail.rightLane = right;
-        laneRail.modulatedLeft = modulatedLeft;
-        laneRail.modulatedRight = modulatedRight;
-        laneRail.repaint();
     }
 }
 
@@ -317,9 +271,9 @@ void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
                       std::abs(t.effectiveSkewLeft - t.skew) > 0.002f, std::abs(t.effectiveSkewRight - t.skew) > 0.002f);
     skewPad.setVirtualSideValues(virtualPadUnits(t.skew + t.skewLeftOffset), virtualPadUnits(t.skew + t.skewRightOffset));
 
-    spreadScopeLabel.setText(scopeCaption(spreadScope), juce::dontSendNotification);
+    spreadScopeLabel.setText(jorv::qnt::tapglobal::customTapScopeName(spreadScope), juce::dontSendNotification);
     spreadScopeLabel.setTooltip(customTapScopeTooltip("SPREAD", spreadScope));
-    skewScopeLabel.setText(scopeCaption(skewScope), juce::dontSendNotification);
+    skewScopeLabel.setText(jorv::qnt::tapglobal::customTapScopeName(skewScope), juce::dontSendNotification);
     skewScopeLabel.setTooltip(customTapScopeTooltip("SKEW", skewScope));
     spreadScopeLabel.repaint();
     skewScopeLabel.repaint();

@@ -3,6 +3,7 @@
 
 #include "plugin/core/ScopedGuardFlag.h"
 #include "plugin/core/ValueTexts.h"
+#include "plugin/modulation/MorphCorners.h"
 #include "plugin/state/EditorHistory.h"
 #include "plugin/taps/CustomTapMap.h"
 
@@ -17,11 +18,6 @@
 namespace
 {
 using jorv::qnt::clampedMainSideScope;
-juce::String scopeName(int scope)
-{
-    const int s = clampedMainSideScope(scope);
-    return s == 1 ? "L" : (s == 2 ? "R" : "L+R");
-}
 } // namespace
 
 void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int scope, float value, bool shiftMove)
@@ -36,27 +32,33 @@ void JorvQNTAudioProcessorEditor::setTapGlobalValueForScope(bool isSpread, int s
             connection.getCustomTapMap().setCustomTapSkewForScope(writeScope, amount);
     };
     const auto t = connection.getCustomTapMap().getCustomTapSnapshot();
+    const float global = isSpread ? t.spread : t.skew;
+
+    // The morph corner being programmed takes the global, or the side's
+    // offset from it as asked for (unclamped).
+    const auto programCorner = [this, isSpread, s](float slotValue)
+    {
+        const int corner = activeMorphCornerForProgramming();
+        if (corner < 0 || corner > 3)
+            return;
+        connection.getMorphCorners().programMorphCornerValue(corner, jorv::qnt::tapglobal::morphSlot(isSpread, s),
+                                                             std::isfinite(slotValue) ? slotValue : 0.0f);
+        programmedMorphCorner = corner;
+    };
 
     if (s != 0)
     {
-        write(s, v - (isSpread ? t.spread : t.skew));
+        write(s, v - global);
+        programCorner(v - global);
         return;
     }
-    write(0, v);
+    // A plain linked edit reunites the sides; a Shift-move carries them along.
     if (shiftMove)
-    {
-        // Linking drops the side offsets; a Shift-move keeps them.
-        if (isSpread)
-        {
-            connection.getCustomTapMap().setCustomTapSpreadLeftOffset(t.spreadLeftOffset);
-            connection.getCustomTapMap().setCustomTapSpreadRightOffset(t.spreadRightOffset);
-        }
-        else
-        {
-            connection.getCustomTapMap().setCustomTapSkewLeftOffset(t.skewLeftOffset);
-            connection.getCustomTapMap().setCustomTapSkewRightOffset(t.skewRightOffset);
-        }
-    }
+        connection.getCustomTapMap().moveCustomTapGlobalKeepingSides(isSpread, v);
+    else
+        write(0, v);
+    programCorner(isSpread ? connection.getCustomTapMap().getCustomTapSnapshot().spread
+                           : connection.getCustomTapMap().getCustomTapSnapshot().skew);
 }
 
 void JorvQNTAudioProcessorEditor::showTapGlobalPadReadout(const juce::String& name, int scope, float amount, bool held)
@@ -70,7 +72,7 @@ void JorvQNTAudioProcessorEditor::showTapGlobalPadReadout(const juce::String& na
         descriptor = std::abs(amount) <= 0.025f ? "tap timing centred" : (amount > 0.0f ? "taps lean late" : "taps lean early");
     const bool split = spread ? spreadPad.hasSideSplit() : (skew && skewPad.hasSideSplit());
 
-    auto text = n + " " + scopeName(scope) + " " + jorv::qnt::formatFixed(amount, 2);
+    auto text = n + " " + jorv::qnt::tapglobal::customTapScopeName(scope) + " " + jorv::qnt::formatFixed(amount, 2);
     if (descriptor.isNotEmpty())
         text << " / " << descriptor;
     if (split)
@@ -144,7 +146,7 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
             knob.setValue(result, juce::dontSendNotification);
             refreshTapGlobalKnobsFromProcessor();
         }
-        programmedMorphCorner = -1;
+        commitActiveMorphCornerProgramEdit();
         connection.getEditorHistory().commitEditorHistoryAction(historyName);
         showTapGlobalPadReadout(readoutName, scope, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), false);
         releaseReadoutAfter(700.0);
@@ -172,4 +174,59 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
     pad.addMouseListener(this, false);
     pad.setVisible(true);
+    installTapGlobalKnobHandlers(knob, isSpread);
+}
+
+// The SPREAD and SKEW knobs edit the scope the map was last given, so after a
+// side edit on the pad the knob edits that side. Edits outside a drag (the
+// double-click default, wheel, keys) are named undo steps of their own.
+void JorvQNTAudioProcessorEditor::installTapGlobalKnobHandlers(juce::Slider& knob, bool isSpread)
+{
+    const juce::String historyName = isSpread ? "Edit tap spread" : "Edit tap skew";
+    const auto mapScope = [this, isSpread]
+    {
+        const auto t = connection.getCustomTapMap().getCustomTapSnapshot();
+        return juce::jlimit(0, 2, (int) (isSpread ? t.spreadScope : t.skewScope));
+    };
+
+    knob.onDragStart = [this, &knob, historyName]
+    {
+        tapGlobalGestureActive = true;
+        programmedMorphCorner = -1;
+        connection.getEditorHistory().prepareEditorHistoryAction();
+        connection.getUndoManager().beginNewTransaction(historyName);
+        showCoreDragReadout(knob, true);
+    };
+
+    knob.onValueChange = [this, &knob, isSpread, historyName, mapScope]
+    {
+        if (syncingTapGlobals)
+            return;
+        if (! tapGlobalGestureActive)
+            connection.getUndoManager().beginNewTransaction(historyName);
+        connection.getCustomTapMap().setCustomTapMapActive(true);
+        setTapGlobalValueForScope(isSpread, mapScope(), (float) knob.getValue(), false);
+        showCoreDragReadout(knob, tapGlobalGestureActive);
+    };
+
+    knob.onDragEnd = [this, &knob, isSpread, historyName, mapScope]
+    {
+        const int s = mapScope();
+        const float v = (float) knob.getValue();
+        const float result = juce::jlimit(-1.0f, 1.0f, std::abs(v) > 0.1f || realtimeModifiers().isShiftDown() ? v : 0.0f);
+        if (std::abs(result - v) > 0.0001f)
+        {
+            setTapGlobalValueForScope(isSpread, s, result, false);
+            knob.setValue(result, juce::dontSendNotification);
+            refreshTapGlobalKnobsFromProcessor();
+        }
+        tapGlobalGestureActive = false;
+        commitActiveMorphCornerProgramEdit();
+        connection.getEditorHistory().commitEditorHistoryAction(historyName);
+        if (dragReadoutSlider != nullptr)
+        {
+            dragReadoutSticky = false;
+            dragReadoutHideAtMs = millisecondClock() + 700.0;
+        }
+    };
 }

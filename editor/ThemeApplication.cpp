@@ -180,7 +180,6 @@ void JorvQNTAudioProcessorEditor::applyVisualAccessibilityMode()
     flagAndRepaint(&outputMeter);
     flagAndRepaint(&feedbackFilterPlane);
     flagAndRepaint(&inputFilterPlane);
-    flagAndRepaint(&laneRail);
     for (auto* pad : { &delayPad, &depthPad, &speedPad, &feedbackPad, &widthPad })
         flagAndRepaint(pad);
     flagAndRepaint(&spreadPad);

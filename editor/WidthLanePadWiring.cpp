@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/LaneReadoutText.h"
 #include "editor/WidthLaneScaling.h"
 
 #include "plugin/core/ParameterIds.h"
@@ -16,22 +17,16 @@ namespace
 {
 using jorv::qnt::clampedMainSideScope;
 using jorv::qnt::mainSideWidthControl;
-constexpr float laneRejoinEase = 0.42f;
-constexpr float laneRejoinSettle = 0.24f;
+constexpr int widthCoreIndex = 5;
+using jorv::qnt::ui::laneRejoinEase;
+using jorv::qnt::ui::laneRejoinSettle;
+using jorv::qnt::ui::laneTargetForWidth;
 constexpr const char* laneIds[] { "laneLeft", "laneRight" };
-
 
 juce::String widthMotionId(int scope)
 {
     const int s = clampedMainSideScope(scope);
     return s == 0 ? "width" : laneIds[s - 1];
-}
-
-// Where an inactive lane sits for a width: home at full width, centred at none.
-float laneTargetForWidth(float width)
-{
-    const float w = std::isfinite(width) ? width : 88.0f;
-    return (1.0f - juce::jlimit(0.0f, 1.0f, w / 127.0f)) * 63.5f;
 }
 } // namespace
 
@@ -78,11 +73,13 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         connection.getMainSideControlStore().rejoinWidthLaneFromEditor(s);
         connection.getEditorHistory().commitEditorHistoryAction(s == 1 ? "L rejoin width" : "R rejoin width");
         const auto snapshot = connection.getMainSideControlStore().getMainSideControlSnapshot();
-        showMainSidePadReadout(mainSideWidthControl, s, s == 1 ? snapshot.leftValues[mainSideWidthControl]
-                                                       : snapshot.rightValues[mainSideWidthControl], false);
+        showReadoutMessage(jorv::qnt::ui::laneReadoutText(s - 1, s == 1 ? snapshot.leftValues[mainSideWidthControl]
+                                                                        : snapshot.rightValues[mainSideWidthControl]),
+                           false);
         refreshMainSidePadsFromProcessor();
         updateCoreTooltips();
         updateCoreControlLabels();
+        refreshTapOverviewFromProcessor();
         repaint();
         return true;
     };
@@ -94,9 +91,8 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         programmedMorphCorner = -1;
         connection.getEditorHistory().prepareEditorHistoryAction();
         gestureParameters.clear();
-        widthShiftGestureActive = false;
-        shiftDragBaselines[mainSideWidthControl] = {};
-        laneRejoinActive = laneRejoinLeftActive = laneRejoinRightActive = false;
+        widthShiftScaling = false;
+        laneRejoinGlide = {};
 
         if (s != 0)
             beginCoreGestureOnce(laneIds[s - 1]);
@@ -106,10 +102,10 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
             const auto snapshot = connection.getMainSideControlStore().getMainSideControlSnapshot();
             if (pad.isShiftDragging())
             {
-                shiftDragBaselines[mainSideWidthControl] = { true, snapshot.sharedValues[mainSideWidthControl],
-                                                     snapshot.leftValues[mainSideWidthControl],
-                                                     snapshot.rightValues[mainSideWidthControl], true, true };
-                widthShiftGestureActive = true;
+                widthShiftStartWidth = snapshot.sharedValues[mainSideWidthControl];
+                widthShiftStartLaneLeft = snapshot.leftValues[mainSideWidthControl];
+                widthShiftStartLaneRight = snapshot.rightValues[mainSideWidthControl];
+                widthShiftScaling = true;
                 beginCoreGestureOnce(laneIds[0]);
                 beginCoreGestureOnce(laneIds[1]);
             }
@@ -131,32 +127,33 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         const int s = clampedMainSideScope(scope);
         if (s != 0)
             connection.getMainSideControlStore().setMainSideControlValueForScope(mainSideWidthControl, s, value, false);
-        else if (shiftMove && widthShiftGestureActive)
-        {
-            const auto& start = shiftDragBaselines[mainSideWidthControl];
-            connection.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(
-                value, jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.leftVirtual),
-                jorv::qnt::ui::laneScaledWithWidth(value, start.linked, start.rightVirtual));
-        }
         else
-            clearWidthLaneOverridesForNormalEditorGesture(value, false);
+        {
+            writeActiveMorphCornerCoreValue(widthCoreIndex, value);
+            if (shiftMove && widthShiftScaling)
+                connection.getMainSideControlStore().setWidthAndLaneChoreographyFromEditor(
+                    value, jorv::qnt::ui::laneScaledWithWidth(value, widthShiftStartWidth, widthShiftStartLaneLeft),
+                    jorv::qnt::ui::laneScaledWithWidth(value, widthShiftStartWidth, widthShiftStartLaneRight));
+            else
+                clearWidthLaneOverridesForNormalEditorGesture(value, false);
+        }
         showMainSidePadReadout(mainSideWidthControl, s, value, coreGestureActive);
         updateCoreControlLabels();
+        refreshTapOverviewFromProcessor();
     };
 
     pad.onGestureEnd = [this, &pad](int scope)
     {
         const int s = clampedMainSideScope(scope);
         endCoreGestureParameters();
-        const bool scaled = widthShiftGestureActive;
+        const bool scaled = widthShiftScaling;
         if (scaled)
         {
-            widthShiftGestureActive = false;
+            widthShiftScaling = false;
             connection.getMainSideControlStore().endWidthLaneChoreographyGestureFromEditor();
         }
-        shiftDragBaselines[mainSideWidthControl] = {};
         coreGestureActive = false;
-        programmedMorphCorner = -1;
+        commitActiveMorphCornerProgramEdit();
         connection.getEditorHistory().commitEditorHistoryAction(scaled ? "Scale lanes with width"
                                                         : (s == 0 ? "Edit width" : (s == 1 ? "Edit lane L" : "Edit lane R")));
         showMainSidePadReadout(mainSideWidthControl, s, pad.valueForScope(s), false);
@@ -164,6 +161,7 @@ void JorvQNTAudioProcessorEditor::configureWidthLanePad()
         refreshMainSidePadsFromProcessor();
         updateCoreTooltips();
         updateCoreControlLabels();
+        refreshTapOverviewFromProcessor();
     };
 
     pad.onHover = [this, &pad](int scope)
@@ -193,33 +191,30 @@ void JorvQNTAudioProcessorEditor::clearWidthLaneOverridesForNormalEditorGesture(
 {
     const auto snapshot = connection.getMainSideControlStore().getMainSideControlSnapshot();
     const bool leftActive = snapshot.leftActive[mainSideWidthControl], rightActive = snapshot.rightActive[mainSideWidthControl];
-    if (laneRejoinActive || leftActive || rightActive)
+    if (laneRejoinGlide.active || leftActive || rightActive)
     {
         const float target = laneTargetForWidth(width);
         if (leftActive || rightActive)
         {
-            laneRejoinLeftValue = snapshot.leftValues[mainSideWidthControl];
-            laneRejoinRightValue = snapshot.rightValues[mainSideWidthControl];
-            laneRejoinLeftActive = leftActive && std::abs(laneRejoinLeftValue - target) > laneRejoinSettle;
-            laneRejoinRightActive = rightActive && std::abs(laneRejoinRightValue - target) > laneRejoinSettle;
-            laneRejoinActive = laneRejoinLeftActive || laneRejoinRightActive;
-            if (laneRejoinActive)
-                laneRejoinStartMs = millisecondClock();
+            laneRejoinGlide.left = snapshot.leftValues[mainSideWidthControl];
+            laneRejoinGlide.right = snapshot.rightValues[mainSideWidthControl];
+            laneRejoinGlide.leftOn = leftActive && std::abs(laneRejoinGlide.left - target) > laneRejoinSettle;
+            laneRejoinGlide.rightOn = rightActive && std::abs(laneRejoinGlide.right - target) > laneRejoinSettle;
+            laneRejoinGlide.active = laneRejoinGlide.leftOn || laneRejoinGlide.rightOn;
         }
-        if (laneRejoinActive)
+        if (laneRejoinGlide.active)
         {
-            if (laneRejoinLeftActive)
-                laneRejoinLeftValue += (target - laneRejoinLeftValue) * laneRejoinEase;
-            if (laneRejoinRightActive)
-                laneRejoinRightValue += (target - laneRejoinRightValue) * laneRejoinEase;
+            if (laneRejoinGlide.leftOn)
+                laneRejoinGlide.left += (target - laneRejoinGlide.left) * laneRejoinEase;
+            if (laneRejoinGlide.rightOn)
+                laneRejoinGlide.right += (target - laneRejoinGlide.right) * laneRejoinEase;
         }
     }
 
-    const float w = juce::jlimit(0.0f, 127.0f, std::isfinite(width) ? width : 88.0f);
-    connection.setParameterPlainValue("width", w, withGesture);
-    connection.getMainSideControlStore().clearMainSideControlOverrides(mainSideWidthControl, withGesture);
+    connection.getMainSideControlStore().rejoinWidthLanesToWidthFromEditor(width, withGesture);
 
     refreshMainSidePadsFromProcessor();
     updateCoreTooltips();
     updateCoreControlLabels();
+    refreshTapOverviewFromProcessor();
 }

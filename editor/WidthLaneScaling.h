@@ -17,4 +17,17 @@ inline float laneScaledWithWidth(float w1, float w0, float laneAtStart)
     const float s = std::isfinite(laneAtStart) ? std::clamp(laneAtStart, 0.0f, 127.0f) : 63.5f;
     return std::clamp(63.5f + (s - 63.5f) * (1.0f - 2.0f * t), 0.0f, 127.0f);
 }
+
+// Where a lane that follows the width sits: home at full width, centred at
+// none (a lost width counts as the default 88).
+inline float laneTargetForWidth(float width)
+{
+    const float w = std::isfinite(width) ? width : 88.0f;
+    return (1.0f - std::clamp(w / 127.0f, 0.0f, 1.0f)) * 63.5f;
+}
+
+// The displayed lanes' glide to that target after a plain width edit: the
+// share of the way each step covers, and how near counts as arrived.
+constexpr float laneRejoinEase = 0.42f;
+constexpr float laneRejoinSettle = 0.24f;
 } // namespace jorv::qnt::ui

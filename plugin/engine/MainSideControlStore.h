@@ -109,6 +109,10 @@ public:
     // One width lane (side 1 left, 2 right) back to following the width: the
     // lane centred and inactive, its parameter written with a host gesture.
     void rejoinWidthLaneFromEditor(int side);
+    // The editor's plain width edit: the width set (88 when lost, clamped to
+    // 0..127) and both lanes rejoined to it, centred and inactive, the record
+    // published inactive with them; the lane writes are not recorded as motion.
+    void rejoinWidthLanesToWidthFromEditor(float width, bool withGesture);
     // A whole-state restore ends a running drag without filing it.
     void abandonWidthLaneGesture() noexcept;
 

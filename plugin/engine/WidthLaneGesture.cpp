@@ -72,6 +72,23 @@ void MainSideControlStore::rejoinWidthLaneFromEditor(int side)
     storeMainSideControlUnderStateLock(mainSideWidthControl);
 }
 
+void MainSideControlStore::rejoinWidthLanesToWidthFromEditor(float width, bool withGesture)
+{
+    const float w = finiteClamped(width, 88.0f);
+    widthLaneGesture.publish(false, w, 63.5f, 63.5f);
+    fileMainSideControl(mainSideWidthControl, 0, 63.5f, 63.5f, false, false);
+
+    context.setParameterPlainValue(mainSideControlParameterIds[mainSideWidthControl], w, withGesture);
+    {
+        const ScopedGuardFlag quiet(context.motionSuppressRecording);
+        context.setParameterPlainValue(mainSideLeftParameterIds[mainSideWidthControl], 63.5f, withGesture);
+        context.setParameterPlainValue(mainSideRightParameterIds[mainSideWidthControl], 63.5f, withGesture);
+    }
+    // The parameter writes may have run listeners that reloaded the store.
+    fileMainSideControl(mainSideWidthControl, 0, 63.5f, 63.5f, false, false);
+    storeMainSideControlUnderStateLock(mainSideWidthControl);
+}
+
 // A gesture left running would hold width and lanes for the life of the
 // instance, against every later automation and preset load.
 void MainSideControlStore::endWidthLaneGestureOfClosingEditor()

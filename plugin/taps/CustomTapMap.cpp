@@ -431,6 +431,23 @@ void jorv::qnt::CustomTapMap::writeCustomTapForScope(bool spreadControl, int sco
         writeCustomTapGlobal(control.rightOffset, control.rightOffsetProperty, taprule::global(value));
 }
 
+void jorv::qnt::CustomTapMap::moveCustomTapGlobalKeepingSides(bool spreadControl, float value)
+{
+    const WriteScope frame(context);
+    const auto& control = sidedControl(spreadControl);
+    const float global = taprule::global(value);
+
+    auto members = model.getMembers();
+    members.*control.scope = 0;
+    members.*control.global = global;
+    model.setMembers(members);
+
+    auto map = getOrCreateCustomTapMapState();
+    map.setProperty(control.scopeProperty, 0, &context.undoManager);
+    map.setProperty(control.globalProperty, static_cast<double>(global), &context.undoManager);
+    context.mapEdited();
+}
+
 void jorv::qnt::CustomTapMap::setCustomTapSpreadScope(int scope) { writeCustomTapScope(true, scope); }
 void jorv::qnt::CustomTapMap::setCustomTapSkewScope(int scope) { writeCustomTapScope(false, scope); }
 void jorv::qnt::CustomTapMap::setCustomTapSpreadForScope(int scope, float value) { writeCustomTapForScope(true, scope, value); }

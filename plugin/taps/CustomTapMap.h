@@ -73,6 +73,10 @@ public:
     void setCustomTapSkewScope(int scope);
     void setCustomTapSpreadForScope(int scope, float value);
     void setCustomTapSkewForScope(int scope, float value);
+    // The global of SPREAD (true) or SKEW moved with both side offsets kept:
+    // the scope returns to linked without clearing them, in one write, so the
+    // sides move with the global and never play a moment without their offsets.
+    void moveCustomTapGlobalKeepingSides(bool spreadControl, float value);
     void setCustomTapAlternatePolarity(float value);
     void setCustomTapJitter(float value);
 

@@ -228,7 +228,7 @@ TEST_F(EditorTest, TheLayoutHidesTheKnobsBehindThePadsAndWhatIsNotShown)
                      &e.delaySlider, &e.depthSlider, &e.speedSlider, &e.feedbackSlider, &e.widthSlider, &e.spreadSlider,
                      &e.skewSlider, &e.lowpassSlider, &e.highpassSlider, &e.inputFilterSlider, &e.inputHighpassSlider,
                      &e.inputSlider, &e.outputGainSlider, &e.lowpassCaption, &e.highpassCaption, &e.highpassValueLabel,
-                     &e.laneRail, &e.inputFilterModeLabel, &e.spreadScopeLabel, &e.skewScopeLabel, &e.mainModeButton,
+                     &e.inputFilterModeLabel, &e.spreadScopeLabel, &e.skewScopeLabel, &e.mainModeButton,
                      &e.bpmLabel })
                 EXPECT_TRUE(hidden->getBounds().isEmpty() && hidden->getPosition().isOrigin())
                     << hidden->getName() << " " << hidden->getBounds().toString() << (deep ? " deep" : " play");

@@ -48,7 +48,7 @@ TEST_F(EditorTest, CoreIndexForComponent)
 {
     auto& e = openEditor();
     const std::pair<const juce::Component*, int> rows[] {
-        { &e.widthPad, 5 },         { &e.laneRail, 5 },          { &e.delayPad, 0 },          { &e.delaySlider, 0 },
+        { &e.widthPad, 5 },         { &e.delayPad, 0 },          { &e.delaySlider, 0 },
         { &e.delayCaption, 0 },     { &e.depthPad, 1 },          { &e.depthSlider, 1 },       { &e.depthCaption, 1 },
         { &e.speedPad, 2 },         { &e.speedSlider, 2 },       { &e.speedCaption, 2 },      { &e.mixSlider, 3 },
         { &e.mixCaption, 3 },       { &e.feedbackPad, 4 },       { &e.feedbackSlider, 4 },    { &e.feedbackCaption, 4 },
@@ -69,11 +69,11 @@ TEST_F(EditorTest, TheInputHighpassAboveTheInputFilterShowsAtTheFilterEdge)
     auto& e = openEditor();
     e.inputFilterSlider.setValue(60.0, juce::sendNotificationSync);
     e.inputHighpassSlider.setValue(90.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ(e.inputFilterPlane.lowpassEdge, 60.0f);
-    EXPECT_FLOAT_EQ(e.inputFilterPlane.highpassEdge, 60.0f);
+    EXPECT_FLOAT_EQ(e.inputFilterPlane.lowPass, 60.0f);
+    EXPECT_FLOAT_EQ(e.inputFilterPlane.highPass, 60.0f);
 
     // While the plane itself is dragged, the slider pair does not fight it.
     e.inputFilterGestureActive = true;
     e.inputHighpassSlider.setValue(20.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ(e.inputFilterPlane.highpassEdge, 60.0f);
+    EXPECT_FLOAT_EQ(e.inputFilterPlane.highPass, 60.0f);
 }

@@ -208,14 +208,14 @@ TEST_F(EditorTest, TheLaneRejoinEasesAndStopsNearItsTarget)
     auto& e = openEditor();
     e.widthSlider.setValue(63.5, juce::dontSendNotification);
     const float target = 63.5f * (1.0f - 63.5f / 127.0f);
-    e.laneRejoinActive = e.laneRejoinLeftActive = e.laneRejoinRightActive = true;
-    e.laneRejoinLeftValue = 0.0f;
-    e.laneRejoinRightValue = 127.0f;
+    e.laneRejoinGlide.active = e.laneRejoinGlide.leftOn = e.laneRejoinGlide.rightOn = true;
+    e.laneRejoinGlide.left = 0.0f;
+    e.laneRejoinGlide.right = 127.0f;
 
     float left = 0.0f, right = 127.0f;
     bool leftMoving = true, rightMoving = true;
     int ticks = 0;
-    while (e.laneRejoinActive && ticks < 100)
+    while (e.laneRejoinGlide.active && ticks < 100)
     {
         tickAt(nowMs + 33.0);
         ++ticks;
@@ -229,19 +229,19 @@ TEST_F(EditorTest, TheLaneRejoinEasesAndStopsNearItsTarget)
             right += (target - right) * 0.42f;
             rightMoving = std::abs(right - target) > 0.24f;
         }
-        if (e.laneRejoinActive)
+        if (e.laneRejoinGlide.active)
         {
-            EXPECT_NEAR(e.laneRejoinLeftValue, left, 1e-4f) << ticks;
-            EXPECT_NEAR(e.laneRejoinRightValue, right, 1e-4f) << ticks;
-            EXPECT_EQ(e.laneRejoinLeftActive, leftMoving) << ticks;
+            EXPECT_NEAR(e.laneRejoinGlide.left, left, 1e-4f) << ticks;
+            EXPECT_NEAR(e.laneRejoinGlide.right, right, 1e-4f) << ticks;
+            EXPECT_EQ(e.laneRejoinGlide.leftOn, leftMoving) << ticks;
             // The pad and the rail show the animated lanes, not the processor's.
-            EXPECT_FLOAT_EQ(e.widthPad.leftValue, e.laneRejoinLeftActive ? left : e.widthPad.leftValue);
+            EXPECT_FLOAT_EQ(e.widthPad.leftValue, e.laneRejoinGlide.leftOn ? left : e.widthPad.leftValue);
         }
     }
-    EXPECT_FALSE(e.laneRejoinActive);
+    EXPECT_FALSE(e.laneRejoinGlide.active);
     EXPECT_FALSE(leftMoving || rightMoving);
-    EXPECT_EQ(e.laneRejoinLeftValue, 0.0f);
-    EXPECT_EQ(e.laneRejoinRightValue, 0.0f);
+    EXPECT_EQ(e.laneRejoinGlide.left, 0.0f);
+    EXPECT_EQ(e.laneRejoinGlide.right, 0.0f);
     EXPECT_GT(ticks, 5);
 }
 

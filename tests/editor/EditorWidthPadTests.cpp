@@ -5,10 +5,16 @@
 // gestures in pairs.
 #include <gtest/gtest.h>
 
+#include "editor/LaneReadoutText.h"
 #include "editor/WidthLaneScaling.h"
+#include "plugin/engine/MainSideControlStore.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
+#include "support/StateTestSupport.h"
+
+#include <cmath>
 
 using namespace jorv::qnt::test;
 
@@ -61,6 +67,33 @@ TEST(WidthLaneScaling, LanesShrinkToTheCentreAndMirrorAtTheLimit)
     for (const auto& c : cases)
         EXPECT_NEAR(jorv::qnt::ui::laneScaledWithWidth(c.w1, c.w0, c.lane), c.expected, 0.001f)
             << c.w1 << " from " << c.w0 << " lane " << c.lane;
+}
+
+TEST(LaneReadoutText, NamesWhereTheLaneSitsBetweenHomeCentreAndTheOtherSide)
+{
+    struct Case
+    {
+        int side;
+        float value;
+        const char* text;
+    };
+    // By hand: home within 3, centre within 3 of 63.5, the other side from
+    // 124, else toward the centre below 63.5 and past it above.
+    const Case cases[] {
+        { 0, 62.0f, "L 62.0 / L -> CENTRE" },       { 0, 60.0f, "L 60.0 / L HOME -> CENTRE" },
+        { 0, 3.0f, "L 3.0 / L HOME" },              { 0, 124.0f, "L 124.0 / L -> R" },
+        { 0, 90.0f, "L 90.0 / L CENTRE -> R" },     { 0, NAN, "L 0.0 / L HOME" },
+        { 0, 30.0f, "L 30.0 / L HOME -> CENTRE" },  { 0, 20.0f, "L 20.0 / L HOME -> CENTRE" },
+        { 0, 66.5f, "L 66.5 / L -> CENTRE" },       { 0, 66.6f, "L 66.6 / L CENTRE -> R" },
+        { 0, 3.1f, "L 3.1 / L HOME -> CENTRE" },    { 0, 200.0f, "L 127.0 / L -> R" },
+        { 0, -8.0f, "L 0.0 / L HOME" },             { 1, 124.0f, "R 124.0 / R -> L" },
+        { 1, 90.0f, "R 90.0 / R CENTRE -> L" },     { 1, 2.0f, "R 2.0 / R HOME" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(jorv::qnt::ui::laneReadoutText(c.side, c.value), c.text) << c.side << " " << c.value;
+        EXPECT_EQ(jorv::qnt::ui::laneReadoutText(c.side, c.value, true), c.text) << "the flag changes nothing";
+    }
 }
 
 TEST_F(EditorWidthPad, ALaneDragIsOneStepNamedAfterItsLane)
@@ -117,14 +150,14 @@ TEST_F(EditorWidthPad, APlainWidthDragRejoinsTheLanesAndTheDisplayGlides)
     EXPECT_TRUE(gestures.allClosed());
 
     // The displayed lanes left 20 toward t(100) = 13.5 and settle there.
-    ASSERT_TRUE(e.laneRejoinActive);
-    EXPECT_TRUE(e.laneRejoinLeftActive && e.laneRejoinRightActive);
-    EXPECT_LT(e.laneRejoinLeftValue, 20.0f);
-    EXPECT_GT(e.laneRejoinLeftValue, 13.5f);
-    EXPECT_NEAR(e.widthPad.leftValue, e.laneRejoinLeftValue, 0.001f) << "the pad shows the glide";
-    for (int tick = 0; tick < 40 && e.laneRejoinActive; ++tick)
+    ASSERT_TRUE(e.laneRejoinGlide.active);
+    EXPECT_TRUE(e.laneRejoinGlide.leftOn && e.laneRejoinGlide.rightOn);
+    EXPECT_LT(e.laneRejoinGlide.left, 20.0f);
+    EXPECT_GT(e.laneRejoinGlide.left, 13.5f);
+    EXPECT_NEAR(e.widthPad.leftValue, e.laneRejoinGlide.left, 0.001f) << "the pad shows the glide";
+    for (int tick = 0; tick < 40 && e.laneRejoinGlide.active; ++tick)
         e.advanceLaneRejoin();
-    EXPECT_FALSE(e.laneRejoinActive);
+    EXPECT_FALSE(e.laneRejoinGlide.active);
 }
 
 TEST_F(EditorWidthPad, APlainWidthDragWithoutSplitLanesStartsNoGlide)
@@ -135,7 +168,7 @@ TEST_F(EditorWidthPad, APlainWidthDragWithoutSplitLanesStartsNoGlide)
     m.drag({ xAt(0.5f), yFor(60.0f) });
     m.release({ xAt(0.5f), yFor(60.0f) });
     EXPECT_NEAR(plainValue("width"), 60.0f, 0.01f);
-    EXPECT_FALSE(e.laneRejoinActive);
+    EXPECT_FALSE(e.laneRejoinGlide.active);
     EXPECT_EQ(lastStepName(), "Edit width");
 }
 
@@ -155,13 +188,13 @@ TEST_F(EditorWidthPad, AShiftDragScalesBothLanesWithTheWidth)
         PadMouse m { e.widthPad };
         const juce::Point<float> start { xAt(0.5f), 60.0f };
         m.press(start, shiftLeft);
-        EXPECT_FALSE(e.widthShiftGestureActive) << "a Shift press alone is not yet a drag";
+        EXPECT_FALSE(e.widthShiftScaling) << "a Shift press alone is not yet a drag";
         m.drag(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
-        EXPECT_TRUE(e.widthShiftGestureActive);
+        EXPECT_TRUE(e.widthShiftScaling);
         EXPECT_TRUE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
         m.release(start.translated(0.0f, -pixelsFor(c.widthDelta)), shiftLeft);
 
-        EXPECT_FALSE(e.widthShiftGestureActive);
+        EXPECT_FALSE(e.widthShiftScaling);
         EXPECT_FALSE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
         EXPECT_EQ(historySize(), before + 1);
         EXPECT_EQ(lastStepName(), "Scale lanes with width");
@@ -191,7 +224,7 @@ TEST_F(EditorWidthPad, AShiftClickInPlaceOnlyShowsTheHint)
     EXPECT_EQ(historySize(), before);
     EXPECT_TRUE(gestures.written.empty());
     EXPECT_TRUE(gestures.begun.empty());
-    EXPECT_FALSE(e.widthShiftGestureActive);
+    EXPECT_FALSE(e.widthShiftScaling);
     EXPECT_NEAR(processor.getMainSideControlStore().getMainSideControlSnapshot().leftValues[4], 20.0f, 0.01f);
 }
 
@@ -267,5 +300,134 @@ TEST_F(EditorWidthPad, HoverShowsTheZoneUnderThePointer)
     e.widthPad.mouseMove(eventOn(e.widthPad, { xAt(0.5f), 50.0f }, juce::ModifierKeys()));
     EXPECT_TRUE(e.readoutMessage.startsWith("WIDTH L+R")) << e.readoutMessage;
     e.widthPad.mouseMove(eventOn(e.widthPad, { xAt(0.9f), 50.0f }, juce::ModifierKeys()));
-    EXPECT_TRUE(e.readoutMessage.contains("LANE R")) << e.readoutMessage;
+    EXPECT_TRUE(e.readoutMessage.startsWith("R ") && e.readoutMessage.contains(" / R ")) << e.readoutMessage;
+}
+
+TEST_F(EditorWidthPad, OnlyTheEditorsOwnWidthEditsRejoinTheLanes)
+{
+    // A patch whose lanes are both overridden at 20.
+    processor.setParameterPlainValue("width", 88.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(4, 1, 20.0f, false);
+    processor.getMainSideControlStore().setMainSideControlValueForScope(4, 2, 20.0f, false);
+    juce::MemoryBlock patch;
+    processor.getStateInformation(patch);
+    processor.getMainSideControlStore().clearMainSideControlOverrides(4, false);
+
+    auto& e = open();
+    const auto lanesHeldAt20 = [this](const char* when)
+    {
+        const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
+        EXPECT_TRUE(s.leftActive[4] && s.rightActive[4]) << when;
+        EXPECT_NEAR(s.leftValues[4], 20.0f, 0.01f) << when;
+        EXPECT_NEAR(s.rightValues[4], 20.0f, 0.01f) << when;
+    };
+    const auto tick = [&](int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            tickAt(nowMs + 33.0);
+    };
+
+    processor.setStateInformation(patch.getData(), (int) patch.getSize());
+    tick(10);
+    lanesHeldAt20("after the patch loaded");
+
+    auto* width = processor.getValueTreeState().getParameter("width");
+    for (const float automated : { 60.0f, 100.0f, 12.0f })
+    {
+        width->setValueNotifyingHost(width->convertTo0to1(automated));
+        tick(2);
+        EXPECT_NEAR((float) e.widthSlider.getValue(), automated, 0.01f) << "the slider follows";
+        lanesHeldAt20("after width automation");
+    }
+
+    processor.getEditorHistory().noteEditorHistoryStateChanged({});
+    processor.getEditorHistory().flushPendingEditorHistory(true);
+    const auto before = historySize();
+    e.widthCaption.setText("100", juce::sendNotificationSync);
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
+    EXPECT_FALSE(s.leftActive[4] || s.rightActive[4]) << "a typed width rejoins both lanes";
+    EXPECT_NEAR(plainValue("width"), 100.0f, 0.01f);
+    EXPECT_NEAR(plainValue("laneLeft"), 63.5f, 0.01f);
+    EXPECT_EQ(historySize(), before + 1);
+    EXPECT_EQ(lastStepName(), "Edit width");
+}
+
+TEST_F(EditorWidthPad, ThePlainDragsGlideSettlesWithinTheRejoinDistance)
+{
+    auto& e = open();
+    splitLanesAt20(e);
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.5f), yFor(88.0f) });
+    m.drag({ xAt(0.5f), yFor(100.0f) });
+    m.release({ xAt(0.5f), yFor(100.0f) });
+
+    // t(100) = (1 - 100 / 127) * 63.5 = 13.5; each tick covers 42 % of what is left.
+    const float target = 13.5f;
+    float expected = e.laneRejoinGlide.left;
+    int ticks = 0;
+    while (e.laneRejoinGlide.leftOn && ticks < 40)
+    {
+        e.advanceLaneRejoin();
+        expected += (target - expected) * 0.42f;
+        if (e.laneRejoinGlide.leftOn)
+            EXPECT_NEAR(e.laneRejoinGlide.left, expected, 1e-3f) << ticks;
+        ++ticks;
+    }
+    EXPECT_FALSE(e.laneRejoinGlide.active);
+    EXPECT_LE(std::abs(expected - target), 0.24f) << "the glide stops once within 0.24";
+    EXPECT_GT(std::abs((target - (target - expected) / 0.58f) - target), 0.24f) << "and not a step earlier";
+}
+
+TEST_F(EditorWidthPad, RightClicksAssignWidthOrALane)
+{
+    const std::pair<int, int> cases[] { { 1, 26 }, { 0, 5 }, { 2, 27 } };
+    for (const auto& [scope, destination] : cases)
+        EXPECT_EQ(Editor::chorusDestinationForMainSideScope(4, scope), destination) << scope;
+}
+
+TEST_F(EditorWidthPad, ClosingTheEditorMidShiftDragEndsTheLaneGestureAndTheHostGestures)
+{
+    auto& e = open();
+    splitLanesAt20(e);
+    ParameterGestureWatch gestures(processor);
+    PadMouse m { e.widthPad };
+    const juce::Point<float> start { xAt(0.5f), 60.0f };
+    m.press(start, shiftLeft);
+    m.drag(start.translated(0.0f, -pixelsFor(19.5f)), shiftLeft);
+    ASSERT_TRUE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
+
+    closeEditor();
+    EXPECT_FALSE(processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot().active);
+    for (const char* id : { "width", "laneLeft", "laneRight" })
+        EXPECT_GE(gestures.begun[id], 1) << id;
+    EXPECT_TRUE(gestures.allClosed());
+    const auto s = processor.getMainSideControlStore().getMainSideControlSnapshot();
+    EXPECT_NEAR(s.leftValues[4], 63.5f, 0.05f) << "the lanes stay where the drag left them";
+}
+
+TEST_F(EditorWidthPad, APlainWidthDragRecordsTheWidthButNotTheLanesItRejoins)
+{
+    auto& e = open();
+    splitLanesAt20(e);
+    processor.getMotionRecorder().setMotionRecordArmed(true);
+    PadMouse m { e.widthPad };
+    m.press({ xAt(0.5f), yFor(88.0f) });
+    m.drag({ xAt(0.5f), yFor(100.0f) });
+    m.release({ xAt(0.5f), yFor(100.0f) });
+
+    const auto recorded = [this](const char* id)
+    {
+        for (const auto& lane : JorvQNTStateTestAccess::motionEditLanes(processor))
+            if (lane.parameterId == id && (lane.hasMotion || lane.recording))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(recorded("width"));
+    EXPECT_FALSE(recorded("laneLeft"));
+    EXPECT_FALSE(recorded("laneRight"));
+    const auto published = processor.getMainSideControlStore().readWidthLaneEditorGestureSnapshot();
+    EXPECT_FALSE(published.active);
+    EXPECT_NEAR(published.width, 100.0f, 0.01f);
+    EXPECT_FLOAT_EQ(published.laneLeft, 63.5f);
+    processor.getMotionRecorder().setMotionRecordArmed(false);
 }

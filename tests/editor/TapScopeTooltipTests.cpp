@@ -1,6 +1,7 @@
 // The SPREAD and SKEW scope captions' tooltips: which taps the scope edits.
 #include <gtest/gtest.h>
 
+#include "editor/TapGlobalTargets.h"
 #include "support/EditorFixture.h"
 
 using namespace jorv::qnt::test;
@@ -16,6 +17,13 @@ TEST(TapScopeTooltip, NamesTheTapsTheScopeEdits)
     };
     for (const auto& [name, scope, text] : cases)
         EXPECT_EQ(Editor::customTapScopeTooltip(name, scope), text) << scope;
+}
+
+TEST(TapScopeTooltip, TheScopeTagsClampTheScope)
+{
+    const std::pair<int, const char*> cases[] { { 0, "L+R" }, { 1, "L" }, { 2, "R" }, { -1, "L+R" }, { 5, "R" } };
+    for (const auto& [scope, tag] : cases)
+        EXPECT_EQ(jorv::qnt::tapglobal::customTapScopeName(scope), tag) << scope;
 }
 
 TEST_F(EditorTest, TheTapScopeCaptionsCarryTheScopeTooltips)

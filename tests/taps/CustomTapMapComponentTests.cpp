@@ -46,6 +46,7 @@ const std::vector<Edit>& everyWriter()
         { "spread", [](auto& m) { m.setCustomTapSpread(0.5f); } },
         { "skew right offset", [](auto& m) { m.setCustomTapSkewRightOffset(-0.25f); } },
         { "spread scope", [](auto& m) { m.setCustomTapSpreadScope(1); } },
+        { "skew moved keeping sides", [](auto& m) { m.moveCustomTapGlobalKeepingSides(false, 0.4f); } },
         { "jitter", [](auto& m) { m.setCustomTapJitter(0.75f); } },
         { "active", [](auto& m) { m.setCustomTapMapActive(true); } },
         { "reset", [](auto& m) { m.resetCustomTapMap(true); } },
@@ -82,6 +83,46 @@ TEST_F(BareTapMap, ForScopeWritesTheScopeThenTheValueAsTwoFrames)
     EXPECT_FLOAT_EQ((float) (double) node.getProperty("skewRightOffset"), 0.3f);
     EXPECT_FLOAT_EQ(map.getCustomTapSnapshot().skewRightOffset, 0.3f);
     EXPECT_FALSE(writing);
+}
+
+TEST_F(BareTapMap, MovingAGlobalKeepingTheSidesLinksWithoutClearingTheOffsetsInOneFrame)
+{
+    struct Case
+    {
+        bool spread;
+        float moved, stored;
+    };
+    const Case cases[] { { true, 0.5f, 0.5f }, { false, -0.25f, -0.25f }, { true, 3.0f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        // Left offset 0.3, right offset -0.2, the scope last on the right.
+        if (c.spread)
+        {
+            map.setCustomTapSpreadForScope(1, 0.3f);
+            map.setCustomTapSpreadForScope(2, -0.2f);
+        }
+        else
+        {
+            map.setCustomTapSkewForScope(1, 0.3f);
+            map.setCustomTapSkewForScope(2, -0.2f);
+        }
+        flushes = 0;
+
+        map.moveCustomTapGlobalKeepingSides(c.spread, c.moved);
+
+        const auto t = map.getCustomTapSnapshot();
+        EXPECT_EQ(flushes, 1) << "one frame: no moment with the offsets cleared";
+        EXPECT_FLOAT_EQ(c.spread ? t.spread : t.skew, c.stored);
+        EXPECT_FLOAT_EQ(c.spread ? t.spreadLeftOffset : t.skewLeftOffset, 0.3f);
+        EXPECT_FLOAT_EQ(c.spread ? t.spreadRightOffset : t.skewRightOffset, -0.2f);
+        EXPECT_EQ(c.spread ? t.spreadScope : t.skewScope, 0);
+        const auto node = root.getChildWithName("CustomTapMap");
+        const auto scope = node.getProperty(c.spread ? "spreadScope" : "skewScope");
+        EXPECT_TRUE(scope.isInt()) << "the scope is stored as an integer";
+        EXPECT_EQ((int) scope, 0);
+        EXPECT_FLOAT_EQ((float) (double) node.getProperty(c.spread ? "spread" : "skew"), c.stored);
+        EXPECT_FLOAT_EQ((float) (double) node.getProperty(c.spread ? "spreadLeftOffset" : "skewLeftOffset"), 0.3f);
+    }
 }
 
 TEST_F(BareTapMap, AGuardRaisedByTheCallerIsPutBackNotLowered)

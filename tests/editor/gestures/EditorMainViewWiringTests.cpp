@@ -22,6 +22,7 @@
 #include "support/DecimalCommaLocale.h"
 #include "support/PadMouse.h"
 #include "support/StateTestSupport.h"
+#include "support/StoredMorphCorner.h"
 
 using namespace jorv::qnt::test;
 
@@ -45,15 +46,7 @@ protected:
     }
 
     // The value the state tree holds for a corner's capture slot; NaN when absent.
-    float storedCornerValue(int corner, int slot)
-    {
-        const auto morph = processor.getValueTreeState().state.getChildWithName(jorv::qnt::stateid::morphStateType);
-        for (const auto& child : morph)
-            if (child.hasType(jorv::qnt::stateid::morphCornerType)
-                && (int) child.getProperty(jorv::qnt::stateid::indexProperty, -1) == corner)
-                return (float) child.getProperty(jorv::qnt::statetree::morphValuePropertyName(slot), NAN);
-        return NAN;
-    }
+    float storedCornerValue(int corner, int slot) { return storedMorphCornerValue(processor, corner, slot); }
 };
 } // namespace
 

@@ -4,10 +4,13 @@
 // Command press that arms motion recording.
 #include <gtest/gtest.h>
 
+#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/PadMouse.h"
+#include "support/StateTestSupport.h"
 
 using namespace jorv::qnt::test;
 
@@ -226,4 +229,220 @@ TEST_F(EditorTapGlobalPad, CommandPressArmsMotionRecordingAndStillDrags)
     EXPECT_TRUE(processor.getMotionRecorder().isMotionRecordArmed());
     EXPECT_NEAR(amounts(false).right, 0.6f, 0.001f);
     processor.getMotionRecorder().setMotionRecordArmed(false);
+}
+
+TEST_F(EditorTapGlobalPad, DoubleClicksReturnTheClickedAmountToZero)
+{
+    struct Case
+    {
+        const char* what;
+        float x;
+        float global, left, right; // amounts after the double-click
+        float leftOffset, rightOffset;
+        int scope;
+    };
+    // Before: global 0.4, left offset -0.3 (effective left 0.1), set for the left side.
+    const Case cases[] {
+        { "middle column", xAt(0.5f), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0 },
+        { "left column", xAt(0.1f), 0.4f, 0.0f, 0.4f, -0.4f, 0.0f, 1 },
+        { "right column", xAt(0.9f), 0.4f, 0.1f, 0.0f, -0.3f, -0.4f, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        auto& e = open();
+        auto& map = processor.getCustomTapMap();
+        map.setCustomTapMapActive(false);
+        map.setCustomTapSpreadForScope(0, 0.4f);
+        map.setCustomTapSpreadForScope(1, -0.3f);
+        settle(e);
+        const auto before = historySize();
+
+        PadMouse { e.spreadPad }.doubleClick({ c.x, 50.0f });
+
+        const auto t = map.getCustomTapSnapshot();
+        EXPECT_NEAR(t.spread, c.global, 1e-4f) << c.what;
+        EXPECT_NEAR(t.effectiveSpreadLeft, c.left, 1e-4f) << c.what;
+        EXPECT_NEAR(t.effectiveSpreadRight, c.right, 1e-4f) << c.what;
+        EXPECT_NEAR(t.spreadLeftOffset, c.leftOffset, 1e-4f) << c.what;
+        EXPECT_NEAR(t.spreadRightOffset, c.rightOffset, 1e-4f) << c.what;
+        EXPECT_EQ(t.spreadScope, c.scope) << c.what;
+        EXPECT_TRUE(t.active) << "any edit switches the map on: " << c.what;
+        const auto node = processor.getCustomTapMap().getOrCreateCustomTapMapState();
+        EXPECT_NEAR((float) node.getProperty("spread"), c.global, 1e-4f) << c.what;
+        EXPECT_EQ((int) node.getProperty("spreadScope"), c.scope) << c.what;
+        EXPECT_EQ(historySize(), before + 1) << c.what;
+        EXPECT_EQ(lastStepName(), "Edit tap spread") << c.what;
+        closeEditor();
+    }
+}
+
+TEST_F(EditorTapGlobalPad, AReleaseAfterAShiftMoveOfTheMiddleKeepsItsAmount)
+{
+    auto& e = open();
+    processor.getCustomTapMap().setCustomTapSkewForScope(0, 0.5f);
+    processor.getCustomTapMap().setCustomTapSkewForScope(2, 0.2f); // right offset 0.2: effective right 0.7
+    settle(e);
+    PadMouse m { e.skewPad };
+    m.press({ xAt(0.5f), yForAmount(0.5f) }, shiftLeft);
+    m.drag({ xAt(0.5f), yForAmount(0.3f) }, shiftLeft);
+    m.drag({ xAt(0.5f), yForAmount(0.05f) }, shiftLeft);
+    m.release({ xAt(0.5f), yForAmount(0.05f) }, shiftLeft);
+
+    const auto t = processor.getCustomTapMap().getCustomTapSnapshot();
+    EXPECT_NEAR(t.skew, 0.05f, 0.01f) << "no zero snap after a Shift-move";
+    EXPECT_NEAR(t.skewRightOffset, 0.2f, 1e-4f) << "the sides keep their offsets";
+    EXPECT_NEAR(t.effectiveSkewRight, 0.25f, 0.01f);
+    EXPECT_EQ(lastStepName(), "Edit tap skew");
+}
+
+TEST_F(EditorTapGlobalPad, TheKnobEditsTheScopeTheMapWasLastGiven)
+{
+    auto& e = open();
+    processor.getCustomTapMap().setCustomTapSpreadForScope(0, 0.2f);
+    processor.getCustomTapMap().setCustomTapSpreadForScope(1, 0.1f); // scope left
+    settle(e);
+
+    e.spreadSlider.setValue(0.6, juce::sendNotificationSync);
+    const auto t = processor.getCustomTapMap().getCustomTapSnapshot();
+    EXPECT_NEAR(t.spread, 0.2f, 1e-4f) << "the global stays";
+    EXPECT_NEAR(t.effectiveSpreadLeft, 0.6f, 1e-3f);
+    EXPECT_NEAR(t.effectiveSpreadRight, 0.2f, 1e-4f);
+    EXPECT_TRUE(e.dragReadoutSlider == nullptr || e.coreReadoutLabel.getText().startsWith("SPREAD L "));
+}
+
+TEST_F(EditorTapGlobalPad, AKnobReleasedNearZeroSnapsUnlessShiftIsHeld)
+{
+    struct Case
+    {
+        float released;
+        bool shiftHeld;
+        float stored;
+    };
+    const Case cases[] { { 0.08f, false, 0.0f }, { -0.1f, false, 0.0f }, { 0.08f, true, 0.08f }, { 0.12f, false, 0.12f } };
+    for (const auto& c : cases)
+    {
+        auto& e = open();
+        processor.getCustomTapMap().setCustomTapSkewForScope(0, 0.3f);
+        settle(e);
+        heldModifiers = c.shiftHeld ? juce::ModifierKeys(juce::ModifierKeys::shiftModifier) : juce::ModifierKeys();
+        const auto before = historySize();
+        e.skewSlider.onDragStart();
+        e.skewSlider.setValue(c.released, juce::sendNotificationSync);
+        e.skewSlider.onDragEnd();
+        EXPECT_NEAR(processor.getCustomTapMap().getCustomTapSnapshot().skew, c.stored, 1e-4f) << c.released;
+        EXPECT_NEAR((float) e.skewSlider.getValue(), c.stored, 1e-4f) << c.released;
+        EXPECT_EQ(historySize(), before + 1);
+        EXPECT_EQ(lastStepName(), "Edit tap skew");
+        EXPECT_FALSE(e.tapGlobalGestureActive);
+        heldModifiers = {};
+        closeEditor();
+    }
+}
+
+TEST_F(EditorTapGlobalPad, TheReadoutCallsSmallAmountsCentred)
+{
+    auto& e = open();
+    struct Case
+    {
+        const char* name;
+        int scope;
+        float amount;
+        const char* text;
+    };
+    const Case cases[] {
+        { "Spread", 0, 0.35f, "SPREAD L+R 0.35 / TAPS FAN OUT" },
+        { "Spread", 0, 0.025f, "SPREAD L+R 0.03 / TAPS CENTRED" },
+        { "Spread", 2, -0.025f, "SPREAD R -0.03 / TAPS CENTRED" },
+        { "Spread", 1, 0.026f, "SPREAD L 0.03 / TAPS FAN OUT" },
+        { "Spread", 1, -0.026f, "SPREAD L -0.03 / TAPS PULL IN" },
+        { " skew ", 0, 0.0f, "SKEW L+R 0.00 / TAP TIMING CENTRED" },
+        { "Skew", 2, 0.5f, "SKEW R 0.50 / TAPS LEAN LATE" },
+        { "Jitter", 0, 0.5f, "JITTER L+R 0.50" },
+    };
+    for (const auto& c : cases)
+    {
+        e.showTapGlobalPadReadout(c.name, c.scope, c.amount, false);
+        EXPECT_EQ(e.readoutMessage, c.text) << c.name << " " << c.amount;
+    }
+
+    processor.getCustomTapMap().setCustomTapSkewForScope(1, -0.4f);
+    settle(e);
+    e.showTapGlobalPadReadout("Skew", 1, -0.4f, true);
+    EXPECT_EQ(e.readoutMessage, "SPLIT / SKEW L -0.40 / TAPS LEAN EARLY / L+R LANE REUNIFIES");
+}
+
+TEST_F(EditorTapGlobalPad, TypedAmountsTakeTheSideTheTextNames)
+{
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
+    {
+        const ScopedProcessLocale scoped(locale);
+        auto& e = open();
+        processor.getCustomTapMap().setCustomTapMapActive(false);
+        processor.getCustomTapMap().setCustomTapSpreadForScope(0, 0.2f);
+        processor.getCustomTapMap().setCustomTapSkewForScope(0, 0.0f);
+        settle(e);
+        const auto before = historySize();
+
+        e.spreadCaption.setText("0.5 R", juce::sendNotificationSync);
+        auto t = processor.getCustomTapMap().getCustomTapSnapshot();
+        EXPECT_NEAR(t.effectiveSpreadRight, 0.5f, 1e-4f);
+        EXPECT_NEAR(t.spread, 0.2f, 1e-4f);
+        EXPECT_TRUE(t.active);
+        EXPECT_EQ(historySize(), before + 1);
+        EXPECT_EQ(lastStepName(), "Edit spread");
+
+        e.skewCaption.setText("LINK -2", juce::sendNotificationSync);
+        t = processor.getCustomTapMap().getCustomTapSnapshot();
+        EXPECT_NEAR(t.skew, -1.0f, 1e-4f) << "limited to the knob's range";
+        EXPECT_EQ(lastStepName(), "Edit skew");
+
+        const auto settled = historySize();
+        e.skewCaption.setText("LEFT", juce::sendNotificationSync);
+        EXPECT_EQ(historySize(), settled) << "no digit, no edit";
+        closeEditor();
+    }
+}
+
+TEST_F(EditorTapGlobalPad, CommandShiftOnAColumnClearsThatColumnsMotionOnly)
+{
+    auto& e = open();
+    JorvQNTStateTestAccess::putMotionLane(processor, 0, "customTapSpread", { { 0.0f, 5.0f } });
+    JorvQNTStateTestAccess::putMotionLane(processor, 1, "customTapSpreadLeft", { { 0.0f, 5.0f } });
+    const juce::ModifierKeys commandShiftLeft(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier
+                                              | juce::ModifierKeys::leftButtonModifier);
+    const auto before = historySize();
+    ParameterGestureWatch gestures(processor);
+    PadMouse m { e.spreadPad };
+    m.press({ xAt(0.1f), yForAmount(0.0f) }, commandShiftLeft);
+    m.drag({ xAt(0.1f), yForAmount(0.6f) }, commandShiftLeft);
+    m.release({ xAt(0.1f), yForAmount(0.6f) }, commandShiftLeft);
+
+    EXPECT_FALSE(processor.getMotionRecorder().hasMotionForParameter("customTapSpreadLeft"));
+    EXPECT_TRUE(processor.getMotionRecorder().hasMotionForParameter("customTapSpread"));
+    EXPECT_NEAR(amounts(true).left, 0.0f, 1e-4f) << "no drag follows";
+    EXPECT_EQ(historySize(), before);
+}
+
+TEST_F(EditorTapGlobalPad, AGestureProgramsTheNearMorphCornerAndFilesItOnce)
+{
+    auto& e = open();
+    processor.getCustomTapMap().setCustomTapSpreadForScope(0, 0.2f);
+    settle(e);
+    processor.setParameterPlainValue("morphActive", 1.0f, false);
+    processor.setParameterPlainValue("morphX", 127.0f, false);
+    processor.setParameterPlainValue("morphY", 127.0f, false);
+    auto& corners = processor.getMorphCorners();
+    corners.morphCornerCaptured[3] = true;
+    ASSERT_EQ(e.activeMorphCornerForProgramming(), 3);
+
+    // A left-side drag to 0.6 stores the offset 0.6 - 0.2 in slot 160 (spread left).
+    dragTo(e.spreadPad, xAt(0.1f), 0.2f, 0.6f);
+    EXPECT_NEAR(corners.morphCornerValues[3][160], 0.4f, 0.01f);
+    EXPECT_EQ(e.programmedMorphCorner, -1) << "filed at the end";
+
+    // A linked drag stores the global in slot 84 and leaves the skew slots alone.
+    corners.morphCornerValues[3][85] = 0.77f;
+    dragTo(e.spreadPad, xAt(0.5f), 0.2f, -0.5f);
+    EXPECT_NEAR(corners.morphCornerValues[3][84], -0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(corners.morphCornerValues[3][85], 0.77f);
 }

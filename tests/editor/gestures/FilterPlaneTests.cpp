@@ -4,9 +4,13 @@
 // with host gestures only on what moves, and names the window in the readout.
 #include <gtest/gtest.h>
 
+#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
+#include "support/StateTestSupport.h"
+#include "support/StoredMorphCorner.h"
 #include "support/SyntheticMouse.h"
 
 #include <cmath>
@@ -70,7 +74,7 @@ TEST(FilterPlane, ABandDragSetsTheCentreAndTheWidthAndKeepsTheWidthAtTheEnds)
         plane.setFromPoint({ c.x, c.y }, Plane::band);
         EXPECT_NEAR(steps.lastLow, c.low, 0.01f) << c.x << ", " << c.y;
         EXPECT_NEAR(steps.lastHigh, c.high, 0.01f) << c.x << ", " << c.y;
-        EXPECT_FLOAT_EQ(plane.lowpassEdge, steps.lastLow);
+        EXPECT_FLOAT_EQ(plane.lowPass, steps.lastLow);
     }
 }
 
@@ -78,29 +82,29 @@ TEST(FilterPlane, AnEdgeNeverPassesTheOther)
 {
     Plane plane;
     sizePlot(plane, false);
-    plane.lowpassEdge = 80.0f;
-    plane.highpassEdge = 30.0f;
+    plane.lowPass = 80.0f;
+    plane.highPass = 30.0f;
     plane.setFromPoint({ xFor(10.0f), 50.0f }, Plane::upperEdge);
-    EXPECT_FLOAT_EQ(plane.lowpassEdge, 30.0f);
-    plane.lowpassEdge = 80.0f;
+    EXPECT_FLOAT_EQ(plane.lowPass, 30.0f);
+    plane.lowPass = 80.0f;
     plane.setFromPoint({ xFor(120.0f), 50.0f }, Plane::lowerEdge);
-    EXPECT_FLOAT_EQ(plane.highpassEdge, 80.0f);
-    EXPECT_FLOAT_EQ(plane.lowpassEdge, 80.0f);
+    EXPECT_FLOAT_EQ(plane.highPass, 80.0f);
+    EXPECT_FLOAT_EQ(plane.lowPass, 80.0f);
 }
 
 TEST(FilterPlane, APressTakesTheNearHandleOrTheBand)
 {
     Plane plane;
     sizePlot(plane, false);
-    plane.lowpassEdge = 100.0f;
-    plane.highpassEdge = 20.0f;
+    plane.lowPass = 100.0f;
+    plane.highPass = 20.0f;
     const float y = bandYFor(80.0f, 8.0f);
     EXPECT_EQ(plane.targetForPress({ xFor(100.0f), y }), Plane::upperEdge);
     EXPECT_EQ(plane.targetForPress({ xFor(20.0f) + 5.0f, y }), Plane::lowerEdge);
     EXPECT_EQ(plane.targetForPress({ xFor(60.0f), y }), Plane::band);
 
     // Handles on top of each other: the side of the press decides.
-    plane.lowpassEdge = plane.highpassEdge = 50.0f;
+    plane.lowPass = plane.highPass = 50.0f;
     const float top = bandYFor(0.0f, 8.0f) < 8.0f ? 8.0f : bandYFor(8.0f, 8.0f);
     EXPECT_EQ(plane.targetForPress({ xFor(50.0f) + 3.0f, top }), Plane::upperEdge);
     EXPECT_EQ(plane.targetForPress({ xFor(50.0f) - 3.0f, top }), Plane::lowerEdge);
@@ -116,12 +120,24 @@ TEST(FilterPlane, FeedbackFilterKind)
 
 TEST(FilterPlane, PressesThatDoNotDrag)
 {
+    // The plot is W - 18 wide and H - 16 (input H - 12) high: empty below 19 x 17 (input 19 x 13).
+    struct Size
     {
-        Plane tiny;
-        tiny.setBounds(0, 0, 18, 60);
+        bool input;
+        int w, h;
+        bool sends;
+    };
+    const Size sizes[] { { false, 18, 60, false }, { false, 60, 16, false }, { false, 19, 17, true },
+                         { true, 18, 60, false },  { true, 60, 12, false },  { true, 19, 13, true } };
+    for (const auto& size : sizes)
+    {
+        JorvQNTEditorTypes::InputFilterPlane inputPlane;
+        Plane feedbackPlane;
+        Plane& tiny = size.input ? inputPlane : feedbackPlane;
+        tiny.setBounds(0, 0, size.w, size.h);
         Steps steps(tiny);
         press(tiny, { 5.0f, 5.0f });
-        EXPECT_EQ(steps.values, 0) << "an empty plot sends no value";
+        EXPECT_EQ(steps.values, size.sends ? 1 : 0) << (size.input ? "input " : "feedback ") << size.w << " x " << size.h;
         release(tiny, { 5.0f, 5.0f });
     }
     {
@@ -159,6 +175,8 @@ protected:
         processor.getEditorHistory().flushPendingEditorHistory(true);
         return e;
     }
+
+    float storedCornerValue(int corner, int slot) { return storedMorphCornerValue(processor, corner, slot); }
 };
 } // namespace
 
@@ -193,7 +211,7 @@ TEST_F(EditorFilterPlane, AnEdgeDragWritesAndGesturesThatEdgeAlone)
 {
     auto& e = open();
     auto& plane = e.feedbackFilterPlane;
-    const float low = plane.lowpassEdge, high = plane.highpassEdge;
+    const float low = plane.lowPass, high = plane.highPass;
     const float y = bandYFor(std::min(127.0f, low - high), 8.0f);
     ASSERT_EQ(plane.targetForPress({ xFor(low), y }), Plane::upperEdge);
 
@@ -214,14 +232,125 @@ TEST_F(EditorFilterPlane, AnEdgeDragWritesAndGesturesThatEdgeAlone)
     EXPECT_NEAR(plainValue("lowpass"), low, 0.05f);
 }
 
+TEST_F(EditorFilterPlane, TheValueCaptionsTakeTypedEdges)
+{
+    struct Case
+    {
+        bool leftHalf; // the joined caption opened on its high-pass half
+        const char* typed;
+        float highpass, lowpass; // after the entry
+        const char* step;        // nullptr: nothing written
+    };
+    // Before each entry: high-pass 30, low-pass 100.
+    const Case cases[] {
+        { true, "-5", 0.0f, 100.0f, "Edit filter HP" },
+        { true, "12.5x", 12.5f, 100.0f, "Edit filter HP" },
+        { true, "HP 120", 100.0f, 100.0f, "Edit filter HP" }, // stops at the low-pass edge
+        { true, "none", 30.0f, 100.0f, nullptr },
+        { false, "96.5", 30.0f, 96.5f, "Edit filter LP" },
+        { false, "500", 30.0f, 127.0f, "Edit filter LP" },
+        { false, "10", 30.0f, 30.0f, "Edit filter LP" }, // stops at the high-pass edge
+    };
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
+    {
+        const ScopedProcessLocale scoped(locale);
+        for (const auto& c : cases)
+        {
+            auto& e = open();
+            processor.setParameterPlainValue("highpass", 30.0f, false);
+            processor.setParameterPlainValue("lowpass", 100.0f, false);
+            processor.getEditorHistory().noteEditorHistoryStateChanged({});
+            processor.getEditorHistory().flushPendingEditorHistory(true);
+            const auto before = historySize();
+            ParameterGestureWatch gestures(processor);
+
+            e.filterLabelEditsHighpass = c.leftHalf;
+            e.lowpassValueLabel.setText(c.typed, juce::sendNotificationSync);
+
+            EXPECT_NEAR(plainValue("highpass"), c.highpass, 0.01f) << c.typed;
+            EXPECT_NEAR(plainValue("lowpass"), c.lowpass, 0.01f) << c.typed;
+            EXPECT_EQ(historySize(), before + (c.step != nullptr ? 1 : 0)) << c.typed;
+            if (c.step != nullptr)
+            {
+                EXPECT_EQ(lastStepName(), c.step) << c.typed;
+                EXPECT_TRUE(gestures.allClosed()) << c.typed;
+                EXPECT_NEAR(e.feedbackFilterPlane.highPass, c.highpass, 0.01f) << "the plane follows: " << c.typed;
+                EXPECT_NEAR(e.feedbackFilterPlane.lowPass, c.lowpass, 0.01f) << "the plane follows: " << c.typed;
+            }
+            closeEditor();
+        }
+    }
+}
+
+TEST_F(EditorFilterPlane, ABandDragProgramsTheNearMorphCornerAndFilesItOnce)
+{
+    auto& e = open();
+    processor.setParameterPlainValue("morphActive", 1.0f, false);
+    processor.setParameterPlainValue("morphX", 0.0f, false);
+    processor.setParameterPlainValue("morphY", 127.0f, false);
+    auto& corners = processor.getMorphCorners();
+    corners.morphCornerCaptured[2] = true;
+    corners.commitMorphCornerCaptureState(2);
+    ASSERT_EQ(e.activeMorphCornerForProgramming(), 2);
+
+    const std::tuple<Plane*, int, int, float> cases[] { { &e.feedbackFilterPlane, 6, 7, 8.0f },
+                                                        { &e.inputFilterPlane, 8, 10, 6.0f } };
+    for (const auto& [plane, upperSlot, lowerSlot, top] : cases)
+    {
+        const float storedUpper = storedCornerValue(2, upperSlot);
+        press(*plane, { xFor(60.0f), top + 50.0f });
+        drag(*plane, { xFor(60.0f), bandYFor(80.0f, top) });
+        EXPECT_NEAR(corners.morphCornerValues[2][(size_t) upperSlot], 100.0f, 0.05f) << upperSlot;
+        EXPECT_NEAR(corners.morphCornerValues[2][(size_t) lowerSlot], 20.0f, 0.05f) << lowerSlot;
+        EXPECT_FLOAT_EQ(storedCornerValue(2, upperSlot), storedUpper) << "filed only at the release";
+        release(*plane, { xFor(60.0f), bandYFor(80.0f, top) });
+        EXPECT_NEAR(storedCornerValue(2, upperSlot), 100.0f, 0.05f) << upperSlot;
+        EXPECT_NEAR(storedCornerValue(2, lowerSlot), 20.0f, 0.05f) << lowerSlot;
+        EXPECT_EQ(e.programmedMorphCorner, -1);
+    }
+}
+
+TEST_F(EditorFilterPlane, CommandShiftOnTheLeftHalfClearsTheHighPassMotionOnly)
+{
+    auto& e = open();
+    JorvQNTStateTestAccess::putMotionLane(processor, 0, "highpass", { { 0.0f, 5.0f } });
+    JorvQNTStateTestAccess::putMotionLane(processor, 1, "lowpass", { { 0.0f, 5.0f } });
+    const juce::ModifierKeys commandShiftLeft(juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier
+                                              | juce::ModifierKeys::leftButtonModifier);
+    const auto before = historySize();
+    ParameterGestureWatch gestures(processor);
+    auto& plane = e.feedbackFilterPlane;
+    press(plane, { 20.0f, 60.0f }, commandShiftLeft);
+    drag(plane, { 50.0f, 60.0f });
+    release(plane, { 50.0f, 60.0f });
+
+    EXPECT_FALSE(processor.getMotionRecorder().hasMotionForParameter("highpass"));
+    EXPECT_TRUE(processor.getMotionRecorder().hasMotionForParameter("lowpass"));
+    EXPECT_TRUE(gestures.begun.empty());
+    EXPECT_TRUE(gestures.written.empty());
+    EXPECT_EQ(historySize(), before);
+}
+
+TEST_F(EditorFilterPlane, ClosingTheEditorMidDragEndsTheHostGestures)
+{
+    auto& e = open();
+    ParameterGestureWatch gestures(processor);
+    press(e.inputFilterPlane, { xFor(60.0f), 56.0f });
+    drag(e.inputFilterPlane, { xFor(70.0f), 40.0f });
+    ASSERT_EQ(gestures.begun["inputFilter"], 1);
+    closeEditor();
+    EXPECT_TRUE(gestures.allClosed());
+    EXPECT_EQ(lastStepName(), "Edit input filter");
+}
+
 class FilterPlaneReadout : public LocaleIndependentTest
 {
 };
 
 TEST_P(FilterPlaneReadout, NamesTheWindow)
 {
-    const Editor::FilterPlaneWiring feedback { "lowpass", "highpass", nullptr, "", "FEEDBACK FILTER  ", true };
-    const Editor::FilterPlaneWiring input { "inputFilter", "inputHighpass", nullptr, "", "INPUT FILTER  ", false };
+    const Editor::FilterPlaneWiring feedback { "lowpass", "highpass", nullptr, "", "FEEDBACK FILTER  ", true, 6, 7 };
+    const Editor::FilterPlaneWiring input { "inputFilter", "inputHighpass", nullptr, "", "INPUT FILTER  ", false, 8, 10 };
     struct Case
     {
         const Editor::FilterPlaneWiring* wiring;

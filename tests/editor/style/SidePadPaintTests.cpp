@@ -5,6 +5,7 @@
 
 #include "editor/JorvQNTEditor.h"
 #include "support/ImageDifference.h"
+#include "support/LayerProbes.h"
 #include "support/PadMouse.h"
 #include "support/RenderProbes.h"
 #include "support/ThemePaletteFixture.h"
@@ -17,66 +18,12 @@ namespace
 {
 namespace ui = jorv::qnt::ui;
 using Pad = JorvQNTEditorTypes::CoreSidePad;
-
-// The test palette: pure colours in the blob and warning slots, so each
-// column's colour is plain to see in a probe.
-ui::ThemePalette probePalette()
-{
-    auto palette = ui::defaultThemePalette;
-    ui::colourForSlot(palette, ui::ColourSlot::leftBlob) = juce::Colour(0xffff0000);
-    ui::colourForSlot(palette, ui::ColourSlot::linkedBlob) = juce::Colour(0xff00ff00);
-    ui::colourForSlot(palette, ui::ColourSlot::rightBlob) = juce::Colour(0xff0000ff);
-    ui::colourForSlot(palette, ui::ColourSlot::warning) = juce::Colour(0xffff00ff);
-    return palette;
-}
-
-// Colour rules of the drawing: brighter(a) takes each channel c to
-// 255 - (255 - c) / (1 + a), truncated; an alpha fraction f is round(255 f).
-juce::Colour brighterByRule(juce::Colour c, float a)
-{
-    const auto channel = [a](juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - (float) v) / (1.0f + a)); };
-    return juce::Colour(channel(c.getRed()), channel(c.getGreen()), channel(c.getBlue()));
-}
-
-struct Layer
-{
-    juce::Colour colour;
-    float alpha;
-};
-
-// Layers laid over opaque black, one after another.
-juce::Colour composed(const std::vector<Layer>& layers)
-{
-    float r = 0.0f, g = 0.0f, b = 0.0f;
-    for (const auto& layer : layers)
-    {
-        const float a = (float) juce::roundToInt(juce::jlimit(0.0f, 1.0f, layer.alpha) * 255.0f) / 255.0f;
-        r = r * (1.0f - a) + (float) layer.colour.getRed() * a;
-        g = g * (1.0f - a) + (float) layer.colour.getGreen() * a;
-        b = b * (1.0f - a) + (float) layer.colour.getBlue() * a;
-    }
-    return juce::Colour((juce::uint8) juce::roundToInt(r), (juce::uint8) juce::roundToInt(g), (juce::uint8) juce::roundToInt(b));
-}
-
-juce::Image paintOnBlack(juce::Component& component)
-{
-    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g(image);
-    g.fillAll(juce::Colours::black);
-    component.paintEntireComponent(g, true);
-    return image;
-}
-
-::testing::AssertionResult near(juce::Colour probed, juce::Colour expected, int tolerance = 2)
-{
-    const int worst = std::max({ std::abs((int) probed.getRed() - (int) expected.getRed()),
-                                 std::abs((int) probed.getGreen() - (int) expected.getGreen()),
-                                 std::abs((int) probed.getBlue() - (int) expected.getBlue()) });
-    if (worst <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "probed " << probed.toDisplayString(false) << ", expected "
-                                         << expected.toDisplayString(false);
-}
+using jorv::qnt::test::brighterByRule;
+using jorv::qnt::test::composed;
+using jorv::qnt::test::Layer;
+using jorv::qnt::test::near;
+using jorv::qnt::test::paintOnBlack;
+using jorv::qnt::test::probePalette;
 
 // On a 108 px square pad the columns are (108 - 22) / 3 px apart plus 5, their
 // tracks start at x 9 + c * pitch, y 7, and are 94 px high.
