@@ -148,12 +148,13 @@ void JorvQNTAudioProcessorEditor::applyVisualAccessibilityMode()
     if (kTrackPanel != nullptr)
     {
         kTrackPanel->visualAccessibilityMode = mode;
-        for (auto& bar : kTrackPanel->rangeBars)
-            if (bar.visualAccessibilityMode != mode)
-            {
-                bar.visualAccessibilityMode = mode;
-                bar.repaint();
-            }
+        for (auto& lane : kTrackPanel->lanes)
+            for (auto* bar : { &lane.noteBar, &lane.valueBar })
+                if (bar->visualAccessibilityMode != mode)
+                {
+                    bar->visualAccessibilityMode = mode;
+                    bar->repaint();
+                }
         kTrackPanel->repaint();
     }
     flagAndRepaint(randomPanel.get());

@@ -72,5 +72,9 @@ public:
     // ---- Main view: the XY morph corners that edits of the main-view
     // controls also program while the morph is on.
     virtual MorphCorners& getMorphCorners() = 0;
+
+    // ---- Key-tracking page: CLR asks the audio thread to forget the held
+    // notes and the last note at the start of its next block.
+    virtual void requestKeyTrackClear() = 0;
 };
 } // namespace jorv::qnt

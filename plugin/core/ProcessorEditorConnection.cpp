@@ -49,4 +49,7 @@ TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const
 void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.getAudioEngine().setEditorShowingModulation(showing); }
 
 MorphCorners& ProcessorEditorConnection::getMorphCorners() { return processor.getMorphCorners(); }
+
+// Key-tracking page.
+void ProcessorEditorConnection::requestKeyTrackClear() { processor.getAudioEngine().requestKeyTrackReset(); }
 } // namespace jorv::qnt

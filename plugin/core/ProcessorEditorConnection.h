@@ -44,6 +44,9 @@ public:
 
     MorphCorners& getMorphCorners() override;
 
+    // Key-tracking page.
+    void requestKeyTrackClear() override;
+
 private:
     JorvQNTAudioProcessor& processor;
 };
