@@ -121,6 +121,9 @@ public:
     void resetLanes();
     void clearHeldNotes();
 
+    // The compact layout's widths of page, destination, channel, transpose,
+    // mode and Glide for controls width `a`.
+    static std::array<int, 6> compactControlWidths(int a) noexcept;
     // The destination limit of a page value: 27 for CHORUS, 5 for an LFO, 0 for OFF.
     static int destinationLimit(int page) noexcept;
     // The note name this page writes: sharps, middle C (60) is "C3".

@@ -18,7 +18,7 @@ juce::Rectangle<int> centredIn(juce::Rectangle<int> slot, int w, int h)
 
 // A compact control's width at controls width `a`: the narrow width, growing
 // by coefficient/86 per pixel above 350 up to 436.
-int compactWidth(int a, int narrow, int coefficient)
+int compactWidth(int a, int narrow, int coefficient) noexcept
 {
     if (a > 435)
         return narrow + coefficient;
@@ -27,6 +27,12 @@ int compactWidth(int a, int narrow, int coefficient)
     return narrow + (int) std::nearbyint((double) (coefficient * (a - 350)) / 86.0);
 }
 } // namespace
+
+std::array<int, 6> JorvQNTEditorTypes::KTrackPanel::compactControlWidths(int a) noexcept
+{
+    return { compactWidth(a, 54, 18), compactWidth(a, 62, 26), compactWidth(a, 44, 8),
+             compactWidth(a, 52, 10), compactWidth(a, 54, 10), compactWidth(a, 64, 14) };
+}
 
 void JorvQNTEditorTypes::KTrackPanel::resized()
 {
@@ -99,13 +105,14 @@ void JorvQNTEditorTypes::KTrackPanel::resized()
             const int r = std::min(lh, 28);
             auto controls = area.removeFromTop(r);
             const int comboHeight = std::min(lh, 26);
+            const auto widths = compactControlWidths(a);
             const std::array<std::pair<juce::Component*, int>, 6> row { {
-                { &lane.pageBox, compactWidth(a, 54, 18) },
-                { &lane.destinationBox, compactWidth(a, 62, 26) },
-                { &lane.channelBox, compactWidth(a, 44, 8) },
-                { &lane.transposeSlider, compactWidth(a, 52, 10) },
-                { &lane.modeBox, compactWidth(a, 54, 10) },
-                { &lane.glideSlider, compactWidth(a, 64, 14) },
+                { &lane.pageBox, widths[0] },
+                { &lane.destinationBox, widths[1] },
+                { &lane.channelBox, widths[2] },
+                { &lane.transposeSlider, widths[3] },
+                { &lane.modeBox, widths[4] },
+                { &lane.glideSlider, widths[5] },
             } };
             for (size_t k = 0; k < row.size(); ++k)
             {
