@@ -4,6 +4,7 @@
 // and the page's two layouts.
 #include <gtest/gtest.h>
 
+#include "support/DecimalCommaLocale.h"
 #include "support/EditorGestureFixture.h"
 #include "support/EngineTestSupport.h"
 #include "support/RenderProbes.h"
@@ -136,30 +137,34 @@ TEST_F(KTrackPanelTest, TheReadoutTellsWhatArrivesAndWhatTheFirstMatchingLaneTra
     struct Case
     {
         const char* what;
-        std::array<float, 4> lane1; // page, channel, transpose, (unused)
-        std::array<float, 4> lane2;
+        std::array<float, 3> lane1; // page, channel, transpose
+        std::array<float, 3> lane2;
         int channel, note;
         const char* text;
     };
     const Case cases[] {
-        { "no lane", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, 1, 60, "IN C3  CH 1  HELD 1" },
-        { "lane 1 up an octave", { 1, 0, 12, 0 }, { 0, 0, 0, 0 }, 1, 60, "IN C3 -> KTRACK C4  CH 1  HELD 1" },
-        { "lane 1 untransposed", { 1, 0, 0, 0 }, { 0, 0, 0, 0 }, 1, 60, "IN C3  CH 1  HELD 1" },
-        { "lane 2 on its channel", { 0, 0, 12, 0 }, { 2, 5, -3, 0 }, 5, 60, "IN C3 -> KTRACK A2  CH 5  HELD 1" },
-        { "lane 2 filters", { 0, 0, 12, 0 }, { 2, 5, -3, 0 }, 6, 60, "IN C3  CH 6  HELD 1" },
-        { "clamped at the top", { 1, 0, 48, 0 }, { 0, 0, 0, 0 }, 16, 120, "IN C8 -> KTRACK G8  CH 16  HELD 1" },
+        { "no lane", { 0, 0, 0 }, { 0, 0, 0 }, 1, 60, "IN C3  CH 1  HELD 1" },
+        { "lane 1 up an octave", { 1, 0, 12 }, { 0, 0, 0 }, 1, 60, "IN C3 -> KTRACK C4  CH 1  HELD 1" },
+        { "lane 1 untransposed", { 1, 0, 0 }, { 0, 0, 0 }, 1, 60, "IN C3  CH 1  HELD 1" },
+        { "lane 2 on its channel", { 0, 0, 12 }, { 2, 5, -3 }, 5, 60, "IN C3 -> KTRACK A2  CH 5  HELD 1" },
+        { "lane 2 filters", { 0, 0, 12 }, { 2, 5, -3 }, 6, 60, "IN C3  CH 6  HELD 1" },
+        { "clamped at the top", { 1, 0, 48 }, { 0, 0, 0 }, 16, 120, "IN C8 -> KTRACK G8  CH 16  HELD 1" },
     };
-    for (const auto& c : cases)
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
     {
-        forgetNotes();
-        set("keyTrack1Page", c.lane1[0]);
-        set("keyTrack1Channel", c.lane1[1]);
-        set("keyTrack1Transpose", c.lane1[2]);
-        set("keyTrack2Page", c.lane2[0]);
-        set("keyTrack2Channel", c.lane2[1]);
-        set("keyTrack2Transpose", c.lane2[2]);
-        block(c.channel, c.note);
-        EXPECT_EQ(readout(p), c.text) << c.what;
+        const ScopedProcessLocale scoped(locale);
+        for (const auto& c : cases)
+        {
+            forgetNotes();
+            set("keyTrack1Page", c.lane1[0]);
+            set("keyTrack1Channel", c.lane1[1]);
+            set("keyTrack1Transpose", c.lane1[2]);
+            set("keyTrack2Page", c.lane2[0]);
+            set("keyTrack2Channel", c.lane2[1]);
+            set("keyTrack2Transpose", c.lane2[2]);
+            block(c.channel, c.note);
+            EXPECT_EQ(readout(p), c.text) << c.what;
+        }
     }
 }
 
