@@ -182,6 +182,21 @@ TEST_F(KTrackPanelTest, ClrEmptiesTheHeldNotesAtTheNextBlock)
     EXPECT_EQ(historySize(), steps);
 }
 
+TEST_F(KTrackPanelTest, HoldFollowsItsParameterAndEachClickIsOneHostGesture)
+{
+    auto& p = shownPage();
+    for (const float expected : { 1.0f, 0.0f })
+    {
+        ParameterGestureWatch watch(processor);
+        p.holdButton.setToggleState(expected > 0.5f, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ(plainValue("keyTrackHold"), expected);
+        EXPECT_EQ(watch.begun["keyTrackHold"], 1);
+        EXPECT_EQ(watch.ended["keyTrackHold"], 1);
+    }
+    set("keyTrackHold", 1);
+    EXPECT_TRUE(p.holdButton.getToggleState());
+}
+
 TEST_F(KTrackPanelTest, LearningTakesTheLastNoteTransposedOnlyFromAChannelTheLaneHears)
 {
     auto& p = shownPage();
