@@ -113,6 +113,8 @@ void JorvQNTAudioProcessorEditor::applyThemePalette()
     for (auto& page : lfoPanels)
         if (page != nullptr)
             page->applyThemeAccents();
+    if (kTrackPanel != nullptr)
+        kTrackPanel->applyThemeAccents();
 
     if (themeColoursPanel != nullptr)
         themeColoursPanel->refreshFromPalette();

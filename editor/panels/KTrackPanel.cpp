@@ -42,7 +42,6 @@ JorvQNTEditorTypes::KTrackPanel::KTrackPanel(jorv::qnt::EditorConnection& connec
     rndButton.glyphKind = UtilityButton::diceGlyph;
     rndButton.setLabelText("RND");
     rndButton.diceFace = editorThreadRandom().nextInt(6) + 1;
-    rndButton.accentColour = green;
     rndButton.accentedPlate = true;
     rndButton.setTooltip("Randomise key-track lane settings");
     rndButton.hoverText = "Randomise key-track lane settings";
@@ -51,7 +50,6 @@ JorvQNTEditorTypes::KTrackPanel::KTrackPanel(jorv::qnt::EditorConnection& connec
 
     initButton.glyphKind = UtilityButton::burstGlyph;
     initButton.setLabelText("INIT");
-    initButton.accentColour = green;
     initButton.accentedPlate = true;
     initButton.setTooltip("Reset key-track lane settings; held notes are unchanged");
     initButton.hoverText = "Reset key tracking settings; held notes unchanged";
@@ -65,7 +63,6 @@ JorvQNTEditorTypes::KTrackPanel::KTrackPanel(jorv::qnt::EditorConnection& connec
 
     holdButton.setLabelText("HOLD");
     holdButton.setTooltip("Hold the last tracked note after release");
-    holdButton.accentColour = green;
     holdButton.accentedPlate = true;
     holdButton.strongLitStyle = true;
     holdButton.setClickingTogglesState(true);
@@ -75,10 +72,11 @@ JorvQNTEditorTypes::KTrackPanel::KTrackPanel(jorv::qnt::EditorConnection& connec
 
     clrButton.setLabelText("CLR");
     clrButton.setTooltip("Clear held key-track notes");
-    clrButton.accentColour = green;
     clrButton.accentedPlate = true;
     clrButton.onClick = [this] { clearHeldNotes(); };
     addAndMakeVisible(clrButton);
+
+    applyThemeAccents();
 
     for (int i = 0; i < (int) lanes.size(); ++i)
     {
@@ -194,6 +192,15 @@ JorvQNTEditorTypes::KTrackPanel::KTrackPanel(jorv::qnt::EditorConnection& connec
 }
 
 JorvQNTEditorTypes::KTrackPanel::~KTrackPanel() = default;
+
+void JorvQNTEditorTypes::KTrackPanel::applyThemeAccents()
+{
+    for (auto* button : { &rndButton, &initButton, &holdButton, &clrButton })
+    {
+        button->accentColour = jorv::qnt::ui::green;
+        button->repaint();
+    }
+}
 
 void JorvQNTEditorTypes::KTrackPanel::configureCombo(juce::ComboBox& combo, const juce::String& name)
 {

@@ -117,6 +117,9 @@ public:
     void syncRangeBars(int lane);
     void refreshDynamicReadout();
 
+    // The header buttons' accent from the theme in force (after a theme change).
+    void applyThemeAccents();
+
     void randomiseLanes();
     void resetLanes();
     void clearHeldNotes();

@@ -485,4 +485,16 @@ TEST_F(KTrackPanelTest, AnActiveLaneLightsItsCardAndConnectorsAndALaneOnOffNever
         EXPECT_LT(towardGreen(lit, ui::green), towardGreen(idle, ui::green)) << wide;
     }
 }
+
+TEST_F(KTrackPanelTest, ButtonAccentsAndComboColoursFollowTheTheme)
+{
+    auto& p = shownPage();
+    editor->themeColoursPanel->onPaletteChosen(ui::neonThemePalette);
+    const auto green = ui::colourForSlot(ui::currentPalette(), ui::ColourSlot::linkedBlob);
+    for (auto* button : { &p.rndButton, &p.initButton, &p.holdButton, &p.clrButton })
+        EXPECT_EQ(button->accentColour, green) << button->getName();
+    EXPECT_EQ(p.lanes[2].pageBox.findColour(juce::ComboBox::arrowColourId), green);
+    EXPECT_EQ(p.readoutLabel.findColour(juce::Label::textColourId),
+              ui::colourForSlot(ui::currentDisplayPalette(), ui::ColourSlot::mutedText));
+}
 } // namespace jorv::qnt::test
