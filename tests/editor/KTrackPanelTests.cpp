@@ -130,6 +130,30 @@ TEST_F(KTrackPanelTest, PicksKeepPageAndDestinationPairedAndTheHostsPageOnlyChan
     EXPECT_EQ(lane.destinationBox.getNumItems(), 28);
 }
 
+TEST_F(KTrackPanelTest, ANewPageShowsTheLanesAsTheyStand)
+{
+    const std::array<std::pair<const char*, float>, 9> lane3 { { { "keyTrack3Page", 5 }, { "keyTrack3Dest", 2 },
+                                                                 { "keyTrack3Low", 40 }, { "keyTrack3High", 70 },
+                                                                 { "keyTrack3Min", 90 }, { "keyTrack3Max", 20 },
+                                                                 { "keyTrack3Mode", 3 }, { "keyTrack3Channel", 16 },
+                                                                 { "keyTrack3Transpose", -7 } } };
+    for (const auto& [id, value] : lane3)
+        set(id, value);
+    auto& p = shownPage();
+    const auto& lane = p.lanes[2];
+    EXPECT_EQ(lane.laneLabel.getText(), "K3");
+    EXPECT_EQ(lane.pageBox.getText(), "LFO 4");
+    EXPECT_EQ(lane.destinationBox.getText(), "OFS");
+    EXPECT_EQ(lane.modeBox.getText(), "AVG");
+    EXPECT_EQ(lane.channelBox.getText(), "16");
+    EXPECT_DOUBLE_EQ(lane.transposeSlider.getValue(), -7.0);
+    EXPECT_EQ(lane.noteBar.rangeText(), "E1-A#3");
+    EXPECT_EQ(lane.valueBar.rangeText(), "90-20");
+    EXPECT_EQ(p.lanes[0].pageBox.getText(), "OFF");
+    EXPECT_FALSE(p.lanes[0].destinationBox.isEnabled());
+    EXPECT_EQ(p.readoutLabel.getText(), "IN --  HELD 0");
+}
+
 TEST_F(KTrackPanelTest, TheReadoutTellsWhatArrivesAndWhatTheFirstMatchingLaneTracks)
 {
     auto& p = shownPage();
