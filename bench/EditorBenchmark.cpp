@@ -154,6 +154,7 @@ int main(int argc, char** argv)
     processor.prepareToPlay(sampleRate, blockSize);
 
     std::atomic<bool> running { true };
+    std::atomic<bool> notePlease { false }; // the next block brings a held note-on
     std::thread audio([&] {
         juce::AudioBuffer<float> buffer(4, blockSize);
         juce::MidiBuffer midi;
@@ -165,6 +166,9 @@ int main(int argc, char** argv)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample(c, i, 0.1f * (random.nextFloat() * 2.0f - 1.0f));
+            midi.clear();
+            if (notePlease.exchange(false))
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
             processor.processBlock(buffer, midi);
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
             std::this_thread::sleep_until(next);
@@ -231,6 +235,18 @@ int main(int argc, char** argv)
                 parameters.setPlain(id, value);
             editor->setSelectedLfoIndex(0, false);
             measure(processor, *editor, window.get(), surfaces[2], seconds);
+
+            // The key-tracking page with two lanes following a held note: its
+            // readout, markers and lit cards follow the audio.
+            std::printf("the key-tracking page, lanes 1 and 2 following a held note:\n");
+            const std::pair<const char*, float> trackingLanes[] {
+                { "keyTrack1Page", 1.0f }, { "keyTrack1Dest", 1.0f }, { "keyTrack1Glide", 40.0f },
+                { "keyTrack2Page", 2.0f }, { "keyTrack2Dest", 0.0f }, { "keyTrack2Transpose", 12.0f },
+            };
+            for (const auto& [id, value] : trackingLanes)
+                parameters.setPlain(id, value);
+            notePlease.store(true);
+            measure(processor, *editor, window.get(), surfaces[5], seconds);
         }
     }
 

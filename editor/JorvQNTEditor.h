@@ -9,6 +9,7 @@
 #include "editor/ModeLabel.h"
 #include "editor/creature/CreaturePlayPanel.h"
 #include "editor/panels/EnvPanel.h"
+#include "editor/panels/KTrackPanel.h"
 #include "editor/panels/LfoPanel.h"
 #include "editor/panels/MidiControlPanel.h"
 #include "editor/panels/ModulationPages.h"

@@ -156,25 +156,25 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
 
             auto& lane = keys.lanes[(size_t) (n - 1)];
             {
-                const jorv::qnt::ScopedGuardFlag guard(lane.updatingDestination);
-                lane.destinationBox.setSelectedId(std::min(page, 7) + 1, juce::dontSendNotification);
-                keys.updateDestinationItems(n);
+                const jorv::qnt::ScopedGuardFlag guard(lane.pageSyncGuard);
+                lane.pageBox.setSelectedId(std::min(page, 7) + 1, juce::dontSendNotification);
+                keys.updateDestinationItems(n - 1);
             }
             {
-                const jorv::qnt::ScopedGuardFlag guard(lane.updatingParameter);
-                const int pageId = lane.destinationBox.getSelectedId();
-                lane.parameterBox.setSelectedId(pageId <= 1 ? 1 : std::min(dest, pageId == 2 ? 27 : 5) + 1,
-                                                juce::dontSendNotification);
+                const jorv::qnt::ScopedGuardFlag guard(lane.destinationSyncGuard);
+                const int pageId = lane.pageBox.getSelectedId();
+                lane.destinationBox.setSelectedId(pageId <= 1 ? 1 : std::min(dest, pageId == 2 ? 27 : 5) + 1,
+                                                  juce::dontSendNotification);
             }
-            lane.low.setValue(clamp127(valueOr(ids[2], 36.0f)), juce::dontSendNotification);
-            lane.high.setValue(clamp127(valueOr(ids[3], 84.0f)), juce::dontSendNotification);
-            lane.min.setValue(clamp127(valueOr(ids[4], 0.0f)), juce::dontSendNotification);
-            lane.max.setValue(clamp127(valueOr(ids[5], 127.0f)), juce::dontSendNotification);
-            lane.glide.setValue(clamp127(valueOr(ids[6], 0.0f)), juce::dontSendNotification);
+            lane.lowSlider.setValue(clamp127(valueOr(ids[2], 36.0f)), juce::dontSendNotification);
+            lane.highSlider.setValue(clamp127(valueOr(ids[3], 84.0f)), juce::dontSendNotification);
+            lane.minSlider.setValue(clamp127(valueOr(ids[4], 0.0f)), juce::dontSendNotification);
+            lane.maxSlider.setValue(clamp127(valueOr(ids[5], 127.0f)), juce::dontSendNotification);
+            lane.glideSlider.setValue(clamp127(valueOr(ids[6], 0.0f)), juce::dontSendNotification);
             lane.modeBox.setSelectedId(mode + 1, juce::dontSendNotification);
             lane.channelBox.setSelectedId(channel < 0 ? 1 : std::min(channel, 16) + 1, juce::dontSendNotification);
-            lane.transpose.setValue(transpose, juce::dontSendNotification);
-            keys.syncRangeBars(n);
+            lane.transposeSlider.setValue(transpose, juce::dontSendNotification);
+            keys.syncRangeBars(n - 1);
         }
         keys.refreshDynamicReadout();
         keys.repaint();

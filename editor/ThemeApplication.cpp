@@ -115,6 +115,8 @@ void JorvQNTAudioProcessorEditor::applyThemePalette()
             page->applyThemeAccents();
     if (envPanel != nullptr)
         envPanel->applyThemeAccents();
+    if (kTrackPanel != nullptr)
+        kTrackPanel->applyThemeAccents();
 
     if (themeColoursPanel != nullptr)
         themeColoursPanel->refreshFromPalette();
@@ -150,12 +152,13 @@ void JorvQNTAudioProcessorEditor::applyVisualAccessibilityMode()
     if (kTrackPanel != nullptr)
     {
         kTrackPanel->visualAccessibilityMode = mode;
-        for (auto& bar : kTrackPanel->rangeBars)
-            if (bar.visualAccessibilityMode != mode)
-            {
-                bar.visualAccessibilityMode = mode;
-                bar.repaint();
-            }
+        for (auto& lane : kTrackPanel->lanes)
+            for (auto* bar : { &lane.noteBar, &lane.valueBar })
+                if (bar->visualAccessibilityMode != mode)
+                {
+                    bar->visualAccessibilityMode = mode;
+                    bar->repaint();
+                }
         kTrackPanel->repaint();
     }
     flagAndRepaint(randomPanel.get());

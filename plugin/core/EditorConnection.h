@@ -79,5 +79,9 @@ public:
     virtual bool isAudioBypassed() const = 0;
     virtual bool isProcessingSuspended() const = 0;
     virtual bool isStereoMirrorVisualSwapped() const = 0;
+
+    // ---- Key-tracking page: CLR asks the audio thread to forget the held
+    // notes and the last note at the start of its next block.
+    virtual void requestKeyTrackClear() = 0;
 };
 } // namespace jorv::qnt

@@ -54,4 +54,6 @@ AudioActivitySnapshot ProcessorEditorConnection::getAudioActivity() const { retu
 bool ProcessorEditorConnection::isAudioBypassed() const { return processor.getAudioEngine().isAudioBypassed(); }
 bool ProcessorEditorConnection::isProcessingSuspended() const { return processor.isSuspended(); }
 bool ProcessorEditorConnection::isStereoMirrorVisualSwapped() const { return processor.getAudioEngine().stereoMirrorVisualSwapped; }
+// Key-tracking page.
+void ProcessorEditorConnection::requestKeyTrackClear() { processor.getAudioEngine().requestKeyTrackReset(); }
 } // namespace jorv::qnt

@@ -48,6 +48,8 @@ public:
     bool isAudioBypassed() const override;
     bool isProcessingSuspended() const override;
     bool isStereoMirrorVisualSwapped() const override;
+    // Key-tracking page.
+    void requestKeyTrackClear() override;
 
 private:
     JorvQNTAudioProcessor& processor;

@@ -160,7 +160,7 @@ TEST_F(EditorTest, VisualAccessReachesEveryUtilityButtonAndLeavesThePalettes)
     EXPECT_TRUE(e.themeColoursPanel->closeButton.visualAccessibilityMode);
     EXPECT_TRUE(e.helpPopupOverlay.closeButton.visualAccessibilityMode);
     EXPECT_TRUE(e.lfoPanels[5]->motionPlane.visualAccessibilityMode);
-    EXPECT_TRUE(e.kTrackPanel->rangeBars[7].visualAccessibilityMode);
+    EXPECT_TRUE(e.kTrackPanel->lanes[3].valueBar.visualAccessibilityMode);
     EXPECT_TRUE(e.themeColoursPanel->visualAccessibilityMode);
     EXPECT_TRUE(e.delayPad.visualAccessibilityMode);
     EXPECT_EQ(ui::currentPalette(), palette);

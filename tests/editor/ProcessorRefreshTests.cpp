@@ -139,8 +139,8 @@ TEST_F(EditorTest, KeyTrackLanesShowTheirPageAndDestination)
         processor.getValueTreeState().getRawParameterValue("keyTrack1Page")->store(c.page);
         processor.getValueTreeState().getRawParameterValue("keyTrack1Dest")->store(c.dest);
         e.refreshEditorFromProcessorState(true);
-        EXPECT_EQ(e.kTrackPanel->lanes[0].destinationBox.getSelectedId(), c.pageId) << c.page;
-        EXPECT_EQ(e.kTrackPanel->lanes[0].parameterBox.getSelectedId(), c.paramId) << c.page;
+        EXPECT_EQ(e.kTrackPanel->lanes[0].pageBox.getSelectedId(), c.pageId) << c.page;
+        EXPECT_EQ(e.kTrackPanel->lanes[0].destinationBox.getSelectedId(), c.paramId) << c.page;
     }
 }
 
