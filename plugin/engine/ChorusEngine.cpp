@@ -303,6 +303,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     o.mixN = fractionOfPlain(in.mix);
     o.depthN = std::max(fractionOfPlain(in.sides[0].depth), fractionOfPlain(in.sides[1].depth));
     o.feedbackN = feedbackFraction;
+    o.feedbackTrim = std::pow(feedbackFraction, 1.2f);
     o.twelveN = clampFinite(in.twelveTap, 0.0f, 1.0f, 0.0f);
     o.crossN = std::max(clampFinite(in.crossFeedback, 0.0f, 1.0f, 0.0f), clampFinite(in.crossFeedbackWild, 0.0f, 1.0f, 0.0f));
     o.comp = clampFinite(in.gainCompensation, 0.0f, 1.0f, 0.0f);
@@ -399,6 +400,7 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         o.mixN = lerp(x.mixN, y.mixN, f);
         o.depthN = lerp(x.depthN, y.depthN, f);
         o.feedbackN = lerp(x.feedbackN, y.feedbackN, f);
+        o.feedbackTrim = lerp(x.feedbackTrim, y.feedbackTrim, f);
         o.twelveN = lerp(x.twelveN, y.twelveN, f);
         o.crossN = lerp(x.crossN, y.crossN, f);
         o.comp = lerp(x.comp, y.comp, f);
@@ -408,7 +410,8 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         o.slewGuard = x.slewGuard;
         o.feedbackOff = x.feedbackOff;
     }
-    output.setControls(run.output[0]);
+    // The output stage takes the lanes' controls with the chunk
+    // (OutputChain::processMovingChunk).
 }
 
 int ChorusEngine::movingChunkLength(int remaining, int quietAhead) const noexcept
