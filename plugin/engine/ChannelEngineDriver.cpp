@@ -79,8 +79,7 @@ void AudioEngine::takeControlPoint(ControlPoint& point, const SampleFrame& frame
     chorus.setGlideSamples(engine.controlStep.samples);
     ChorusSampleInputs at = in;
     at.tapMap = &point.tapMap;
-    chorus.beginRun(at, at.dryGate, &point.channel);
-    chorus.takePoint(point.derived, at);
+    chorus.takePoint(point.derived, at, point.channel);
     chorus.setGlideSamples(1);
 }
 

@@ -241,6 +241,12 @@ std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const Chor
 
 void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
 {
+    setUpRun(in, dryGate, derived);
+    output.setControls(run.output[0]);
+}
+
+void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
+{
     // The custom tap map glides towards the sample's map, the blend towards on/off.
     const CustomTapSnapshot& target = in.tapMap != nullptr ? *in.tapMap : defaultMap;
     const CustomTapSnapshot& taps = glideTapMap(target);
@@ -316,7 +322,6 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     run.phaseIncrement.fill(increments);
     run.placement.fill(placement);
     run.output.fill(o);
-    output.setControls(o);
 }
 
 void ChorusEngine::setGlideSamples(int samples) noexcept
@@ -328,8 +333,9 @@ void ChorusEngine::setGlideSamples(int samples) noexcept
     glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
 }
 
-void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept
+void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in, const std::array<ChannelProcessValues, 2>& derived) noexcept
 {
+    setUpRun(in, in.dryGate, &derived);
     engines.takePoint(point.engines);
     point.inputGain = run.inputGain;
     point.duckScale = run.duckScales[0];
