@@ -290,15 +290,7 @@ float OutputChain::outputGainFor(float value) noexcept
 
 float OutputChain::feedbackTrimTerm(const OutputControls& c) noexcept
 {
-    if (c.feedbackTrim >= 0.0f)
-        return c.feedbackTrim;
-    const float feedbackN = c.feedbackN;
-    if (feedbackN != trimFeedbackN)
-    {
-        trimFeedbackN = feedbackN;
-        trimFeedbackPower = std::pow(feedbackN, 1.2f);
-    }
-    return trimFeedbackPower;
+    return c.feedbackTrim >= 0.0f ? c.feedbackTrim : std::pow(c.feedbackN, 1.2f);
 }
 
 void OutputChain::setControls(const OutputControls& c) noexcept

@@ -295,7 +295,7 @@ private:
     void endMakeupHold() noexcept;
     void followMakeup(float targetGain, float maxBoost, float heldCeiling) noexcept;
     float makeupStep(float gain, float target, float ceiling) const noexcept;
-    float feedbackTrimTerm(const OutputControls& c) noexcept;
+    static float feedbackTrimTerm(const OutputControls& c) noexcept;
 
     Coefficients coefficients {};
     int quietHoldInput = 1, quietHoldTail = 1;
@@ -315,9 +315,6 @@ private:
     // Output gain of the last value seen; dropped at every block start.
     bool outputGainCached = false;
     float outputGainValue = 0.0f, outputGain = 0.0f;
-
-    // feedbackN^1.2 of the last value seen.
-    float trimFeedbackN = -1.0f, trimFeedbackPower = 0.0f;
 
     // The slope limiter's memory (left, right): the last output and its step.
     // It passes the audio through; see processSample.
