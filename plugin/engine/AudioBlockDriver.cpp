@@ -5,9 +5,11 @@
 #include "plugin/engine/FastMath.h"
 #include "plugin/state/ProgramBank.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <utility>
 
 using namespace jorv::qnt;
 
@@ -605,7 +607,11 @@ void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, 
                                                  juce::MidiBufferIterator endOfEvents)
 {
     const int interval = std::max(1, block.controlInterval);
-    ControlPoint from, to;
+    // The segment's two points; where a segment starts on the previous one's
+    // end, the two trade places instead of copying.
+    std::array<ControlPoint, 2> points;
+    ControlPoint* from = &points[0];
+    ControlPoint* to = &points[1];
     int segmentStart = 0, segmentEnd = 0, span = 0;
     int lastPoint = -1;
     bool pointAtSegmentEnd = false; // the segment's last point is its end (a regular one)
@@ -615,11 +621,11 @@ void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, 
         {
             computeControlPoint(frame, block, nextEvent, endOfEvents, start, lastPoint);
             lastPoint = start;
-            takeControlPoint(from, frame, block);
+            takeControlPoint(*from, frame, block);
         }
         else
         {
-            from = to;
+            std::swap(from, to);
         }
         const int nextEventAt = nextEvent != endOfEvents ? std::max((*nextEvent).samplePosition, start + 1) : block.numSamples;
         const int nextRegular = start + interval - static_cast<int>((block.blockStartSample + static_cast<std::uint64_t>(start)) % static_cast<std::uint64_t>(interval));
@@ -631,9 +637,9 @@ void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, 
         {
             computeControlPoint(frame, block, nextEvent, endOfEvents, last, lastPoint);
             lastPoint = last;
-            takeControlPoint(to, frame, block);
+            takeControlPoint(*to, frame, block);
         }
-        chorus.beginSegment(from.derived, span > 0 ? to.derived : from.derived);
+        chorus.beginSegment(from->derived, span > 0 ? to->derived : from->derived);
         segmentStart = start;
         segmentEnd = end;
     };
@@ -657,7 +663,7 @@ void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, 
         fastmath::Float8 t {};
         for (int k = 0; k < length; ++k)
             t[k] = span > 0 ? static_cast<float>(i + k - segmentStart) / static_cast<float>(span) : 0.0f;
-        setSegmentLanes(from, span > 0 ? to : from, t, length, input, offset, block);
+        setSegmentLanes(*from, span > 0 ? *to : *from, t, length, input, offset, block);
 
         ChorusChunkAudio audio;
         input.chunk(audio, offset, length);

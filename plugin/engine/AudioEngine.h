@@ -491,7 +491,7 @@ private:
     std::array<float, 2> shapeEnvelopeInput(const SampleFrame& frame, BlockContext& block, bool postInputFilter) noexcept;
     float envelopeInputGain(const SampleFrame& frame, BlockContext& block) noexcept;
     void filterEngineInputs(jorv::qnt::RunInput& input, const BlockContext& block) noexcept;
-    void filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept;
+    void filterEngineInputSamples(jorv::qnt::RunInput& input, int k, int n, const float* lowpass, const float* highpass, const BlockContext& block) noexcept;
 
     // Wet path flush (engine/WetPathFlush.cpp).
     void flushWetPath() noexcept;

@@ -79,8 +79,7 @@ void AudioEngine::takeControlPoint(ControlPoint& point, const SampleFrame& frame
     chorus.setGlideSamples(engine.controlStep.samples);
     ChorusSampleInputs at = in;
     at.tapMap = &point.tapMap;
-    chorus.beginRun(at, at.dryGate, &point.channel);
-    chorus.takePoint(point.derived, at);
+    chorus.takePoint(point.derived, at, point.channel);
     chorus.setGlideSamples(1);
 }
 
@@ -89,14 +88,14 @@ void AudioEngine::setSegmentLanes(const ControlPoint& a, const ControlPoint& b, 
 {
     const auto& from = a.inputCoefficients;
     const auto& to = b.inputCoefficients;
-    for (int k = 0; k < length; ++k)
+    std::array<float, ChannelEngines::maxChunkLength> low, high;
+    const int n = std::clamp(length, 1, ChannelEngines::maxChunkLength);
+    for (size_t k = 0; k < static_cast<size_t>(n); ++k)
     {
-        const float low = from[0] + (to[0] - from[0]) * t[k];
-        const float high = from[1] + (to[1] - from[1]) * t[k];
-        for (auto& filter : engine.inputFilters)
-            filter.setCoefficients(low, high);
-        filterEngineInputSample(input, offset + k, block);
+        low[k] = from[0] + (to[0] - from[0]) * t[static_cast<int>(k)];
+        high[k] = from[1] + (to[1] - from[1]) * t[static_cast<int>(k)];
     }
+    filterEngineInputSamples(input, offset, n, low.data(), high.data(), block);
     chorus.setSegmentLanes(a.derived, b.derived, t, length);
 }
 

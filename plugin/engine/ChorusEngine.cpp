@@ -241,6 +241,12 @@ std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const Chor
 
 void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
 {
+    setUpRun(in, dryGate, derived);
+    output.setControls(run.output[0]);
+}
+
+void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
+{
     // The custom tap map glides towards the sample's map, the blend towards on/off.
     const CustomTapSnapshot& target = in.tapMap != nullptr ? *in.tapMap : defaultMap;
     const CustomTapSnapshot& taps = glideTapMap(target);
@@ -303,6 +309,7 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     o.mixN = fractionOfPlain(in.mix);
     o.depthN = std::max(fractionOfPlain(in.sides[0].depth), fractionOfPlain(in.sides[1].depth));
     o.feedbackN = feedbackFraction;
+    o.feedbackTrim = std::pow(feedbackFraction, 1.2f);
     o.twelveN = clampFinite(in.twelveTap, 0.0f, 1.0f, 0.0f);
     o.crossN = std::max(clampFinite(in.crossFeedback, 0.0f, 1.0f, 0.0f), clampFinite(in.crossFeedbackWild, 0.0f, 1.0f, 0.0f));
     o.comp = clampFinite(in.gainCompensation, 0.0f, 1.0f, 0.0f);
@@ -315,7 +322,6 @@ void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const s
     run.phaseIncrement.fill(increments);
     run.placement.fill(placement);
     run.output.fill(o);
-    output.setControls(o);
 }
 
 void ChorusEngine::setGlideSamples(int samples) noexcept
@@ -327,8 +333,9 @@ void ChorusEngine::setGlideSamples(int samples) noexcept
     glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
 }
 
-void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept
+void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in, const std::array<ChannelProcessValues, 2>& derived) noexcept
 {
+    setUpRun(in, in.dryGate, &derived);
     engines.takePoint(point.engines);
     point.inputGain = run.inputGain;
     point.duckScale = run.duckScales[0];
@@ -399,6 +406,7 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         o.mixN = lerp(x.mixN, y.mixN, f);
         o.depthN = lerp(x.depthN, y.depthN, f);
         o.feedbackN = lerp(x.feedbackN, y.feedbackN, f);
+        o.feedbackTrim = lerp(x.feedbackTrim, y.feedbackTrim, f);
         o.twelveN = lerp(x.twelveN, y.twelveN, f);
         o.crossN = lerp(x.crossN, y.crossN, f);
         o.comp = lerp(x.comp, y.comp, f);
@@ -408,7 +416,8 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
         o.slewGuard = x.slewGuard;
         o.feedbackOff = x.feedbackOff;
     }
-    output.setControls(run.output[0]);
+    // The output stage takes the lanes' controls with the chunk
+    // (OutputChain::processMovingChunk).
 }
 
 int ChorusEngine::movingChunkLength(int remaining, int quietAhead) const noexcept

@@ -194,8 +194,10 @@ public:
         std::array<float, 2> speed {}, delay {};
     };
 
-    // What the last beginRun (lane 0, the point's inputs) set, as one point's values.
-    void takePoint(PointValues& point, const ChorusSampleInputs& in) const noexcept;
+    // One control point's values: what beginRun would set in lane 0 for
+    // `in` (its tap map and dry gate included), the output stage left alone,
+    // as it takes its controls with each moving chunk.
+    void takePoint(PointValues& point, const ChorusSampleInputs& in, const std::array<ChannelProcessValues, 2>& derived) noexcept;
 
     // The samples between points a and b (b's set-up the last beginRun):
     // what setSegmentLanes reads for each of their chunks.
@@ -291,6 +293,9 @@ public:
     bool customBlendValid = false;
 
 private:
+    // beginRun but for the output stage's controls (run.output).
+    void setUpRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept;
+
     int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
     ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;

@@ -117,7 +117,7 @@ float InputSculptFilter::process(float x) noexcept
 }
 
 void InputSculptFilter::processPairRun(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR,
-                                       float* outL, float* outR, int n) noexcept
+                                       float* outL, float* outR, int n, const float* lowpass, const float* highpass) noexcept
 {
     using fastmath::Float4;
     using fastmath::Int4;
@@ -144,27 +144,45 @@ void InputSculptFilter::processPairRun(InputSculptFilter& left, InputSculptFilte
             const int count = std::min(4, n - start);
             fine &= (fastmath::abs(fastmath::loadLanes(inL + start, count)) <= moderate)
                   & (fastmath::abs(fastmath::loadLanes(inR + start, count)) <= moderate);
+            if (lowpass != nullptr)
+            {
+                const Float4 low = fastmath::loadLanes(lowpass + start, count), high = fastmath::loadLanes(highpass + start, count);
+                fine &= (low >= Float4 {}) & (low <= one) & (high >= Float4 {}) & (high <= one);
+            }
         }
         return fastmath::allLanes(fine);
     };
 
-    // Sample k as lanes 0 (left) and 1 (right).
-    const auto run = [&](auto checks) __attribute__((always_inline)) {
+    // Sample k as lanes 0 (left) and 1 (right), under the run's coefficients
+    // or its own.
+    const auto run = [&](auto checks, auto moving) __attribute__((always_inline)) {
         for (int k = 0; k < n; ++k)
         {
-            const Float4 out = sculpt<decltype(checks)::value>(pair(inL[k], inR[k]), lowA, lowB, high1, high2, lowACoefficient,
-                                                               lowBCoefficient, highCoefficient);
+            Float4 cA = lowACoefficient, cB = lowBCoefficient, cH = highCoefficient;
+            if constexpr (decltype(moving)::value)
+            {
+                cA = cB = pair(lowpass[k], lowpass[k]);
+                cH = pair(highpass[k], highpass[k]);
+            }
+            const Float4 out = sculpt<decltype(checks)::value>(pair(inL[k], inR[k]), lowA, lowB, high1, high2, cA, cB, cH);
             outL[k] = out[0];
             outR[k] = out[1];
         }
     };
-    // A single sample (the sample loop's, while controls move) keeps the
-    // checks: they cost less than finding out whether they could be left out,
-    // and where they could, they change nothing.
-    if (n > 1 && checksCanBeLeftOut())
-        run(std::false_type {});
+    // A single sample keeps the checks: they cost less than finding out
+    // whether they could be left out, and where they could, they change nothing.
+    const bool unchecked = n > 1 && checksCanBeLeftOut();
+    if (lowpass != nullptr)
+    {
+        if (unchecked)
+            run(std::false_type {}, std::true_type {});
+        else
+            run(std::true_type {}, std::true_type {});
+    }
+    else if (unchecked)
+        run(std::false_type {}, std::false_type {});
     else
-        run(std::true_type {});
+        run(std::true_type {}, std::false_type {});
 
     left.lowA.state1 = lowA[0];
     right.lowA.state1 = lowA[1];
@@ -250,15 +268,28 @@ void jorv::qnt::AudioEngine::filterEngineInputs(jorv::qnt::RunInput& input, cons
         input.filteredL[k] = input.filteredR[k] = engine.inputFilters[0].process(input.inL[k]);
 }
 
-// Sample k of a stretch alone, under the controls just set for it.
-void jorv::qnt::AudioEngine::filterEngineInputSample(jorv::qnt::RunInput& input, int k, const BlockContext& block) noexcept
+// Samples k .. k + n - 1 of a stretch, sample j under the coefficients
+// lowpass[j - k] and highpass[j - k], which the filters keep for the last one.
+void jorv::qnt::AudioEngine::filterEngineInputSamples(jorv::qnt::RunInput& input, int k, int n, const float* lowpass,
+                                                      const float* highpass, const BlockContext& block) noexcept
 {
     const auto i = static_cast<size_t>(std::clamp(k, 0, input.length - 1));
+    n = std::clamp(n, 0, input.length - static_cast<int>(i));
+    if (n == 0)
+        return;
+    for (auto& filter : engine.inputFilters)
+        filter.setCoefficients(lowpass[n - 1], highpass[n - 1]);
     if (block.stereoInput)
     {
         jorv::qnt::InputSculptFilter::processPairRun(engine.inputFilters[0], engine.inputFilters[1], &input.inL[i], &input.inR[i],
-                                                     &input.filteredL[i], &input.filteredR[i], 1);
+                                                     &input.filteredL[i], &input.filteredR[i], n, lowpass, highpass);
         return;
     }
-    input.filteredL[i] = input.filteredR[i] = engine.inputFilters[0].process(input.inL[i]);
+    auto& filter = engine.inputFilters[0];
+    for (int j = 0; j < n; ++j)
+    {
+        filter.setCoefficients(lowpass[j], highpass[j]);
+        const auto at = i + static_cast<size_t>(j);
+        input.filteredL[at] = input.filteredR[at] = filter.process(input.inL[at]);
+    }
 }

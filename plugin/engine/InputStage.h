@@ -53,9 +53,11 @@ struct InputSculptFilter
     float process(float x) noexcept;
 
     // Both channels' filters over n samples in turn: each side exactly as
-    // process() would run it (left and right as two vector lanes).
+    // process() would run it (left and right as two vector lanes). Given
+    // lowpass and highpass (n each), sample k runs under those coefficients,
+    // as after setCoefficients(lowpass[k], highpass[k]), instead of the held ones.
     static void processPairRun(InputSculptFilter& left, InputSculptFilter& right, const float* inL, const float* inR, float* outL,
-                               float* outR, int n) noexcept;
+                               float* outR, int n, const float* lowpass = nullptr, const float* highpass = nullptr) noexcept;
 
     void clear() noexcept;
 

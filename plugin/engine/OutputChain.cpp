@@ -107,7 +107,7 @@ bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
     return sameBits(a.mixN, b.mixN) && sameBits(a.depthN, b.depthN) && sameBits(a.feedbackN, b.feedbackN)
            && sameBits(a.twelveN, b.twelveN) && sameBits(a.crossN, b.crossN) && sameBits(a.comp, b.comp)
            && sameBits(a.grit, b.grit) && sameBits(a.outputGainValue, b.outputGainValue) && sameBits(a.gate, b.gate)
-           && a.slewGuard == b.slewGuard && a.feedbackOff == b.feedbackOff;
+           && a.slewGuard == b.slewGuard && a.feedbackOff == b.feedbackOff && sameBits(a.feedbackTrim, b.feedbackTrim);
 }
 
 // The lanes below n, of the first and the second half of eight lanes.
@@ -288,14 +288,9 @@ float OutputChain::outputGainFor(float value) noexcept
     return gain;
 }
 
-float OutputChain::feedbackTrimTerm(float feedbackN) noexcept
+float OutputChain::feedbackTrimTerm(const OutputControls& c) noexcept
 {
-    if (feedbackN != trimFeedbackN)
-    {
-        trimFeedbackN = feedbackN;
-        trimFeedbackPower = std::pow(feedbackN, 1.2f);
-    }
-    return trimFeedbackPower;
+    return c.feedbackTrim >= 0.0f ? c.feedbackTrim : std::pow(c.feedbackN, 1.2f);
 }
 
 void OutputChain::setControls(const OutputControls& c) noexcept
@@ -322,7 +317,7 @@ void OutputChain::deriveTerms(const OutputControls& c, ControlTerms& t) noexcept
 
     // trim for the gain-compensation switch: k = k0 x k1, where k1 differs
     // from 1 only with the wet peak above 0.25.
-    const float load = 1.05f * feedbackTrimTerm(c.feedbackN) + 0.18f * c.depthN + 0.24f * c.twelveN + 0.30f * c.crossN;
+    const float load = 1.05f * feedbackTrimTerm(c) + 0.18f * c.depthN + 0.24f * c.twelveN + 0.30f * c.crossN;
     t.k0 = 1.0f / (1.0f + c.comp * (0.22f * c.mixN + load));
     t.trimSlope = 2.4f * c.feedbackN + 0.85f;
     t.flatTrimValid = std::isfinite(t.trimSlope); // else 0 x slope is NaN and k is 1
@@ -550,7 +545,7 @@ bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length
         twelveN[i] = c.twelveN;
         crossN[i] = c.crossN;
         gate[i] = c.gate;
-        trimPower[i] = feedbackTrimTerm(c.feedbackN);
+        trimPower[i] = feedbackTrimTerm(c);
         lanes.gain[i] = outputGainFor(c.outputGainValue);
         sameSlewGuard = sameSlewGuard && c.slewGuard == laneControls[0].slewGuard;
         feedbackOffBits |= static_cast<int>(c.feedbackOff) << i;

@@ -40,6 +40,11 @@ struct OutputControls
     // them however feedbackN moves: the idle rule clears the feedback path
     // while it is set.
     bool feedbackOff = true;
+    // feedbackN^1.2 (the trim's share of feedback) where the caller worked it
+    // out: the engine does at control points and moves it linearly between
+    // them, as every value the audio stages read, instead of a library power
+    // per sample. Negative: from feedbackN here.
+    float feedbackTrim = -1.0f;
 };
 
 // One sample's audio for the output path.
@@ -290,7 +295,7 @@ private:
     void endMakeupHold() noexcept;
     void followMakeup(float targetGain, float maxBoost, float heldCeiling) noexcept;
     float makeupStep(float gain, float target, float ceiling) const noexcept;
-    float feedbackTrimTerm(float feedbackN) noexcept;
+    static float feedbackTrimTerm(const OutputControls& c) noexcept;
 
     Coefficients coefficients {};
     int quietHoldInput = 1, quietHoldTail = 1;
@@ -310,9 +315,6 @@ private:
     // Output gain of the last value seen; dropped at every block start.
     bool outputGainCached = false;
     float outputGainValue = 0.0f, outputGain = 0.0f;
-
-    // feedbackN^1.2 of the last value seen.
-    float trimFeedbackN = -1.0f, trimFeedbackPower = 0.0f;
 
     // The slope limiter's memory (left, right): the last output and its step.
     // It passes the audio through; see processSample.

@@ -281,6 +281,50 @@ TEST(InputStage, OneSideAloneFiltersExactlyLikeThePair)
     }
 }
 
+// Coefficients given sample by sample (as the moving controls give them
+// between two points) act as if set before each sample: the same bits as the
+// filters run alone after setCoefficients. A sample under coefficients of 1
+// gives (about) zero: every section copies its input, so the high-pass takes
+// all of it away; that shows that each sample ran under its own
+// coefficients, not under its run's first or last.
+TEST(InputStage, CoefficientsGivenPerSampleActAsSetBeforeEachSample)
+{
+    InputSculptFilter pairLeft, pairRight, aloneLeft, aloneRight;
+    for (auto* filter : { &pairLeft, &pairRight, &aloneLeft, &aloneRight })
+    {
+        filter->prepare(48000.0);
+        filter->setParameters(3000.0f, 200.0f);
+    }
+    constexpr int length = 640;
+    std::vector<float> left(length), right(length), outLeft(length), outRight(length), lowpass(length), highpass(length);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = static_cast<size_t>(i);
+        left[k] = std::sin(0.05f * static_cast<float>(i)) + (i == 300 ? 3.0e7f : 0.0f); // one sample that keeps a run's checks
+        right[k] = i == 200 ? notANumber : 0.6f * std::cos(0.013f * static_cast<float>(i));
+        const bool passing = i % 5 == 3; // i = 300 is not among them
+        lowpass[k] = passing ? 1.0f : 0.05f + 0.4f * static_cast<float>(i % 16) / 16.0f;
+        highpass[k] = passing ? 1.0f : 0.001f + 0.02f * static_cast<float>(i % 9) / 9.0f;
+    }
+    for (int i = 0, run = 0; i < length; ++run)
+    {
+        const int n = std::min(1 + (5 * run) % 8, length - i);
+        InputSculptFilter::processPairRun(pairLeft, pairRight, left.data() + i, right.data() + i, outLeft.data() + i, outRight.data() + i,
+                                          n, lowpass.data() + i, highpass.data() + i);
+        i += n;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(length); ++i)
+    {
+        aloneLeft.setCoefficients(lowpass[i], highpass[i]);
+        aloneRight.setCoefficients(lowpass[i], highpass[i]);
+        const float l = aloneLeft.process(left[i]), r = aloneRight.process(right[i]);
+        ASSERT_EQ(std::memcmp(&l, &outLeft[i], sizeof(float)), 0) << "left at " << i;
+        ASSERT_EQ(std::memcmp(&r, &outRight[i], sizeof(float)), 0) << "right at " << i;
+        if (i % 5 == 3)
+            EXPECT_NEAR(outLeft[i], 0.0f, 1.0e-6f) << "at " << i;
+    }
+}
+
 //==============================================================================
 // Through the audio callback with mix at 0: the output is the dry signal.
 

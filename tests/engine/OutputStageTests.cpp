@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -649,6 +650,43 @@ TEST(OutputControlRuns, HeldControlsGiveWhatPerSampleProcessingGives)
         EXPECT_EQ(held.readOutputLevelMeter().rightClipped, perSample.readOutputLevelMeter().rightClipped);
         EXPECT_NEAR(held.readAudioActivity().wetRms, perSample.readAudioActivity().wetRms, 1e-6);
         EXPECT_NEAR(held.readAudioActivity().outputBalance, perSample.readAudioActivity().outputBalance, 1e-6);
+    }
+}
+
+// The feedback power the caller may give (worked out at a control point and
+// moved linearly between points) takes the place of feedbackN^1.2: given as
+// that power, the output is what feedbackN alone gives; given as a smaller
+// feedback's power, the trim is weaker and the output differs.
+TEST(OutputControlRuns, AGivenFeedbackTrimTakesThePlaceOfTheFeedbackPower)
+{
+    for (const float feedback : { 0.1f, 22.0f / 127.0f, 0.5f, 1.0f })
+    {
+        OutputChain own, given, weaker;
+        auto c = defaultPatch();
+        c.feedbackN = feedback;
+        c = atPoint(c);
+        auto g = c, w = c;
+        g.feedbackTrim = static_cast<float>(std::pow(static_cast<double>(feedback), 1.2));
+        w.feedbackTrim = static_cast<float>(std::pow(0.5 * static_cast<double>(feedback), 1.2));
+        const std::array<std::pair<OutputChain*, const OutputControls*>, 3> chains { { { &own, &c }, { &given, &g }, { &weaker, &w } } };
+        for (const auto& [chain, controls] : chains)
+        {
+            chain->prepare(testSampleRate);
+            chain->beginBlock(true);
+            chain->setControls(*controls);
+        }
+        float sameGap = 0.0f, weakerGap = 0.0f;
+        for (int n = 0; n < 4000; ++n)
+        {
+            if (n % 997 == 13 || n % 1499 == 7)
+                continue; // (the broken samples)
+            const auto audio = audioAt(n);
+            const auto a = own.processSample(audio), b = given.processSample(audio), d = weaker.processSample(audio);
+            sameGap = std::max({ sameGap, std::fabs(a.left - b.left), std::fabs(a.right - b.right) });
+            weakerGap = std::max({ weakerGap, std::fabs(a.left - d.left), std::fabs(a.right - d.right) });
+        }
+        EXPECT_LE(sameGap, 1.0e-5f) << "feedback " << feedback;
+        EXPECT_GT(weakerGap, 1.0e-3f) << "feedback " << feedback;
     }
 }
 
