@@ -4,13 +4,6 @@
 
 namespace
 {
-void addNumberedItems(juce::ComboBox& box, const juce::String& prefix, int count)
-{
-    box.clear(juce::dontSendNotification);
-    for (int i = 0; i < count; ++i)
-        box.addItem(prefix + " " + juce::String(i + 1), i + 1);
-}
-
 void setPlainRange(juce::Slider& slider, double minimum, double maximum)
 {
     slider.setRange(minimum, maximum, 0.0);
