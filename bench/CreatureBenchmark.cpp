@@ -8,6 +8,13 @@
 //                  as a host's automation sets them before each block;
 //   audio stopped - no blocks for 1300 ms plus a tick: the creature idles.
 //
+// Then, with the audio still running, what one frame's parts cost the
+// message thread in milliseconds (one core's 60 frames a second: 1 ms a
+// frame is 6 % of a core), each drawn alone into an image of its own size:
+// the whole panel, each body side, the plate image's copy, the editor
+// painting itself with the panel, and a whole window frame with its copy to
+// the X server.
+//
 // jorvqnt_creature_bench [seconds per case, default 5]
 
 #include "bench/BenchmarkConfigurations.h"
@@ -16,6 +23,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -35,6 +44,22 @@ void pumpFor(double milliseconds)
     while (juce::Time::getMillisecondCounterHiRes() - start < milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
+}
+
+// Message-thread milliseconds of one call of `frame`: the least mean of six
+// rounds of `count` calls, as the machine's other load only adds.
+template <typename Frame>
+double millisecondsPerFrame(int count, Frame&& frame)
+{
+    double least = 1.0e9;
+    for (int round = 0; round < 6; ++round)
+    {
+        const double start = threadCpuSeconds();
+        for (int i = 0; i < count; ++i)
+            frame(round * count + i);
+        least = std::min(least, 1000.0 * (threadCpuSeconds() - start) / count);
+    }
+    return least;
 }
 
 // Percent of one core the message thread spent over `seconds` of dispatching.
@@ -114,10 +139,64 @@ int main(int argc, char** argv)
         {
             std::printf("message thread CPU, %% of one core, editor %d x %d in play mode, real window, %.0f s a case:\n",
                         editor->getWidth(), editor->getHeight(), seconds);
-            std::printf("  resting        %6.2f\n", measure(seconds));
+            const float restingStart = editor->creaturePanel->animationTime;
+            const double resting = measure(seconds);
+            const double ticksPerSecond = (editor->creaturePanel->animationTime - restingStart) * 60.0 / seconds;
+            const double restingTickMs = ticksPerSecond > 0.0 ? resting * 10.0 / ticksPerSecond : 0.0;
+            std::printf("  resting        %6.2f\n", resting);
             automate.store(true);
             std::printf("  moving twin    %6.2f\n", measure(seconds));
             automate.store(false);
+
+            // One frame's parts, each at the next animation tick. The images are
+            // not cleared between frames: blending costs the same whatever lies below.
+            auto& panel = *editor->creaturePanel;
+            const int W = panel.getWidth(), H = panel.getHeight(), frames = 30;
+            const float startTime = panel.animationTime;
+            const auto step = [&](int i) { panel.animationTime = startTime + (float) i / 60.0f; };
+            juce::Image panelImage(juce::Image::ARGB, W, H, true), editorImage(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+            juce::Image plate(juce::Image::ARGB, W, H, true);
+            plate.clear(plate.getBounds(), juce::Colour(0xF0203040));
+            const double wholePanel = millisecondsPerFrame(frames, [&](int i) {
+                step(i);
+                juce::Graphics g(panelImage);
+                panel.paintEntireComponent(g, true);
+            });
+            std::array<double, 2> bodies {};
+            for (int side = 0; side < 2; ++side)
+                bodies[(size_t) side] = millisecondsPerFrame(frames, [&](int i) {
+                    step(i);
+                    juce::Graphics g(panelImage);
+                    panel.rebuildModel(panel.getLocalBounds().toFloat().reduced(1.0f));
+                    panel.drawCreature(g, side);
+                });
+            const double plateCopy = millisecondsPerFrame(frames, [&](int) {
+                juce::Graphics g(panelImage);
+                g.drawImageAt(plate, 0, 0);
+            });
+            const double wholeEditor = millisecondsPerFrame(frames, [&](int i) {
+                step(i);
+                juce::Graphics g(editorImage);
+                editor->paintEntireComponent(g, true);
+            });
+            const auto panelArea = editor->getLocalArea(&panel, panel.getLocalBounds());
+            const double editorBehindPanel = millisecondsPerFrame(frames, [&](int i) {
+                step(i);
+                juce::Graphics g(editorImage);
+                g.reduceClipRegion(panelArea);
+                editor->paintEntireComponent(g, true);
+            });
+            std::printf("one frame's parts, message thread ms (1 ms a frame = 6 %% of a core at 60 frames a second):\n");
+            std::printf("  panel %d x %d     %6.2f\n", W, H, wholePanel);
+            std::printf("    left body        %6.2f\n", bodies[0]);
+            std::printf("    right body       %6.2f\n", bodies[1]);
+            std::printf("    plate image copy %6.2f\n", plateCopy);
+            std::printf("    the rest         %6.2f   (flow lines, motes, frame, the model's rebuild)\n", wholePanel - bodies[0] - bodies[1] - plateCopy);
+            std::printf("  editor, panel area %6.2f   (the editor behind the panel: %.2f)\n", editorBehindPanel, editorBehindPanel - wholePanel);
+            std::printf("  whole editor      %6.2f\n", wholeEditor);
+            std::printf("  a resting tick    %6.2f   (%.1f ticks a second; the window copy, the tick and the rest: %.2f)\n", restingTickMs,
+                        ticksPerSecond, restingTickMs - editorBehindPanel);
+
             playing.store(false);
             pumpFor(1300.0 + 250.0 + 50.0);
             const bool idle = editor->creaturePanel->idleTimerMode;
