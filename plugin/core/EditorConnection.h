@@ -72,5 +72,9 @@ public:
     // ---- Main view: the XY morph corners that edits of the main-view
     // controls also program while the morph is on.
     virtual MorphCorners& getMorphCorners() = 0;
+
+    // ---- LFO page: RND, INIT and the LFO clipboard blank the meters, the
+    // activity record and the modulation display until the next audio block.
+    virtual void clearPublishedDisplays() = 0;
 };
 } // namespace jorv::qnt

@@ -49,4 +49,7 @@ TapDisplaySnapshot ProcessorEditorConnection::getTapDisplaySnapshot() const
 void ProcessorEditorConnection::setEditorShowingModulation(bool showing) { processor.getAudioEngine().setEditorShowingModulation(showing); }
 
 MorphCorners& ProcessorEditorConnection::getMorphCorners() { return processor.getMorphCorners(); }
+
+// ---- LFO page.
+void ProcessorEditorConnection::clearPublishedDisplays() { processor.getAudioEngine().requestPublishedDisplayClear(); }
 } // namespace jorv::qnt

@@ -44,6 +44,9 @@ public:
 
     MorphCorners& getMorphCorners() override;
 
+    // ---- LFO page.
+    void clearPublishedDisplays() override;
+
 private:
     JorvQNTAudioProcessor& processor;
 };

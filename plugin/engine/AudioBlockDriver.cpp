@@ -140,6 +140,7 @@ void AudioEngine::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     dispatchBlockMidiToProgramSelection(midi);
 
+    meterClearRequest.noteBlockStart();
     BlockContext block;
     block.numSamples = buffer.getNumSamples();
     block.controlInterval = effectiveControlInterval(requestedControlInterval.load(std::memory_order_relaxed), engine.sampleRate);
@@ -207,6 +208,7 @@ void AudioEngine::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         }
 
     publishMetersAndActivity(block);
+    meterClearRequest.markPublished();
     publishModulationDisplayBlock(frame, block);
 
     midiClock.endBlock(blockEnd, engine.sampleRate);
