@@ -300,7 +300,11 @@ private:
                           LfoMotionPlane::GestureTarget target);
     void planeGestureEnd(LfoMotionPlane::GestureTarget target);
     juce::String planeOffsetPhaseReadout();
-    // The controls set to values just written, without notification (RND, INIT).
+    // RND's and INIT's one step: the thirteen values written in slot order,
+    // the displays blanked, the controls set, the readout shown.
+    void writeWholeLfo(const std::array<float, numParameters>& values, const juce::String& historyName,
+                       const juce::String& readout);
+    // The controls set to values just written, without notification.
     void showWrittenValues(const std::array<float, numParameters>& values);
     // Ends a chip press: its host gesture closed, its state cleared.
     void endChipPress();

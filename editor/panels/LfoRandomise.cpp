@@ -66,16 +66,7 @@ void JorvQNTEditorTypes::LfoPanel::randomiseLfo()
     v[syncSlot] = random.nextBool() ? 1.0f : 0.0f;
     v[playResetSlot] = 0.0f;
 
-    auto& history = connection.getEditorHistory();
-    history.prepareEditorHistoryAction();
-    for (int slot = 0; slot < numParameters; ++slot)
-        setParameterValue(parameterIds[(size_t) slot], v[(size_t) slot]);
-    history.commitEditorHistoryAction("Randomise LFO " + juce::String(lfoNumber));
-
-    connection.clearPublishedDisplays();
-    showWrittenValues(v);
-    showPanelReadout("LFO " + juce::String(lfoNumber) + " RANDOMISED", false);
-    repaint();
+    writeWholeLfo(v, "Randomise LFO " + juce::String(lfoNumber), "LFO " + juce::String(lfoNumber) + " RANDOMISED");
 }
 
 void JorvQNTEditorTypes::LfoPanel::resetLfoToBlank()
@@ -85,15 +76,22 @@ void JorvQNTEditorTypes::LfoPanel::resetLfoToBlank()
     for (int slot = 0; slot < numParameters; ++slot)
         v[(size_t) slot] = blank[(size_t) (slot == syncSlot ? 11 : (slot == playResetSlot ? 12 : slot))];
 
+    writeWholeLfo(v, "Reset LFO " + juce::String(lfoNumber), "RESET LFO " + juce::String(lfoNumber) + " TO BLANK");
+}
+
+void JorvQNTEditorTypes::LfoPanel::writeWholeLfo(const std::array<float, numParameters>& v, const juce::String& historyName,
+                                                  const juce::String& readout)
+{
     auto& history = connection.getEditorHistory();
     history.prepareEditorHistoryAction();
     for (int slot = 0; slot < numParameters; ++slot)
         setParameterValue(parameterIds[(size_t) slot], v[(size_t) slot]);
-    history.commitEditorHistoryAction("Reset LFO " + juce::String(lfoNumber));
+    history.commitEditorHistoryAction(historyName);
 
+    // What the old patch showed goes blank until the audio thread's next block.
     connection.clearPublishedDisplays();
     showWrittenValues(v);
-    showPanelReadout("RESET LFO " + juce::String(lfoNumber) + " TO BLANK", false);
+    showPanelReadout(readout, false);
     repaint();
 }
 

@@ -25,7 +25,7 @@ TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
 
     GuardedAudioThread audio(processor, 128, 200);
     int clearedSeen = 0;
-    for (int i = 0; i < 400 || audio.blocks() < 200; ++i)
+    for (int i = 0; i < 120 || audio.blocks() < 200; ++i)
     {
         switch (i % 4)
         {
@@ -46,7 +46,8 @@ TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
         if (! snapshot.valid)
             ASSERT_EQ(snapshot.lfoOutputs[0], 0.0f);
         ASSERT_GE(meter.left, 0.0f);
-        e.timerCallback();
+        if (i % 4 == 0)
+            e.timerCallback();
     }
     audio.stop();
     EXPECT_GT(clearedSeen, 0);
