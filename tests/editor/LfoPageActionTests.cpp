@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace jorv::qnt::test
 {
@@ -99,6 +100,23 @@ std::array<float, 13> referenceRandomLfo(juce::Random& random, int n)
     v[11] = 0.0f;
     v[12] = random.nextBool() ? 1.0f : 0.0f;
     return v;
+}
+
+// Seeds whose first draw, the route's, lands within 0.01 of a route
+// threshold (0.62, 0.88), where a wrong threshold shows, and a few others.
+std::vector<juce::int64> seedsNearTheRouteThresholds()
+{
+    std::vector<juce::int64> seeds { 1, 77, 20261217, 424242 };
+    int nearLow = 0, nearHigh = 0;
+    for (juce::int64 seed = 2; seed < 200000 && (nearLow < 6 || nearHigh < 6); ++seed)
+    {
+        const float f = juce::Random(seed).nextFloat();
+        if (std::abs(f - 0.62f) < 0.01f && nearLow < 6)
+            ++nearLow, seeds.push_back(seed);
+        else if (std::abs(f - 0.88f) < 0.01f && nearHigh < 6)
+            ++nearHigh, seeds.push_back(seed);
+    }
+    return seeds;
 }
 
 std::array<juce::String, 13> lfoIdsInWriteOrder(int n)
@@ -350,7 +368,7 @@ TEST_F(LfoPageActionTest, RndDrawsInTheWrittenOrderAndNamesItsStep)
     {
         auto& p = showLfo(n);
         const auto ids = lfoIdsInWriteOrder(n);
-        for (const juce::int64 seed : { 1, 77, 20261217, 424242 })
+        for (const juce::int64 seed : seedsNearTheRouteThresholds())
         {
             perThreadRandom().setSeed(seed);
             juce::Random reference(seed);
