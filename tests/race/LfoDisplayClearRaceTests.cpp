@@ -44,7 +44,9 @@ TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
             ++clearedSeen;
         }
         if (! snapshot.valid)
+        {
             ASSERT_EQ(snapshot.lfoOutputs[0], 0.0f);
+        }
         ASSERT_GE(meter.left, 0.0f);
         if (i % 4 == 0)
             e.timerCallback();
