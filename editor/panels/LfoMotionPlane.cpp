@@ -44,7 +44,8 @@ void LfoPlane::mouseDown(const juce::MouseEvent& event)
     if (onGesturePrime && onGesturePrime(target, event.mods))
         return;
 
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
     dragTarget = target;
     dragging = true;
     if (onGestureStart)
