@@ -297,11 +297,15 @@ public:
     juce::String motionParameterIdForMouseEvent(const juce::MouseEvent& event) const;
     bool clearMotionTargetFromEditor(const juce::String& parameterId, juce::Component* component);
 
-    // The LFO clipboard of the selected LFO (ShellServices.cpp).
+    // The LFO clipboard of the selected LFO (LfoClipboard.cpp).
     void copySelectedLfoToClipboard();
     void cutSelectedLfoToClipboard();
     void pasteLfoClipboardToSelectedLfo();
     void resetSelectedLfoFromKeyboard();
+    // Writes values (clipboard order) to the selected LFO as one history step,
+    // a route onto itself cleared and a destination its page lacks replaced.
+    void applyLfoClipboardValuesToSelectedLfo(std::array<float, 13> values, const juce::String& historyName,
+                                              const juce::String& readout);
 
     // The pages' and overlays' callbacks (PanelWiring.cpp).
     void wirePanelCallbacks();
@@ -497,9 +501,9 @@ public:
     int uiMode = playUiMode;
     int activeMode = tapsMode;
     int selectedLfoIndex = 0;
-    std::array<float, 13> lfoClipboard {};
-    int lfoClipboardSource = -1;
-    bool lfoClipboardValid = false;
+    std::array<float, 13> lfoClipboardValues {};
+    int lfoClipboardSourceIndex = -1;
+    bool lfoClipboardHasValues = false;
     bool visualAccessibilityMode = false;
     bool dragReadoutSticky = false;
     bool readoutMessageSticky = false;

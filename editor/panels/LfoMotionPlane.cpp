@@ -1,6 +1,7 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/LfoPanel.h"
 
+#include "editor/style/MotionStrips.h"
 #include "editor/style/PopupClick.h"
 
 #include <cmath>
@@ -30,13 +31,108 @@ void LfoPlane::mouseDown(const juce::MouseEvent& event)
             onPopupMenu(event.getScreenPosition());
         return;
     }
+    if (! event.mods.isLeftButtonDown())
+        return;
+
+    const auto position = event.position;
+    const juce::Rectangle<float> body(3.0f, 2.0f, (float) std::max(getWidth() - 6, 0), (float) std::max(getHeight() - 4, 0));
+    const int segment = jorv::qnt::ui::motionClearAffordanceSegmentAtBounds(*this, body, position);
+    if (segment >= 0 && onMotionClearSegment && onMotionClearSegment(segment, event.mods))
+        return;
+
+    const auto target = targetForPress(position, event.mods);
+    if (onGesturePrime && onGesturePrime(target, event.mods))
+        return;
+
+    if (isShowing())
+        grabKeyboardFocus();
+    dragTarget = target;
+    dragging = true;
+    if (onGestureStart)
+        onGestureStart(target);
+    // The press itself already edits.
+    setFromPoint(position, target, event.mods);
 }
 
-void LfoPlane::mouseDrag(const juce::MouseEvent&) {}
+void LfoPlane::mouseDrag(const juce::MouseEvent& event)
+{
+    if (dragging)
+        setFromPoint(event.position, dragTarget, event.mods);
+}
 
-void LfoPlane::mouseUp(const juce::MouseEvent&) {}
+void LfoPlane::mouseUp(const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+    dragging = false;
+    if (onGestureEnd)
+        onGestureEnd(dragTarget);
+    repaint();
+}
 
-void LfoPlane::mouseDoubleClick(const juce::MouseEvent&) {}
+// Arrives after the second release. Its own start and end around the reset;
+// the page ignores the start while the second press's gesture is open and
+// the end that the closing release repeats.
+void LfoPlane::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    if (jorv::qnt::ui::isPopupClick(event))
+        return;
+    const auto target = targetForPress(event.position, event.mods);
+    if (onGestureStart)
+        onGestureStart(target);
+    if (target == speedDepthTarget)
+        settings.depth = 0.0f;
+    else if (target == offsetTarget)
+        settings.offset = 0.0f;
+    else if (target == offsetPhaseTarget)
+        settings.offset = settings.phase = 0.0f;
+    if (onValueChange)
+        onValueChange(settings.speed, settings.interlace, settings.depth, settings.offset, settings.phase, target);
+    if (onGestureEnd)
+        onGestureEnd(target);
+    repaint();
+}
+
+LfoPlane::GestureTarget LfoPlane::targetForPress(juce::Point<float> position, const juce::ModifierKeys& mods) const
+{
+    if (mods.isShiftDown())
+        return offsetPhaseTarget;
+    const auto plot = plotArea();
+    const float yo = yForValue(settings.offset / 127.0f);
+    if (std::abs(position.y - yo) <= 9.0f && position.x >= 8.0f + plot.getWidth() - 28.0f)
+        return offsetTarget;
+    return speedDepthTarget;
+}
+
+void LfoPlane::setFromPoint(juce::Point<float> position, GestureTarget target, const juce::ModifierKeys&)
+{
+    const auto plot = plotArea();
+    const float plotW = plot.getWidth(), plotH = plot.getHeight();
+    if (plotW <= 0.0f || plotH <= 0.0f || target == interlaceTarget)
+        return;
+    const float x = juce::jlimit(0.0f, 127.0f, (position.x - 8.0f) / plotW * 127.0f);
+    float y = 127.0f * juce::jlimit(-1.0f, 1.0f, (0.5f * plotH + 5.0f - position.y) / (0.47f * plotH));
+    if (! std::isfinite(y) || std::abs(y) <= 5.0f)
+        y = 0.0f;
+
+    if (target == speedDepthTarget)
+    {
+        settings.speed = x;
+        settings.depth = y;
+    }
+    else if (target == offsetTarget)
+    {
+        settings.offset = y;
+    }
+    else if (target == offsetPhaseTarget)
+    {
+        settings.offset = y;
+        settings.phase = x;
+    }
+    repaint();
+    if (onValueChange)
+        onValueChange(settings.speed, settings.interlace, settings.depth, settings.offset, settings.phase, target);
+}
 
 void LfoPlane::setValues(float speed, float interlace, float depth, float offset, float slew, float phase, int wave,
                          int trigger, float multiplierIndex, double tempoBpm, bool sync, int lfoIndex)

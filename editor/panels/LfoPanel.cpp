@@ -15,6 +15,7 @@
 #include "plugin/core/TextParsing.h"
 #include "plugin/core/ValueTexts.h"
 #include "plugin/state/EditorHistory.h"
+#include "plugin/taps/PerThreadRandom.h"
 
 namespace
 {
@@ -23,21 +24,13 @@ using LfoPanelClass = JorvQNTEditorTypes::LfoPanel;
 
 constexpr std::array<const char*, 12> lfoMultiplierLabels { "x1/8", "x1/4", "x1/2", "x3/4", "x1", "x1.5",
                                                             "x2",   "x4",   "x8",   "x16",  "x32", "x64" };
-constexpr std::array<const char*, LfoPanelClass::numChips> lfoChipCaptions { "SPEED", "INTERLACE", "OFFSET",
-                                                                               "SLEW",  "DEPTH -/+", "PHASE" };
 
+// The editor's generator of this thread, which RND draws from too.
 int lfoRollDie()
 {
-    // One generator per thread, seeded randomly on its first use there.
-    thread_local juce::Random random;
-    return 1 + random.nextInt(6);
+    return 1 + jorv::qnt::perThreadRandom().nextInt(6);
 }
 
-juce::String lfoMultiplierLabel(float index)
-{
-    const int i = std::isfinite(index) ? juce::jlimit(0, 11, juce::roundToInt(index)) : 4;
-    return juce::String(lfoMultiplierLabels[(size_t) i]).toUpperCase();
-}
 
 // The PHASE chip speaks percent of a cycle.
 juce::String lfoPhasePercentText(double value)
@@ -82,6 +75,7 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
     rndButton.accentedPlate = true;
     rndButton.setTooltip("Randomise this LFO only");
     rndButton.hoverText = "Randomise this LFO only";
+    rndButton.onClick = [this] { randomiseLfo(); };
     addAndMakeVisible(rndButton);
 
     initButton.glyphKind = UtilityButton::burstGlyph;
@@ -89,6 +83,7 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
     initButton.accentedPlate = true;
     initButton.setTooltip("Reset this LFO to its blank/default state");
     initButton.hoverText = "Reset LFO " + juce::String(lfoNumber) + " to blank/default";
+    initButton.onClick = [this] { resetLfoToBlank(); };
     addAndMakeVisible(initButton);
 
     applyThemeAccents();
@@ -145,7 +140,7 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
     waveBox.setTooltip("SHAPE: TRI, SIN, SAW, SQR, EXP, RMP, OR RND. RND is sample-hold random per cycle.");
 
     for (int i = 0; i < numChips; ++i)
-        configureSlider(rotaries[(size_t) i], chips[(size_t) i], lfoChipCaptions[(size_t) i], i == speedChip ? defaultSpeed : 0.0);
+        configureSlider(rotaries[(size_t) i], chips[(size_t) i], chipCaptions[(size_t) i], i == speedChip ? defaultSpeed : 0.0);
     const auto chipTip = [](const char* name) {
         return juce::String(name) + "; drag chip up/down, Shift-click to zero, double-click for exact value, right-click reset";
     };
@@ -163,6 +158,7 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
                            "sample-hold steps.");
     motionPlane.setWantsKeyboardFocus(true);
     motionPlane.onPopupMenu = [this](juce::Point<int> at) { showMultiplierMenu(at); };
+    wireMotionPlane();
     motionPlane.onHover = [this] {
         const auto wave = parameterPlain(parameterIds[waveSlot]);
         showPanelReadout(wave.has_value() && juce::roundToInt(*wave) >= 6
@@ -222,6 +218,12 @@ JorvQNTEditorTypes::LfoPanel::LfoPanel(jorv::qnt::EditorConnection& connectionTo
 }
 
 JorvQNTEditorTypes::LfoPanel::~LfoPanel() = default;
+
+juce::String JorvQNTEditorTypes::LfoPanel::multiplierLabel(float index)
+{
+    const int i = std::isfinite(index) ? juce::jlimit(0, 11, juce::roundToInt(index)) : 4;
+    return juce::String(lfoMultiplierLabels[(size_t) i]).toUpperCase();
+}
 
 void JorvQNTEditorTypes::LfoPanel::applyThemeAccents()
 {
@@ -363,7 +365,7 @@ void JorvQNTEditorTypes::LfoPanel::resized()
 void JorvQNTEditorTypes::LfoPanel::updateSpeedMultiplierFace()
 {
     const auto mult = parameterPlain(parameterIds[multSlot]);
-    rotaries[speedChip].getProperties().set(jorv::qnt::ui::rotaryFaceNameProperty, lfoMultiplierLabel(mult.value_or(4.0f)));
+    rotaries[speedChip].getProperties().set(jorv::qnt::ui::rotaryFaceNameProperty, multiplierLabel(mult.value_or(4.0f)));
     rotaries[speedChip].repaint();
     updateMotionPlaneFromControls();
     repaint();
@@ -455,13 +457,6 @@ void JorvQNTEditorTypes::LfoPanel::updateMotionPlaneFromControls()
                           lfoNumber - 1);
 }
 
-void JorvQNTEditorTypes::LfoPanel::refreshDynamicTooltips(float tempoBpm)
-{
-    juce::ignoreUnused(tempoBpm);
-    updateLfoWaveFaces();
-    updateMotionPlaneFromControls();
-}
-
 void JorvQNTEditorTypes::LfoPanel::refreshFromProcessorState(float tempoBpm)
 {
     const auto read = [this](int slot) { return parameterPlain(parameterIds[(size_t) slot]); };
@@ -493,73 +488,4 @@ void JorvQNTEditorTypes::LfoPanel::refreshFromProcessorState(float tempoBpm)
     refreshMotionIndicators();
     refreshDynamicTooltips(tempoBpm);
     repaint();
-}
-
-void JorvQNTEditorTypes::LfoPanel::showMultiplierMenu(juce::Point<int> screenPosition)
-{
-    if (auto* editor = findParentComponentOfClass<JorvQNTAudioProcessorEditor>())
-        editor->closeAssignmentPopup();
-    juce::PopupMenu::dismissAllActiveMenus();
-    const int current = juce::jlimit(0, 11, juce::roundToInt(plainValue(parameterIds[multSlot], 4.0f)));
-    juce::PopupMenu menu;
-    for (int i = 0; i < 12; ++i)
-        menu.addItem(i + 1, lfoMultiplierLabel((float) i), true, i == current);
-    juce::Component::SafePointer<LfoPanel> safe(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ screenPosition.x, screenPosition.y, 1, 1 }),
-                       [safe](int id) {
-                           if (safe == nullptr || id <= 0)
-                               return;
-                           safe->setParameterValue(safe->parameterIds[multSlot], (float) (id - 1));
-                           safe->updateSpeedMultiplierFace();
-                           safe->showPanelReadout("LFO " + juce::String(safe->lfoNumber) + " MULTIPLIER "
-                                                      + lfoMultiplierLabel((float) (id - 1)),
-                                                  false);
-                       });
-}
-
-void JorvQNTEditorTypes::LfoPanel::showPlaybackResetMenu(juce::Point<int> screenPosition)
-{
-    if (auto* editor = findParentComponentOfClass<JorvQNTAudioProcessorEditor>())
-        editor->closeAssignmentPopup();
-    juce::PopupMenu::dismissAllActiveMenus();
-    const int r = juce::roundToInt(plainValue(parameterIds[playResetSlot], 0.0f));
-    juce::PopupMenu menu;
-    menu.addItem(1, "PLAY RESET OFF", true, r <= 0);
-    menu.addItem(2, "PLAY RESET START", true, r == 1);
-    menu.addItem(3, "PLAY RESET CENTER", true, r >= 2);
-    juce::Component::SafePointer<LfoPanel> safe(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ screenPosition.x, screenPosition.y, 1, 1 }),
-                       [safe](int id) {
-                           if (safe == nullptr || id <= 0)
-                               return;
-                           auto& history = safe->connection.getEditorHistory();
-                           history.prepareEditorHistoryAction();
-                           safe->setParameterValue(safe->parameterIds[playResetSlot], (float) std::min(id - 1, 2));
-                           history.commitEditorHistoryAction("Set LFO play reset");
-                           static constexpr std::array<const char*, 3> texts {
-                               "PLAY RESET OFF / DAW START IGNORED", "PLAY RESET START / DAW START AT PHASE",
-                               "PLAY RESET CENTER / DAW START NEUTRAL OUTPUT"
-                           };
-                           safe->showPanelReadout("LFO " + juce::String(safe->lfoNumber) + " "
-                                                      + texts[(size_t) std::min(id - 1, 2)],
-                                                  false);
-                       });
-}
-
-void JorvQNTEditorTypes::LfoPanel::SyncModeButton::mouseDown(const juce::MouseEvent& event)
-{
-    if (jorv::qnt::ui::isPopupClick(event))
-    {
-        if (onPopupMenu)
-            onPopupMenu(event.getScreenPosition());
-        return;
-    }
-    juce::TextButton::mouseDown(event);
-}
-
-void JorvQNTEditorTypes::LfoPanel::SyncModeButton::mouseUp(const juce::MouseEvent& event)
-{
-    if (jorv::qnt::ui::isPopupClick(event))
-        return;
-    juce::TextButton::mouseUp(event);
 }

@@ -75,6 +75,15 @@ public:
         void mouseDoubleClick(const juce::MouseEvent& event) override;
         void paint(juce::Graphics& g) override;
 
+        // A press or drag at `position` edits the target's values from the
+        // point: X is speed or phase, the height depth or offset, with a dead
+        // zone of 5 (of 127) around the centre line. Nothing on an empty plot
+        // or for the interlace target; the modifiers are not consulted.
+        void setFromPoint(juce::Point<float> position, GestureTarget target, const juce::ModifierKeys& mods);
+        // What a press at `position` edits: Shift offset and phase, the
+        // handle zone on the offset line offset alone, elsewhere speed and depth.
+        GestureTarget targetForPress(juce::Point<float> position, const juce::ModifierKeys& mods) const;
+
         // Limits each value to its range (a tempo that is not finite counts as
         // 120) and repaints only when something moved by more than 1e-4.
         void setValues(float speed, float interlace, float depth, float offset, float slew, float phase, int wave,
@@ -167,6 +176,8 @@ public:
         phaseChip
     };
     static constexpr int numChips = 6;
+    // What each chip's caption says; the chip readouts and motion clears name it.
+    static constexpr std::array<const char*, numChips> chipCaptions { "SPEED", "INTERLACE", "OFFSET", "SLEW", "DEPTH -/+", "PHASE" };
     static constexpr int numParameters = 13;
     enum ParameterSlot
     {
@@ -180,6 +191,12 @@ public:
              double defaultSpeed);
     ~LfoPanel() override;
 
+    // The chips' gestures (LfoChipGestures.cpp): drag, Shift-click to zero,
+    // right-click reset, double-click entry, Ctrl-click motion capture.
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
     // The rings and ghost texts of paintOverChildren, for a given snapshot.
@@ -208,6 +225,31 @@ public:
     void applyThemeAccents();
     // Recorded motion of the LFO's six values marked on the chips and the plane.
     void refreshMotionIndicators();
+
+    // Motion capture from the page's chips and plane: true when at least one
+    // ID can hold motion (then it was cleared, or found empty).
+    bool clearMotionTargetsFromEditor(const std::array<const char*, 2>& ids, juce::StringRef label);
+    void primeMotionTargetFromEditor(const char* parameterId);
+    // A chip back to its reset value as one history step (the chip's reset entry).
+    void resetChip(int chip);
+    // The chip a component is or lies inside, -1 for none.
+    int chipIndexFor(const juce::Component* component) const;
+
+    // RND and INIT (LfoRandomise.cpp): each one history step over the LFO's
+    // thirteen parameters.
+    void randomiseLfo();
+    void resetLfoToBlank();
+
+    // The multiplier and play-reset menus (LfoMenus.cpp): built, then chosen from.
+    juce::PopupMenu buildMultiplierMenu() const;
+    void handleMultiplierMenuResult(int itemId);
+    juce::PopupMenu buildPlaybackResetMenu() const;
+    void handlePlaybackResetMenuResult(int itemId);
+    void showMultiplierMenu(juce::Point<int> screenPosition);
+    void showPlaybackResetMenu(juce::Point<int> screenPosition);
+
+    // The multiplier's face and menu caption, X1/8 .. X64 (x1 when not finite).
+    static juce::String multiplierLabel(float index);
 
     // The one-line readout of a rotary gesture: "LFO n NAME VALUE / what it does".
     juce::String sliderReadoutText(juce::Slider& rotary, const juce::String& caption) const;
@@ -249,8 +291,25 @@ private:
     void configureCombo(juce::ComboBox& combo, const juce::String& caption);
     void configureSlider(juce::Slider& slider, juce::Label& chip, const juce::String& caption, double defaultValue);
     void showPanelReadout(const juce::String& text, bool sticky);
-    void showMultiplierMenu(juce::Point<int> screenPosition);
-    void showPlaybackResetMenu(juce::Point<int> screenPosition);
+    // The motion plane's answers (LfoPlaneGestures.cpp).
+    void wireMotionPlane();
+    bool planeGesturePrime(LfoMotionPlane::GestureTarget target, const juce::ModifierKeys& mods);
+    bool planeMotionClearSegment(int segment, const juce::ModifierKeys& mods);
+    void planeGestureStart(LfoMotionPlane::GestureTarget target);
+    void planeValueChange(float speed, float interlace, float depth, float offset, float phase,
+                          LfoMotionPlane::GestureTarget target);
+    void planeGestureEnd(LfoMotionPlane::GestureTarget target);
+    juce::String planeOffsetPhaseReadout();
+    // RND's and INIT's one step: the thirteen values written in slot order,
+    // the displays blanked, the controls set, the readout shown.
+    void writeWholeLfo(const std::array<float, numParameters>& values, const juce::String& historyName,
+                       const juce::String& readout);
+    // The controls set to values just written, without notification.
+    void showWrittenValues(const std::array<float, numParameters>& values);
+    // Ends a chip press: its host gesture closed, its state cleared.
+    void endChipPress();
+    // A value on a rotary's range and step (halves away from zero).
+    static double fitToRotary(const juce::Slider& rotary, double value);
     void onPageChosen();
     void onDestinationChosen();
     void showPageFromParameter(float plainPage);

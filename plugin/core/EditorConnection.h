@@ -83,5 +83,9 @@ public:
     // ---- Key-tracking page: CLR asks the audio thread to forget the held
     // notes and the last note at the start of its next block.
     virtual void requestKeyTrackClear() = 0;
+
+    // ---- LFO page: RND, INIT and the LFO clipboard blank the meters, the
+    // activity record and the modulation display until the next audio block.
+    virtual void clearPublishedDisplays() = 0;
 };
 } // namespace jorv::qnt

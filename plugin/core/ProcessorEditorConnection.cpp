@@ -56,4 +56,6 @@ bool ProcessorEditorConnection::isProcessingSuspended() const { return processor
 bool ProcessorEditorConnection::isStereoMirrorVisualSwapped() const { return processor.getAudioEngine().stereoMirrorVisualSwapped; }
 // Key-tracking page.
 void ProcessorEditorConnection::requestKeyTrackClear() { processor.getAudioEngine().requestKeyTrackReset(); }
+// ---- LFO page.
+void ProcessorEditorConnection::clearPublishedDisplays() { processor.getAudioEngine().requestPublishedDisplayClear(); }
 } // namespace jorv::qnt

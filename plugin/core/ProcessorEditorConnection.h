@@ -50,6 +50,8 @@ public:
     bool isStereoMirrorVisualSwapped() const override;
     // Key-tracking page.
     void requestKeyTrackClear() override;
+    // ---- LFO page.
+    void clearPublishedDisplays() override;
 
 private:
     JorvQNTAudioProcessor& processor;

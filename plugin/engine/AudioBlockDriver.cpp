@@ -142,6 +142,7 @@ void AudioEngine::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     dispatchBlockMidiToProgramSelection(midi);
 
+    meterClearRequest.noteBlockStart();
     BlockContext block;
     block.numSamples = buffer.getNumSamples();
     block.controlInterval = effectiveControlInterval(requestedControlInterval.load(std::memory_order_relaxed), engine.sampleRate);
@@ -209,6 +210,7 @@ void AudioEngine::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         }
 
     publishMetersAndActivity(block);
+    meterClearRequest.markPublished();
     publishModulationDisplayBlock(frame, block);
 
     midiClock.endBlock(blockEnd, engine.sampleRate);

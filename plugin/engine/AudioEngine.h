@@ -68,6 +68,7 @@
 #include "plugin/engine/ChorusEngine.h"
 #include "plugin/engine/ControlPoint.h"
 #include "plugin/engine/OutputMeters.h"
+#include "plugin/engine/PublishedClearRequest.h"
 #include "plugin/core/ParameterPointers.h"
 #include "plugin/engine/MainSideControlStore.h"
 #include "plugin/modulation/EnvelopeFollower.h"
@@ -239,9 +240,9 @@ public:
     jorv::qnt::BlockTempo getLastBlockTempo() const noexcept { return lastBlockTempo.read(); }
     bool isStandaloneMidiClockDetected() const noexcept { return midiClockDetected.load(); }
     bool isStandaloneMidiClockTransportRunning() const noexcept { return midiClockTransportRunning.load(); }
-    LevelMeterSnapshot getInputLevelMeter() const noexcept { return chorus.output.readInputLevelMeter(); }
-    LevelMeterSnapshot getOutputLevelMeter() const noexcept { return chorus.output.readOutputLevelMeter(); }
-    AudioActivitySnapshot getAudioActivity() const noexcept { return chorus.output.readAudioActivity(); }
+    LevelMeterSnapshot getInputLevelMeter() const noexcept { return meterClearRequest.pending() ? LevelMeterSnapshot {} : chorus.output.readInputLevelMeter(); }
+    LevelMeterSnapshot getOutputLevelMeter() const noexcept { return meterClearRequest.pending() ? LevelMeterSnapshot {} : chorus.output.readOutputLevelMeter(); }
+    AudioActivitySnapshot getAudioActivity() const noexcept { return meterClearRequest.pending() ? AudioActivitySnapshot {} : chorus.output.readAudioActivity(); }
 
     // The gain-compensation switch: a shift-click asks the audio thread to match
     // and hold the makeup gain, a plain click to let it go; the switch labels
@@ -633,6 +634,21 @@ private:
     {
         return host.getChannelIndexInProcessBlockBuffer(isInput, busIndex, channelIndex);
     }
+
+    //==========================================================================
+    // ---- LFO page: its RND, INIT and the LFO clipboard blank what the old
+    // patch showed. The meters, the activity record and the modulation display
+    // read as cleared (zeros, not valid) from the request until a block that
+    // began after it is published; only the audio thread writes them.
+public:
+    void requestPublishedDisplayClear() noexcept
+    {
+        meterClearRequest.request();
+        clearModulationSnapshot();
+    }
+
+private:
+    jorv::qnt::PublishedClearRequest meterClearRequest;
 
     JUCE_DECLARE_NON_COPYABLE(AudioEngine)
 };

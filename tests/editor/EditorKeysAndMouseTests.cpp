@@ -83,21 +83,21 @@ TEST_F(EditorTest, CopyTakesAnLfoOnlyOnTheLfoPageWithNothingOverIt)
     e.setUiMode(Editor::deepUiMode, false);
     e.setActiveMode(Editor::envMode, false);
     EXPECT_FALSE(e.handleEditorShortcutKey(copy, nullptr));
-    EXPECT_FALSE(e.lfoClipboardValid);
+    EXPECT_FALSE(e.lfoClipboardHasValues);
 
     e.setActiveMode(Editor::lfoMode, false);
     e.setSelectedLfoIndex(2, false);
     EXPECT_FALSE(e.handleEditorShortcutKey(key('c', ctrl | alt), nullptr));
     EXPECT_FALSE(e.handleEditorShortcutKey(key(juce::KeyPress::deleteKey), nullptr));
     EXPECT_TRUE(e.handleEditorShortcutKey(copy, nullptr));
-    EXPECT_TRUE(e.lfoClipboardValid);
-    EXPECT_EQ(e.lfoClipboardSource, 2);
+    EXPECT_TRUE(e.lfoClipboardHasValues);
+    EXPECT_EQ(e.lfoClipboardSourceIndex, 2);
 
     // With the colours panel open the copy passes, undo still works.
-    e.lfoClipboardValid = false;
+    e.lfoClipboardHasValues = false;
     e.handlePresetMenuResult(5);
     EXPECT_FALSE(e.handleEditorShortcutKey(copy, nullptr));
-    EXPECT_FALSE(e.lfoClipboardValid);
+    EXPECT_FALSE(e.lfoClipboardHasValues);
     const float start = plainValue("depth");
     editDepth(processor, e, 99.0f);
     EXPECT_TRUE(e.handleEditorShortcutKey(key('z', ctrl), nullptr));
@@ -131,7 +131,7 @@ TEST_F(EditorTest, ATextFieldKeepsItsKeys)
     e.addChildComponent(holder);
     for (const auto& press : { key('c', ctrl), key('z', ctrl), key(juce::KeyPress::tabKey), key(juce::KeyPress::rightKey) })
         EXPECT_FALSE(e.handleEditorShortcutKey(press, &field)) << press.getTextDescription();
-    EXPECT_FALSE(e.lfoClipboardValid);
+    EXPECT_FALSE(e.lfoClipboardHasValues);
     EXPECT_EQ(e.uiMode, Editor::deepUiMode);
     e.removeChildComponent(&holder);
 }

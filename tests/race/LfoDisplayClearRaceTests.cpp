@@ -1,0 +1,58 @@
+// RND, INIT and the LFO clipboard on the message thread while the audio
+// thread publishes meters, activity and the modulation display: the clears
+// they ask for must not race the publications, a cleared reading is never
+// half old, and the audio thread must not allocate.
+#include "support/EditorFixture.h"
+#include "support/EngineTestSupport.h"
+#include "support/GuardedAudioThread.h"
+
+#include <gtest/gtest.h>
+
+namespace jorv::qnt::test
+{
+TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
+{
+    processor.prepareToPlay(48000.0, 128);
+    setPlainParameter(processor, "lfo1Page", 1.0f);
+    setPlainParameter(processor, "lfo1Depth", 90.0f);
+    auto& e = openEditor();
+    e.setSize(1100, 720);
+    e.setUiMode(Editor::deepUiMode, false);
+    e.setActiveMode(Editor::lfoMode, false);
+    e.setSelectedLfoIndex(1, false);
+    auto& page = *e.lfoPanels[1];
+    auto& engine = processor.getAudioEngine();
+
+    GuardedAudioThread audio(processor, 128, 200);
+    int clearedSeen = 0;
+    for (int i = 0; i < 120 || audio.blocks() < 200; ++i)
+    {
+        switch (i % 4)
+        {
+            case 0: page.randomiseLfo(); break;
+            case 1: page.resetLfoToBlank(); break;
+            case 2: e.cutSelectedLfoToClipboard(); break;
+            default: e.pasteLfoClipboardToSelectedLfo(); break;
+        }
+        const auto activity = engine.getAudioActivity();
+        const auto meter = engine.getInputLevelMeter();
+        const auto snapshot = engine.getModulationSnapshot();
+        if (! activity.valid)
+        {
+            ASSERT_EQ(activity.inputRms, 0.0f);
+            ASSERT_EQ(activity.outputRms, 0.0f);
+            ++clearedSeen;
+        }
+        if (! snapshot.valid)
+        {
+            ASSERT_EQ(snapshot.lfoOutputs[0], 0.0f);
+        }
+        ASSERT_GE(meter.left, 0.0f);
+        if (i % 4 == 0)
+            e.timerCallback();
+    }
+    audio.stop();
+    EXPECT_GT(clearedSeen, 0);
+    EXPECT_EQ(audio.audioAllocations(), 0u);
+}
+} // namespace jorv::qnt::test
