@@ -366,6 +366,17 @@ void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noex
                               ? 4.0f * (tapMotionIncrementOf(a.speed[side] + (b.speed[side] - a.speed[side]) * 0.5f)
                                         - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]))
                               : 0.0f;
+    // So does the delay time (a curve of "delay", read by every voice). A
+    // synced delay takes its tempo division at every sample instead.
+    for (size_t side = 0; side < 2; ++side)
+    {
+        const bool bends = ! block.syncOn && a.delay[side] != b.delay[side];
+        segmentDelayFrom[side] = bends ? mapping::delayTimeMs(a.delay[side]) : 0.0f;
+        segmentDelayTo[side] = bends ? mapping::delayTimeMs(b.delay[side]) : 0.0f;
+        segmentDelayBend[side] = bends ? 4.0f * (mapping::delayTimeMs(a.delay[side] + (b.delay[side] - a.delay[side]) * 0.5f)
+                                                 - 0.5f * (segmentDelayFrom[side] + segmentDelayTo[side]))
+                                       : 0.0f;
+    }
 }
 
 void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept
@@ -394,6 +405,9 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
                                             : lerp(a.phaseIncrement[side], b.phaseIncrement[side], f) + bend[side] * f * (1.0f - f);
             if (synced && a.delay[side] != b.delay[side])
                 engines.setLaneDelay(static_cast<int>(side), k, syncedDelayMsOf(lerp(a.delay[side], b.delay[side], f)));
+            else if (segmentDelayBend[side] != 0.0f)
+                engines.setLaneDelay(static_cast<int>(side), k,
+                                     lerp(segmentDelayFrom[side], segmentDelayTo[side], f) + segmentDelayBend[side] * f * (1.0f - f));
         }
         auto& p = run.placement[i];
         p.leftFromLeft = lerp(a.placement.leftFromLeft, b.placement.leftFromLeft, f);

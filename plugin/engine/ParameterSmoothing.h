@@ -62,7 +62,7 @@ struct LinearRamp
     }
 
     // n samples on at once (n >= 1): where n calls of next() leave the ramp,
-    // up to rounding.
+    // bit for bit.
     float advance(int n) noexcept
     {
         if (countdown <= 0)
@@ -74,7 +74,11 @@ struct LinearRamp
             return current;
         }
         countdown -= n;
-        current += step * static_cast<float>(n);
+        // Step by step, as next() adds them: a product of the step rounds
+        // differently from the sum, and over a glide of a few hundred
+        // samples the two part by up to a few thousandths.
+        for (int k = 0; k < n; ++k)
+            current += step;
         return current;
     }
 

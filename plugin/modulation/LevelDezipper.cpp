@@ -25,15 +25,15 @@ void AudioEngine::runLevelDezipper(SampleFrame& frame, const BlockContext& block
     // on it, primed or not: state and input become the value, which passes
     // unchanged. Such a smoother just follows it (callgrind, "modulated":
     // 2236M instructions with the step for every value, 2187M so).
-    const float coefficient = engine.coefficients.levelDezipper, stepCoefficient = engine.controlStep.levelDezipper;
+    const float stepCoefficient = engine.controlStep.levelDezipper;
     for (const int index : LevelDezippers::smoothedCoreIndexes)
     {
         auto& value = frame.coreModulated[(size_t) index];
         auto& smoother = smoothers[(size_t) index];
-        if (smoother.state == value)
+        if (smoother.state == static_cast<double>(value))
             smoother.follow(value);
         else
-            value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples, engine.controlStep.levelDezipperRamp);
+            value = smoother.smooth(value, stepCoefficient, engine.controlStep.levelDezipperRamp);
     }
 }
 
@@ -44,7 +44,7 @@ void AudioEngine::runSideFeedbackDezipper(SampleFrame& frame, const BlockContext
 {
     constexpr size_t feedback = 4;
     const float shared = frame.coreModulated[feedback];
-    const float coefficient = engine.coefficients.levelDezipper, stepCoefficient = engine.controlStep.levelDezipper;
+    const float stepCoefficient = engine.controlStep.levelDezipper;
     for (size_t side = 0; side < 2; ++side)
     {
         auto& smoother = levelDezippers.sideFeedbackSmoothers[side];
@@ -52,7 +52,7 @@ void AudioEngine::runSideFeedbackDezipper(SampleFrame& frame, const BlockContext
         if (! (std::fabs(value - shared) <= 0.000001f))
         {
             if (block.slewGuard)
-                value = smoother.smooth(value, coefficient, stepCoefficient, engine.controlStep.samples, engine.controlStep.levelDezipperRamp);
+                value = smoother.smooth(value, stepCoefficient, engine.controlStep.levelDezipperRamp);
             else
                 smoother.follow(value);
         }

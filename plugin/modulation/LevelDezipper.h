@@ -13,28 +13,27 @@ namespace jorv::qnt
 // move while its input stands still.
 struct DezipperSmoother
 {
-    float state = 0.0f;
+    // In double: a float state near the top of the range stalls where a
+    // step falls below its resolution (at 36 ms and 96 kHz, anywhere within
+    // some 0.013 of its input), and whether a step stalls would hang on
+    // rounding, so the same input would glide when its samples are taken one
+    // by one and jump when several are taken at once. In double no step
+    // stalls before the state lands within 0.000001 of its input.
+    double state = 0.0;
     float input = 0.0f;
     bool initialised = false;
 
     // One sample towards value; an unprimed smoother takes it at once, and a
     // state that comes within 0.000001 of it (or turns non-finite) lands on it.
-    // So does a state whose step has fallen below float resolution: near the
-    // top of the range the one-pole otherwise stalls some 0.007 short of its
-    // input for good, and the smoother would never come to rest.
-    float smooth(float value, float coefficient) noexcept { return smooth(value, coefficient, coefficient, 1); }
+    float smooth(float value, float coefficient) noexcept { return smooth(value, coefficient, 0.0f); }
 
-    // The same over `samples` samples towards an input that moved linearly
+    // The same over several samples towards an input that moved linearly
     // from the one given last to value, as every continuous value moves
-    // between control points: stepCoefficient is coefficient taken that many
-    // times (coefficientOver), rampCoefficient what the moving input takes
-    // off that (rampCoefficientOver). Whether the state has stalled is
-    // decided on the last of those samples, as the sample-by-sample order
-    // decides it: a state that sat on its input and would stall on one
-    // sample's share of the input's move keeps sitting on it (a slowly moving
-    // input's smoother stays right on its input); a state some way off its
-    // input stalls only where its last step falls below float resolution.
-    float smooth(float value, float coefficient, float stepCoefficient, int samples, float rampCoefficient = 0.0f) noexcept
+    // between control points: stepCoefficient is the one-sample coefficient
+    // taken that many times (coefficientOver), rampCoefficient what the
+    // moving input takes off that (rampCoefficientOver). Landing is decided
+    // at the last of those samples.
+    float smooth(float value, float stepCoefficient, float rampCoefficient) noexcept
     {
         const float previousInput = input;
         const float v = std::isfinite(value) ? std::clamp(value, 0.0f, 127.0f) : 0.0f;
@@ -46,36 +45,13 @@ struct DezipperSmoother
         }
         else
         {
-            const float previous = state;
-            state += (v - state) * stepCoefficient - (v - previousInput) * rampCoefficient;
-            if (! std::isfinite(state) || std::fabs(state - v) <= 0.000001f || stepsStall(previous, previousInput, v, coefficient, samples))
-                state = v;
+            const double target = v;
+            state += (target - state) * static_cast<double>(stepCoefficient)
+                   - (target - static_cast<double>(previousInput)) * static_cast<double>(rampCoefficient);
+            if (! std::isfinite(state) || std::fabs(state - target) <= 0.000001)
+                state = target;
         }
-        return std::clamp(state, 0.0f, 127.0f);
-    }
-
-    // Whether the state stalls, as the sample-by-sample order has it, over
-    // `samples` steps from `previous` (the state one control point back, when
-    // the input was previousInput) towards an input moving on to v; `state`
-    // holds the steps' result. One step stalls where it falls below float
-    // resolution. An input that moves so slowly that each sample's share
-    // of its move would stall keeps a state that sits on it (or that it
-    // reaches or passes on the way) on it; a state some way off stalls where
-    // the last step would.
-    bool stepsStall(float previous, float previousInput, float v, float coefficient, int samples) const noexcept
-    {
-        const auto stalls = [coefficient](float from, float to) { return from + (to - from) * coefficient == from; };
-        if (samples <= 1)
-            return stalls(previous, v);
-        if (coefficient >= 1.0f)
-            return true;
-        const float share = (v - previousInput) / static_cast<float>(samples);
-        const bool inputOutrunsNoStep = stalls(v - share, v);
-        const bool reachedInput = previous == previousInput || (previousInput - previous) * (v - state) <= 0.0f;
-        if (reachedInput && inputOutrunsNoStep)
-            return true;
-        // The state one sample before the last: y_n = y_(n-1) + c (v - y_(n-1)) undone.
-        return stalls(state - (v - state) * coefficient / (1.0f - coefficient), v);
+        return std::clamp(static_cast<float>(state), 0.0f, 127.0f);
     }
 
     // Sits on value without smoothing.
@@ -86,7 +62,7 @@ struct DezipperSmoother
     }
 
     // Whether another sample with the same input would leave the state where it is.
-    bool atRest() const noexcept { return ! initialised || state == input; }
+    bool atRest() const noexcept { return ! initialised || state == static_cast<double>(input); }
 };
 
 // The de-zippers of the modulation merge: the level and tone values among the

@@ -158,22 +158,27 @@ TEST(ControlRate, PatchWithEverySourceMovingSoundsAsWithControlsAtEverySample)
     expectCloseToControlsAtEverySample({ { "full", true } });
 }
 
-// Not met yet, so not run. "modulated-automated" misses at 96 kHz in blocks of
-// 17 (some 56 dB) and by a single sample of 2.6e-3 at 44.1 kHz in blocks of
-// 512. Its square LFO does not jump within these renders (it runs at 0.84 Hz),
-// and a point placed before every LFO jump moved no figure, also with fast
-// square and interlaced LFOs: the cause is not traced. "automated-all" (every
-// host parameter random every block) reaches 29 to 39 dB. Letting one group of
-// parameters move at a time on top of the core and per-side values (which
-// alone reach 66 to 86 dB), at 44.1 and 96 kHz in blocks of 17 and 512, gives:
-// output grit 32 to 46 dB (its sample-and-hold takes a sample when a phase
-// summed from a curve of the amount passes 1, so rounding moves a hold by a
-// whole sample), the envelope's settings 49 to 63 dB, the LFOs' 39 to 68 dB,
-// the sync switch 54 to 70 dB, twelve-tap, cross feedback and drift 40 dB at
-// 96 kHz in blocks of 17.
-TEST(ControlRate, DISABLED_PatchesWithEveryControlMovingSoundAsWithControlsAtEverySample)
+// Host automation every block on top of six LFOs: the level de-zipper, the
+// ramps' steps and the delay time's curve between points must all follow
+// the per-sample order closely for this one (each alone misses the bar).
+TEST(ControlRate, ModulatedPatchUnderAutomationSoundsAsWithControlsAtEverySample)
 {
-    expectCloseToControlsAtEverySample({ { "modulated-automated", false }, { "automated-all", true } });
+    expectCloseToControlsAtEverySample({ { "modulated-automated", false } });
+}
+
+// Not met yet, so not run. "automated-all" (every host parameter random every
+// block) reaches some 31 to 37 dB. Letting one group of parameters move at a
+// time on top of the core and per-side values (which alone reach 74 to 91
+// dB), at 44.1 and 96 kHz in blocks of 17 and 512, gives: output grit 31 dB in
+// blocks of 512 (its sample-and-hold takes a sample when a phase summed from a
+// curve of the amount passes 1, so rounding moves a hold by a whole sample);
+// the envelope's settings, the LFOs', the sync switch, twelve-tap, cross
+// feedback and drift were measured before the ramps and the level de-zipper
+// followed the per-sample order exactly (49 to 63, 39 to 68, 54 to 70 and
+// 40 dB).
+TEST(ControlRate, DISABLED_PatchWithEveryControlMovingSoundsAsWithControlsAtEverySample)
+{
+    expectCloseToControlsAtEverySample({ { "automated-all", true } });
 }
 
 // A patch whose controls rest has nothing to interpolate: the same output

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -283,6 +284,66 @@ TEST_F(DriverFixture, FeedbackOffChunksGiveWhatSamplesGive)
         n += length;
     }
     EXPECT_GT(inMultiSampleChunks, 9000);
+}
+
+// A segment between a control point with feedback off and one with it on
+// plays under its first point's decision, in the output stage as in the
+// engines, however its feedback amount moves towards the other end: from a
+// point with feedback off the feedback path is clear after the segment's
+// last sample, from one with feedback on it carries the engines' output.
+TEST_F(DriverFixture, ASegmentAcrossFeedbackOffTakesItsFirstPointsDecision)
+{
+    for (int n = 0; n < 2000; ++n)
+        play(sample(0.5f * static_cast<float>(std::sin(0.0576 * n))));
+
+    struct Case
+    {
+        const char* what;
+        float from, to; // both sides' feedback at the segment's ends
+        bool cleared;
+    };
+    const Case cases[] { { "off to on", 0.0f, 60.0f, true }, { "on to off", 60.0f, 0.0f, false } };
+    for (const auto& c : cases)
+    {
+        // A point's set-up as the block driver takes it: the segment's end
+        // is set up last.
+        const auto pointOf = [this](float feedback) {
+            auto in = sample(0.5f);
+            in.sides[0].feedback = in.sides[1].feedback = feedback;
+            const auto derived = chorus.deriveChannelValues(in);
+            chorus.beginRun(in, in.dryGate, &derived);
+            ChorusEngine::PointValues point;
+            chorus.takePoint(point, in);
+            return point;
+        };
+        const auto from = pointOf(c.from);
+        const auto to = pointOf(c.to);
+        ASSERT_NE(from.feedbackOff, to.feedbackOff) << c.what;
+
+        constexpr int length = ChannelEngines::maxChunkLength;
+        chorus.beginSegment(from, to);
+        fastmath::Float8 t {};
+        ChorusChunkAudio audio;
+        audio.length = length;
+        for (int k = 0; k < length; ++k)
+        {
+            t[k] = static_cast<float>(k) / static_cast<float>(length);
+            audio.inL[k] = audio.inR[k] = audio.filteredL[k] = audio.filteredR[k] = 0.4f;
+            audio.rawPeak[k] = 0.4f;
+        }
+        chorus.setSegmentLanes(from, to, t, length);
+        chorus.output.noteInputPeaks(audio.rawPeak, 0, length);
+        std::array<float, length> left {}, right {};
+        chorus.driveMovingChunk(audio, left.data(), right.data());
+
+        for (size_t side = 0; side < 2; ++side)
+        {
+            if (c.cleared)
+                EXPECT_EQ(chorus.engines.feedbackMemory[side], 0.0f) << c.what << ", side " << side;
+            else
+                EXPECT_NE(chorus.engines.feedbackMemory[side], 0.0f) << c.what << ", side " << side;
+        }
+    }
 }
 
 TEST_F(DriverFixture, FlushRequestWaitsUntilItCannotBeHeard)

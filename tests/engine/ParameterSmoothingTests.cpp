@@ -76,7 +76,8 @@ TEST(LinearRamp, ZeroLengthJumps)
 // samples so far (start + (target - start) s / length, the target from the
 // glide's last sample on), whether the glide ends before, at or after the
 // n-th sample, for glides up and down, a ramp at rest and a ramp of one
-// sample; and advance(1) is next(), bit for bit.
+// sample; and advance(n) is n calls of next(), bit for bit, so the ramps
+// stand on the same values at a control point whatever the interval.
 TEST(LinearRamp, AdvanceFollowsTheGlidesLine)
 {
     struct Case
@@ -104,8 +105,12 @@ TEST(LinearRamp, AdvanceFollowsTheGlidesLine)
         ramp.setTarget(c.target);
         for (int i = 0; i < c.stepsBefore; ++i)
             ramp.next();
-        auto stepped = ramp, once = ramp;
+        auto stepped = ramp, once = ramp, oneByOne = ramp;
         const float returned = ramp.advance(c.n);
+        float byNext = oneByOne.value();
+        for (int i = 0; i < c.n; ++i)
+            byNext = oneByOne.next();
+        EXPECT_EQ(std::memcmp(&byNext, &returned, sizeof(float)), 0) << c.name << ": " << byNext << " against " << returned;
 
         const int s = c.stepsBefore + c.n;
         const double line = s >= c.length ? c.target : c.start + (static_cast<double>(c.target) - c.start) * s / c.length;

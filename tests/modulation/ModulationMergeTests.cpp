@@ -214,104 +214,98 @@ TEST(LevelDezipperRule, OneSampleOfTheSmoother)
     {
         const char* what;
         bool primed;
-        float state, input, expected;
+        double state;
+        float input, coefficient;
+        double expected;
     };
     const Case cases[] {
-        { "an unprimed smoother takes its input", false, 5.0f, 80.0f, 80.0f },
-        { "one step of the pole", true, 100.0f, 0.0f, 99.0f },
-        { "a non-finite input counts as 0", true, 100.0f, std::numeric_limits<float>::quiet_NaN(), 99.0f },
-        { "an input above the range counts as 127", true, 27.0f, 500.0f, 28.0f },
-        { "within 0.000001 it lands", true, 50.0000005f, 50.0f, 50.0f },
-        { "a step below float resolution lands", true, 121.9999f, 122.0f, 122.0f },
+        { "an unprimed smoother takes its input", false, 5.0, 80.0f, c, 80.0 },
+        { "one step of the pole", true, 100.0, 0.0f, c, 99.0 },
+        { "a non-finite input counts as 0", true, 100.0, std::numeric_limits<float>::quiet_NaN(), c, 99.0 },
+        { "an input above the range counts as 127", true, 27.0, 500.0f, c, 28.0 },
+        { "within 0.000001 it lands", true, 50.0000005, 50.0f, c, 50.0 },
+        // 0.000001 a step: below half the float resolution at 122, yet the
+        // state moves on instead of stalling (or landing) short of its input.
+        { "a step below float resolution still closes in", true, 121.99, 122.0f, 0.0001f, 121.990001 },
     };
     for (const auto& k : cases)
     {
         DezipperSmoother smoother;
         smoother.state = k.state;
         smoother.initialised = k.primed;
-        EXPECT_FLOAT_EQ(smoother.smooth(k.input, k.primed && k.state == 121.9999f ? 1.0e-9f : c), k.expected) << k.what;
+        EXPECT_EQ(smoother.smooth(k.input, k.coefficient), static_cast<float>(k.expected)) << k.what;
+        EXPECT_NEAR(smoother.state, k.expected, 1.0e-7) << k.what;
     }
 }
 
 // Several samples at once, as a control point takes them: towards a held
 // input the state lands where n single steps put it, v + (s - v)(1 - c)^n
-// (worked out here in double); an input moving on so slowly that each
-// single step would fall below float resolution keeps the smoother on its
-// input, as the sample-by-sample order does.
+// (worked out here in double), also where each single step would fall
+// below float resolution.
 TEST(LevelDezipperRule, SeveralSamplesAtOnce)
 {
-    constexpr float c = 0.0005f;
     struct Case
     {
         const char* what;
-        float state, input;
+        double state;
+        float input, c;
         int samples;
     };
     const Case cases[] {
-        { "sixteen samples down", 100.0f, 0.0f, 16 },
-        { "thirty-two samples up", 3.0f, 90.0f, 32 },
-        { "one sample", 40.0f, 41.0f, 1 },
-        { "sixty-four samples, a small gap", 64.0f, 64.5f, 64 },
+        { "sixteen samples down", 100.0, 0.0f, 0.0005f, 16 },
+        { "thirty-two samples up", 3.0, 90.0f, 0.0005f, 32 },
+        { "one sample", 40.0, 41.0f, 0.0005f, 1 },
+        { "sixty-four samples, a small gap", 64.0, 64.5f, 0.0005f, 64 },
+        { "thirty-two steps each below float resolution", 120.0, 120.01f, 0.00029f, 32 },
     };
     for (const auto& k : cases)
     {
         DezipperSmoother smoother;
         smoother.state = k.state;
+        smoother.input = k.input;
         smoother.initialised = true;
-        const double expected = k.input + (static_cast<double>(k.state) - k.input) * std::pow(1.0 - c, k.samples);
-        EXPECT_NEAR(smoother.smooth(k.input, c, coefficientOver(c, k.samples), k.samples), expected, 1.0e-4) << k.what;
-    }
-
-    // An input 0.002 a sample on at 120: one sample's step, 0.000001, is
-    // below half the float resolution there (some 0.0000076); sixteen
-    // samples' distance taken at once would not be.
-    DezipperSmoother slow;
-    slow.state = 120.0f;
-    slow.input = 120.0f;
-    slow.initialised = true;
-    for (int point = 1; point <= 10; ++point)
-    {
-        const float input = 120.0f + 16.0f * 0.002f * static_cast<float>(point);
-        EXPECT_EQ(slow.smooth(input, c, coefficientOver(c, 16), 16), input) << point;
+        const double expected = k.input + (k.state - k.input) * std::pow(1.0 - static_cast<double>(k.c), k.samples);
+        smoother.smooth(k.input, coefficientOver(k.c, k.samples), 0.0f);
+        EXPECT_NEAR(smoother.state, expected, 1.0e-6 * std::fabs(k.state - k.input) + 1.0e-9) << k.what;
     }
 }
 
 // Between control points every level value moves linearly, so a point's
 // smoother takes its samples towards an input that moved from the value it
-// was last given to the new one. Held against the rule applied sample by
-// sample to that moving input: the one-pole step, the landing within
-// 0.000001, and the landing once a step falls below float resolution.
+// was last given to the new one. Held against the one-pole step applied in
+// double sample by sample to that moving input, landing within 0.000001.
 TEST(LevelDezipperRule, SeveralSamplesTowardsAMovingInput)
 {
     struct Case
     {
         const char* what;
-        float state, lastInput, input, c;
+        double state;
+        float lastInput, input, c;
         int samples;
     };
     const Case cases[] {
-        { "a ramp up, the state well behind", 40.0f, 60.0f, 100.0f, 0.0005f, 32 },
-        { "a ramp down past the state", 70.0f, 80.0f, 20.0f, 0.0005f, 64 },
-        { "a slow input passing the state, which then sits on it", 97.6f, 97.75f, 97.45f, 0.00029f, 32 },
-        { "a held input the state is still some way off", 97.61f, 97.22f, 97.22f, 0.00029f, 31 },
+        { "a ramp up, the state well behind", 40.0, 60.0f, 100.0f, 0.0005f, 32 },
+        { "a ramp down past the state", 70.0, 80.0f, 20.0f, 0.0005f, 64 },
+        { "a slow input passing the state", 97.6, 97.75f, 97.45f, 0.00029f, 32 },
+        { "a held input the state is still some way off", 97.61, 97.22f, 97.22f, 0.00029f, 31 },
+        { "an input moving 0.002 a sample at 120, the state on it", 120.0, 120.0f, 120.064f, 0.0005f, 32 },
     };
     for (const auto& k : cases)
     {
-        float expected = k.state;
+        double expected = k.state;
         for (int n = 1; n <= k.samples; ++n)
         {
-            const float x = k.lastInput + (k.input - k.lastInput) * static_cast<float>(n) / static_cast<float>(k.samples);
-            const float before = expected;
-            expected += (x - expected) * k.c;
-            if (std::fabs(expected - x) <= 0.000001f || expected == before)
+            const double x = k.lastInput + (static_cast<double>(k.input) - k.lastInput) * n / k.samples;
+            expected += (x - expected) * static_cast<double>(k.c);
+            if (std::fabs(expected - x) <= 0.000001)
                 expected = x;
         }
         DezipperSmoother smoother;
         smoother.state = k.state;
         smoother.input = k.lastInput;
         smoother.initialised = true;
-        const float got = smoother.smooth(k.input, k.c, coefficientOver(k.c, k.samples), k.samples, rampCoefficientOver(k.c, k.samples));
-        EXPECT_NEAR(got, expected, 2.0e-4) << k.what;
+        smoother.smooth(k.input, coefficientOver(k.c, k.samples), rampCoefficientOver(k.c, k.samples));
+        EXPECT_NEAR(smoother.state, expected, 2.0e-5) << k.what;
     }
 }
 
@@ -335,7 +329,7 @@ TEST_F(ModulationMerge, LevelDezipperAtRestGivesTheBitsOfItsStep)
     for (const auto& [input, count] : script)
         for (int k = 0; k < count; ++k, ++n)
         {
-            const float value = input == gliding ? reference.state : input;
+            const float value = input == gliding ? static_cast<float>(reference.state) : input;
             modulated[mix] = value;
             const auto frame = run(defaultCore(), modulated);
             const float expected = reference.smooth(std::clamp(value, 0.0f, 127.0f), c);
