@@ -311,9 +311,8 @@ TEST_F(DriverFixture, ASegmentAcrossFeedbackOffTakesItsFirstPointsDecision)
             auto in = sample(0.5f);
             in.sides[0].feedback = in.sides[1].feedback = feedback;
             const auto derived = chorus.deriveChannelValues(in);
-            chorus.beginRun(in, in.dryGate, &derived);
             ChorusEngine::PointValues point;
-            chorus.takePoint(point, in);
+            chorus.takePoint(point, in, derived);
             return point;
         };
         const auto from = pointOf(c.from);
