@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 #include "editor/panels/KTrackPanel.h"
+#include "editor/panels/PageComboStyle.h"
 
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/ChorusDestinationItems.h"
@@ -204,14 +205,7 @@ void JorvQNTEditorTypes::KTrackPanel::applyThemeAccents()
 
 void JorvQNTEditorTypes::KTrackPanel::configureCombo(juce::ComboBox& combo, const juce::String& name)
 {
-    using namespace jorv::qnt::ui;
-    const auto upper = name.toUpperCase();
-    combo.setTextWhenNothingSelected(upper);
-    combo.setTooltip(upper);
-    setPaletteColour(combo, juce::ComboBox::backgroundColourId, ColourSlot::surface, displayPalette);
-    setPaletteColour(combo, juce::ComboBox::outlineColourId, ColourSlot::editorPanelEdge, displayPalette);
-    setPaletteColour(combo, juce::ComboBox::textColourId, ColourSlot::text, displayPalette);
-    setPaletteColour(combo, juce::ComboBox::arrowColourId, ColourSlot::linkedBlob, rawPalette);
+    jorv::qnt::ui::configurePageCombo(combo, name);
     addAndMakeVisible(combo);
 }
 
