@@ -80,7 +80,7 @@ void JorvQNTAudioProcessorEditor::applyCaptionEntry(juce::Label& caption)
         return;
 
     const bool inputFilterEntry = coreIndex == 8;
-    const bool editsInputHighpass = inputFilterEntry && inputFilterLabelEditsHighpass;
+    const bool editsInputHighpass = inputFilterEntry && inputFilterCaptionEditsHighpass;
     juce::Slider* knob = nullptr;
     for (const auto& [slider, label] : captionedKnobs())
         if (label == &caption)

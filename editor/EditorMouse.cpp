@@ -230,10 +230,10 @@ void JorvQNTAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& event
         label.showEditor();
     };
     if (component == &lowpassValueLabel || component == &highpassValueLabel)
-        openEntry(lowpassValueLabel, filterLabelEditsHighpass, updatingFilterValueLabel, highpassSlider, lowpassSlider,
+        openEntry(lowpassValueLabel, feedbackFilterCaptionTargetsHighPass, settingFilterCaptionText, highpassSlider, lowpassSlider,
                   true);
     else if (component == &inputFilterCaption)
-        openEntry(inputFilterCaption, inputFilterLabelEditsHighpass, updatingCoreControlLabels, inputHighpassSlider,
+        openEntry(inputFilterCaption, inputFilterCaptionEditsHighpass, updatingCoreControlLabels, inputHighpassSlider,
                   inputFilterSlider, false);
 }
 

@@ -33,7 +33,7 @@ void JorvQNTAudioProcessorEditor::configureFilterValueLabel(juce::Label& label, 
 
 void JorvQNTAudioProcessorEditor::applyFilterValueCaptionEntry(juce::Label& label, const juce::String& tag)
 {
-    if (updatingFilterValueLabel)
+    if (settingFilterCaptionText)
         return;
     const auto kept = label.getText().retainCharacters("0123456789.-");
     if (! jorv::qnt::ui::containsDecimalDigit(kept))
@@ -41,7 +41,7 @@ void JorvQNTAudioProcessorEditor::applyFilterValueCaptionEntry(juce::Label& labe
     const float typed = kept.getFloatValue();
 
     // The joined caption edits the half it was opened on; the other one its own tag.
-    const bool highpass = label.getName() == "FEEDBACK FILTER" ? filterLabelEditsHighpass : tag != "LP";
+    const bool highpass = label.getName() == "FEEDBACK FILTER" ? feedbackFilterCaptionTargetsHighPass : tag != "LP";
     float value = juce::jlimit(0.0f, 127.0f, std::isfinite(typed) ? typed : 0.0f);
     if (highpass)
         value = std::min(value, (float) juce::jlimit(0.0, 127.0, lowpassSlider.getValue()));

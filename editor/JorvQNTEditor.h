@@ -507,21 +507,18 @@ public:
     bool visualAccessibilityMode = false;
     bool dragReadoutSticky = false;
     bool readoutMessageSticky = false;
-    bool syncingTapGlobals = false;
+    bool updatingTapGlobalControls = false;
     bool updatingCoreControlLabels = false;
-    bool updatingFilterValueLabel = false;
+    bool settingFilterCaptionText = false;
     bool feedbackFilterGestureActive = false;
     bool inputFilterGestureActive = false;
-    bool filterLabelEditsHighpass = false;
-    bool inputFilterLabelEditsHighpass = false;
+    bool feedbackFilterCaptionTargetsHighPass = false;
+    bool inputFilterCaptionEditsHighpass = false;
     // A SPREAD or SKEW gesture runs; per amount, whether it edited the linked
     // column and whether that edit was a Shift-move.
     bool tapGlobalGestureActive = false;
-    struct TapGlobalGestureMarks
-    {
-        bool linkedEdited = false, shiftMove = false;
-    };
-    TapGlobalGestureMarks spreadGestureMarks, skewGestureMarks;
+    bool spreadLinkedEdited = false, spreadShiftMove = false;
+    bool skewLinkedEdited = false, skewShiftMove = false;
     bool syncingSidePads = false;
     // A core-control gesture (pad, meter, plane) runs; the parameters it
     // opened host change gestures on.

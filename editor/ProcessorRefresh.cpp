@@ -253,7 +253,7 @@ void JorvQNTAudioProcessorEditor::refreshTapGlobalKnobsFromProcessor()
         return;
 
     const auto t = connection.getCustomTapMap().getCustomTapSnapshot();
-    const jorv::qnt::ScopedGuardFlag guard(syncingTapGlobals);
+    const jorv::qnt::ScopedGuardFlag guard(updatingTapGlobalControls);
 
     const int spreadScope = juce::jlimit(0, 2, (int) t.spreadScope);
     const int skewScope = juce::jlimit(0, 2, (int) t.skewScope);

@@ -67,7 +67,7 @@ void JorvQNTAudioProcessorEditor::updateCoreControlLabels()
         if (caption->getText() != text)
             caption->setText(text, juce::dontSendNotification);
 
-    const jorv::qnt::ScopedGuardFlag valueGuard(updatingFilterValueLabel);
+    const jorv::qnt::ScopedGuardFlag valueGuard(settingFilterCaptionText);
     const auto lp = lowpassSlider.getTextFromValue(lowpassSlider.getValue());
     const auto hp = highpassSlider.getTextFromValue(highpassSlider.getValue());
     if (lowpassValueLabel.getText() != lp)

@@ -88,7 +88,8 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 {
     const juce::String readoutName = isSpread ? "Spread" : "Skew";
     const juce::String historyName = isSpread ? "Edit tap spread" : "Edit tap skew";
-    auto& marks = isSpread ? spreadGestureMarks : skewGestureMarks;
+    auto& linkedEdited = isSpread ? spreadLinkedEdited : skewLinkedEdited;
+    auto& shiftMoved = isSpread ? spreadShiftMove : skewShiftMove;
     auto& knob = isSpread ? spreadSlider : skewSlider;
 
     pad.onModifierClick = [this, &pad, isSpread](int scope, const juce::ModifierKeys& mods)
@@ -96,28 +97,28 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
         return padMotionModifierClick(jorv::qnt::tapglobal::motionId(isSpread, scope), pad, mods);
     };
 
-    pad.onGlobalGestureStart = [this, &pad, &marks, readoutName, historyName](int scope)
+    pad.onGlobalGestureStart = [this, &pad, &linkedEdited, &shiftMoved, readoutName, historyName](int scope)
     {
         const int s = clampedMainSideScope(scope);
         tapGlobalGestureActive = true;
         programmedMorphCorner = -1;
-        marks = {};
+        linkedEdited = shiftMoved = false;
         connection.getEditorHistory().prepareEditorHistoryAction();
         connection.getUndoManager().beginNewTransaction(historyName);
         showTapGlobalPadReadout(readoutName, s, TapGlobalPad::amountOfPadValue(pad.valueForScope(s)), true);
         updateCoreControlLabels();
     };
 
-    pad.onGlobalValueChange = [this, &marks, &knob, isSpread, readoutName](int scope, float amount, bool shiftMove)
+    pad.onGlobalValueChange = [this, &linkedEdited, &shiftMoved, &knob, isSpread, readoutName](int scope, float amount, bool shiftMove)
     {
-        if (syncingTapGlobals)
+        if (updatingTapGlobalControls)
             return;
         const int s = clampedMainSideScope(scope);
         connection.getCustomTapMap().setCustomTapMapActive(true);
         if (s == 0)
         {
-            marks.linkedEdited = true;
-            marks.shiftMove = shiftMove;
+            linkedEdited = true;
+            shiftMoved = shiftMove;
         }
         setTapGlobalValueForScope(isSpread, s, amount, shiftMove);
         knob.setValue(amount, juce::dontSendNotification);
@@ -125,10 +126,10 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
         updateCoreControlLabels();
     };
 
-    pad.onGlobalGestureEnd = [this, &pad, &marks, &knob, isSpread, readoutName, historyName](int scope)
+    pad.onGlobalGestureEnd = [this, &pad, &linkedEdited, &shiftMoved, &knob, isSpread, readoutName, historyName](int scope)
     {
         const int s = clampedMainSideScope(scope);
-        if (s == 0 && marks.linkedEdited && ! marks.shiftMove)
+        if (s == 0 && linkedEdited && ! shiftMoved)
         {
             const float linked = TapGlobalPad::amountOfPadValue(pad.linkedValue);
             setTapGlobalValueForScope(isSpread, 0, linked, false);
@@ -137,8 +138,8 @@ void JorvQNTAudioProcessorEditor::configureTapGlobalPad(TapGlobalPad& pad, bool 
 
         // A release near zero lands on zero.
         const float a = TapGlobalPad::amountOfPadValue(pad.valueForScope(s));
-        const float result = std::abs(a) > 0.1f || marks.shiftMove ? a : 0.0f;
-        marks = {};
+        const float result = std::abs(a) > 0.1f || shiftMoved ? a : 0.0f;
+        linkedEdited = shiftMoved = false;
         tapGlobalGestureActive = false;
         if (std::abs(result - a) > 0.0001f)
         {
@@ -200,7 +201,7 @@ void JorvQNTAudioProcessorEditor::installTapGlobalKnobHandlers(juce::Slider& kno
 
     knob.onValueChange = [this, &knob, isSpread, historyName, mapScope]
     {
-        if (syncingTapGlobals)
+        if (updatingTapGlobalControls)
             return;
         if (! tapGlobalGestureActive)
             connection.getUndoManager().beginNewTransaction(historyName);

@@ -201,19 +201,19 @@ TEST_F(EditorTest, DoubleClickingAFilterLabelHalfEditsThatSide)
     const int w = e.lowpassValueLabel.getWidth();
 
     e.mouseDoubleClick(eventOn(e.lowpassValueLabel, { (float) w * 0.25f, 5.0f }, leftButton, 2));
-    EXPECT_TRUE(e.filterLabelEditsHighpass);
+    EXPECT_TRUE(e.feedbackFilterCaptionTargetsHighPass);
     EXPECT_EQ(e.lowpassValueLabel.getText(), e.highpassSlider.getTextFromValue(30.0).toUpperCase());
-    EXPECT_FALSE(e.updatingFilterValueLabel);
+    EXPECT_FALSE(e.settingFilterCaptionText);
     e.lowpassValueLabel.hideEditor(true);
 
     e.mouseDoubleClick(eventOn(e.lowpassValueLabel, { (float) w * 0.75f, 5.0f }, leftButton, 2));
-    EXPECT_FALSE(e.filterLabelEditsHighpass);
+    EXPECT_FALSE(e.feedbackFilterCaptionTargetsHighPass);
     EXPECT_EQ(e.lowpassValueLabel.getText(), e.lowpassSlider.getTextFromValue(100.0).toUpperCase());
     e.lowpassValueLabel.hideEditor(true);
 
     const int cw = e.inputFilterCaption.getWidth();
     e.mouseDoubleClick(eventOn(e.inputFilterCaption, { (float) cw * 0.25f, 5.0f }, leftButton, 2));
-    EXPECT_TRUE(e.inputFilterLabelEditsHighpass);
+    EXPECT_TRUE(e.inputFilterCaptionEditsHighpass);
     EXPECT_FALSE(e.updatingCoreControlLabels);
     e.inputFilterCaption.hideEditor(true);
 }

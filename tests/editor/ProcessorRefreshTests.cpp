@@ -156,5 +156,5 @@ TEST_F(EditorTest, TheSpreadKnobShowsTheSideItsScopeNames)
     EXPECT_EQ(e.spreadScopeLabel.getText(), "L");
     EXPECT_TRUE(e.spreadPad.leftActive);
     EXPECT_FALSE(e.spreadPad.rightActive);
-    EXPECT_FALSE(e.syncingTapGlobals);
+    EXPECT_FALSE(e.updatingTapGlobalControls);
 }

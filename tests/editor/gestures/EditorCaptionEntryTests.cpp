@@ -55,7 +55,7 @@ protected:
         if (c.rightSideActive)
             store.setMainSideControlValueForScope(0, 2, 50.0f, false);
         e.refreshMainSidePadsFromProcessor();
-        e.inputFilterLabelEditsHighpass = c.inputFilterLeftHalf;
+        e.inputFilterCaptionEditsHighpass = c.inputFilterLeftHalf;
         processor.getEditorHistory().noteEditorHistoryStateChanged({});
         processor.getEditorHistory().flushPendingEditorHistory(true);
     }

@@ -264,7 +264,7 @@ TEST_F(EditorFilterPlane, TheValueCaptionsTakeTypedEdges)
             const auto before = historySize();
             ParameterGestureWatch gestures(processor);
 
-            e.filterLabelEditsHighpass = c.leftHalf;
+            e.feedbackFilterCaptionTargetsHighPass = c.leftHalf;
             e.lowpassValueLabel.setText(c.typed, juce::sendNotificationSync);
 
             EXPECT_NEAR(plainValue("highpass"), c.highpass, 0.01f) << c.typed;
