@@ -185,6 +185,10 @@ public:
     // The line given up: no message, no hover owner, no drop previews, no highlight.
     void releaseReadoutMessage();
     void resetPlayDropPreviews();
+    // The creature's callbacks (CreatureCallbacks.cpp): its readout and drop
+    // previews in the play view, and the motion clear of a blob's controls.
+    void showPlayReadout(const juce::String& text, bool sticky, const std::array<CreaturePlayPanel::PlayDropPreview, 2>& previews);
+    bool clearBlobMotion(const std::array<juce::String, 4>& parameterIds);
     // The readout's part of one timer tick: drag readout, message fade and end.
     void advanceReadoutLine(double now);
     void utilityButtonHoverStarted(UtilityButton& button, const juce::String& readoutText);

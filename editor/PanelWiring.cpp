@@ -59,13 +59,23 @@ void JorvQNTAudioProcessorEditor::wirePanelCallbacks()
             repaint();
         }
     };
-    creaturePanel->onTargetMask = [this](int mask) {
+    creaturePanel->onTargetMask = [this](int targetMask) {
+        const int mask = targetMask & 0xffff;
         if (mask != coreHighlightMask)
         {
             coreHighlightMask = mask;
             repaint();
         }
     };
+    creaturePanel->onPlayReadout = [this](int, const juce::String& text, bool sticky,
+                                          const std::array<CreaturePlayPanel::PlayDropPreview, 2>& previews) {
+        showPlayReadout(text, sticky, previews);
+    };
+    creaturePanel->isMotionClearModifierDown = [this] {
+        const auto mods = realtimeModifiers();
+        return mods.isCommandDown() && mods.isShiftDown();
+    };
+    creaturePanel->onClearBlobMotion = [this](const std::array<juce::String, 4>& ids) { return clearBlobMotion(ids); };
 
     tapPanel->onTapSelected = [this](int tap) {
         if (tapOverviewPanel != nullptr)
