@@ -670,7 +670,8 @@ TEST_F(StateListenerTest, SetParameterPlainValueWritesThroughTheHostOnlyWhenTheV
 TEST_F(StateListenerTest, SetParameterPlainValueRunsTheParameterListenerAtOnce)
 {
     processor.setParameterPlainValue("feedback", 33.3f, true);
-    const auto* baseline = motion().baselineOf("feedback");
+    const auto trace = motion();
+    const auto* baseline = trace.baselineOf("feedback");
     ASSERT_NE(baseline, nullptr);
     EXPECT_NEAR(baseline->value, 33.3f, 1.0e-3f);
 }
