@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/MotionClearChord.h"
 
 #include "editor/RawParameterReads.h"
 #include "editor/TapGlobalTargets.h"
@@ -69,11 +70,7 @@ bool JorvQNTAudioProcessorEditor::handleCoreKnobMotionPress(juce::Slider& knob, 
     if (id.isEmpty())
         return false;
 
-    // Only these keys and buttons count; Command is Control on this platform.
-    using Keys = juce::ModifierKeys;
-    const int counted = Keys::shiftModifier | Keys::ctrlModifier | Keys::commandModifier | Keys::leftButtonModifier
-                      | Keys::rightButtonModifier;
-    if ((event.mods.getRawFlags() & counted) == (Keys::commandModifier | Keys::shiftModifier | Keys::leftButtonModifier))
+    if (jorv::qnt::ui::isMotionClearChord(event.mods))
         return clearMotionTargetFromEditor(id, &knob);
 
     if (event.mods.isCommandDown() && jorv::qnt::isMotionTargetValid(jorv::qnt::motionTargetForParameterId(id)))

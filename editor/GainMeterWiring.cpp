@@ -1,4 +1,5 @@
 #include "editor/JorvQNTEditor.h"
+#include "editor/MotionClearChord.h"
 #include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 
@@ -6,7 +7,8 @@
 
 // The INPUT and OUTPUT meters wired as faders of their gain parameter: each
 // gesture is one edit-history step inside one host change gesture; the hidden
-// knob follows the value; Command presses prime or clear motion recording.
+// knob follows the value, and so does the XY morph corner being programmed;
+// Command presses prime or clear motion recording.
 
 void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Slider& knob, const char* parameterId,
                                                      int coreIndex, const juce::String& historyName)
@@ -20,10 +22,10 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
         connection.getEditorHistory().prepareEditorHistoryAction();
         if (auto* p = parameter())
             p->beginChangeGesture();
-        showReadoutMessage(coreDragReadoutTextFor(&knob), true);
+        showCoreDragReadout(knob, true);
     };
 
-    meter.onValueChange = [this, &knob, parameter](float value)
+    meter.onValueChange = [this, &knob, parameter, coreIndex](float value)
     {
         const float start = (float) knob.getMinimum();
         value = value < start ? start : std::min((float) knob.getMaximum(), value);
@@ -34,17 +36,17 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
             if (std::abs(normalised - p->getValue()) > 0.00001f)
                 p->setValueNotifyingHost(normalised);
         }
-        showReadoutMessage(coreDragReadoutTextFor(&knob), true);
+        writeActiveMorphCornerCoreValue(coreIndex, std::isfinite(value) ? value : 0.0f);
+        showCoreDragReadout(knob, true);
     };
 
     meter.onGestureEnd = [this, &knob, parameter, historyName]
     {
         if (auto* p = parameter())
             p->endChangeGesture();
-        programmedMorphCorner = -1;
+        commitActiveMorphCornerProgramEdit();
         connection.getEditorHistory().commitEditorHistoryAction(historyName);
-        showReadoutMessage(coreDragReadoutTextFor(&knob), false);
-        updateGainMeterRecords();
+        showCoreDragReadout(knob, false);
     };
 
     meter.onPopupMenu = [this, coreIndex](juce::Component& anchor)
@@ -54,12 +56,9 @@ void JorvQNTAudioProcessorEditor::configureGainMeter(LevelMeter& meter, juce::Sl
 
     meter.onModifierClick = [this, &meter, id](const juce::MouseEvent& event)
     {
-        const auto mods = event.mods;
-        const bool clearChord = mods.isShiftDown() && mods.isCommandDown() && mods.isLeftButtonDown()
-                             && ! mods.isRightButtonDown();
-        if (clearChord)
+        if (jorv::qnt::ui::isMotionClearChord(event.mods))
             return clearMotionTargetFromEditor(id, &meter);
-        if (mods.isCommandDown() && jorv::qnt::isMotionTargetSupported(id))
+        if (event.mods.isCommandDown() && jorv::qnt::isMotionTargetSupported(id))
             connection.getMotionRecorder().primeMotionRecordingBaseline(id);
         return false;
     };

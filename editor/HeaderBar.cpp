@@ -189,17 +189,7 @@ void JorvQNTAudioProcessorEditor::configureSoundToggles()
                           &gainCompensationButton })
         toggle->defaultTextStyle = false;
 
-    twelveTapButton.onClick = [this] {
-        showReadoutMessage(onOffReadout(twelveTapButton.getToggleState(), "12T ON / DENSER TWELVE-TAP CHORUS CLOUD",
-                                        "12T OFF / CLASSIC SIX-TAP CHORUS CLOUD"),
-                           false);
-        refreshTapPageFromProcessor();
-    };
-    feedbackTameButton.onClick = [this] { soundToggleClicked(feedbackTameButton); };
-    wetSourceButton.onClick = [this] { soundToggleClicked(wetSourceButton); };
-    crossFeedbackButton.onClick = [this] { soundToggleClicked(crossFeedbackButton); };
-    driftButton.onClick = [this] { soundToggleClicked(driftButton); };
-    gainCompensationButton.onClick = [this] { soundToggleClicked(gainCompensationButton); };
+    installUtilityToggleHandlers();
 }
 
 void JorvQNTAudioProcessorEditor::configurePageSelectors()

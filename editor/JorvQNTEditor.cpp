@@ -176,7 +176,7 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& o
     if (auto* mono = state.getParameter("monoMode"))
     {
         monoModeAttachment = std::make_unique<juce::ParameterAttachment>(
-            *mono, [this](float) { updateUtilityButtonLabels(); }, nullptr);
+            *mono, [this](float value) { setMonoModeFromParameter(value); }, nullptr);
         monoModeAttachment->sendInitialUpdate();
     }
 

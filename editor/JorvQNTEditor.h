@@ -395,7 +395,6 @@ public:
     void cancelPresetSlide(bool complete);
     void advancePresetSlide();
     static juce::String inputGainText(float value);
-    void soundToggleClicked(UtilityButton& button);
     void applyManualTempoText(const juce::String& text);
     void toggleMotionMuteFromHeader();
     void showMotionRecordMenu(juce::Component& anchor);
@@ -603,6 +602,25 @@ public:
     // (where nothing painted before them overlaps them); off, each child
     // paints its own. Tests compare the two.
     bool childPlatesInBackdrop = true;
+
+    //==========================================================================
+    // Meters and toggles: the six character toggles' handlers, captions and
+    // MONO presentation (UtilityToggles.cpp).
+    struct WildToggle;
+    static const WildToggle& crossFeedbackToggle();
+    static const WildToggle& driftToggle();
+    void installUtilityToggleHandlers();
+    void twelveTapClicked();
+    void feedbackTameClicked();
+    void monoClicked();
+    void wildToggleClicked(const WildToggle& toggle);
+    void gainCompensationClicked();
+    // The toggle's new state into the XY morph corner being programmed, then
+    // the programmed corner (also one left from earlier) filed.
+    void programToggleIntoMorphCorner(int slot, bool on);
+    void setMonoModeFromParameter(float plainValue);
+    // TAME on, or SUPER TAME on without it.
+    bool isFeedbackTameEnabled() const;
 
 private:
     // The child plates the backdrop paints this time, each child told so

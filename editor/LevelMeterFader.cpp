@@ -1,4 +1,3 @@
-#include "editor/JorvQNTEditor.h"
 #include "editor/MainViewControls.h"
 
 #include "editor/style/PopupClick.h"
@@ -11,20 +10,12 @@
 
 float JorvQNTEditorTypes::LevelMeter::faderValueAt(float y) const
 {
-    // The bar area starts below the lamp row and its gap.
-    const float width = std::max((float) getWidth() - 1.0f, 0.0f);
-    const float height = std::max((float) getHeight(), 0.0f);
-    const float column = (width - 2.0f) / 2.0f;
-    const float lamp = std::min(6.0f, column);
-    const float lampRow = std::min(lamp, height);
-    const float gap = std::min(4.0f, height - lampRow);
-    const float barTop = lampRow + gap;
-    const float barHeight = height - lampRow - gap;
-    if (width <= 0.0f || barHeight <= 0.0f)
-        return gain.value;
-    const float q = (y - barTop) / barHeight;
+    const auto geometry = geometryFor(getWidth(), getHeight());
+    if (geometry.width <= 0.0f || geometry.barHeight <= 0.0f)
+        return faderValue;
+    const float q = (y - geometry.barTop) / geometry.barHeight;
     const float f = q < 0.0f ? 1.0f : 1.0f - std::min(1.0f, q);
-    return gain.minimum + (gain.maximum - gain.minimum) * f;
+    return faderMinimum + (faderMaximum - faderMinimum) * f;
 }
 
 void JorvQNTEditorTypes::LevelMeter::mouseDown(const juce::MouseEvent& event)
@@ -37,7 +28,7 @@ void JorvQNTEditorTypes::LevelMeter::mouseDown(const juce::MouseEvent& event)
     }
     if (onModifierClick && onModifierClick(event))
         return;
-    if (! gain.shown)
+    if (! faderEnabled)
         return;
     dragging = true;
     if (onGestureStart)
@@ -48,7 +39,7 @@ void JorvQNTEditorTypes::LevelMeter::mouseDown(const juce::MouseEvent& event)
 
 void JorvQNTEditorTypes::LevelMeter::mouseDrag(const juce::MouseEvent& event)
 {
-    if (gain.shown && dragging && onValueChange)
+    if (faderEnabled && dragging && onValueChange)
         onValueChange(faderValueAt(event.position.y));
 }
 
@@ -63,12 +54,12 @@ void JorvQNTEditorTypes::LevelMeter::mouseUp(const juce::MouseEvent&)
 
 void JorvQNTEditorTypes::LevelMeter::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    if (jorv::qnt::ui::isPopupClick(event) || ! gain.shown)
+    if (jorv::qnt::ui::isPopupClick(event) || ! faderEnabled)
         return;
     if (onGestureStart)
         onGestureStart();
     if (onValueChange)
-        onValueChange(gain.defaultValue);
+        onValueChange(faderDefault);
     if (onGestureEnd)
         onGestureEnd();
 }

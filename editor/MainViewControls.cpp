@@ -9,25 +9,6 @@
 
 namespace ui = jorv::qnt::ui;
 
-void JorvQNTEditorTypes::LevelMeter::setSnapshot(const jorv::qnt::LevelMeterSnapshot& reading)
-{
-    snapshot = reading;
-    repaintWhatChanged();
-}
-
-void JorvQNTEditorTypes::LevelMeter::setGainRecord(GainRecord record)
-{
-    gain = std::move(record);
-    repaintWhatChanged();
-}
-
-void JorvQNTEditorTypes::LevelMeter::paint(juce::Graphics& g) { paintPlate(g, *this); }
-
-juce::String JorvQNTEditorTypes::LevelMeter::plateCaption() const
-{
-    return gain.shown && gain.caption.isNotEmpty() ? gain.caption : getName();
-}
-
 void JorvQNTEditorTypes::DragReadoutLabel::paint(juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();

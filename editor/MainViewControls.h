@@ -203,51 +203,72 @@ public:
     InputFilterPlane() : FilterPlane(6.0f, 12.0f, false) {}
 };
 
-// An input or output level meter with its gain fader.
-class JorvQNTEditorTypes::LevelMeter : public juce::Component, public jorv::qnt::ui::PlaceholderPlateOwner
+// An input or output level meter that is also the fader of its gain: two
+// bars (left and right) with an over lamp above each, and a handle at the
+// gain value. It reads nothing itself: the editor feeds it a level snapshot
+// and the fader's state on every tick, and every fader gesture goes out
+// through the callbacks (an empty one is skipped). Levels and drawing in
+// LevelMeter.cpp, mouse handling in LevelMeterFader.cpp.
+class JorvQNTEditorTypes::LevelMeter : public juce::Component
 {
 public:
-    struct GainRecord
-    {
-        float value = 0.0f;
-        float minimum = 0.0f;
-        float maximum = 127.0f;
-        float defaultValue = 85.0f;
-        juce::String caption;
-        juce::Colour accent;
-        bool shown = false;
-    };
-
-    LevelMeter() = default;
+    // The handle brightens while the pointer is over the meter.
+    LevelMeter() { setRepaintsOnMouseActivity(true); }
     ~LevelMeter() override = default;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
-    // The gain record's caption once the editor has pushed it, else the name.
-    juce::String plateCaption() const override;
 
-    // Both store, then repaint what changed (FollowedView.h): today only the
-    // plate's caption, the reading is kept for the meter's own drawing.
+    // One published block: smooths the levels, holds the over lamps for 30
+    // updates, and repaints when what it draws changed.
     void setSnapshot(const jorv::qnt::LevelMeterSnapshot& reading);
-    void setGainRecord(GainRecord record);
-    // The fader value at a height: the top of the bar area is the maximum,
-    // its bottom the minimum; without a bar area the value stays.
+    // The gain the handle shows, its range, the double-click value and the
+    // handle colour; the first call enables the fader for good.
+    void setFaderState(float value, float minimum, float maximum, float defaultValue, juce::Colour accent);
+
+    // A peak 0..1 on the meter's 60 dB scale, 0..1; non-finite peaks read 0.
+    static float normalisedLevel(float peak) noexcept;
+
+    // The layout the drawing and the fader share, for a meter of w x h pixels.
+    struct Geometry
+    {
+        float width = 0.0f, height = 0.0f; // the area from x 0.5, y 0
+        float column = 0.0f;               // each channel's column width
+        float lamp = 0.0f;                 // lamp diameter
+        float barTop = 0.0f, barHeight = 0.0f;
+        float columnX(int channel) const noexcept { return channel == 0 ? 0.5f : column + 2.5f; }
+        juce::Rectangle<float> lampSquare(int channel) const noexcept;
+        juce::Rectangle<float> barArea() const noexcept { return { 0.5f, barTop, width, barHeight }; }
+    };
+    static Geometry geometryFor(int w, int h) noexcept;
+
+    // The fader value at a height: the top of the bar area (and above) is the
+    // maximum, its bottom (and below) the minimum; without a bar area the
+    // value stays.
     float faderValueAt(float y) const;
 
-    // The fader's callbacks (LevelMeterFader.cpp); the fader acts only once
-    // the editor has pushed its gain record (`gain.shown`).
     std::function<bool(const juce::MouseEvent&)> onModifierClick;
     std::function<void()> onGestureStart;
     std::function<void(float)> onValueChange;
     std::function<void()> onGestureEnd;
     std::function<void(juce::Component&)> onPopupMenu;
+    float levelLeft = 0.0f, levelRight = 0.0f;
+    int overHoldLeft = 0, overHoldRight = 0;
+    float faderValue = 0.0f;
+    float faderMinimum = 0.0f;
+    float faderMaximum = 127.0f;
+    float faderDefault = 0.0f;
+    juce::Colour accentColour { 0x00000000 };
+    bool faderEnabled = false;
+    bool visualAccessibilityMode = false;
     bool dragging = false;
 
-    jorv::qnt::LevelMeterSnapshot snapshot {};
-    GainRecord gain;
-    bool visualAccessibilityMode = false;
+private:
+    void paintLamp(juce::Graphics& g, const Geometry& geometry, int channel, bool lit) const;
+    void paintBar(juce::Graphics& g, const Geometry& geometry, int channel, float level) const;
+    void paintHandle(juce::Graphics& g, const Geometry& geometry) const;
 };
 
 // The readout line's label: a rounded box with its text fitted inside.

@@ -298,22 +298,12 @@ void JorvQNTAudioProcessorEditor::setInputFilterModeFromParameter(float plainVal
 
 void JorvQNTAudioProcessorEditor::updateGainMeterRecords()
 {
-    const auto recordFor = [](juce::Slider& knob, const juce::String& caption, const juce::String& accentLabel) {
-        LevelMeter::GainRecord record;
-        record.value = (float) knob.getValue();
-        record.minimum = (float) knob.getMinimum();
-        record.maximum = (float) knob.getMaximum();
-        record.defaultValue = 85.0f;
-        record.caption = caption;
-        record.accent = jorv::qnt::ui::coreAccentForLabel(accentLabel);
-        record.shown = true;
-        return record;
+    const auto push = [](LevelMeter& meter, const juce::Slider& knob, const char* accentLabel) {
+        meter.setFaderState((float) knob.getValue(), (float) knob.getMinimum(), (float) knob.getMaximum(), 85.0f,
+                            jorv::qnt::ui::coreAccentForLabel(accentLabel));
     };
-    const auto input = (float) inputSlider.getValue();
-    inputMeter.setGainRecord(recordFor(inputSlider, "IN " + inputGainText(input).toUpperCase(), "INPUT"));
-    const auto output = outputGainSlider.getValue();
-    outputMeter.setGainRecord(
-        recordFor(outputGainSlider, "OUT " + outputGainSlider.getTextFromValue(output).toUpperCase(), "OUTPUT"));
+    push(inputMeter, inputSlider, "INPUT");
+    push(outputMeter, outputGainSlider, "OUTPUT");
 }
 
 juce::String JorvQNTAudioProcessorEditor::inputGainText(float value)

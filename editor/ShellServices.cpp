@@ -36,25 +36,6 @@ void JorvQNTAudioProcessorEditor::updateSyncPresentation(bool synced)
     syncPresentationShown = synced;
 }
 
-void JorvQNTAudioProcessorEditor::updateUtilityButtonLabels()
-{
-    const bool twelve = jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "twelveTap");
-    twelveTapButton.setLabelText(twelve ? "12T" : "6T");
-    twelveTapButton.setToggleState(twelve, juce::dontSendNotification);
-
-    const bool superTame = jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "feedbackSuperTame");
-    feedbackTameButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "feedbackTame") || superTame, juce::dontSendNotification);
-
-    static constexpr std::array<const char*, 4> wetSources { "ST", "MONO", "L-M", "R-M" };
-    const int wet = juce::jlimit(0, 3, juce::roundToInt(jorv::qnt::ui::finiteRawValueOrZero(connection.getValueTreeState(), "monoMode")));
-    wetSourceButton.setLabelText(wetSources[(size_t) wet]);
-    wetSourceButton.setToggleState(wet != 0, juce::dontSendNotification);
-
-    crossFeedbackButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "crossFeedback"), juce::dontSendNotification);
-    driftButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "drift"), juce::dontSendNotification);
-    gainCompensationButton.setToggleState(jorv::qnt::ui::rawSwitchOn(connection.getValueTreeState(), "gainCompensation"), juce::dontSendNotification);
-}
-
 void JorvQNTAudioProcessorEditor::updateCoreControlLabels()
 {
     const jorv::qnt::ScopedGuardFlag guard(updatingCoreControlLabels);
@@ -286,30 +267,6 @@ void JorvQNTAudioProcessorEditor::keepModulationAssignmentPopupInsideEditor()
 
 //==============================================================================
 // Header services of the main view, the motion recorder and the preset bar.
-
-void JorvQNTAudioProcessorEditor::soundToggleClicked(UtilityButton& button)
-{
-    // The attachment has written the plain switch; Shift picks the variant.
-    const bool on = button.getToggleState();
-    const bool shift = realtimeModifiers().isShiftDown();
-    if (&button == &wetSourceButton)
-    {
-        const int current = juce::jlimit(0, 3, juce::roundToInt(jorv::qnt::ui::finiteRawValueOrZero(connection.getValueTreeState(), "monoMode")));
-        const int next = shift ? (current == 2 ? 3 : 2) : (current == 0 ? 1 : 0);
-        setParameterValue("monoMode", (float) next);
-    }
-    else if (shift)
-    {
-        const char* variant = &button == &crossFeedbackButton ? "crossFeedbackWild"
-                            : &button == &driftButton         ? "driftWild"
-                            : &button == &feedbackTameButton  ? "feedbackSuperTame"
-                                                              : nullptr;
-        if (variant != nullptr)
-            setParameterValue(variant, on ? 1.0f : 0.0f);
-    }
-    updateUtilityButtonLabels();
-    showReadoutMessage(button.labelText + (button.getToggleState() ? " ON" : " OFF"), false);
-}
 
 void JorvQNTAudioProcessorEditor::applyManualTempoText(const juce::String& text)
 {

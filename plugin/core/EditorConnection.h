@@ -87,5 +87,12 @@ public:
     // ---- LFO page: RND, INIT and the LFO clipboard blank the meters, the
     // activity record and the modulation display until the next audio block.
     virtual void clearPublishedDisplays() = 0;
+
+    // ---- Meters and toggles: the CMP switch. A Shift-click asks the audio
+    // thread for a makeup match and shows it held at once; a plain click lets
+    // a held match go. The switch's caption reads the held flag.
+    virtual void requestMakeupMatch() = 0;
+    virtual void requestMakeupRelease() = 0;
+    virtual bool isMakeupMatchHeld() const = 0;
 };
 } // namespace jorv::qnt

@@ -58,4 +58,8 @@ bool ProcessorEditorConnection::isStereoMirrorVisualSwapped() const { return pro
 void ProcessorEditorConnection::requestKeyTrackClear() { processor.getAudioEngine().requestKeyTrackReset(); }
 // ---- LFO page.
 void ProcessorEditorConnection::clearPublishedDisplays() { processor.getAudioEngine().requestPublishedDisplayClear(); }
+// ---- Meters and toggles.
+void ProcessorEditorConnection::requestMakeupMatch() { processor.getAudioEngine().requestMakeupMatchFromSwitch(); }
+void ProcessorEditorConnection::requestMakeupRelease() { processor.getAudioEngine().requestMakeupReleaseFromSwitch(); }
+bool ProcessorEditorConnection::isMakeupMatchHeld() const { return processor.getAudioEngine().isMakeupHeld(); }
 } // namespace jorv::qnt

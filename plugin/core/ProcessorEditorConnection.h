@@ -52,6 +52,10 @@ public:
     void requestKeyTrackClear() override;
     // ---- LFO page.
     void clearPublishedDisplays() override;
+    // ---- Meters and toggles.
+    void requestMakeupMatch() override;
+    void requestMakeupRelease() override;
+    bool isMakeupMatchHeld() const override;
 
 private:
     JorvQNTAudioProcessor& processor;

@@ -650,6 +650,17 @@ public:
 private:
     jorv::qnt::PublishedClearRequest meterClearRequest;
 
+    //==========================================================================
+    // ---- Meters and toggles: the CMP switch writes the makeup bytes through
+    // these (message thread; the audio thread takes the requests by exchange).
+public:
+    void requestMakeupMatchFromSwitch() noexcept { chorus.output.writeMakeupMatchFromSwitch(); }
+    void requestMakeupReleaseFromSwitch() noexcept { chorus.output.writeMakeupReleaseFromSwitch(); }
+    bool isMakeupMatchRequested() const noexcept { return chorus.output.isMakeupMatchRequested(); }
+    bool isMakeupReleaseRequested() const noexcept { return chorus.output.isMakeupReleaseRequested(); }
+
+private:
+
     JUCE_DECLARE_NON_COPYABLE(AudioEngine)
 };
 } // namespace jorv::qnt

@@ -200,6 +200,24 @@ public:
     void requestMakeupMatch() noexcept { makeupMatchRequest.store(true); }
     void requestMakeupReset() noexcept { makeupResetRequest.store(true); }
     bool isMakeupHeld() const noexcept { return makeupHeld.load(std::memory_order_relaxed); }
+    // The switch's own writes of all three bytes. A shift-click drops a
+    // pending release, shows the hold at once and asks for a match; a plain
+    // click drops a pending match and the shown hold and asks for a release.
+    // The audio thread may overwrite the shown hold on its next block.
+    void writeMakeupMatchFromSwitch() noexcept
+    {
+        makeupResetRequest.store(false);
+        makeupHeld.store(true);
+        makeupMatchRequest.store(true);
+    }
+    void writeMakeupReleaseFromSwitch() noexcept
+    {
+        makeupMatchRequest.store(false);
+        makeupHeld.store(false);
+        makeupResetRequest.store(true);
+    }
+    bool isMakeupMatchRequested() const noexcept { return makeupMatchRequest.load(std::memory_order_relaxed); }
+    bool isMakeupReleaseRequested() const noexcept { return makeupResetRequest.load(std::memory_order_relaxed); }
 
     LevelMeterSnapshot readInputLevelMeter() const noexcept { return inputLevelMeter.read(); }
     LevelMeterSnapshot readOutputLevelMeter() const noexcept { return outputLevelMeter.read(); }

@@ -54,7 +54,9 @@ const ButtonLooks buttonLooks[] = {
     { BUTTON(deepModeButton), "Advanced editor panels", 0, greenAccent, true, false, false, false, false, false },
     { BUTTON(bypassButton), "Bypass the chorus wet path temporarily; host/plugin bypass is unchanged", 0, greenAccent, false, false, false, false, true, true },
     { BUTTON(twelveTapButton), "Switch between classic six taps and a denser twelve-tap chorus cloud", 0, greenAccent, false, false, false, false, false, true },
-    { BUTTON(wetSourceButton), "Click for Stereo/Mono; Shift-click alternates L-Mono and R-Mono wet source modes", 0, greenAccent, false, false, false, false, false, true },
+    // MONO's construction tooltip gives way to its mode's at once: the
+    // monoMode attachment's first update shows Stereo.
+    { BUTTON(wetSourceButton), "Stereo wet return; click for Mono, Shift-click for L-Mono", 0, greenAccent, false, false, false, false, false, true },
     { BUTTON(crossFeedbackButton), "Blend opposite-side feedback into each chorus lane; Shift-click for a wider swirl", 0, greenAccent, false, false, false, false, false, true },
     { BUTTON(driftButton), "Add slow tap drift; Shift-click for a more unstable wander", 0, greenAccent, false, false, false, false, false, true },
     { BUTTON(feedbackTameButton), "Toggle high-feedback loop suppression; Shift-click for extra-tight feedback taming", 0, greenAccent, false, false, false, false, false, true },

@@ -291,25 +291,27 @@ TEST_F(EditorRepaintTest, AKnobShowsAndRepaintsALaneThatStartsPlayingAndTheClear
     EXPECT_TRUE(recorder->covers(e.mixSlider.getBounds()));
 }
 
-TEST_F(EditorRepaintTest, AMeterIsRepaintedWhenItsCaptionChangesAndKeepsANewReadingWithoutRepainting)
+TEST_F(EditorRepaintTest, AMeterIsRepaintedWhenItsHandleOrItsBarsMoveAndNotOtherwise)
 {
     auto& e = openInWindow(Editor::playUiMode);
-    const auto before = e.inputMeter.plateCaption();
-
     e.setParameterValue(coreParameterIds[9], 40.0f); // input gain
     tick();
-    EXPECT_NE(e.inputMeter.plateCaption(), before);
     EXPECT_TRUE(recorder->covers(e.inputMeter.getBounds()));
-    EXPECT_FALSE(recorder->touches(e.outputMeter.getBounds())) << "the other meter's caption held";
+    EXPECT_FALSE(recorder->touches(e.outputMeter.getBounds())) << "the other meter's handle held";
     recorder->forget();
 
     jorv::qnt::AudioEngine::LevelMeterSnapshot reading;
     reading.left = 0.5f;
     reading.rightClipped = true;
     e.inputMeter.setSnapshot(reading);
-    EXPECT_EQ(e.inputMeter.snapshot.left, 0.5f);
-    EXPECT_TRUE(e.inputMeter.snapshot.rightClipped);
-    EXPECT_TRUE(recorder->nothing()) << "the plate does not draw the reading";
+    EXPECT_GT(e.inputMeter.levelLeft, 0.0f);
+    EXPECT_EQ(e.inputMeter.overHoldRight, 30);
+    EXPECT_TRUE(recorder->covers(e.inputMeter.getBounds()));
+    recorder->forget();
+
+    // A silent meter fed silence draws the same picture again.
+    e.outputMeter.setSnapshot({});
+    EXPECT_TRUE(recorder->nothing());
 }
 
 TEST_F(EditorRepaintTest, TheTapPageIsRepaintedWhenItsSelectedTapMovesOffTheTapsInUse)

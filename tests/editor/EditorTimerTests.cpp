@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
+#include "editor/style/FaceCodes.h"
 #include "plugin/state/PresetLibrary.h"
 #include "plugin/state/ProgramBank.h"
 #include "support/EditorFixture.h"
@@ -249,11 +251,19 @@ TEST_F(EditorTest, TheMetersAndTheirFadersFollowTheKnobs)
 {
     auto& e = openEditor();
     e.inputSlider.setValue(0.0, juce::dontSendNotification);
+    e.outputGainSlider.setValue(100.0, juce::dontSendNotification);
     tickAt(nowMs + 33.0);
-    EXPECT_EQ(e.inputMeter.gain.caption, "IN MUTE");
-    EXPECT_TRUE(e.inputMeter.gain.shown);
-    EXPECT_FLOAT_EQ(e.inputMeter.gain.defaultValue, 85.0f);
-    EXPECT_TRUE(e.outputMeter.gain.caption.startsWith("OUT "));
+    const std::tuple<Editor::LevelMeter*, float, const char*> meters[] { { &e.inputMeter, 0.0f, "INPUT" },
+                                                                         { &e.outputMeter, 100.0f, "OUTPUT" } };
+    for (const auto& [meter, value, caption] : meters)
+    {
+        EXPECT_TRUE(meter->faderEnabled) << caption;
+        EXPECT_FLOAT_EQ(meter->faderValue, value) << caption;
+        EXPECT_FLOAT_EQ(meter->faderMinimum, 0.0f) << caption;
+        EXPECT_FLOAT_EQ(meter->faderMaximum, 127.0f) << caption;
+        EXPECT_FLOAT_EQ(meter->faderDefault, 85.0f) << caption;
+        EXPECT_EQ(meter->accentColour, jorv::qnt::ui::coreAccentForLabel(caption)) << caption;
+    }
 
     struct Case
     {

@@ -1,11 +1,15 @@
 // The INPUT and OUTPUT meters as gain faders, driven by mouse events: the
 // value a height gives, one named edit-history step per gesture inside one
-// host change gesture, the double-click default, and right clicks that never
-// move the gain.
+// host change gesture, the double-click default, right clicks that never
+// move the gain, the motion-clear chord, and the XY morph corner a gesture
+// programs.
 #include <gtest/gtest.h>
 
+#include "plugin/modulation/MorphCorners.h"
+#include "plugin/modulation/MotionRecorder.h"
 #include "plugin/state/EditorHistory.h"
 #include "support/EditorGestureFixture.h"
+#include "support/StateTestSupport.h"
 #include "support/SyntheticMouse.h"
 
 using namespace jorv::qnt::test;
@@ -40,7 +44,7 @@ TEST_F(EditorGainMeter, TheHeightMapsOntoTheWholeRange)
 
     JorvQNTEditorTypes::LevelMeter flat;
     flat.setBounds(0, 0, 41, 6);
-    flat.gain.value = 33.0f;
+    flat.faderValue = 33.0f;
     EXPECT_FLOAT_EQ(flat.faderValueAt(3.0f), 33.0f) << "no bar area: the value stays";
 }
 
@@ -85,6 +89,100 @@ TEST_F(EditorGainMeter, DoubleClickReturnsToZeroDecibelsAsItsOwnStep)
 
     e.performEditorUndo();
     EXPECT_NEAR(plainValue("outputGain"), 30.0f, 0.01f);
+}
+
+TEST_F(EditorGainMeter, ARealDoubleClickRunsTwoPressGesturesThenItsOwn)
+{
+    auto& e = open();
+    ParameterGestureWatch gestures(processor);
+    std::vector<float> values;
+    const auto wired = e.inputMeter.onValueChange;
+    e.inputMeter.onValueChange = [&values, wired](float v)
+    {
+        values.push_back(v);
+        wired(v);
+    };
+    const juce::Point<float> at { 20.0f, meterYFor(10.0f) };
+    e.inputMeter.mouseDown(eventOn(e.inputMeter, at, leftButton));
+    e.inputMeter.mouseUp(eventOn(e.inputMeter, at, leftButton));
+    e.inputMeter.mouseDown(eventOn(e.inputMeter, at, leftButton, 2));
+    e.inputMeter.mouseUp(eventOn(e.inputMeter, at, leftButton, 2));
+    e.inputMeter.mouseDoubleClick(eventOn(e.inputMeter, at, leftButton, 2));
+
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_NEAR(values[0], 10.0f, 0.01f);
+    EXPECT_NEAR(values[1], 10.0f, 0.01f);
+    EXPECT_FLOAT_EQ(values[2], 85.0f);
+    EXPECT_NEAR(plainValue("input"), 85.0f, 0.01f);
+    EXPECT_EQ(gestures.begun["input"], 3);
+    EXPECT_EQ(gestures.ended["input"], 3);
+    EXPECT_EQ(lastStepName(), "Edit input");
+}
+
+TEST_F(EditorGainMeter, APressAboveTheBarsSetsTheMaximum)
+{
+    auto& e = open();
+    for (const float y : { 9.0f, 2.0f, -5.0f }) // the gap, the lamp row, above the meter
+    {
+        e.inputMeter.mouseDown(eventOn(e.inputMeter, { 20.0f, y }, leftButton));
+        e.inputMeter.mouseUp(eventOn(e.inputMeter, { 20.0f, y }, leftButton));
+        EXPECT_FLOAT_EQ(plainValue("input"), 127.0f) << y;
+        EXPECT_FLOAT_EQ((float) e.inputSlider.getValue(), 127.0f) << y;
+        processor.setParameterPlainValue("input", 85.0f, false);
+    }
+}
+
+TEST_F(EditorGainMeter, CommandShiftClearsTheMotionAndNeverMovesTheFader)
+{
+    using Keys = juce::ModifierKeys;
+    const Keys chord(Keys::commandModifier | Keys::shiftModifier | Keys::leftButtonModifier);
+    for (const bool withMotion : { true, false })
+    {
+        auto& e = open();
+        if (withMotion)
+            JorvQNTStateTestAccess::putMotionLane(processor, 0, "input", { { 0.0f, 20.0f }, { 0.5f, 90.0f } });
+        ParameterGestureWatch gestures(processor);
+        const float before = plainValue("input");
+        const auto steps = historySize();
+        e.inputMeter.mouseDown(eventOn(e.inputMeter, { 20.0f, meterYFor(120.0f) }, chord));
+        e.inputMeter.mouseDrag(eventOn(e.inputMeter, { 20.0f, meterYFor(110.0f) }, chord));
+        e.inputMeter.mouseUp(eventOn(e.inputMeter, { 20.0f, meterYFor(110.0f) }, chord));
+
+        EXPECT_FLOAT_EQ(plainValue("input"), before) << withMotion;
+        EXPECT_EQ(historySize(), steps) << withMotion;
+        EXPECT_TRUE(gestures.begun.empty()) << withMotion;
+        EXPECT_FALSE(e.inputMeter.dragging) << withMotion;
+        EXPECT_FALSE(processor.getMotionRecorder().hasMotionForParameter("input")) << withMotion;
+        EXPECT_TRUE(e.readoutMessage.startsWith(withMotion ? "MOTION CLEARED / " : "MOTION CLEAR EMPTY / ")) << e.readoutMessage;
+    }
+}
+
+TEST_F(EditorGainMeter, ACommandPressStillDragsTheFader)
+{
+    auto& e = open();
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier | juce::ModifierKeys::leftButtonModifier);
+    e.outputMeter.mouseDown(eventOn(e.outputMeter, { 20.0f, meterYFor(60.0f) }, command));
+    EXPECT_TRUE(e.outputMeter.dragging);
+    e.outputMeter.mouseUp(eventOn(e.outputMeter, { 20.0f, meterYFor(60.0f) }, command));
+    EXPECT_NEAR(plainValue("outputGain"), 60.0f, 0.01f);
+    EXPECT_EQ(lastStepName(), "Edit output");
+}
+
+TEST_F(EditorGainMeter, AGestureProgramsTheMorphCornerNearTheXyPointAndFilesItOnce)
+{
+    auto& e = open();
+    auto& corners = processor.getMorphCorners();
+    corners.morphCornerCaptured[3] = true; // (127, 127)
+    processor.setParameterPlainValue("morphActive", 1.0f, false);
+    processor.setParameterPlainValue("morphX", 120.0f, false);
+    processor.setParameterPlainValue("morphY", 125.0f, false);
+
+    e.inputMeter.mouseDown(eventOn(e.inputMeter, { 20.0f, meterYFor(30.0f) }, leftButton));
+    e.inputMeter.mouseDrag(eventOn(e.inputMeter, { 20.0f, meterYFor(45.0f) }, leftButton));
+    EXPECT_EQ(e.programmedMorphCorner, 3);
+    e.inputMeter.mouseUp(eventOn(e.inputMeter, { 20.0f, meterYFor(45.0f) }, leftButton));
+    EXPECT_NEAR(corners.morphCornerValues[3][9], 45.0f, 0.01f) << "slot 9 is the input gain";
+    EXPECT_EQ(e.programmedMorphCorner, -1) << "filed at the gesture's end";
 }
 
 TEST_F(EditorGainMeter, ARightClickNeverMovesTheGain)

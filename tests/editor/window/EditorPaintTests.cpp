@@ -298,7 +298,7 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
         int uiMode;
         int page;
         std::function<void(Editor&)> arrange;
-        bool meterPlateInBackdrop;
+        bool plateInBackdrop;
     };
     const auto noChange = [](Editor&) {};
     const Case cases[] = {
@@ -317,15 +317,16 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
               ed.themeColoursPanel->setVisible(false);
           },
           true },
-        // A child painted before the meter now reaches over it: the meter's plate
-        // must stay under that child, so the meter paints it itself.
-        { "a header button over the input meter", Editor::playUiMode, Editor::tapsMode,
-          [](Editor& ed) { ed.undoButton.setBounds(ed.inputMeter.getBounds().translated(12, 6).withSize(70, 28)); }, false },
-        // Plates painted in order over one another stay in that order.
-        { "the output meter over the input meter", Editor::playUiMode, Editor::tapsMode,
-          [](Editor& ed) { ed.outputMeter.setBounds(ed.inputMeter.getBounds().translated(20, 10)); }, true },
-        { "a half-transparent input meter", Editor::playUiMode, Editor::tapsMode, [](Editor& ed) { ed.inputMeter.setAlpha(0.5f); },
+        // A child painted before the tap overview now reaches over it: the
+        // overview's plate must stay under that child, so it paints it itself.
+        { "a header button over the tap overview", Editor::deepUiMode, Editor::lfoMode,
+          [](Editor& ed) { ed.undoButton.setBounds(ed.tapOverviewPanel->getBounds().translated(12, 6).withSize(70, 28)); },
           false },
+        // Plates painted in order over one another stay in that order.
+        { "the randomiser page over the tap overview", Editor::deepUiMode, Editor::randomMode,
+          [](Editor& ed) { ed.randomPanel->setBounds(ed.tapOverviewPanel->getBounds().translated(20, 10)); }, true },
+        { "a half-transparent tap overview", Editor::deepUiMode, Editor::lfoMode,
+          [](Editor& ed) { ed.tapOverviewPanel->setAlpha(0.5f); }, false },
     };
     for (const auto size : { juce::Point<int> { 1100, 720 }, juce::Point<int> { 1280, 760 }, juce::Point<int> { 1320, 920 } })
         for (const auto& c : cases)
@@ -338,7 +339,7 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
                 e.setActiveMode(c.page, false);
             c.arrange(e);
 
-            PlateProbe probe(e.inputMeter);
+            PlateProbe probe(*e.tapOverviewPanel);
             e.addAndMakeVisible(probe);
             probe.setBounds(e.getLocalBounds().removeFromBottom(1));
 
@@ -346,16 +347,16 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
             const auto own = paintWhole(e);
             e.childPlatesInBackdrop = true;
             const auto settled = paintForSettledCaptions(e);
-            EXPECT_EQ(probe.drawnByEditor, c.meterPlateInBackdrop && e.inputMeter.isVisible());
+            EXPECT_EQ(probe.drawnByEditor, c.plateInBackdrop && e.tapOverviewPanel->isVisible());
             const auto kept = paintWhole(e);
             EXPECT_EQ(firstImageDifference(settled, own), "");
             EXPECT_EQ(firstImageDifference(kept, own), "") << "the kept picture copied again";
-            // Outside the editor's paint the meter paints its plate again.
-            EXPECT_FALSE(e.inputMeter.plateDrawnByParent);
+            // Outside the editor's paint the overview paints its plate again.
+            EXPECT_FALSE(e.tapOverviewPanel->plateDrawnByParent);
 
-            // A repaint of part of a meter and its surroundings shows the whole
+            // A repaint of part of the overview and its surroundings shows the whole
             // painting's pixels there (as the backdrop's own plates do).
-            const auto clip = e.inputMeter.getBounds().translated(-7, 9).withSizeKeepingCentre(60, 40);
+            const auto clip = e.tapOverviewPanel->getBounds().translated(-7, 9).withSizeKeepingCentre(60, 40);
             EXPECT_EQ(firstImageDifference(paintClipped(e, clip), onlyInside(own, clip)), "");
 
             // A scaled window gets the painting itself, plates included.
@@ -370,21 +371,20 @@ TEST_F(EditorTest, ChildPlatesInTheBackdropGiveThePixelsOfEachChildPaintingItsOw
         }
 }
 
-TEST_F(EditorTest, AMeterWhoseCaptionKeepsChangingPaintsItsOwnPlateUntilTheCaptionHolds)
+TEST_F(EditorTest, APlateWhoseCaptionKeepsChangingIsPaintedByItsChildUntilTheCaptionHolds)
 {
     auto& e = openEditor();
     e.setSize(1280, 760);
-    e.setUiMode(Editor::playUiMode, false);
-    PlateProbe probe(e.inputMeter);
+    e.setUiMode(Editor::deepUiMode, false);
+    PlateProbe probe(*e.tapOverviewPanel);
     e.addAndMakeVisible(probe);
     probe.setBounds(e.getLocalBounds().removeFromBottom(1));
-    ASSERT_TRUE(e.inputMeter.isVisible());
+    ASSERT_TRUE(e.tapOverviewPanel->isVisible());
 
-    // The gain readout moving on every tick, as under automation.
-    e.inputMeter.gain.shown = true;
+    // A caption moving on every tick, as a value's readout under automation.
     for (int i = 0; i < 40; ++i)
     {
-        e.inputMeter.gain.caption = "IN " + juce::String(i) + " DB";
+        e.tapOverviewPanel->setName("TAPS " + juce::String(i));
         const auto image = paintWhole(e);
         EXPECT_FALSE(probe.drawnByEditor) << i;
         if (i % 13 == 0)
