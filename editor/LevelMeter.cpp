@@ -24,9 +24,6 @@ constexpr float hotLevel = 0.86f;
 void followChannel(float peak, bool over, float& level, int& hold) noexcept
 {
     level = level * levelKeep + JorvQNTEditorTypes::LevelMeter::normalisedLevel(peak) * levelTake;
-    // One bad reading must not freeze the bar for the editor's life.
-    if (! std::isfinite(level))
-        level = 0.0f;
     if (over)
         hold = overHoldUpdates;
     else if (hold > 0)
@@ -36,6 +33,8 @@ void followChannel(float peak, bool over, float& level, int& hold) noexcept
 
 float JorvQNTEditorTypes::LevelMeter::normalisedLevel(float peak) noexcept
 {
+    // A non-finite peak reads as silence: kept in the smoothed level, one bad
+    // block would freeze the bar for the editor's life.
     const float c = std::isfinite(peak) ? std::clamp(peak, 0.0f, 1.0f) : 0.0f;
     if (c == 0.0f)
         return 0.0f;

@@ -195,8 +195,7 @@ TEST_F(UtilityToggle, MonoShowsTheModeAHostValueRoundsTo)
     auto& e = openEditor();
     for (const auto& [value, label] : cases)
     {
-        processor.setParameterPlainValue("monoMode", value, false);
-        e.setMonoModeFromParameter(value);
+        processor.setParameterPlainValue("monoMode", value, false); // reaches the button through its attachment
         EXPECT_EQ(e.wetSourceButton.labelText, label) << value;
     }
     e.setMonoModeFromParameter(7.0f);
