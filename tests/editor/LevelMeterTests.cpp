@@ -177,7 +177,7 @@ TEST_F(LevelMeterPicture, BarsTakeTheirColourAndAlphaFromTheLevel)
         const auto image = paintLevelMeter(fed);
         EXPECT_TRUE(writePng(image, artefactFolder("level-meter").getChildFile(juce::String("bar-") + c.name + ".png")));
         // The left column's middle, 3 px above the bar's bottom.
-        EXPECT_TRUE(meterPixelNear(image.getPixelAt(10, 107), meterOver(barBackground(), c.colour, c.alpha))) << c.name;
+        EXPECT_TRUE(meterPixelNear(image.getPixelAt(10, 107), meterOver(barBackground(), c.colour, c.alpha), 1)) << c.name;
         // The right column shows no level: the bar background alone.
         EXPECT_TRUE(meterPixelNear(image.getPixelAt(31, 107), barBackground())) << c.name;
     }
