@@ -200,6 +200,25 @@ TEST_F(LevelMeterPicture, ALitLampIsTheWarningColourAndADarkOneIsNot)
     EXPECT_EQ(marked.getPixelAt(30, 2), image.getPixelAt(30, 2)) << "a dark lamp carries no marks";
 }
 
+TEST_F(LevelMeterPicture, VisualAccessMarksAHotBarsTop)
+{
+    meter.setFaderState(85.0f, 0.0f, 127.0f, 85.0f, juce::Colour(0xffff0000));
+    for (int i = 0; i < 40; ++i)
+        meter.setSnapshot(meterReading(0.7f, 0.1f, true, false));
+    const auto plain = paintLevelMeter(meter);
+    meter.visualAccessibilityMode = true;
+    const auto marked = paintLevelMeter(meter);
+    const auto folder = artefactFolder("level-meter");
+    EXPECT_TRUE(writePng(plain, folder.getChildFile("hot-left-lit-handle.png")));
+    EXPECT_TRUE(writePng(marked, folder.getChildFile("hot-left-lit-handle-visual-access.png")));
+    // The hot left bar (0.7 is -3.1 dB: L = 0.948) has its top at y 15.2: a
+    // line in the text colour across it pulls that row towards the text colour.
+    const auto distance = [](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) + std::abs(a.getBlue() - b.getBlue());
+    };
+    EXPECT_LT(distance(marked.getPixelAt(10, 15), ui::cream) + 60, distance(plain.getPixelAt(10, 15), ui::cream));
+}
+
 TEST_F(LevelMeterPicture, TheHandleSitsAtItsValueOnALinearScale)
 {
     // The handle's line runs 2 px thick around y = bottom - value / 127 x 100.
