@@ -604,6 +604,18 @@ public:
     // paints its own. Tests compare the two.
     bool childPlatesInBackdrop = true;
 
+    // ---- Bypass, sync and tempo display; core captions and tooltips
+    // (TimingControls.cpp, CoreCaptions.cpp, CoreTooltips.cpp).
+    void syncButtonClicked();
+    bool isStandaloneEditor() const;
+    // The DELAY and SPEED texts in force before sync went on, put back when it goes off.
+    struct SliderTextFunctions
+    {
+        std::function<juce::String(double)> textFromValue;
+        std::function<double(const juce::String&)> valueFromText;
+    };
+    SliderTextFunctions freeDelayTexts, freeSpeedTexts;
+
 private:
     // The child plates the backdrop paints this time, each child told so
     // until paintOverChildren hands them back.

@@ -87,5 +87,14 @@ public:
     // ---- LFO page: RND, INIT and the LFO clipboard blank the meters, the
     // activity record and the modulation display until the next audio block.
     virtual void clearPublishedDisplays() = 0;
+
+    // ---- Main view: bypass, sync and captions. BYPASS asks the audio
+    // thread to clear the wet path (the level only rises, never falls); the
+    // tempo display reads the standalone MIDI clock's flags as published; the
+    // typed tempo is also written into the state root, under the state lock.
+    virtual void raiseWetFlushRequest(int level) = 0;
+    virtual bool isStandaloneMidiClockTempo() const = 0;
+    virtual bool isStandaloneMidiClockRunning() const = 0;
+    virtual void storeManualTempoInState(double bpm) = 0;
 };
 } // namespace jorv::qnt

@@ -53,6 +53,12 @@ public:
     // ---- LFO page.
     void clearPublishedDisplays() override;
 
+    // ---- Main view: bypass, sync and captions.
+    void raiseWetFlushRequest(int level) override;
+    bool isStandaloneMidiClockTempo() const override;
+    bool isStandaloneMidiClockRunning() const override;
+    void storeManualTempoInState(double bpm) override;
+
 private:
     JorvQNTAudioProcessor& processor;
 };
