@@ -135,6 +135,8 @@ TEST_F(TimingControls, SyncTurnsDelayAndSpeedIntoDivisionsAndBackInEitherLocale)
         const auto freeDelay54 = e.delaySlider.getTextFromValue(54.0);
         const auto freeSpeed38 = e.speedSlider.getTextFromValue(38.0);
         const auto freeDelayReading = e.delaySlider.getValueFromText("1/32");
+        const auto freeSpeedReading = e.speedSlider.getValueFromText("500");
+        EXPECT_EQ(freeSpeedReading, 127.0); // the parameter's reader keeps to its range
         EXPECT_EQ(freeDelay54, "54.00");
         EXPECT_NEAR(e.delaySlider.getInterval(), 0.01, 1.0e-6);
 
@@ -165,6 +167,7 @@ TEST_F(TimingControls, SyncTurnsDelayAndSpeedIntoDivisionsAndBackInEitherLocale)
         EXPECT_EQ(e.delaySlider.getTextFromValue(54.0), freeDelay54);
         EXPECT_EQ(e.speedSlider.getTextFromValue(38.0), freeSpeed38);
         EXPECT_EQ(e.delaySlider.getValueFromText("1/32"), freeDelayReading) << "the parameter's own reading again";
+        EXPECT_EQ(e.speedSlider.getValueFromText("500"), freeSpeedReading);
         closeEditor();
     }
 }
