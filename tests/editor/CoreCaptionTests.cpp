@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/style/ColourAlpha.h"
+#include "editor/style/Fonts.h"
 #include "editor/style/ThemePalette.h"
 #include "plugin/engine/MainSideControlStore.h"
 #include "plugin/taps/CustomTapMap.h"
@@ -109,6 +110,32 @@ TEST_F(CoreCaptions, ACaptionBeingTypedIntoIsNeverRewritten)
     e.delayCaption.hideEditor(true);
     tick();
     EXPECT_EQ(e.delayCaption.getText(), "R 54.00");
+}
+
+// A value wider than its caption takes the largest size, in half-point
+// steps from 11.2 down, whose width (rounded up) fits 4 px inside the caption.
+TEST_F(CoreCaptions, AWideValueShrinksToTheLargestSizeThatFits)
+{
+    auto& e = open();
+    const auto fits = [](float size, const juce::String& text, int width) {
+        return std::ceil(ui::textWidth(ui::uiFont(size, true), text)) <= (float) width;
+    };
+    e.delayCaption.setSize(52, 18);
+    hover(e.delayPad, 0.5f);
+    tick();
+    const auto text = e.delayCaption.getText();
+    ASSERT_EQ(text, "L+R 54.00");
+    ASSERT_FALSE(fits(11.2f, text, 48)) << "the case needs a value wider than the caption";
+    const float size = e.delayCaption.getFont().getHeight();
+    EXPECT_LT(size, 11.2f);
+    EXPECT_GE(size, 7.5f);
+    EXPECT_TRUE(fits(size, text, 48)) << size;
+    EXPECT_FALSE(fits(size + 0.5f, text, 48)) << size;
+
+    // At rest the name fits at full size again.
+    leave(e.delayPad);
+    tick();
+    EXPECT_FLOAT_EQ(e.delayCaption.getFont().getHeight(), 11.2f);
 }
 
 TEST_F(CoreCaptions, TheFeedbackFilterValuesShareOneLabel)

@@ -172,6 +172,22 @@ TEST_F(TimingControls, SyncTurnsDelayAndSpeedIntoDivisionsAndBackInEitherLocale)
     }
 }
 
+// The preset glide shows note values while synced, so every sync refresh
+// renews it, whether sync changed or not.
+TEST_F(TimingControls, EverySyncRefreshRenewsThePresetGlideLabel)
+{
+    auto& e = open();
+    e.presetSlideDurationMs = 500;
+    for (const bool synced : { false, false, true, true })
+    {
+        e.presetLibraryPanel->setPresetGlideLabel("stale");
+        setSync(synced);
+        e.updateSyncPresentation(synced);
+        EXPECT_EQ(e.presetLibraryPanel->glideLabel, Editor::presetSlideDurationLabel(500)) << synced;
+        EXPECT_NE(e.presetLibraryPanel->glideLabel, "stale");
+    }
+}
+
 TEST_F(TimingControls, SwitchingSyncLeavesTheParametersWhereTheyAre)
 {
     processor.setParameterPlainValue("delay", 54.37f, false);
