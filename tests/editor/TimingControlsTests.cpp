@@ -35,6 +35,7 @@ protected:
     // An editor on a processor made by the standalone app, prepared at 48 kHz.
     Editor& openStandalone()
     {
+        standaloneEditor.reset();
         {
             const ScopedWrapperType wrapper(juce::AudioProcessor::wrapperType_Standalone);
             standalone = std::make_unique<JorvQNTAudioProcessor>();
@@ -254,29 +255,41 @@ TEST_F(TimingControls, ClickingSyncNamesTheTempoAtOnce)
 
 TEST_F(TimingControls, InTheStandaloneAppMidiClockNamesTheTempo)
 {
-    auto& e = openStandalone();
-    e.updateBpmLabel();
-    EXPECT_EQ(e.bpmLabel.getText(), "120.0 BPM");
-    EXPECT_EQ(e.bpmLabel.getTooltip(), "Standalone sync tempo; double-click to edit");
-    EXPECT_FLOAT_EQ(e.bpmLabel.getAlpha(), 1.0f);
-    EXPECT_TRUE(e.bpmLabel.isEditableOnDoubleClick());
+    {
+        auto& e = openStandalone();
+        e.updateBpmLabel();
+        EXPECT_EQ(e.bpmLabel.getText(), "120.0 BPM");
+        EXPECT_EQ(e.bpmLabel.getTooltip(), "Standalone sync tempo; double-click to edit");
+        EXPECT_FLOAT_EQ(e.bpmLabel.getAlpha(), 1.0f);
+        EXPECT_TRUE(e.bpmLabel.isEditableOnDoubleClick());
+    }
 
-    // Ticks 800 samples apart at 48 kHz: 48000 x 60 / (800 x 24) = 150 BPM.
-    clockBlock(800);
-    clockBlock(800);
-    processSilence(*standalone, 16);
-    standalone->setParameterPlainValue("syncMode", 1.0f, false);
-    e.updateBpmLabel();
-    EXPECT_EQ(e.bpmLabel.getText(), "MIDI 150");
-    EXPECT_EQ(e.syncButton.labelText, "MIDI 150");
-    EXPECT_EQ(e.syncButton.hoverText, "SYNC / MIDI 150 / click for FREE timing");
-    EXPECT_EQ(e.syncButton.getTooltip(), "Synced timing follows standalone MIDI clock; click for FREE timing");
-    EXPECT_EQ(e.bpmLabel.getTooltip(), "Standalone tempo learned from incoming MIDI clock; transport stopped");
+    struct Case
+    {
+        int tickInterval; // samples between clock ticks at 48 kHz: 48000 x 60 / (interval x 24) BPM
+        const char* text;
+    };
+    const Case cases[] { { 1000, "MIDI 120" }, { 800, "MIDI 150" }, { 970, "MIDI 124" } }; // 123.71 to the nearest whole
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tickInterval);
+        auto& e = openStandalone();
+        clockBlock(c.tickInterval);
+        clockBlock(c.tickInterval);
+        processSilence(*standalone, 16);
+        standalone->setParameterPlainValue("syncMode", 1.0f, false);
+        e.updateBpmLabel();
+        EXPECT_EQ(e.bpmLabel.getText(), c.text);
+        EXPECT_EQ(e.syncButton.labelText, c.text);
+        EXPECT_EQ(e.syncButton.hoverText, juce::String("SYNC / ") + c.text + " / click for FREE timing");
+        EXPECT_EQ(e.syncButton.getTooltip(), "Synced timing follows standalone MIDI clock; click for FREE timing");
+        EXPECT_EQ(e.bpmLabel.getTooltip(), "Standalone tempo learned from incoming MIDI clock; transport stopped");
 
-    clockBlock(800, juce::MidiMessage::midiStart());
-    clockBlock(800);
-    e.updateBpmLabel();
-    EXPECT_EQ(e.bpmLabel.getTooltip(), "Standalone tempo following incoming MIDI clock");
+        clockBlock(c.tickInterval, juce::MidiMessage::midiStart());
+        clockBlock(c.tickInterval);
+        e.updateBpmLabel();
+        EXPECT_EQ(e.bpmLabel.getTooltip(), "Standalone tempo following incoming MIDI clock");
+    }
 }
 
 TEST_F(TimingControls, TheTempoLabelIsLeftAloneWhileItIsTypedInto)
