@@ -55,8 +55,15 @@ void JorvQNTAudioProcessorEditor::updateSyncPresentation(bool synced)
 
     // Whole steps while synced, so drags and typed values land on divisions.
     const double step = synced ? 1.0 : 0.01;
-    for (auto* knob : { &delaySlider, &speedSlider })
+    for (const auto& [knob, parameterId] : { std::pair<juce::Slider*, const char*> { &delaySlider, "delay" },
+                                             { &speedSlider, "speed" } })
+    {
         knob->setRange(knob->getMinimum(), knob->getMaximum(), step);
+        // A new step snaps the slider's own value without telling anyone;
+        // the value comes back from the parameter, which kept it.
+        knob->setValue(jorv::qnt::ui::finiteRawValueOrZero(connection.getValueTreeState(), parameterId),
+                       juce::dontSendNotification);
+    }
     delayPad.valueStep = (float) step;
     speedPad.valueStep = (float) step;
 

@@ -193,7 +193,7 @@ TEST_F(TimingControls, SwitchingSyncLeavesTheParametersWhereTheyAre)
 {
     processor.setParameterPlainValue("delay", 54.37f, false);
     processor.setParameterPlainValue("speed", 38.61f, false);
-    open();
+    auto& e = open();
     ParameterGestureWatch host(processor);
     setSync(true);
     tickAt(1000.0);
@@ -203,6 +203,9 @@ TEST_F(TimingControls, SwitchingSyncLeavesTheParametersWhereTheyAre)
     EXPECT_EQ(host.written.count("speed"), 0u);
     EXPECT_NEAR(plainValue("delay"), 54.37f, 0.0001f);
     EXPECT_NEAR(plainValue("speed"), 38.61f, 0.0001f);
+    // The free sliders show the parameters again, not values snapped to whole steps while synced.
+    EXPECT_NEAR(e.delaySlider.getValue(), 54.37, 0.0001);
+    EXPECT_NEAR(e.speedSlider.getValue(), 38.61, 0.0001);
 }
 
 //==============================================================================
