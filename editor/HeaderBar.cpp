@@ -128,14 +128,7 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
     syncButton.strongLitStyle = true;
     syncButton.underlineMark = true;
     syncButton.pillPlate = false;
-    syncButton.onClick = [this] {
-        showReadoutMessage(onOffReadout(syncButton.getToggleState(),
-                                        "SYNC ON / DELAY AND CHORUS MOTION USE MUSICAL TEMPO DIVISION",
-                                        "SYNC OFF / DELAY AND CHORUS MOTION ARE FREE-RUNNING"),
-                           false);
-        updateMotionRecordButton();
-        updateBpmLabel();
-    };
+    syncButton.onClick = [this] { syncButtonClicked(); };
 
     setUpPushButton(motionRecordButton,
                     "Open Motion REC menu; Command/Ctrl-click MREC to mute or unmute all Motion REC", coral);
@@ -162,15 +155,6 @@ void JorvQNTAudioProcessorEditor::configureHeaderBar()
     bypassButton.pillPlate = true;
     bypassButton.setToggleState(connection.isDryAuditionEnabled(), juce::dontSendNotification);
     bypassButton.onClick = [this] { setWetBypassFromHeader(bypassButton.getToggleState()); };
-}
-
-void JorvQNTAudioProcessorEditor::setWetBypassFromHeader(bool bypassed)
-{
-    connection.getEditorHistory().prepareEditorHistoryAction();
-    connection.setDryAuditionEnabled(bypassed);
-    connection.getEditorHistory().commitEditorHistoryAction("Bypass");
-    showReadoutMessage(onOffReadout(bypassed, "BYPASS ON / WET PATH MUTED TEMPORARILY", "BYPASS OFF / CHORUS WET PATH ACTIVE"),
-                       false);
 }
 
 void JorvQNTAudioProcessorEditor::configureSoundToggles()

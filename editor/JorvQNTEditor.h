@@ -622,6 +622,19 @@ public:
     // TAME on, or SUPER TAME on without it.
     bool isFeedbackTameEnabled() const;
 
+    //==========================================================================
+    // Bypass, sync and tempo display; core captions and tooltips
+    // (TimingControls.cpp, CoreCaptions.cpp, CoreTooltips.cpp).
+    void syncButtonClicked();
+    bool isStandaloneEditor() const;
+    // The DELAY and SPEED texts in force before sync went on, put back when it goes off.
+    struct SliderTextFunctions
+    {
+        std::function<juce::String(double)> textFromValue;
+        std::function<double(const juce::String&)> valueFromText;
+    };
+    SliderTextFunctions freeDelayTexts, freeSpeedTexts;
+
 private:
     // The child plates the backdrop paints this time, each child told so
     // until paintOverChildren hands them back.

@@ -114,6 +114,11 @@ private:
     bool rejoinFadeActive = false;
     double rejoinFadeStartMs = 0.0;
 
+public:
+    // ---- Core captions: the pointer is over the pad, by the pad's own
+    // enter and exit events or by the desktop's mouse sources.
+    bool isPointerOver() const { return pointerIsOver(); }
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CoreSidePad)
 };
 

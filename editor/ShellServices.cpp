@@ -31,66 +31,6 @@ constexpr double identityRecheckDelayMs = 90.0;
 //==============================================================================
 // Main view.
 
-void JorvQNTAudioProcessorEditor::updateSyncPresentation(bool synced)
-{
-    syncPresentationShown = synced;
-}
-
-void JorvQNTAudioProcessorEditor::updateCoreControlLabels()
-{
-    const jorv::qnt::ScopedGuardFlag guard(updatingCoreControlLabels);
-    const std::array<std::pair<juce::Label*, const char*>, 13> captions { {
-        { &delayCaption, "DELAY" }, { &depthCaption, "DEPTH" }, { &speedCaption, "SPEED" }, { &mixCaption, "MIX" },
-        { &feedbackCaption, "FEEDBACK" }, { &widthCaption, "WIDTH" }, { &spreadCaption, "SPREAD" },
-        { &skewCaption, "SKEW" }, { &lowpassCaption, "LOW PASS" }, { &highpassCaption, "HIGH PASS" },
-        { &inputFilterCaption, "INPUT FILTER" }, { &inputCaption, "INPUT" }, { &outputCaption, "OUTPUT" } } };
-    for (const auto& [caption, text] : captions)
-        if (caption->getText() != text)
-            caption->setText(text, juce::dontSendNotification);
-
-    const jorv::qnt::ScopedGuardFlag valueGuard(settingFilterCaptionText);
-    const auto lp = lowpassSlider.getTextFromValue(lowpassSlider.getValue());
-    const auto hp = highpassSlider.getTextFromValue(highpassSlider.getValue());
-    if (lowpassValueLabel.getText() != lp)
-        lowpassValueLabel.setText(lp, juce::dontSendNotification);
-    if (highpassValueLabel.getText() != hp)
-        highpassValueLabel.setText(hp, juce::dontSendNotification);
-}
-
-void JorvQNTAudioProcessorEditor::updateCoreTooltips()
-{
-    // MIX, INPUT and OUTPUT say what the value does; the knobs edited through
-    // pads and planes name their parameter and value until their pads speak.
-    const std::array<juce::Slider*, 12> knobs { &delaySlider,   &depthSlider,    &speedSlider,       &mixSlider,
-                                                &feedbackSlider, &widthSlider,    &lowpassSlider,     &highpassSlider,
-                                                &inputFilterSlider, &inputSlider, &inputHighpassSlider, &outputGainSlider };
-    for (size_t i = 0; i < knobs.size(); ++i)
-    {
-        auto& knob = *knobs[i];
-        const float value = (float) knob.getValue();
-        juce::String tip;
-        if (&knob == &mixSlider)
-            tip = "Mix " + jorv::qnt::formatFixed(value, 1)
-                + " / drag up-down for dry-wet crossfade; 127 is wet only unless Dry Audition is enabled";
-        else if (&knob == &inputSlider)
-            tip = "Input " + jorv::qnt::formatFixed(value, 1) + " / gain into the chorus input path; 0 = mute";
-        else if (&knob == &outputGainSlider)
-            tip = jorv::qnt::describeOutputGain(value);
-        else
-            tip = juce::String(jorv::qnt::coreParameterIds[i]).toUpperCase() + " " + knob.getTextFromValue(knob.getValue());
-        if (knob.getTooltip() != tip)
-            knob.setTooltip(tip);
-    }
-}
-
-void JorvQNTAudioProcessorEditor::updateBpmLabel()
-{
-    const auto text = juce::String(connection.getCurrentBpm(), 1) + " BPM";
-    if (bpmLabel.getText() != text)
-        bpmLabel.setText(text, juce::dontSendNotification);
-    syncButton.setTooltip(syncPresentationShown ? "SYNC ON / " + text : "SYNC OFF");
-}
-
 juce::String JorvQNTAudioProcessorEditor::customTapScopeTooltip(const juce::String& controlName, int scope)
 {
     const int s = juce::jlimit(0, 2, scope);
@@ -267,21 +207,6 @@ void JorvQNTAudioProcessorEditor::keepModulationAssignmentPopupInsideEditor()
 
 //==============================================================================
 // Header services of the main view, the motion recorder and the preset bar.
-
-void JorvQNTAudioProcessorEditor::applyManualTempoText(const juce::String& text)
-{
-    const auto digits = text.retainCharacters("0123456789.");
-    const double bpm = digits.getDoubleValue();
-    if (digits.isEmpty() || ! std::isfinite(bpm) || bpm <= 0.0)
-    {
-        updateBpmLabel();
-        return;
-    }
-    connection.getEditorHistory().prepareEditorHistoryAction();
-    connection.setManualTempoBpm(juce::jlimit(20.0, 300.0, bpm));
-    connection.getEditorHistory().commitEditorHistoryAction("Edit tempo");
-    updateBpmLabel();
-}
 
 void JorvQNTAudioProcessorEditor::toggleMotionMuteFromHeader()
 {

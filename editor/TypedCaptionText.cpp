@@ -1,7 +1,6 @@
 #include "editor/TypedCaptionText.h"
 
-#include "plugin/core/TempoGrids.h"
-#include "plugin/core/TextParsing.h"
+#include "editor/SyncDivisionTexts.h"
 
 #include <cmath>
 #include <limits>
@@ -23,39 +22,6 @@ int scopeOfWord(const juce::String& word)
     if (w == "R" || w == "RIGHT")
         return 2;
     return -1;
-}
-
-bool isStopWord(const juce::String& text)
-{
-    const auto t = text.trim().toUpperCase();
-    return t == "OFF" || t == "STOP" || t == "STOPPED";
-}
-
-// A plain number and nothing else, or nothing.
-std::optional<float> plainNumber(const juce::String& text)
-{
-    const float value = jorv::qnt::parsePlainControlValue(text, std::numeric_limits<float>::quiet_NaN(), 0.0f, 127.0f);
-    return std::isfinite(value) ? std::optional<float>(value) : std::nullopt;
-}
-
-// The synced delay grid row nearest to a length in whole notes, on a log
-// scale; the shorter row wins a tie.
-int nearestDelayRow(double wholeNotes)
-{
-    const double target = std::log(wholeNotes);
-    int best = 0;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (size_t row = 0; row < delaySyncDivisionGrid.size(); ++row)
-    {
-        const auto& division = delaySyncDivisionGrid[row];
-        const double distance = std::abs(std::log((double) division.numerator / (double) division.denominator) - target);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = (int) row;
-        }
-    }
-    return best;
 }
 } // namespace
 
@@ -99,24 +65,19 @@ juce::String digitFilteredText(const juce::String& text) { return text.retainCha
 
 bool containsDecimalDigit(const juce::String& text) { return text.containsAnyOf("0123456789"); }
 
+// The division readers of the synced DELAY and SPEED sliders, with "nothing"
+// where they would keep the slider's value.
 std::optional<float> syncedDelayValueFromText(const juce::String& text)
 {
-    bool ok = false;
-    const float wholeNotes = jorv::qnt::parseMusicalDivisionValue(text, ok);
-    if (ok && std::isfinite(wholeNotes) && wholeNotes > 0.0f)
-    {
-        // Rows sit 127 / 19 apart over the 0..127 scale.
-        const double value = nearestDelayRow(wholeNotes) * 127.0 / (double) (delaySyncDivisionGrid.size() - 1);
-        return (float) (std::round(value * 100.0) / 100.0);
-    }
-    return plainNumber(text);
+    const float value = delayDivisionValueFromText(text, std::numeric_limits<float>::quiet_NaN());
+    if (! std::isfinite(value))
+        return std::nullopt;
+    return (float) (std::round((double) value * 100.0) / 100.0); // the parameter's 0.01 step
 }
 
 std::optional<float> syncedSpeedValueFromText(const juce::String& text)
 {
-    if (isStopWord(text))
-        return 0.0f;
-    const float value = jorv::qnt::tempoDivisionValueFromText(text, std::numeric_limits<float>::quiet_NaN(), false);
+    const float value = speedDivisionValueFromText(text, std::numeric_limits<float>::quiet_NaN());
     return std::isfinite(value) ? std::optional<float>(value) : std::nullopt;
 }
 } // namespace jorv::qnt::ui

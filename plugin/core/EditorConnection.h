@@ -94,5 +94,14 @@ public:
     virtual void requestMakeupMatch() = 0;
     virtual void requestMakeupRelease() = 0;
     virtual bool isMakeupMatchHeld() const = 0;
+
+    // ---- Main view: bypass, sync and captions. BYPASS asks the audio
+    // thread to clear the wet path (the level only rises, never falls); the
+    // tempo display reads the standalone MIDI clock's flags as published; the
+    // typed tempo is also written into the state root, under the state lock.
+    virtual void raiseWetFlushRequest(int level) = 0;
+    virtual bool isStandaloneMidiClockTempo() const = 0;
+    virtual bool isStandaloneMidiClockRunning() const = 0;
+    virtual void storeManualTempoInState(double bpm) = 0;
 };
 } // namespace jorv::qnt

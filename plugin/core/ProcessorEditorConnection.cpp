@@ -1,6 +1,7 @@
 #include "plugin/core/ProcessorEditorConnection.h"
 
 #include "plugin/core/JorvQNTProcessor.h"
+#include "plugin/core/StateIdentifiers.h"
 #include "plugin/state/InitSound.h"
 #include "plugin/state/StateStore.h"
 #include "plugin/taps/TapDisplay.h"
@@ -62,4 +63,17 @@ void ProcessorEditorConnection::clearPublishedDisplays() { processor.getAudioEng
 void ProcessorEditorConnection::requestMakeupMatch() { processor.getAudioEngine().requestMakeupMatchFromSwitch(); }
 void ProcessorEditorConnection::requestMakeupRelease() { processor.getAudioEngine().requestMakeupReleaseFromSwitch(); }
 bool ProcessorEditorConnection::isMakeupMatchHeld() const { return processor.getAudioEngine().isMakeupHeld(); }
+
+// ---- Main view: bypass, sync and captions.
+void ProcessorEditorConnection::raiseWetFlushRequest(int level) { processor.getAudioEngine().raiseWetFlushRequest(level); }
+bool ProcessorEditorConnection::isStandaloneMidiClockTempo() const { return processor.getAudioEngine().isStandaloneMidiClockDetected(); }
+bool ProcessorEditorConnection::isStandaloneMidiClockRunning() const
+{
+    return processor.getAudioEngine().isStandaloneMidiClockTransportRunning();
+}
+void ProcessorEditorConnection::storeManualTempoInState(double bpm)
+{
+    const juce::ScopedLock lock(processor.getStateStore().getStateLock());
+    processor.getValueTreeState().state.setProperty(stateid::manualTempoBpmProperty, bpm, nullptr);
+}
 } // namespace jorv::qnt

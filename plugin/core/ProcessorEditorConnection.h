@@ -57,6 +57,12 @@ public:
     void requestMakeupRelease() override;
     bool isMakeupMatchHeld() const override;
 
+    // ---- Main view: bypass, sync and captions.
+    void raiseWetFlushRequest(int level) override;
+    bool isStandaloneMidiClockTempo() const override;
+    bool isStandaloneMidiClockRunning() const override;
+    void storeManualTempoInState(double bpm) override;
+
 private:
     JorvQNTAudioProcessor& processor;
 };

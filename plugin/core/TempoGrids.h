@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
 
 // Tempo-division grids. Each row's numerator / denominator is the length of one
 // division in whole notes (four beats).
@@ -32,4 +35,28 @@ inline constexpr std::array<TempoDivision, 33> tempoDivisionGrid {{
     { 1, 24, "1/16T" },{ 1, 32, "1/32" }, { 3, 128, "1/64D" },{ 1, 48, "1/32T" },{ 1, 64, "1/64" },
     { 1, 96, "1/64T" },{ 1, 128, "1/128" },{ 1, 192, "1/128T" },
 }};
+
+// The row of a grid whose length is nearest to `wholeNotes` on a logarithmic
+// scale; the lower row wins a tie, and a length that is not a positive finite
+// number gives row 0 (callers that treat such a length otherwise test it first).
+template <std::size_t rows>
+int nearestDivisionRow(const std::array<TempoDivision, rows>& grid, float wholeNotes) noexcept
+{
+    if (! (std::isfinite(wholeNotes) && wholeNotes > 0.0f))
+        return 0;
+    const double target = std::log(static_cast<double>(wholeNotes));
+    int best = 0;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (std::size_t row = 0; row < rows; ++row)
+    {
+        const auto& division = grid[row];
+        const double distance = std::abs(std::log(static_cast<double>(division.numerator / division.denominator)) - target);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = static_cast<int>(row);
+        }
+    }
+    return best;
+}
 } // namespace jorv::qnt

@@ -73,28 +73,6 @@ long long readLeadingInteger(const juce::String& text) noexcept
     return negative ? -magnitude : magnitude;
 }
 
-// Row of tempoDivisionGrid nearest to a length in whole notes on a log scale;
-// the lower row wins a tie, and a length that is not a positive finite number gives row 0.
-int nearestTempoDivisionRow(float wholeNotes) noexcept
-{
-    if (! (std::isfinite(wholeNotes) && wholeNotes > 0.0f))
-        return 0;
-    const double target = std::log(static_cast<double>(wholeNotes));
-    int best = 0;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (size_t row = 0; row < tempoDivisionGrid.size(); ++row)
-    {
-        const auto& division = tempoDivisionGrid[row];
-        const double distance = std::abs(std::log(static_cast<double>(division.numerator / division.denominator)) - target);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = static_cast<int>(row);
-        }
-    }
-    return best;
-}
-
 float gainValueFromText(const juce::String& text, float (*valueForDb)(float) noexcept)
 {
     const auto t = asciiUpper(text.trim());
@@ -202,7 +180,7 @@ float tempoDivisionValueFromText(const juce::String& text, float fallback, bool 
     bool ok = false;
     const float wholeNotes = parseMusicalDivisionValue(t, ok);
     if (ok)
-        return mapping::rateRowValue(nearestTempoDivisionRow(wholeNotes), offAtZero);
+        return mapping::rateRowValue(nearestDivisionRow(tempoDivisionGrid, wholeNotes), offAtZero);
     return parsePlainControlValue(t, fallback, 0.0f, 127.0f);
 }
 

@@ -56,6 +56,13 @@ TEST(EditorConnection, WritesReachTheProcessor)
           [](JorvQNTAudioProcessor& p) { return p.getAudioEngine().getManualTempoBpm() == 97.0; } },
         { "depth to 33", [](EditorConnection& c) { c.setParameterPlainValue("depth", 33.0f, false); },
           [](JorvQNTAudioProcessor& p) { return p.getValueTreeState().getRawParameterValue("depth")->load() == 33.0f; } },
+        { "wet flush asked for", [](EditorConnection& c) { c.raiseWetFlushRequest(1); },
+          [](JorvQNTAudioProcessor& p) { return p.getAudioEngine().getWetFlushRequest() == 1; } },
+        { "manual tempo 133.5 in the state", [](EditorConnection& c) { c.storeManualTempoInState(133.5); },
+          [](JorvQNTAudioProcessor& p) {
+              const auto stored = p.getValueTreeState().state.getProperty("manualTempoBpm");
+              return stored.isDouble() && (double) stored == 133.5;
+          } },
     };
 
     for (const auto& c : cases)

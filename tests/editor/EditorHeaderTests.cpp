@@ -178,7 +178,7 @@ TEST_F(EditorTest, SyncTwelveTapAndBypassReportWhatTheySwitched)
         const char* offText;
     };
     const Case cases[] = {
-        { BUTTON(syncButton), "SYNC ON / DELAY AND CHORUS MOTION USE MUSICAL TEMPO DIVISION",
+        { BUTTON(syncButton), "SYNC ON / DELAY AND CHORUS MOTION USE MUSICAL TEMPO DIVISIONS",
           "SYNC OFF / DELAY AND CHORUS MOTION ARE FREE-RUNNING" },
         { BUTTON(twelveTapButton), "12T ON / DENSER TWELVE-TAP CHORUS CLOUD", "12T OFF / CLASSIC SIX-TAP CHORUS CLOUD" },
         { BUTTON(bypassButton), "BYPASS ON / WET PATH MUTED TEMPORARILY", "BYPASS OFF / CHORUS WET PATH ACTIVE" },

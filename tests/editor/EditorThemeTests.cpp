@@ -105,7 +105,8 @@ TEST_F(EditorTest, AThemeChangeRecoloursTheOpenEditorAndIsSaved)
     EXPECT_EQ(e.versionLabel.findColour(juce::Label::textColourId), ui::muted);
     EXPECT_EQ(e.playModeButton.accentColour, slotOf(ui::neonThemePalette, ColourSlot::rightBlob));
     EXPECT_EQ(e.syncButton.accentColour, slotOf(ui::neonThemePalette, ColourSlot::linkedBlob));
-    EXPECT_EQ(e.delayCaption.findColour(juce::Label::textColourId), ui::muted.withAlpha((juce::uint8) 0xe6));
+    // A caption at rest ends in the muted text at alpha e0 its own refresh gives it after the theme's e6.
+    EXPECT_EQ(e.delayCaption.findColour(juce::Label::textColourId), ui::muted.withAlpha((juce::uint8) 0xe0));
     for (const auto slot : ui::allColourSlots)
         EXPECT_TRUE(preferencesText().contains(ui::hexStringForColour(slotOf(ui::neonThemePalette, slot))))
             << ui::colourSlotKey(slot);
@@ -169,8 +170,8 @@ TEST_F(EditorTest, VisualAccessReachesEveryUtilityButtonAndLeavesThePalettes)
 }
 
 // The thirteen core captions and knobs open in the colours a theme action
-// gives them: captions muted text at alpha e6 (DEF's display palette is DEF
-// itself, so 0xe69a9f97), each knob's fill its accent (DELAY and MIX the
+// gives them: captions at rest muted text at alpha e0, as their refresh after
+// the theme leaves them (DEF's display palette is DEF itself, so 0xe09a9f97), each knob's fill its accent (DELAY and MIX the
 // linked blob 0xff80d6a6, FEEDBACK the warning colour 0xffeb6f5c), its outline
 // text at alpha 1f; choosing DEF again changes none of it.
 TEST_F(EditorTest, CoreCaptionsAndKnobsOpenInTheColoursOfTheThemeInForce)
@@ -189,7 +190,7 @@ TEST_F(EditorTest, CoreCaptionsAndKnobsOpenInTheColoursOfTheThemeInForce)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(c.caption->findColour(juce::Label::textColourId).getARGB(), 0xe69a9f97u) << c.caption->getName();
+        EXPECT_EQ(c.caption->findColour(juce::Label::textColourId).getARGB(), 0xe09a9f97u) << c.caption->getName();
         EXPECT_EQ(c.knob->findColour(juce::Slider::rotarySliderFillColourId).getARGB(), c.fill) << c.caption->getName();
         EXPECT_EQ(c.knob->findColour(juce::Slider::rotarySliderOutlineColourId).getARGB(), 0x1ff2ecdcu)
             << c.caption->getName();

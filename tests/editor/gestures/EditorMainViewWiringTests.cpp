@@ -329,19 +329,39 @@ TEST_F(EditorMainView, CoreKnobTooltipsInEitherLocale)
         { &e.inputSlider, "input", 0.0f, "Input 0.0 / gain into the chorus input path; 0 = mute" },
         { &e.outputGainSlider, "outputGain", 85.0f, "Output 85.00 / +0.0 dB / final output level" },
         { &e.outputGainSlider, "outputGain", 0.0f, "Output mute / final output level" },
-        { &e.delaySlider, "delay", 54.0f, "DELAY 54.00" },
-        { &e.depthSlider, "depth", 42.0f, "DEPTH 42.00" },
-        { &e.speedSlider, "speed", 38.5f, "SPEED 38.50" },
-        { &e.feedbackSlider, "feedback", 22.0f, "FEEDBACK 22.00" },
-        { &e.widthSlider, "width", 88.0f, "WIDTH 88.00" },
-        { &e.lowpassSlider, "lowpass", 112.0f, "LOWPASS 112.00" },
-        { &e.highpassSlider, "highpass", 7.25f, "HIGHPASS 7.25" },
-        { &e.inputFilterSlider, "inputFilter", 127.0f, "INPUTFILTER 127.00" },
-        { &e.inputHighpassSlider, "inputHighpass", 20.0f, "INPUTHIGHPASS 20.00" },
+        // The side pads' sides stay where the store keeps them (54, 42, 38,
+        // 22) while only the linked parameter moves; 54 is 0.68 + 36 (54/127)^1.72 = 8.95 ms.
+        { &e.delaySlider, "delay", 54.0f,
+          "DELAY pad / L 54.00  L+R 54.00  R 54.00 / L+R reunifies sides; Shift-drag L+R moves the current L/R split; "
+          "L/R remain directly editable / DEL 54.00 / 8.95 ms / 111.7 Hz comb spacing" },
+        { &e.depthSlider, "depth", 42.0f,
+          "DEPTH pad / L 42.0  L+R 42.0  R 42.0 / L+R reunifies sides; Shift-drag L+R moves the current L/R split; "
+          "L/R remain directly editable / DEP 42.00 / +/- 1.41 ms modulation depth" },
+        { &e.speedSlider, "speed", 38.5f,
+          "SPEED pad / L 38.00  L+R 38.50  R 38.00 / L+R reunifies sides; Shift-drag L+R moves the current L/R split; "
+          "L/R remain directly editable / SPD 38.50 / 0.20 Hz / 4.97 s / TAP MOTION RATE" },
+        { &e.feedbackSlider, "feedback", 22.0f,
+          "FEEDBACK pad / L 22.0  L+R 22.0  R 22.0 / L+R reunifies sides; Shift-drag L+R moves the current L/R split; "
+          "L/R remain directly editable / recirculates the chorus taps; high values can self-oscillate; "
+          "use TAME to enable loop suppression" },
+        { &e.widthSlider, "width", 88.0f,
+          "WIDTH pad / blue L 63.5 / L -> CENTRE  green L+R WIDTH 88.0  yellow R 63.5 / R -> CENTRE / normal green drag "
+          "rejoins L/R to WIDTH; L/R override one lane; double-click a side to rejoin WIDTH; Shift-drag scales lane choreography" },
+        // 180 + (0.43 x 44100 - 180) (112/127)^2.35 = 14160 Hz.
+        { &e.lowpassSlider, "lowpass", 112.0f, "LP 112.00 / 14.2 kHz / FEEDBACK LOW-PASS" },
+        { &e.highpassSlider, "highpass", 7.25f, "HP 7.25 / 25.79 Hz / FEEDBACK HIGH-PASS" },
+        { &e.inputFilterSlider, "inputFilter", 127.0f,
+          "IHP 0.00 / 8.00 Hz / INPUT HIGH-PASS / ILP 127.00 / 19.0 kHz / INPUT LOW-PASS / drag the plane down for full "
+          "range, up to narrow the HP/LP window" },
+        { &e.inputHighpassSlider, "inputHighpass", 20.0f,
+          "IHP 20.00 / 55.82 Hz / INPUT HIGH-PASS / ILP 127.00 / 19.0 kHz / INPUT LOW-PASS / drag the plane down for full "
+          "range, up to narrow the HP/LP window" },
     };
     for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
     {
         const ScopedProcessLocale scoped(locale);
+        // The input filter's tooltip names both of its edges: the high-pass starts at 0 in each round.
+        processor.setParameterPlainValue("inputHighpass", 0.0f, false);
         for (const auto& c : cases)
         {
             processor.setParameterPlainValue(c.parameter, c.value, false);
