@@ -4,6 +4,8 @@
 #include "plugin/modulation/ModulationDisplayBlock.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 
+#include <juce_core/juce_core.h>
+
 namespace juce
 {
 class AudioProcessorValueTreeState;
@@ -87,5 +89,14 @@ public:
     // ---- LFO page: RND, INIT and the LFO clipboard blank the meters, the
     // activity record and the modulation display until the next audio block.
     virtual void clearPublishedDisplays() = 0;
+
+    // ---- Play view (the creature), playing it: the parameter ids its body
+    // sides' axes play (axis 0 left X, 1 left Y, 2 right X, 3 right Y), and
+    // the description naming the edit in progress, which the creature's tap
+    // sculpts and body gestures set at their start.
+    virtual juce::String getBlobControlTargetId(int axis) const = 0;
+    virtual bool isBlobControlTargetIdValid(juce::StringRef id) const = 0;
+    virtual void setPendingEditDescription(const juce::String& description) = 0;
+    virtual juce::String getPendingEditDescription() const = 0;
 };
 } // namespace jorv::qnt

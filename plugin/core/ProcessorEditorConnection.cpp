@@ -58,4 +58,16 @@ bool ProcessorEditorConnection::isStereoMirrorVisualSwapped() const { return pro
 void ProcessorEditorConnection::requestKeyTrackClear() { processor.getAudioEngine().requestKeyTrackReset(); }
 // ---- LFO page.
 void ProcessorEditorConnection::clearPublishedDisplays() { processor.getAudioEngine().requestPublishedDisplayClear(); }
+// ---- Play view, playing the creature.
+juce::String ProcessorEditorConnection::getBlobControlTargetId(int axis) const { return processor.getAudioEngine().getBlobControlTargetId(axis); }
+bool ProcessorEditorConnection::isBlobControlTargetIdValid(juce::StringRef id) const
+{
+    return processor.getAudioEngine().isBlobControlTargetIdValid(id);
+}
+void ProcessorEditorConnection::setPendingEditDescription(const juce::String& description)
+{
+    processor.pendingEditDescription = description;
+    processor.pendingEditDescriptionSet = true;
+}
+juce::String ProcessorEditorConnection::getPendingEditDescription() const { return processor.pendingEditDescription; }
 } // namespace jorv::qnt

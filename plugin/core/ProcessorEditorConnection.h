@@ -52,6 +52,11 @@ public:
     void requestKeyTrackClear() override;
     // ---- LFO page.
     void clearPublishedDisplays() override;
+    // ---- Play view, playing the creature.
+    juce::String getBlobControlTargetId(int axis) const override;
+    bool isBlobControlTargetIdValid(juce::StringRef id) const override;
+    void setPendingEditDescription(const juce::String& description) override;
+    juce::String getPendingEditDescription() const override;
 
 private:
     JorvQNTAudioProcessor& processor;
