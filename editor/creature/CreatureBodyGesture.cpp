@@ -49,7 +49,9 @@ bool CreaturePlayPanel::runMotionClearPress(int side)
     hoverTapIndex = -1;
     hoverBodySide = side;
     hoverReadoutText = bodyControlReadout(side);
-    announceBodySide(side);
+    // The editor has just shown whether anything was cleared; the side's
+    // readout would replace that message before anyone could read it.
+    announceBodySide(side, false);
     return true;
 }
 

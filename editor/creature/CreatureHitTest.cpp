@@ -115,7 +115,7 @@ void CreaturePlayPanel::updateHover(juce::Point<float> p)
     announceBodySide(side);
 }
 
-void CreaturePlayPanel::announceBodySide(int side)
+void CreaturePlayPanel::announceBodySide(int side, bool withReadout)
 {
     const int mask = bodyControlTargetMaskForSide(side);
     const int focus = focusIndexForMask(mask);
@@ -123,7 +123,7 @@ void CreaturePlayPanel::announceBodySide(int side)
         onCoreFocus(focus);
     if (onTargetMask)
         onTargetMask(mask);
-    if (onPlayReadout)
+    if (onPlayReadout && withReadout)
         onPlayReadout(focus, hoverReadoutText, false, noDropPreviews);
     repaint();
 }

@@ -187,8 +187,9 @@ public:
     juce::String bodyControlReadout(int side) const;
     juce::String bodyAxisReadout(const char* axis, juce::StringRef id, float value) const;
     void updateHover(juce::Point<float> p);
-    // The readout and highlights of a side, sent to the editor as not sticky.
-    void announceBodySide(int side);
+    // The highlights of a side and, unless the editor shows a message of its
+    // own, its readout, sent as not sticky.
+    void announceBodySide(int side, bool withReadout = true);
     // The blob target of axis 0..3; "none" without a processor to play.
     juce::String blobControlTargetId(int axis) const;
 
