@@ -156,12 +156,7 @@ void CreaturePlayPanel::updateBodyParameterGesture(const juce::MouseEvent& e)
     }
 
     const int mask = playTargetMaskForParameterId(x) | playTargetMaskForParameterId(y);
-    if (onCoreFocus)
-        onCoreFocus(focus);
-    if (onTargetMask)
-        onTargetMask(mask);
-    if (onPlayReadout)
-        onPlayReadout(focus, gestureReadoutText, true, previews);
+    tellEditor(focus, mask, gestureReadoutText, true, previews);
     repaint();
 }
 
@@ -191,12 +186,7 @@ void CreaturePlayPanel::endBodyParameterGesture()
         announceBodySide(hoverBodySide);
         return;
     }
-    if (onCoreFocus)
-        onCoreFocus(-1);
-    if (onTargetMask)
-        onTargetMask(0);
-    if (onPlayReadout)
-        onPlayReadout(-1, {}, false, noDropPreviews);
+    tellEditor(-1, 0, {}, false);
     repaint();
 }
 

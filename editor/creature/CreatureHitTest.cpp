@@ -119,13 +119,29 @@ void CreaturePlayPanel::announceBodySide(int side, bool withReadout)
 {
     const int mask = bodyControlTargetMaskForSide(side);
     const int focus = focusIndexForMask(mask);
+    if (withReadout)
+    {
+        tellEditor(focus, mask, hoverReadoutText, false);
+    }
+    else
+    {
+        if (onCoreFocus)
+            onCoreFocus(focus);
+        if (onTargetMask)
+            onTargetMask(mask);
+    }
+    repaint();
+}
+
+void CreaturePlayPanel::tellEditor(int focus, int mask, const juce::String& text, bool sticky,
+                                   const std::array<PlayDropPreview, 2>& previews)
+{
     if (onCoreFocus)
         onCoreFocus(focus);
     if (onTargetMask)
         onTargetMask(mask);
-    if (onPlayReadout && withReadout)
-        onPlayReadout(focus, hoverReadoutText, false, noDropPreviews);
-    repaint();
+    if (onPlayReadout)
+        onPlayReadout(focus, text, sticky, previews);
 }
 
 void CreaturePlayPanel::clearHover()
@@ -136,12 +152,7 @@ void CreaturePlayPanel::clearHover()
     gestureReadoutText.clear();
     setMouseCursor(juce::MouseCursor::NormalCursor);
     setTooltip({});
-    if (onCoreFocus)
-        onCoreFocus(-1);
-    if (onTargetMask)
-        onTargetMask(0);
-    if (onPlayReadout)
-        onPlayReadout(-1, {}, false, noDropPreviews);
+    tellEditor(-1, 0, {}, false);
     repaint();
 }
 

@@ -190,6 +190,9 @@ public:
     // The highlights of a side and, unless the editor shows a message of its
     // own, its readout, sent as not sticky.
     void announceBodySide(int side, bool withReadout = true);
+    // The focus, the highlight mask and the readout, in that order, to the editor.
+    void tellEditor(int focus, int mask, const juce::String& text, bool sticky,
+                    const std::array<PlayDropPreview, 2>& previews = noDropPreviews);
     // The blob target of axis 0..3; "none" without a processor to play.
     juce::String blobControlTargetId(int axis) const;
 

@@ -162,12 +162,7 @@ void CreaturePlayPanel::startTapSculptGesture(int tap)
     dragEnergy = std::max(dragEnergy, 0.08f);
 
     gestureReadoutText = tapReadout(tap);
-    if (onCoreFocus)
-        onCoreFocus(-1);
-    if (onTargetMask)
-        onTargetMask(0);
-    if (onPlayReadout)
-        onPlayReadout(-1, gestureReadoutText, true, noDropPreviews);
+    tellEditor(-1, 0, gestureReadoutText, true);
 }
 
 void CreaturePlayPanel::feedGestureGlow(juce::Point<float> point, bool fine, float coarseStrength, float fineStrength)
@@ -215,12 +210,7 @@ void CreaturePlayPanel::updateTapSculptGesture(const juce::MouseEvent& e)
     gestureReadoutText = tapName(t) + " POSITION " + jorv::qnt::formatFixed(position, 3) + " LEVEL "
                          + jorv::qnt::formatFixed(sculptStartLevel, 2) + " MOD PHASE " + jorv::qnt::formatFixed(sculptStartPhase, 2)
                          + (peak.muted ? " muted" : "");
-    if (onCoreFocus)
-        onCoreFocus(-1);
-    if (onTargetMask)
-        onTargetMask(0);
-    if (onPlayReadout)
-        onPlayReadout(-1, gestureReadoutText, true, noDropPreviews);
+    tellEditor(-1, 0, gestureReadoutText, true);
     repaint();
 }
 
@@ -264,11 +254,6 @@ void CreaturePlayPanel::endTapSculptGesture()
     if (playConnection != nullptr)
         playConnection->getEditorHistory().commitEditorHistoryAction("Sculpt tap");
 
-    if (onCoreFocus)
-        onCoreFocus(-1);
-    if (onTargetMask)
-        onTargetMask(0);
-    if (onPlayReadout)
-        onPlayReadout(-1, hoverTapIndex >= 0 ? hoverReadoutText : juce::String(), false, noDropPreviews);
+    tellEditor(-1, 0, hoverTapIndex >= 0 ? hoverReadoutText : juce::String(), false);
     repaint();
 }

@@ -9,7 +9,7 @@ namespace jorv::qnt::test
 {
 namespace
 {
-void placePeak(CreaturePlayPanel& panel, int tap, juce::Point<float> at, float radius, bool muted = false, bool present = true)
+void placeTapPeak(CreaturePlayPanel& panel, int tap, juce::Point<float> at, float radius, bool muted = false, bool present = true)
 {
     auto& peak = panel.tapPeaks[(size_t) tap];
     peak.tapIndex = tap;
@@ -56,16 +56,16 @@ TEST_F(CreatureHitTest, TheBestPeakIsTheNearestRelativeToItsRadiusAndMutedPeaksP
     {
         for (auto& peak : p.tapPeaks)
             peak = {};
-        placePeak(p, 2, { 100.0f, 100.0f }, 40.0f, c.firstMuted);
-        placePeak(p, 7, { 140.0f, 100.0f }, 40.0f);
+        placeTapPeak(p, 2, { 100.0f, 100.0f }, 40.0f, c.firstMuted);
+        placeTapPeak(p, 7, { 140.0f, 100.0f }, 40.0f);
         EXPECT_EQ(p.tapPeakAt({ c.x, 100.0f }), c.expected) << c.what;
     }
 
     // A peak not present is never hit; a radius below 1 counts as 1.
     for (auto& peak : p.tapPeaks)
         peak = {};
-    placePeak(p, 3, { 50.0f, 50.0f }, 30.0f, false, false);
-    placePeak(p, 9, { 200.0f, 200.0f }, 0.2f);
+    placeTapPeak(p, 3, { 50.0f, 50.0f }, 30.0f, false, false);
+    placeTapPeak(p, 9, { 200.0f, 200.0f }, 0.2f);
     EXPECT_EQ(p.tapPeakAt({ 50.0f, 50.0f }), -1);
     EXPECT_EQ(p.tapPeakAt({ 200.9f, 200.0f }), 9);
     EXPECT_EQ(p.tapPeakAt({ 201.1f, 200.0f }), -1);

@@ -1,7 +1,7 @@
 // Dragging a body side of the creature plays its two blob targets: across
 // for X, up for Y, 303 px for a target's range (1515 px with Shift), one
 // history step and one host gesture per parameter; Ctrl+Shift clears their
-// motion instead; hiding or closing mid-drag still commits the step.
+// motion instead; hiding mid-drag still commits the step.
 #include "support/CreaturePlayFixture.h"
 #include "support/ParameterGestureCounter.h"
 
@@ -15,10 +15,10 @@ namespace jorv::qnt::test
 namespace
 {
 // Per pixel, of a 0..127 control: 127 x 0.0033.
-constexpr float perPixel = 127.0f * 0.0033f;
+constexpr float bodyPerPixel = 127.0f * 0.0033f;
 
 // Corners far from both bodies: the left and the right panel half.
-const juce::Point<float> leftCorner { 3.0f, 297.0f }, rightCorner { 397.0f, 297.0f };
+const juce::Point<float> leftBodyCorner { 3.0f, 297.0f }, rightBodyCorner { 397.0f, 297.0f };
 
 class CreatureBodyGesture : public CreaturePlayTest
 {
@@ -59,10 +59,10 @@ TEST_F(CreatureBodyGesture, TheDefaultAxesSweepTheirControlsAcrossAndUp)
         float depth, speed;
     };
     const Case cases[] {
-        { "across", { 100.0f, 0.0f }, false, 42.0f + 100.0f * perPixel, 38.0f },
-        { "up", { 0.0f, -50.0f }, false, 42.0f, 38.0f + 50.0f * perPixel },
+        { "across", { 100.0f, 0.0f }, false, 42.0f + 100.0f * bodyPerPixel, 38.0f },
+        { "up", { 0.0f, -50.0f }, false, 42.0f, 38.0f + 50.0f * bodyPerPixel },
         { "down and left, clamped", { -200.0f, 200.0f }, false, 0.0f, 0.0f },
-        { "across with Shift", { 100.0f, 0.0f }, true, 42.0f + 20.0f * perPixel, 38.0f },
+        { "across with Shift", { 100.0f, 0.0f }, true, 42.0f + 20.0f * bodyPerPixel, 38.0f },
         { "303 px: the whole range", { 303.0f, 0.0f }, false, 127.0f, 38.0f },
     };
     for (const auto& c : cases)
@@ -70,14 +70,14 @@ TEST_F(CreatureBodyGesture, TheDefaultAxesSweepTheirControlsAcrossAndUp)
         processor.getMainSideControlStore().setMainSideControlValueForScope(1, 0, 42.0f, false);
         processor.getMainSideControlStore().setMainSideControlValueForScope(2, 0, 38.0f, false);
         const auto mods = c.fine ? leftButton.withFlags(juce::ModifierKeys::shiftModifier) : leftButton;
-        dragBy(leftCorner, c.by, mods);
+        dragBy(leftBodyCorner, c.by, mods);
         EXPECT_TRUE(panel->bodyGestureActive) << c.what;
         EXPECT_NEAR(mainSide().sharedValues[1], c.depth, 0.02f) << c.what;
         EXPECT_NEAR(mainSide().sharedValues[2], c.speed, 0.02f) << c.what;
         EXPECT_TRUE(calls.readouts.back().text.startsWith("L+R X DEPTH ")) << calls.readouts.back().text;
         EXPECT_TRUE(calls.readouts.back().text.contains("  Y SPEED ")) << calls.readouts.back().text;
         EXPECT_TRUE(calls.readouts.back().sticky);
-        release(leftCorner + c.by);
+        release(leftBodyCorner + c.by);
     }
 }
 
@@ -85,25 +85,25 @@ TEST_F(CreatureBodyGesture, OneTargetOnBothAxesTakesTheSumAndTargetsClampByKind)
 {
     setTargets(0, "mix", "mix");
     processor.getEditorConnection().setParameterPlainValue("mix", 100.0f, false);
-    dragBy(leftCorner, { 30.0f, -20.0f });
-    EXPECT_NEAR(plainValue("mix"), 100.0f + 50.0f * perPixel, 0.02f);
+    dragBy(leftBodyCorner, { 30.0f, -20.0f });
+    EXPECT_NEAR(plainValue("mix"), 100.0f + 50.0f * bodyPerPixel, 0.02f);
     EXPECT_EQ(calls.readouts.back().previews[0].coreIndex, 3);
     EXPECT_FLOAT_EQ(calls.readouts.back().previews[0].strength, 0.3f);
     EXPECT_EQ(calls.readouts.back().previews[1].coreIndex, -1);
-    release(leftCorner);
+    release(leftBodyCorner);
 
     setTargets(1, "feedbackRight", "customTapSkewLeft");
-    dragBy(rightCorner, { -400.0f, -1000.0f });
+    dragBy(rightBodyCorner, { -400.0f, -1000.0f });
     EXPECT_FLOAT_EQ(mainSide().rightValues[3], 0.0f);
     EXPECT_FLOAT_EQ(processor.getCustomTapMap().getCustomTapSnapshot().skew, 1.0f) << "the linked skew, -1..1";
     EXPECT_TRUE(processor.getCustomTapMap().getCustomTapSnapshot().active);
     EXPECT_EQ(processor.getEditorConnection().getPendingEditDescription(), "Sculpt blob controls");
-    dragTo(rightCorner + juce::Point<float>(400.0f, 1000.0f));
+    dragTo(rightBodyCorner + juce::Point<float>(400.0f, 1000.0f));
     EXPECT_FLOAT_EQ(mainSide().rightValues[3], 127.0f);
     EXPECT_FLOAT_EQ(processor.getCustomTapMap().getCustomTapSnapshot().skew, -1.0f);
     EXPECT_TRUE(calls.readouts.back().text.startsWith("L+R X FEEDBACK R ")) << calls.readouts.back().text;
     EXPECT_TRUE(calls.readouts.back().text.endsWith("  Y SKEW -1.00")) << calls.readouts.back().text;
-    release(rightCorner);
+    release(rightBodyCorner);
 }
 
 TEST_F(CreatureBodyGesture, PreviewsNameTheDominantAxisFirst)
@@ -117,7 +117,7 @@ TEST_F(CreatureBodyGesture, PreviewsNameTheDominantAxisFirst)
     for (const auto& c : { Case { { 30.0f, -10.0f }, 3, 1 }, Case { { 10.0f, -30.0f }, 1, 3 } })
     {
         processor.getEditorConnection().setParameterPlainValue("mix", 60.0f, false);
-        dragBy(leftCorner, c.by);
+        dragBy(leftBodyCorner, c.by);
         const auto& previews = calls.readouts.back().previews;
         EXPECT_EQ(previews[0].coreIndex, c.first);
         EXPECT_FLOAT_EQ(previews[0].strength, 0.3f);
@@ -128,9 +128,9 @@ TEST_F(CreatureBodyGesture, PreviewsNameTheDominantAxisFirst)
         EXPECT_EQ(calls.masks.back(), (1 << 3) | (1 << 1));
         const auto& mixPreview = previews[c.first == 3 ? 0 : 1];
         EXPECT_FLOAT_EQ(mixPreview.fromValue, 60.0f);
-        EXPECT_NEAR(mixPreview.toValue, 60.0f + c.by.x * perPixel, 0.02f);
-        EXPECT_NEAR(mixPreview.delta, c.by.x * perPixel, 0.001f);
-        release(leftCorner);
+        EXPECT_NEAR(mixPreview.toValue, 60.0f + c.by.x * bodyPerPixel, 0.02f);
+        EXPECT_NEAR(mixPreview.delta, c.by.x * bodyPerPixel, 0.001f);
+        release(leftBodyCorner);
     }
 }
 
@@ -139,12 +139,12 @@ TEST_F(CreatureBodyGesture, APlainParameterTargetIsOneHostGestureAndOneHistorySt
     setTargets(1, "mix", "none");
     ParameterGestureCounter counter(processor.getValueTreeState(), { "mix" });
     const auto before = settledHistorySize();
-    dragBy(rightCorner, { -20.0f, 0.0f });
+    dragBy(rightBodyCorner, { -20.0f, 0.0f });
     for (int step = 1; step < 8; ++step)
-        dragTo(rightCorner + juce::Point<float>(-20.0f - 5.0f * (float) step, 0.0f));
+        dragTo(rightBodyCorner + juce::Point<float>(-20.0f - 5.0f * (float) step, 0.0f));
     EXPECT_EQ(counter.begins, 1);
     EXPECT_EQ(counter.ends, 0);
-    release(rightCorner);
+    release(rightBodyCorner);
     EXPECT_EQ(counter.ends, 1);
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_EQ(lastStepName(), "Sculpt blob controls");
@@ -155,13 +155,13 @@ TEST_F(CreatureBodyGesture, ArmedMotionRecordingPlaysTheLinkedControl)
     setTargets(0, "feedbackLeft", "none");
     processor.getMainSideControlStore().setMainSideControlValueForScope(3, 0, 22.0f, false);
     processor.getMotionRecorder().setMotionRecordArmed(true);
-    dragBy(leftCorner, { 50.0f, 0.0f });
+    dragBy(leftBodyCorner, { 50.0f, 0.0f });
     EXPECT_EQ(panel->gestureTargetIdX, "feedback");
-    EXPECT_NEAR(mainSide().sharedValues[3], 22.0f + 50.0f * perPixel, 0.02f);
+    EXPECT_NEAR(mainSide().sharedValues[3], 22.0f + 50.0f * bodyPerPixel, 0.02f);
     EXPECT_FALSE(mainSide().leftActive[3]) << "the side keeps following";
     EXPECT_TRUE(calls.readouts.back().text.startsWith("L+R X FEEDBACK ")) << calls.readouts.back().text;
     EXPECT_FALSE(calls.readouts.back().text.startsWith("L+R X FEEDBACK L")) << calls.readouts.back().text;
-    release(leftCorner);
+    release(leftBodyCorner);
     processor.getMotionRecorder().setMotionRecordArmed(false);
 }
 
@@ -169,18 +169,18 @@ TEST_F(CreatureBodyGesture, NoTargetsNoGestureAndAStillPressWritesNothing)
 {
     setTargets(0, "none", "none");
     const auto before = settledHistorySize();
-    dragBy(leftCorner, { 80.0f, -80.0f });
+    dragBy(leftBodyCorner, { 80.0f, -80.0f });
     EXPECT_FALSE(panel->bodyGestureActive);
-    release(leftCorner);
+    release(leftBodyCorner);
     EXPECT_EQ(historySize(), before);
 
     setTargets(0, "depth", "speed");
     const auto depth = mainSide().sharedValues[1];
-    press(leftCorner);
+    press(leftBodyCorner);
     EXPECT_EQ(panel->pressedBodySide, 0);
-    dragTo(leftCorner + juce::Point<float>(0.0f, -3.9f));
+    dragTo(leftBodyCorner + juce::Point<float>(0.0f, -3.9f));
     EXPECT_FALSE(panel->bodyGestureActive);
-    release(leftCorner);
+    release(leftBodyCorner);
     EXPECT_EQ(mainSide().sharedValues[1], depth);
     EXPECT_EQ(historySize(), before);
 }
@@ -191,7 +191,7 @@ TEST_F(CreatureBodyGesture, HidingMidDragCommitsTheStepAndTheLaterReleaseEndsNot
     ParameterGestureCounter counter(processor.getValueTreeState(), { "mix" });
     panel->setVisible(true);
     const auto before = settledHistorySize();
-    dragBy(leftCorner, { 40.0f, 0.0f });
+    dragBy(leftBodyCorner, { 40.0f, 0.0f });
     panel->setVisible(false);
     EXPECT_FALSE(panel->bodyGestureActive);
     EXPECT_EQ(historySize(), before + 1);
@@ -199,7 +199,7 @@ TEST_F(CreatureBodyGesture, HidingMidDragCommitsTheStepAndTheLaterReleaseEndsNot
     EXPECT_EQ(counter.ends, 1);
     EXPECT_EQ(calls.masks.back(), 0) << "the hover is gone";
 
-    release(leftCorner + juce::Point<float>(40.0f, 0.0f));
+    release(leftBodyCorner + juce::Point<float>(40.0f, 0.0f));
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_EQ(counter.begins, 1);
     EXPECT_EQ(counter.ends, 1);
@@ -239,28 +239,5 @@ TEST_F(CreatureBodyGesture, ACtrlShiftPressClearsTheSidesMotionInsteadOfPlaying)
     EXPECT_EQ(processor.getEditorHistory().getEntries().size(), before);
 }
 
-// Closing the editor mid-sculpt: the step is committed and nothing touches
-// the editor's members after they are gone (the address tree runs this).
-TEST_F(CreatureBodyGesture, ClosingTheEditorMidSculptCommitsTheStep)
-{
-    auto& e = openEditor();
-    auto& creature = *e.creaturePanel;
-    processor.getCustomTapMap().setCustomTapMapActive(true);
-    creature.refreshFromProcessor();
-    creature.rebuildModel(creature.getLocalBounds().toFloat().reduced(1.0f));
-    int tap = -1;
-    for (int t = 0; t < 12 && tap < 0; ++t)
-        if (creature.tapPeaks[(size_t) t].present && creature.tapPeakAt(creature.tapPeaks[(size_t) t].peakPoint) == t)
-            tap = t;
-    ASSERT_GE(tap, 0);
-    const auto a = creature.tapPeaks[(size_t) tap].peakPoint;
-    creature.mouseDown(eventOn(creature, a, leftButton));
-    creature.mouseDrag(eventOn(creature, a + juce::Point<float>(0.0f, 4.0f), leftButton));
-    ASSERT_TRUE(creature.tapSculptActive);
-
-    closeEditor();
-    EXPECT_EQ(processor.getEditorHistory().getEntries().back().actionName, "Sculpt tap");
-    EXPECT_FALSE(processor.getEditorHistory().isActionOpen());
-}
 } // namespace
 } // namespace jorv::qnt::test

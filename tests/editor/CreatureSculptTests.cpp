@@ -11,11 +11,11 @@ namespace jorv::qnt::test
 {
 namespace
 {
-constexpr float pi = 3.14159265358979f;
+constexpr float sculptPi = 3.14159265358979f;
 // Positions per radian of turn: half a turn (pi) is 1.52 pi / 4.523894 = 1.05557.
-constexpr float perRadian = 1.52f / 4.523894f;
+constexpr float sculptPerRadian = 1.52f / 4.523894f;
 // A 400 px panel: a sideways drag of max(0.34 x 400, 80) = 136 px adds 0.42.
-constexpr float sidewaysSpan = 136.0f;
+constexpr float sculptSidewaysSpan = 136.0f;
 
 class CreatureSculpt : public CreaturePlayTest
 {
@@ -57,17 +57,17 @@ TEST_F(CreatureSculpt, TurningRoundTheSideMovesThePositionTheLeftSideTheOtherWay
         float turnSign;
     };
     const Case cases[] {
-        { "right, half a turn less a hair", 7, 0.999f * pi, false, 1.0f },
-        { "right, a quarter back", 8, -0.5f * pi, false, 1.0f },
-        { "left, the same half turn", 1, 0.999f * pi, false, -1.0f },
-        { "left, a quarter, fine", 0, 0.5f * pi, true, -1.0f },
-        { "right, a quarter, fine", 6, 0.5f * pi, true, 1.0f },
+        { "right, half a turn less a hair", 7, 0.999f * sculptPi, false, 1.0f },
+        { "right, a quarter back", 8, -0.5f * sculptPi, false, 1.0f },
+        { "left, the same half turn", 1, 0.999f * sculptPi, false, -1.0f },
+        { "left, a quarter, fine", 0, 0.5f * sculptPi, true, -1.0f },
+        { "right, a quarter, fine", 6, 0.5f * sculptPi, true, 1.0f },
     };
     for (const auto& c : cases)
     {
         const auto end = turned(c.tap, c.radians);
-        const float sideways = (end.x - peakOf(c.tap).x) / sidewaysSpan * 0.42f;
-        const float expected = 1.0f + (c.turnSign * c.radians * perRadian + sideways) * (c.fine ? 0.32f : 1.0f);
+        const float sideways = (end.x - peakOf(c.tap).x) / sculptSidewaysSpan * 0.42f;
+        const float expected = 1.0f + (c.turnSign * c.radians * sculptPerRadian + sideways) * (c.fine ? 0.32f : 1.0f);
         ASSERT_GT(expected, 0.05f);
         ASSERT_LT(expected, 2.35f);
 
@@ -77,7 +77,7 @@ TEST_F(CreatureSculpt, TurningRoundTheSideMovesThePositionTheLeftSideTheOtherWay
         release(end);
     }
     // By hand: half a turn moves 1.0556.
-    EXPECT_NEAR(pi * perRadian, 1.0556f, 1.0e-4f);
+    EXPECT_NEAR(sculptPi * sculptPerRadian, 1.0556f, 1.0e-4f);
 }
 
 TEST_F(CreatureSculpt, ASidewaysDragAlongTheRayAdds042AndTheClampsHold)
@@ -91,7 +91,7 @@ TEST_F(CreatureSculpt, ASidewaysDragAlongTheRayAdds042AndTheClampsHold)
     const auto a = peakOf(tap), c = centreOf(tap);
     const float dir = a.x > c.x ? 1.0f : -1.0f;
     // On the ray from the centre through the peak: no turn, 136 px sideways.
-    const auto end = c + (a - c) * (1.0f + sidewaysSpan / std::abs(a.x - c.x));
+    const auto end = c + (a - c) * (1.0f + sculptSidewaysSpan / std::abs(a.x - c.x));
     press(a);
     dragTo(end);
     EXPECT_NEAR(positionOf(tap), 1.0f + dir * 0.42f, 2.0e-4f);
