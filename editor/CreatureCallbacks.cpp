@@ -71,3 +71,16 @@ bool JorvQNTAudioProcessorEditor::clearBlobMotion(const std::array<juce::String,
     repaint();
     return true;
 }
+
+void JorvQNTAudioProcessorEditor::destroyCreaturePanel()
+{
+    if (creaturePanel == nullptr)
+        return;
+    creaturePanel->onCoreFocus = nullptr;
+    creaturePanel->onTargetMask = nullptr;
+    creaturePanel->onPlayReadout = nullptr;
+    creaturePanel->isMotionClearModifierDown = nullptr;
+    creaturePanel->onClearBlobMotion = nullptr;
+    removeChildComponent(creaturePanel.get());
+    creaturePanel.reset();
+}

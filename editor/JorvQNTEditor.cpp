@@ -223,6 +223,10 @@ JorvQNTAudioProcessorEditor::JorvQNTAudioProcessorEditor(juce::AudioProcessor& o
 
 JorvQNTAudioProcessorEditor::~JorvQNTAudioProcessorEditor()
 {
+    // The creature goes first: a gesture it ends on closing still commits its
+    // history step, but must not call back into the readout and overlays,
+    // which are destroyed before it.
+    destroyCreaturePanel();
     // Drags the editor can no longer finish (closed mid-drag) end here, while
     // the handlers they call still have everything they touch.
     mixSlider.releaseDrag();

@@ -645,5 +645,9 @@ private:
     // size, surface, theme, selected tab or the children's plates (EditorPainting.cpp).
     jorv::qnt::ui::OpaquePicture<jorv::qnt::ui::EditorBackdrop> backdropPicture;
 
+    // Playing the creature: on closing, the panel goes before the readout and
+    // overlays its callbacks reach (CreatureCallbacks.cpp).
+    void destroyCreaturePanel();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JorvQNTAudioProcessorEditor)
 };

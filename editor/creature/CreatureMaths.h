@@ -36,4 +36,13 @@ inline float bell(float d, float width) noexcept
     const float r = d / width;
     return std::exp(-r * r);
 }
+
+// The fractional part of a phase in cycles, brought into 0..1; 0 when not finite.
+inline float phaseFraction(float phase) noexcept
+{
+    if (! std::isfinite(phase))
+        return 0.0f;
+    const float f = std::fmod(phase, 1.0f);
+    return f < 0.0f ? f + 1.0f : f;
+}
 } // namespace jorv::qnt::ui::creature

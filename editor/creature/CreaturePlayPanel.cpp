@@ -6,6 +6,7 @@ CreaturePlayPanel::CreaturePlayPanel(jorv::qnt::EditorConnection& connectionToUs
     : source(std::make_unique<jorv::qnt::ui::ConnectionCreatureSource>(connectionToUse))
 {
     millisecondClock = jorv::qnt::systemMillisecondClock;
+    playConnection = &connectionToUse;
     construct();
 }
 

@@ -4,6 +4,7 @@
 #include "editor/creature/CreatureInputSource.h"
 #include "plugin/state/MillisecondClock.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -80,9 +81,9 @@ public:
     // Left for the hover, the tap sculpt, the body gestures and the slime
     // fields; their places in the shell are kept so the timer and the
     // hiding already call them.
-    void endTapSculptGesture() {}
-    void endBodyParameterGesture() {}
-    void clearHover() {}
+    void endTapSculptGesture();
+    void endBodyParameterGesture();
+    void clearHover();
     void initialiseSlimeFields() {}
     void updateSlimeFields(float /*dt*/) {}
 
@@ -163,6 +164,59 @@ public:
     int lastAudioBlockCounter = 0;
     double lastAudioBlockChangeMs = 0.0;
     jorv::qnt::MillisecondClock millisecondClock;
+
+    //==========================================================================
+    // Playing the creature: hit tests, hover and readouts
+    // (CreatureHitTest.cpp, CreatureReadouts.cpp), tap sculpting and the
+    // presses (CreatureSculpt.cpp), body gestures (CreatureBodyGesture.cpp).
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+
+    int tapPeakAt(juce::Point<float> p) const;
+    int bodySideAt(juce::Point<float> p) const;
+    // The outline hit, else the panel half inside the panel, else -1.
+    int resolvedBodySideAt(juce::Point<float> p) const;
+    int bodyControlTargetMaskForSide(int side) const;
+    float readParameterPlainValueForBodySide(juce::StringRef id, float fallback, int side) const;
+    juce::String tapName(int tap) const;
+    juce::String tapReadout(int tap) const;
+    juce::String bodyControlReadout(int side) const;
+    juce::String bodyAxisReadout(const char* axis, juce::StringRef id, float value) const;
+    void updateHover(juce::Point<float> p);
+    // The highlights of a side and, unless the editor shows a message of its
+    // own, its readout, sent as not sticky.
+    void announceBodySide(int side, bool withReadout = true);
+    // The focus, the highlight mask and the readout, in that order, to the editor.
+    void tellEditor(int focus, int mask, const juce::String& text, bool sticky,
+                    const std::array<PlayDropPreview, 2>& previews = noDropPreviews);
+    // The blob target of axis 0..3; "none" without a processor to play.
+    juce::String blobControlTargetId(int axis) const;
+
+    void startTapSculptGesture(int tap);
+    void updateTapSculptGesture(const juce::MouseEvent& e);
+    void startBodyParameterGesture(int side, const juce::MouseEvent& e);
+    void updateBodyParameterGesture(const juce::MouseEvent& e);
+    bool runMotionClearPress(int side);
+    void setParameterPlainValueForBodySide(juce::StringRef id, float value, int side, bool withGesture);
+    float parameterPlainRange(juce::StringRef id, float fallback) const;
+    juce::RangedAudioParameter* findParameter(juce::StringRef id) const;
+    // Feeds the drag glow from a step at `point`; a fine drag aims lower.
+    void feedGestureGlow(juce::Point<float> point, bool fine, float coarseStrength, float fineStrength);
+    void cancelPresses();
+    // The glow, splash and wobble a gesture's end kicks; `l` the tap's lift (0 for a body gesture).
+    void kickReleaseGlow(float l, juce::Point<float> wobblePoint);
+
+    // The two empty previews every readout outside a body gesture carries.
+    static const std::array<PlayDropPreview, 2> noDropPreviews;
+    // What the gestures write through; the editor's connection, or one a test hands in.
+    jorv::qnt::EditorConnection* playConnection = nullptr;
+    juce::Point<float> gestureAnchor, gesturePreviousPoint;
+    float sculptStartPosition = 0.0f, sculptStartLevel = 0.0f, sculptStartPhase = 0.0f, sculptStartAngle = 0.0f;
+    float gestureStartValueX = 0.0f, gestureStartValueY = 0.0f;
 
 private:
     void construct();

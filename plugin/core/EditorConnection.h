@@ -4,6 +4,8 @@
 #include "plugin/modulation/ModulationDisplayBlock.h"
 #include "plugin/taps/TapDisplaySnapshot.h"
 
+#include <juce_core/juce_core.h>
+
 namespace juce
 {
 class AudioProcessorValueTreeState;
@@ -103,5 +105,14 @@ public:
     virtual bool isStandaloneMidiClockTempo() const = 0;
     virtual bool isStandaloneMidiClockRunning() const = 0;
     virtual void storeManualTempoInState(double bpm) = 0;
+
+    // ---- Play view (the creature), playing it: the parameter ids its body
+    // sides' axes play (axis 0 left X, 1 left Y, 2 right X, 3 right Y), and
+    // the description naming the edit in progress, which the creature's tap
+    // sculpts and body gestures set at their start.
+    virtual juce::String getBlobControlTargetId(int axis) const = 0;
+    virtual bool isBlobControlTargetIdValid(juce::StringRef id) const = 0;
+    virtual void setPendingEditDescription(const juce::String& description) = 0;
+    virtual juce::String getPendingEditDescription() const = 0;
 };
 } // namespace jorv::qnt

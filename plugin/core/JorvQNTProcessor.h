@@ -166,6 +166,12 @@ public:
     // All the editor reaches of the plug-in (core/EditorConnection.h).
     jorv::qnt::EditorConnection& getEditorConnection() noexcept { return editorConnection; }
 
+    //==========================================================================
+    // Playing the creature: the name the editor gives the edit in progress,
+    // and whether it has set one. Message thread.
+    juce::String pendingEditDescription;
+    bool pendingEditDescriptionSet = false;
+
 private:
     //==========================================================================
     // 1: undo manager and value-tree state

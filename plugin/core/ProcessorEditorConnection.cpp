@@ -76,4 +76,17 @@ void ProcessorEditorConnection::storeManualTempoInState(double bpm)
     const juce::ScopedLock lock(processor.getStateStore().getStateLock());
     processor.getValueTreeState().state.setProperty(stateid::manualTempoBpmProperty, bpm, nullptr);
 }
+
+// ---- Play view, playing the creature.
+juce::String ProcessorEditorConnection::getBlobControlTargetId(int axis) const { return processor.getAudioEngine().getBlobControlTargetId(axis); }
+bool ProcessorEditorConnection::isBlobControlTargetIdValid(juce::StringRef id) const
+{
+    return processor.getAudioEngine().isBlobControlTargetIdValid(id);
+}
+void ProcessorEditorConnection::setPendingEditDescription(const juce::String& description)
+{
+    processor.pendingEditDescription = description;
+    processor.pendingEditDescriptionSet = true;
+}
+juce::String ProcessorEditorConnection::getPendingEditDescription() const { return processor.pendingEditDescription; }
 } // namespace jorv::qnt

@@ -63,6 +63,12 @@ public:
     bool isStandaloneMidiClockRunning() const override;
     void storeManualTempoInState(double bpm) override;
 
+    // ---- Play view, playing the creature.
+    juce::String getBlobControlTargetId(int axis) const override;
+    bool isBlobControlTargetIdValid(juce::StringRef id) const override;
+    void setPendingEditDescription(const juce::String& description) override;
+    juce::String getPendingEditDescription() const override;
+
 private:
     JorvQNTAudioProcessor& processor;
 };
