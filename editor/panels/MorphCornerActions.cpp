@@ -136,9 +136,9 @@ void JorvQNTEditorTypes::MorphPanel::clearCorner(int corner)
 
 void JorvQNTEditorTypes::MorphPanel::reloadCorner(int corner)
 {
-    auto& corners = connection.getMorphCorners();
     const int i = juce::jlimit(0, 3, corner);
-    if (! corners.morphCornerCaptured[(size_t) i])
+    const auto stored = connection.getMorphCorners().copyMorphCorners();
+    if (! stored.captured[(size_t) i])
     {
         showPanelReadout("XY CORNER " + juce::String(corner + 1) + " EMPTY", false);
         return;
@@ -146,7 +146,7 @@ void JorvQNTEditorTypes::MorphPanel::reloadCorner(int corner)
 
     auto& history = connection.getEditorHistory();
     history.prepareEditorHistoryAction();
-    const auto v = corners.morphCornerValues[(size_t) i];
+    const auto& v = stored.values[(size_t) i];
 
     for (size_t k = 0; k < morphCoreAndSwitchIds.size(); ++k)
         connection.setParameterPlainValue(morphCoreAndSwitchIds[k], v[k], true);

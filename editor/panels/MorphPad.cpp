@@ -291,6 +291,7 @@ void JorvQNTEditorTypes::MorphPanel::visibilityChanged()
 {
     if (isShowing())
     {
+        refreshMotionIndicators();
         startTimer(16);
         return;
     }
@@ -313,5 +314,7 @@ void JorvQNTEditorTypes::MorphPanel::parentHierarchyChanged()
 void JorvQNTEditorTypes::MorphPanel::modifierKeysChanged(const juce::ModifierKeys&)
 {
     updateCornerButtons();
+    // Ctrl+Shift shows the pad's clear crosses; the shell's tick marks only the main view.
+    refreshMotionIndicators();
     repaint();
 }

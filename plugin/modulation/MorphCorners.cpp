@@ -234,3 +234,9 @@ void MorphCorners::storeMorphCorner(int corner, const MorphCapture& values, bool
     }
     writeMorphCornerToState(index, stored, captured);
 }
+
+MorphCornerSet MorphCorners::copyMorphCorners() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return { morphCornerValues, morphCornerCaptured };
+}
