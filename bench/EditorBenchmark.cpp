@@ -23,7 +23,8 @@
 // editor shows moves, and with the six LFOs of the audio benchmark's
 // "modulated" patch moving the core controls, whose modulation ghosts then
 // move on every tick. The LFO page is measured once more with LFO 1 at 32 Hz
-// with interlace and slew, its plane's playhead moving on every tick.
+// with interlace and slew, its plane's playhead moving on every tick, and the
+// XY page once more with Perlin motion drifting its point.
 //
 // jorvqnt_editor_bench [--whole-paint] [seconds per surface, default 5]
 
@@ -247,6 +248,20 @@ int main(int argc, char** argv)
                 parameters.setPlain(id, value);
             notePlease.store(true);
             measure(processor, *editor, window.get(), surfaces[5], seconds);
+
+            // The XY page with four dealt corners blended and Perlin motion
+            // drifting the point: the follower, its trail and the knobs'
+            // overlays move on every tick.
+            std::printf("the XY page, four corners blended, Perlin depth 127 drifting the point:\n");
+            editor->setUiMode(JorvQNTAudioProcessorEditor::deepUiMode, false);
+            editor->setActiveMode(surfaces[4].page, false);
+            editor->morphPanel->randomiseCorners();
+            const std::pair<const char*, float> drifting[] {
+                { "morphActive", 1.0f }, { "morphPerlinDepth", 127.0f }, { "morphPerlinRate", 100.0f }, { "morphPerlinRoughness", 60.0f },
+            };
+            for (const auto& [id, value] : drifting)
+                parameters.setPlain(id, value);
+            measure(processor, *editor, window.get(), surfaces[4], seconds);
         }
     }
 

@@ -12,7 +12,7 @@
 #include "editor/panels/KTrackPanel.h"
 #include "editor/panels/LfoPanel.h"
 #include "editor/panels/MidiControlPanel.h"
-#include "editor/panels/ModulationPages.h"
+#include "editor/panels/MorphPanel.h"
 #include "editor/panels/PresetHelpPanels.h"
 #include "editor/panels/TapRandomPanels.h"
 #include "editor/style/JorvLookAndFeel.h"

@@ -125,11 +125,9 @@ void JorvQNTAudioProcessorEditor::refreshEditorFromProcessorState(bool useRememb
             setSliderFromRaw(connection, *rotary, id);
         const auto x = (float) morph.xRotary.getValue();
         const auto y = (float) morph.yRotary.getValue();
-        morph.pad.position = morph.pad.effectivePosition = { x, y };
-        morph.pad.trail.clear();
-        morph.positionLabel.setText("X " + juce::String(x, 1) + "   Y " + juce::String(y, 1) + "   eff "
-                                        + juce::String(x, 1) + "/" + juce::String(y, 1),
-                                    juce::dontSendNotification);
+        morph.resetPadFollower();
+        morph.basePosition = morph.follower.displayed = { x, y };
+        morph.positionLabel.setText(MorphPanel::positionText({ x, y }, { x, y }), juce::dontSendNotification);
         morph.updateCornerButtons();
         morph.refreshMotionIndicators();
         morph.repaint();

@@ -117,6 +117,8 @@ void JorvQNTAudioProcessorEditor::applyThemePalette()
         envPanel->applyThemeAccents();
     if (kTrackPanel != nullptr)
         kTrackPanel->applyThemeAccents();
+    if (morphPanel != nullptr)
+        morphPanel->applyThemeAccents();
 
     if (themeColoursPanel != nullptr)
         themeColoursPanel->refreshFromPalette();

@@ -4,6 +4,7 @@
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/PageComboStyle.h"
 #include "editor/panels/PageRotaryMotion.h"
+#include "editor/panels/PageRotarySetup.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
 #include "editor/style/Fonts.h"
@@ -181,26 +182,13 @@ void JorvQNTEditorTypes::EnvPanel::configureSlider(TouchPrecisionSlider& slider,
                                                    double defaultValue, const char* parameterId)
 {
     using namespace jorv::qnt::ui;
-    constexpr bool display = true, raw = false;
     configureAdvancedRotaryLabel(label, caption);
     label.onTextChange = [&slider, &label] { setAdvancedSliderFromLabel(slider, label); };
     addAndMakeVisible(label);
 
-    slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setRotaryParameters(juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
-    slider.setMouseDragSensitivity(260);
-    slider.setVelocityModeParameters(1.0, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
+    stylePageRotary(slider, defaultValue);
     slider.mouseDownInterceptor = pageRotaryMotionInterceptor(*this, connection, parameterId, slider,
                                                               [this] { refreshMotionIndicators(); });
-    slider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-    slider.setNumDecimalPlacesToDisplay(2);
-    slider.setDoubleClickReturnValue(true, defaultValue, juce::ModifierKeys::altModifier);
-    setPaletteColour(slider, juce::Slider::rotarySliderFillColourId, ColourSlot::linkedBlob, raw);
-    setPaletteColour(slider, juce::Slider::rotarySliderOutlineColourId, ColourSlot::text, display, 0x1f);
-    setPaletteColour(slider, juce::Slider::thumbColourId, ColourSlot::text, display);
-    setPaletteColour(slider, juce::Slider::textBoxTextColourId, ColourSlot::text, display);
-    slider.setColour(juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-    slider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     configureRotaryFace(slider, caption, defaultValue, false, false);
     slider.setColour(juce::Slider::rotarySliderFillColourId, coreAccentForLabel(caption));
 

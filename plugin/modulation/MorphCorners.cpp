@@ -221,3 +221,22 @@ void MorphCorners::copyMorphCornersForBlock(BlockContext& block) noexcept
     const bool anyCaptured = std::find(audioMorphCorners.captured.begin(), audioMorphCorners.captured.end(), true) != audioMorphCorners.captured.end();
     block.morphCornersCopied = std::isfinite(active) && active >= 0.5f && anyCaptured;
 }
+
+void MorphCorners::storeMorphCorner(int corner, const MorphCapture& values, bool captured)
+{
+    const int index = juce::jlimit(0, numMorphCorners - 1, corner);
+    const auto stored = finiteCopy(values);
+    {
+        const juce::ScopedLock lock(stateLock);
+        morphCornerValues[(size_t) index] = stored;
+        morphCornerCaptured[(size_t) index] = captured;
+        publishMorphCorners();
+    }
+    writeMorphCornerToState(index, stored, captured);
+}
+
+MorphCornerSet MorphCorners::copyMorphCorners() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return { morphCornerValues, morphCornerCaptured };
+}

@@ -54,6 +54,14 @@ public:
     // Hands the two arrays to the audio thread; called by every writer above.
     void publishMorphCorners();
 
+    // The XY page's corner write (capture, random deal, reset): the corner's
+    // values (non-finite as 0) and flag under the state lock, handed to the
+    // audio thread as one publication, then its node of the subtree.
+    void storeMorphCorner(int corner, const MorphCapture& values, bool captured);
+    // The four corners and their flags as they stand, copied under the state
+    // lock (a host may restore state on another thread meanwhile).
+    MorphCornerSet copyMorphCorners() const;
+
     // Block start, audio thread: the corners the blend reads this block
     // (block.morphCorners) and block.morphCornersCopied.
     void copyMorphCornersForBlock(BlockContext& block) noexcept;

@@ -88,6 +88,9 @@ public:
     void randomiseCustomTapMap(bool openUndoTransaction, juce::Random* random, bool split);
     // Returns the description of what was generated, for the tap page's readout.
     juce::String generateCustomTapRecipe(CustomTapRecipe recipe, bool openUndoTransaction, juce::Random* random);
+    // The whole map replaced by `map` (its values pass the map's rules), in
+    // one write frame: the XY page's reload of a corner into the patch.
+    void replaceCustomTapMap(const CustomTapSnapshot& map);
 
 private:
     class WriteScope;

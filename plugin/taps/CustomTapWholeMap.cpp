@@ -72,3 +72,8 @@ juce::String jorv::qnt::CustomTapMap::generateCustomTapRecipe(CustomTapRecipe re
     writeWholeCustomTapMap(generated.map);
     return generated.description;
 }
+
+void jorv::qnt::CustomTapMap::replaceCustomTapMap(const CustomTapSnapshot& map)
+{
+    writeWholeCustomTapMap(map);
+}
