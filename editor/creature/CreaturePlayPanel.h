@@ -2,6 +2,7 @@
 
 #include "editor/creature/CreatureExpression.h"
 #include "editor/creature/CreatureInputSource.h"
+#include "editor/creature/CreatureSlimeField.h"
 #include "plugin/state/MillisecondClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +15,7 @@ namespace jorv::qnt::ui::creature
 {
 struct OutlineFrame;
 struct OutlineSide;
+struct PeakSideLook;
 } // namespace jorv::qnt::ui::creature
 
 // The play surface: the chorus drawn as a creature with two soft body sides,
@@ -83,8 +85,8 @@ public:
     void endTapSculptGesture() {}
     void endBodyParameterGesture() {}
     void clearHover() {}
-    void initialiseSlimeFields() {}
-    void updateSlimeFields(float /*dt*/) {}
+    void initialiseSlimeFields();
+    void updateSlimeFields(float dt);
 
     // Timer (CreatureTimer.cpp).
     void wakeAnimation();
@@ -174,5 +176,18 @@ private:
     juce::Image backgroundCache;
     std::array<juce::uint32, 10> backgroundCacheKey {};
 
+public:
+    //==========================================================================
+    // The slime fields (CreatureSlimeField.cpp, CreatureSlimeDrawing.cpp) and
+    // the tap peaks with the focus marker (CreatureTapPeaks.cpp).
+    void drawSlimeField(juce::Graphics& g, int side, juce::Rectangle<float> sideBounds, juce::Point<float> bodyCentre, juce::Colour bodyColour,
+                        float opacity, float textGlaze, float linkedGlaze, float swayPhase);
+    void drawTapPeaks(juce::Graphics& g, int side, const jorv::qnt::ui::creature::PeakSideLook& look) const;
+    void drawTapFocusMarker(juce::Graphics& g, int side, const jorv::qnt::ui::creature::PeakSideLook& look) const;
+
+    bool slimeFieldsInitialised = false;
+    std::array<SlimeField, 2> slimeFields {};
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CreaturePlayPanel)
 };
