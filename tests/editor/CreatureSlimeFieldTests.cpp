@@ -248,6 +248,42 @@ TEST_F(SlimeFieldTest, AFreshOutlineSeedsTheTrailAndRestartsTheShape)
     EXPECT_TRUE(f.trailReady);
 }
 
+// The trail follows a moved outline part of the way, remembers how far it
+// lagged, and the mean lag becomes the drift. Speed, energy, agitation and
+// peaks all 0: follow = (1.1 - 0.34 damping) x 1.65 x dt, damping having
+// moved from 0.5 towards 0.88 by 1.7 x dt first.
+TEST_F(SlimeFieldTest, TheTrailFollowsTheOutlineLate)
+{
+    auto& p = makePanel();
+    noPeaks();
+    p.levelEnergy = p.transientKick = 0.0f;
+    setControls({});
+    setEllipse({ 200.0f, 200.0f }, 100.0f, 60.0f, 0.0f);
+    p.updateSlimeFields(tick);
+    p.updateSlimeFields(tick);
+    auto& f = p.slimeFields[0];
+    ASSERT_TRUE(f.trailReady);
+    const auto before = f.trail;
+    f.energy = f.agitation = 0.0f;
+    f.damping = 0.5f;
+    f.drift = {};
+    f.trailEnergy.fill(0.0f);
+    setEllipse({ 206.0f, 200.0f }, 100.0f, 60.0f, 0.0f);
+    p.updateSlimeFields(tick);
+
+    const float damping = 0.5f + (0.88f - 0.5f) * 1.7f / 60.0f;
+    const float follow = (1.1f - 0.34f * damping) * 1.65f / 60.0f;
+    const float lag = 6.0f / 200.0f; // in the side's smaller dimension
+    for (size_t i = 0; i < f.trail.size(); ++i)
+    {
+        ASSERT_NEAR(f.trail[i].x, before[i].x + follow * 6.0f, 1.0e-3f) << i;
+        ASSERT_NEAR(f.trail[i].y, before[i].y, 1.0e-3f) << i;
+        ASSERT_NEAR(f.trailEnergy[i], 0.45f * lag, 1.0e-5f) << i;
+    }
+    EXPECT_NEAR(f.drift.x, lag * 4.0f / 60.0f, 1.0e-6f);
+    EXPECT_NEAR(f.drift.y, 0.0f, 1.0e-6f);
+}
+
 // An axis has no direction: a turn of slightly more than a quarter is read as
 // slightly less than a quarter the other way, and one step moves the twist
 // only part of the way.
