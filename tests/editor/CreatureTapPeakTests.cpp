@@ -342,25 +342,7 @@ TEST_F(TapPeakDrawing, TheMarkerStaysOnItsTapsSide)
 }
 
 //==============================================================================
-class TapPeakPicture : public TapPeakDrawing
-{
-protected:
-    juce::Image render()
-    {
-        juce::Image image(juce::Image::ARGB, 660, 460, true);
-        juce::Graphics g(image);
-        panel->paintEntireComponent(g, true);
-        return image;
-    }
-
-    static void setBlobs(juce::Colour left, juce::Colour right)
-    {
-        auto palette = ui::defaultThemePalette;
-        ui::colourForSlot(palette, ui::ColourSlot::leftBlob) = left;
-        ui::colourForSlot(palette, ui::ColourSlot::rightBlob) = right;
-        ui::setCurrentPalette(palette);
-    }
-};
+using TapPeakPicture = TapPeakDrawing;
 
 // The pictures a person looks at, at a fixed clock.
 TEST_F(TapPeakPicture, PicturesOfThePeaks)
@@ -400,7 +382,7 @@ TEST_F(TapPeakPicture, PicturesOfThePeaks)
         ASSERT_GE(tap, 0) << c.name;
         c.setPanel(p, tap);
         p.visualAccessibilityMode = c.visualAccess;
-        EXPECT_TRUE(writePng(render(), folder.getChildFile(juce::String(c.name) + ".png")));
+        EXPECT_TRUE(writePng(renderPanel(), folder.getChildFile(juce::String(c.name) + ".png")));
     }
 
     // A muted peak does not come out of the geometry by itself: its flag is
@@ -426,7 +408,7 @@ TEST_F(TapPeakPicture, PicturesOfThePeaks)
 // left peak makes it bluer than it was.
 TEST_F(TapPeakPicture, AHoveredLeftPeakTakesTheRightBlobsColour)
 {
-    setBlobs(juce::Colour(0xffff0000), juce::Colour(0xff0000ff));
+    setBlobColours(juce::Colour(0xffff0000), juce::Colour(0xff0000ff));
     auto& p = build();
     const int tap = firstPeakOn(0);
     ASSERT_GE(tap, 0);
@@ -435,11 +417,11 @@ TEST_F(TapPeakPicture, AHoveredLeftPeakTakesTheRightBlobsColour)
         const auto& peak = p.tapPeaks[(size_t) tap];
         return peak.peakPoint + (peak.bodyCentre - peak.peakPoint) * (8.0f / std::max(8.0f, peak.peakPoint.getDistanceFrom(peak.bodyCentre)));
     };
-    const auto plain = render();
+    const auto plain = renderPanel();
     const auto plainAt = probe();
     p.hoverTapIndex = tap;
     p.hoverBodySide = 0;
-    const auto hovered = render();
+    const auto hovered = renderPanel();
     const auto hoveredAt = probe();
     const auto before = plain.getPixelAt(juce::roundToInt(plainAt.x), juce::roundToInt(plainAt.y));
     const auto after = hovered.getPixelAt(juce::roundToInt(hoveredAt.x), juce::roundToInt(hoveredAt.y));
