@@ -19,7 +19,7 @@
 
 #include "bench/BenchmarkConfigurations.h"
 #include "editor/JorvQNTEditor.h"
-#include "editor/creature/CreatureTapPeaks.h"
+#include "editor/creature/CreatureTapPaint.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include <juce_events/juce_events.h>

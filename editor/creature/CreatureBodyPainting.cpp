@@ -2,7 +2,7 @@
 #include "editor/creature/CreatureGradients.h"
 #include "editor/creature/CreatureMaths.h"
 #include "editor/creature/CreaturePlayPanel.h"
-#include "editor/creature/CreatureTapPeaks.h"
+#include "editor/creature/CreatureTapPaint.h"
 #include "editor/style/Fonts.h"
 
 // One body side: the translucent body with its glows and rims, hued by the

@@ -79,14 +79,11 @@ public:
     void drawCreature(juce::Graphics& g, int side);
     juce::Colour toneColour(int side, float alpha) const;
 
-    // Left for the hover, the tap sculpt, the body gestures and the slime
-    // fields; their places in the shell are kept so the timer and the
-    // hiding already call them.
+    // Left for the hover, the tap sculpt and the body gestures; their places
+    // in the shell are kept so the timer and the hiding already call them.
     void endTapSculptGesture() {}
     void endBodyParameterGesture() {}
     void clearHover() {}
-    void initialiseSlimeFields();
-    void updateSlimeFields(float dt);
 
     // Timer (CreatureTimer.cpp).
     void wakeAnimation();
@@ -179,7 +176,10 @@ private:
 public:
     //==========================================================================
     // The slime fields (CreatureSlimeField.cpp, CreatureSlimeDrawing.cpp) and
-    // the tap peaks with the focus marker (CreatureTapPeaks.cpp).
+    // the tap peaks with the focus marker (CreatureTapPeaks.cpp). The
+    // constructor seeds the fields and the timer steps them after each refresh.
+    void initialiseSlimeFields();
+    void updateSlimeFields(float dt);
     void drawSlimeField(juce::Graphics& g, int side, juce::Rectangle<float> sideBounds, juce::Point<float> bodyCentre, juce::Colour bodyColour,
                         float opacity, float textGlaze, float linkedGlaze, float swayPhase);
     void drawTapPeaks(juce::Graphics& g, int side, const jorv::qnt::ui::creature::PeakSideLook& look) const;

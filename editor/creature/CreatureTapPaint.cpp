@@ -1,6 +1,6 @@
 #include "editor/creature/CreatureColours.h"
 #include "editor/creature/CreatureMaths.h"
-#include "editor/creature/CreatureTapPeaks.h"
+#include "editor/creature/CreatureTapPaint.h"
 #include "editor/style/DisplayPalette.h"
 
 // The tap peaks' colour rules and emphasis, apart from any drawing so that

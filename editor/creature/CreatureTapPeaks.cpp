@@ -2,7 +2,7 @@
 #include "editor/creature/CreatureGradients.h"
 #include "editor/creature/CreatureMaths.h"
 #include "editor/creature/CreaturePlayPanel.h"
-#include "editor/creature/CreatureTapPeaks.h"
+#include "editor/creature/CreatureTapPaint.h"
 
 // The tap peaks of one body side: glowing leaf-shaped spikes that sway, swell
 // when touched and take the tint of the side's filters, all clipped to the

@@ -1,4 +1,4 @@
-#include "editor/creature/CreatureTapPeaks.h"
+#include "editor/creature/CreatureTapPaint.h"
 #include "editor/style/DisplayPalette.h"
 #include "support/CreatureFixture.h"
 #include "support/RenderProbes.h"
