@@ -19,6 +19,7 @@
 
 #include "bench/BenchmarkConfigurations.h"
 #include "editor/JorvQNTEditor.h"
+#include "editor/creature/CreatureTapPaint.h"
 #include "plugin/core/JorvQNTProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -170,6 +171,37 @@ int main(int argc, char** argv)
                     panel.rebuildModel(panel.getLocalBounds().toFloat().reduced(1.0f));
                     panel.drawCreature(g, side);
                 });
+            // The slime and the tap peaks of each side alone, less the model's
+            // rebuild they stand on; the peaks with their side pointed at,
+            // as a resting patch with open filters shows none.
+            const auto rebuild = [&] { panel.rebuildModel(panel.getLocalBounds().toFloat().reduced(1.0f)); };
+            const double rebuildOnly = millisecondsPerFrame(frames, [&](int i) {
+                step(i);
+                rebuild();
+            });
+            std::array<double, 2> slime {}, peaks {};
+            for (int side = 0; side < 2; ++side)
+            {
+                const auto s = (size_t) side;
+                slime[s] = millisecondsPerFrame(frames, [&](int i) {
+                    step(i);
+                    juce::Graphics g(panelImage);
+                    rebuild();
+                    panel.drawSlimeField(g, side, panel.bodyBounds[s], panel.bodyCentres[s], panel.toneColour(side, 0.8f), 0.9f, 0.2f, 0.2f, 0.5f);
+                }) - rebuildOnly;
+                jorv::qnt::ui::creature::PeakSideLook look;
+                look.body = panel.toneColour(side, 0.8f);
+                look.opacity = 0.9f;
+                look.phase = panel.animationTime;
+                panel.hoverBodySide = side;
+                peaks[s] = millisecondsPerFrame(frames, [&](int i) {
+                    step(i);
+                    juce::Graphics g(panelImage);
+                    rebuild();
+                    panel.drawTapPeaks(g, side, look);
+                }) - rebuildOnly;
+                panel.hoverBodySide = -1;
+            }
             const double plateCopy = millisecondsPerFrame(frames, [&](int) {
                 juce::Graphics g(panelImage);
                 g.drawImageAt(plate, 0, 0);
@@ -190,6 +222,8 @@ int main(int argc, char** argv)
             std::printf("  panel %d x %d     %6.2f\n", W, H, wholePanel);
             std::printf("    left body        %6.2f\n", bodies[0]);
             std::printf("    right body       %6.2f\n", bodies[1]);
+            std::printf("      slime          %6.2f / %.2f   (left / right, inside the bodies)\n", slime[0], slime[1]);
+            std::printf("      peaks, pointed %6.2f / %.2f   (left / right, each side pointed at)\n", peaks[0], peaks[1]);
             std::printf("    plate image copy %6.2f\n", plateCopy);
             std::printf("    the rest         %6.2f   (flow lines, motes, frame, the model's rebuild)\n", wholePanel - bodies[0] - bodies[1] - plateCopy);
             std::printf("  editor, panel area %6.2f   (the editor behind the panel: %.2f)\n", editorBehindPanel, editorBehindPanel - wholePanel);

@@ -17,17 +17,6 @@ using jorv::qnt::ui::ColourSlot;
 
 namespace
 {
-// The creature view's integer hash, as a float in [0, 1).
-float hash01(std::uint32_t x) noexcept
-{
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return (float) (x & 0xFFFFFFu) / 16777216.0f;
-}
-
 // Each byte scaled by 1/1.16 and truncated; alpha kept.
 juce::Colour deepened(juce::Colour c) noexcept
 {

@@ -1,41 +1,17 @@
 #include "editor/creature/CreatureColours.h"
+#include "editor/creature/CreatureGradients.h"
 #include "editor/creature/CreatureMaths.h"
 #include "editor/creature/CreaturePlayPanel.h"
+#include "editor/creature/CreatureTapPaint.h"
 #include "editor/style/Fonts.h"
 
 // One body side: the translucent body with its glows and rims, hued by the
-// theme's blob colour of the side and shaded by the shared filters. The tap
-// peaks, the focus marker and the slime field have their places in the layer
-// order below and are drawn by their own code once it exists.
+// theme's blob colour of the side and shaded by the shared filters. The slime
+// field, the tap peaks and the focus marker are drawn by their own code at
+// their places in the layer order below.
 
 using namespace jorv::qnt::ui::creature;
 using jorv::qnt::ui::ColourSlot;
-
-namespace
-{
-juce::ColourGradient radial(juce::Point<float> centre, juce::Point<float> edge)
-{
-    juce::ColourGradient gradient;
-    gradient.point1 = centre;
-    gradient.point2 = edge;
-    gradient.isRadial = true;
-    return gradient;
-}
-
-juce::ColourGradient linear(juce::Point<float> from, juce::Point<float> to)
-{
-    juce::ColourGradient gradient;
-    gradient.point1 = from;
-    gradient.point2 = to;
-    gradient.isRadial = false;
-    return gradient;
-}
-
-juce::PathStrokeType roundStroke(float thickness)
-{
-    return juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
-} // namespace
 
 juce::Colour CreaturePlayPanel::toneColour(int side, float alpha) const
 {
@@ -61,7 +37,7 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     const auto ink = displayColour(ColourSlot::inkDetail);
     const auto linked = rawColour(ColourSlot::linkedBlob);
 
-    const float D = unitOfPlain(V[1]), MIX = unitOfPlain(V[3]), FB = unitOfPlain(V[4]);
+    const float D = unitOfPlain(V[1]), SPD = unitOfPlain(V[2]), MIX = unitOfPlain(V[3]), FB = unitOfPlain(V[4]);
     const float LP = unitOfPlain(V[6]), HP = unitOfPlain(V[7]), IF = unitOfPlain(V[8]), IHP = unitOfPlain(V[10]);
     const float Mc = std::pow(MIX, 0.72f);
     const float kA = va ? 0.58f : 1.0f, kB = va ? 0.56f : 1.0f;
@@ -72,6 +48,7 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     const float Lo = clampUnit(0.35f * lowBandLevel + lowG);
     const float Hi = clampUnit(0.35f * highBandLevel + highG);
     const float A = clampUnit(0.26f + 0.7f * Mc + 0.065f * act);
+    const float phase = (0.13f + 0.1f * SPD + 0.035f * D) * animationTime;
     const float dirX = s == 0 ? -1.0f : 1.0f;
     const float bw = bounds.getWidth(), bh = bounds.getHeight();
     const float w = std::max(1.0f, bw), h = std::max(1.0f, bh);
@@ -120,7 +97,8 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
         g.fillEllipse(ec.x - ew / 2.0f, ec.y - eh / 2.0f, ew, eh);
     }
 
-    // 5: the slime field is drawn here once it exists.
+    // 5: slime field.
+    drawSlimeField(g, side, bounds, C, B, A, Hi, Lo, phase + 1.67f * (float) s);
 
     // 6: sheen.
     {
@@ -168,7 +146,17 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     g.setColour(atAlpha(text, A * (0.14f * LP + (va ? 0.16f : 0.08f))));
     g.strokePath(outline, roundStroke(1.4f * MIX + (va ? 1.8f : 1.1f)));
 
-    // 11, 12: the side's tap peaks and the focus marker are drawn here once they exist.
+    // 11, 12: the side's tap peaks, then the marker of the sculpted or hovered tap.
+    PeakSideLook look;
+    look.body = B;
+    look.opacity = A;
+    look.mixCurve = Mc;
+    look.feedback = FB;
+    look.phase = phase;
+    look.visualAccess = va;
+    look.filter = makeTapFilterPaintState(LP, HP, FB, Mc);
+    drawTapPeaks(g, side, look);
+    drawTapFocusMarker(g, side, look);
 
     // 13: the side letter, centred under the body.
     const auto letterColour = rawColour(s == 0 ? ColourSlot::leftBlob : ColourSlot::rightBlob).interpolatedWith(text, 0.34f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // The small functions the creature's shape and followers are written in.
 namespace jorv::qnt::ui::creature
@@ -29,6 +30,18 @@ inline float angularDistance(float a, float b) noexcept
     if (d > pi)
         d = twoPi - d;
     return d;
+}
+
+// The creature view's integer hash, as a float in [0, 1): the background's
+// motes and the slime fields' seeds come from it, so every panel starts alike.
+inline float hash01(std::uint32_t x) noexcept
+{
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return (float) (x & 0xFFFFFFu) / 16777216.0f;
 }
 
 inline float bell(float d, float width) noexcept

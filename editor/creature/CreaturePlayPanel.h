@@ -2,6 +2,7 @@
 
 #include "editor/creature/CreatureExpression.h"
 #include "editor/creature/CreatureInputSource.h"
+#include "editor/creature/CreatureSlimeField.h"
 #include "plugin/state/MillisecondClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,6 +16,7 @@ namespace jorv::qnt::ui::creature
 {
 struct OutlineFrame;
 struct OutlineSide;
+struct PeakSideLook;
 } // namespace jorv::qnt::ui::creature
 
 // The play surface: the chorus drawn as a creature with two soft body sides,
@@ -78,14 +80,11 @@ public:
     void drawCreature(juce::Graphics& g, int side);
     juce::Colour toneColour(int side, float alpha) const;
 
-    // Left for the hover, the tap sculpt, the body gestures and the slime
-    // fields; their places in the shell are kept so the timer and the
-    // hiding already call them.
+    // The ends of the hover, the tap sculpt and the body gestures, which the
+    // timer and the hiding call.
     void endTapSculptGesture();
     void endBodyParameterGesture();
     void clearHover();
-    void initialiseSlimeFields() {}
-    void updateSlimeFields(float /*dt*/) {}
 
     // Timer (CreatureTimer.cpp).
     void wakeAnimation();
@@ -228,5 +227,21 @@ private:
     juce::Image backgroundCache;
     std::array<juce::uint32, 10> backgroundCacheKey {};
 
+public:
+    //==========================================================================
+    // The slime fields (CreatureSlimeField.cpp, CreatureSlimeDrawing.cpp) and
+    // the tap peaks with the focus marker (CreatureTapPeaks.cpp). The
+    // constructor seeds the fields and the timer steps them after each refresh.
+    void initialiseSlimeFields();
+    void updateSlimeFields(float dt);
+    void drawSlimeField(juce::Graphics& g, int side, juce::Rectangle<float> sideBounds, juce::Point<float> bodyCentre, juce::Colour bodyColour,
+                        float opacity, float textGlaze, float linkedGlaze, float swayPhase);
+    void drawTapPeaks(juce::Graphics& g, int side, const jorv::qnt::ui::creature::PeakSideLook& look) const;
+    void drawTapFocusMarker(juce::Graphics& g, int side, const jorv::qnt::ui::creature::PeakSideLook& look) const;
+
+    bool slimeFieldsInitialised = false;
+    std::array<SlimeField, 2> slimeFields {};
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CreaturePlayPanel)
 };

@@ -8,14 +8,7 @@ namespace
 class CreaturePicture : public CreatureTest
 {
 protected:
-    juce::Image render()
-    {
-        panel->setSize(660, 460);
-        juce::Image image(juce::Image::ARGB, 660, 460, true);
-        juce::Graphics g(image);
-        panel->paintEntireComponent(g, true);
-        return image;
-    }
+    juce::Image render() { return renderPanel(); }
 
     juce::Colour at(const juce::Image& image, juce::Point<float> p) const { return image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y)); }
 
@@ -26,14 +19,6 @@ protected:
                 if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
                     return false;
         return true;
-    }
-
-    static void setBlobs(juce::Colour left, juce::Colour right)
-    {
-        auto palette = ui::defaultThemePalette;
-        ui::colourForSlot(palette, ui::ColourSlot::leftBlob) = left;
-        ui::colourForSlot(palette, ui::ColourSlot::rightBlob) = right;
-        ui::setCurrentPalette(palette);
     }
 };
 
@@ -68,7 +53,7 @@ TEST_F(CreaturePicture, PicturesOfTheCreature)
 // mirror swaps where they stand; a hue change shows at the next paint.
 TEST_F(CreaturePicture, EachBodyTakesTheHueOfItsSidesBlobColour)
 {
-    setBlobs(juce::Colour(0xFFFF0000), juce::Colour(0xFF0000FF));
+    setBlobColours(juce::Colour(0xFFFF0000), juce::Colour(0xFF0000FF));
     auto& p = makePanel();
     auto image = render();
     const auto leftSpot = p.bodyCentres[0], rightSpot = p.bodyCentres[1];
@@ -84,7 +69,7 @@ TEST_F(CreaturePicture, EachBodyTakesTheHueOfItsSidesBlobColour)
 
     source->mirrored = false;
     p.refreshFromProcessor();
-    setBlobs(juce::Colour(0xFF00FF00), juce::Colour(0xFF0000FF));
+    setBlobColours(juce::Colour(0xFF00FF00), juce::Colour(0xFF0000FF));
     image = render();
     EXPECT_GT(at(image, leftSpot).getGreen(), at(image, leftSpot).getRed());
     EXPECT_GT(at(image, leftSpot).getGreen(), at(image, leftSpot).getBlue());

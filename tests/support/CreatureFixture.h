@@ -114,6 +114,25 @@ protected:
         }
     }
 
+    // The panel painted whole at 660 x 460, as a person sees it.
+    juce::Image renderPanel()
+    {
+        panel->setSize(660, 460);
+        juce::Image image(juce::Image::ARGB, 660, 460, true);
+        juce::Graphics g(image);
+        panel->paintEntireComponent(g, true);
+        return image;
+    }
+
+    // The user's palette with these two blob colours (restored after the test).
+    static void setBlobColours(juce::Colour left, juce::Colour right)
+    {
+        auto palette = ui::defaultThemePalette;
+        ui::colourForSlot(palette, ui::ColourSlot::leftBlob) = left;
+        ui::colourForSlot(palette, ui::ColourSlot::rightBlob) = right;
+        ui::setCurrentPalette(palette);
+    }
+
     ThemePaletteRestorer paletteRestorer;
     double nowMs = 50000.0;
     std::unique_ptr<FakeCreatureSource> initialSource { std::make_unique<FakeCreatureSource>() };
