@@ -249,18 +249,25 @@ int main(int argc, char** argv)
             notePlease.store(true);
             measure(processor, *editor, window.get(), surfaces[5], seconds);
 
-            // The XY page with four dealt corners blended and Perlin motion
-            // drifting the point: the follower, its trail and the knobs'
-            // overlays move on every tick.
-            std::printf("the XY page, four corners blended, Perlin depth 127 drifting the point:\n");
+            // The XY page with Perlin motion drifting the point, the LFOs
+            // stopped: the follower, its trail, the position label and the X
+            // and Y knobs' overlays move on every tick. Then the same with four
+            // dealt corners blended, where the drift also moves the main
+            // view's controls and their modulation ghosts.
+            std::printf("the XY page, Perlin depth 127 drifting the point, LFOs stopped; then with four corners blended:\n");
             editor->setUiMode(JorvQNTAudioProcessorEditor::deepUiMode, false);
             editor->setActiveMode(surfaces[4].page, false);
-            editor->morphPanel->randomiseCorners();
+            for (int n = 1; n <= 6; ++n)
+                parameters.setPlain(("lfo" + juce::String(n) + "Page").toRawUTF8(), 0.0f);
             const std::pair<const char*, float> drifting[] {
-                { "morphActive", 1.0f }, { "morphPerlinDepth", 127.0f }, { "morphPerlinRate", 100.0f }, { "morphPerlinRoughness", 60.0f },
+                { "morphPerlinDepth", 127.0f }, { "morphPerlinRate", 100.0f }, { "morphPerlinRoughness", 60.0f },
             };
             for (const auto& [id, value] : drifting)
                 parameters.setPlain(id, value);
+            measure(processor, *editor, window.get(), surfaces[4], seconds);
+            editor->morphPanel->randomiseCorners();
+            parameters.setPlain("morphActive", 1.0f);
+            parameters.setPlain("morphPerlinDepth", 127.0f); // RND leaves it off
             measure(processor, *editor, window.get(), surfaces[4], seconds);
         }
     }

@@ -273,18 +273,9 @@ void JorvQNTEditorTypes::MorphPanel::timerCallback()
     }
     updateDisplayedEffectivePosition(target.x, target.y);
     advanceTrail();
-
-    positionLabel.setText(positionText(basePosition, follower.displayed), juce::dontSendNotification);
     updateCornerButtons();
-
-    // The buttons and the label repaint themselves when they change; the pad
-    // area only when something it draws moved.
-    const auto key = padKey();
-    if (! std::exchange(padKeyNoted, true) || key != drawnPadKey)
-    {
-        drawnPadKey = key;
-        repaint(padArea());
-    }
+    // The label and the pad are drawn on the editor's tick (repaintWhatChanged),
+    // so the point's motion costs one frame per editor tick, not two.
 }
 
 void JorvQNTEditorTypes::MorphPanel::visibilityChanged()

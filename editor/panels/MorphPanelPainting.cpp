@@ -59,8 +59,12 @@ void JorvQNTEditorTypes::MorphPanel::paint(juce::Graphics& g)
 
     const auto knobs = rotaries();
     const auto labels = captions();
+    // A tick repaints the pad or one knob: groups outside the clip are skipped.
     for (size_t k = 0; k < knobs.size(); ++k)
-        drawAdvancedKnobGroup(g, *labels[k], *knobs[k]);
+        if (g.clipRegionIntersects(labels[k]->getBounds().getUnion(knobs[k]->getBounds()).expanded(4)))
+            drawAdvancedKnobGroup(g, *labels[k], *knobs[k]);
+    if (! g.clipRegionIntersects(padArea()))
+        return;
 
     const auto padInt = padBounds();
     const auto pad = padInt.toFloat();
@@ -196,6 +200,8 @@ void JorvQNTEditorTypes::MorphPanel::paintOverChildren(juce::Graphics& g)
     for (size_t k = 0; k < knobs.size(); ++k)
     {
         const auto& knob = *knobs[k];
+        if (! g.clipRegionIntersects(knob.getBounds().expanded(6)))
+            continue;
         jorv::qnt::ui::drawPixelModulationForComponent(g, knob, snapshot.xyBase[k], snapshot.xyModulated[k], (float) knob.getMinimum(),
                                                        (float) knob.getMaximum(), jorv::qnt::ui::lfoBlue, visualAccessibilityMode, -1);
     }
@@ -271,6 +277,15 @@ std::array<float, 14> JorvQNTEditorTypes::MorphPanel::knobKey() const
 
 void JorvQNTEditorTypes::MorphPanel::repaintWhatChanged()
 {
+    // The pad and the label show where the page's own 16 ms tick has moved
+    // the point; the label repaints itself when its text changes.
+    positionLabel.setText(positionText(basePosition, follower.displayed), juce::dontSendNotification);
+    if (const auto key = padKey(); ! std::exchange(padKeyNoted, true) || key != drawnPadKey)
+    {
+        drawnPadKey = key;
+        repaint(padArea());
+    }
+
     const auto overlays = overlayKeys(connection.readModulationDisplayBlock());
     const auto knobs = knobKey();
     // Noted when asked for, so the ticks until the paint comes ask for no second one.

@@ -200,6 +200,10 @@ void drawPixelModulationForComponent(juce::Graphics& g, const juce::Component& c
     if (component.getWidth() <= 0 || component.getHeight() <= 0
         || ! modulationGhostShows(baseValue, modulatedValue, rangeMinimum, rangeMaximum))
         return;
+    // A repaint elsewhere (a page's pad, a label) leaves this control's overlay
+    // alone: building its paths against that clip is most of such a paint's cost.
+    if (! g.clipRegionIntersects(component.getBounds().expanded(24)))
+        return;
 
     const float R = rangeMaximum - rangeMinimum;
     Change change;

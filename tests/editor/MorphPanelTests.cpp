@@ -467,7 +467,27 @@ TEST_F(MorphPanelTest, WithoutASnapshotThePointSettlesOnTheKnobsAndTheLabelSaysS
             p.timerCallback();
         EXPECT_EQ(p.basePosition, juce::Point<float>(63.5f, 63.5f));
         EXPECT_EQ(p.follower.displayed, p.basePosition);
+        p.repaintWhatChanged(); // the editor's tick shows where the page's ticks left the point
         EXPECT_EQ(p.positionLabel.getText(), "X 63.5   Y 63.5   eff 63.5/63.5");
+    }
+}
+
+TEST_F(MorphPanelTest, AWholeStateRefreshPutsThePointOnTheKnobsAndEmptiesTheTrailInBothLocales)
+{
+    auto& p = shownPage();
+    for (const auto locale : { ProcessLocale::classic, ProcessLocale::decimalComma })
+    {
+        const ScopedProcessLocale scoped(locale);
+        ASSERT_TRUE(locale == ProcessLocale::classic || ! scoped.activeName().empty());
+        p.trail[3] = { 100.0f, 100.0f, 0.7f };
+        p.follower.displayed = { 5.0f, 5.0f };
+        set("morphX", 12.0f);
+        set("morphY", 100.5f);
+        editor->refreshEditorFromProcessorState(false);
+        EXPECT_EQ(p.basePosition, juce::Point<float>(12.0f, 100.5f));
+        EXPECT_EQ(p.follower.displayed, p.basePosition);
+        EXPECT_EQ(std::count_if(p.trail.begin(), p.trail.end(), [](const auto& t) { return t.alpha > 0.0f; }), 0);
+        EXPECT_EQ(p.positionLabel.getText(), "X 12.0   Y 100.5   eff 12.0/100.5");
     }
 }
 
