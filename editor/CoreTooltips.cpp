@@ -82,7 +82,7 @@ void JorvQNTAudioProcessorEditor::updateCoreTooltips()
                 sidePadTooltip(1, 1, oneDecimal, jorv::qnt::describeDepth(value(depthSlider), value(delaySlider))));
     setTooltips({ &speedPad, &speedSlider, &speedCaption },
                 sidePadTooltip(2, 2, sliderText(speedSlider), jorv::qnt::describeChorusSpeed(value(speedSlider), tempo, synced)));
-    const bool tamed = feedbackTameButton.getToggleState() || jorv::qnt::ui::rawSwitchOn(state, "feedbackSuperTame");
+    const bool tamed = isFeedbackTameEnabled();
     setTooltips({ &feedbackPad, &feedbackSlider, &feedbackCaption },
                 sidePadTooltip(3, 4, oneDecimal,
                                juce::String("recirculates the chorus taps; high values can self-oscillate; ")

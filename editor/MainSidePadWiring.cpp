@@ -240,7 +240,7 @@ void JorvQNTAudioProcessorEditor::showMainSidePadReadout(int controlIndex, int s
             description = jorv::qnt::describeChorusSpeed(value, bpm, sync);
         else
             description = "Feedback " + formatFixed(value, 1)
-                        + (ui::rawSwitchOn(connection.getValueTreeState(), "feedbackTame") ? " / TAMED" : " / OPEN")
+                        + (isFeedbackTameEnabled() ? " / TAMED" : " / OPEN")
                         + " / recirculates taps; high values can ring";
         const juce::String caption = jorv::qnt::coreParameterIds[(size_t) coreIndexOfControl(control)];
         text = caption.toUpperCase() + " " + (scope == 1 ? "L" : (scope == 2 ? "R" : "L+R")) + " / " + description;

@@ -201,6 +201,24 @@ TEST_F(EditorSidePad, TheReadoutOfASplitPadInEitherLocale)
     }
 }
 
+TEST_F(EditorSidePad, TheFeedbackReadoutSaysTamedForTameOrSuperTame)
+{
+    struct Case
+    {
+        float tame, superTame;
+        const char* word;
+    };
+    const Case cases[] { { 0.0f, 0.0f, " / OPEN / " }, { 1.0f, 0.0f, " / TAMED / " }, { 0.0f, 1.0f, " / TAMED / " }, { 1.0f, 1.0f, " / TAMED / " } };
+    auto& e = open();
+    for (const auto& c : cases)
+    {
+        processor.setParameterPlainValue("feedbackTame", c.tame, false);
+        processor.setParameterPlainValue("feedbackSuperTame", c.superTame, false);
+        e.showMainSidePadReadout(3, 0, 63.0f, false);
+        EXPECT_TRUE(e.readoutMessage.contains(c.word)) << c.tame << " " << c.superTame << ": " << e.readoutMessage;
+    }
+}
+
 TEST_F(EditorSidePad, HoverShowsTheZoneAndLeavingShortensIt)
 {
     auto& e = open();
