@@ -78,9 +78,9 @@ public:
     void drawCreature(juce::Graphics& g, int side);
     juce::Colour toneColour(int side, float alpha) const;
 
-    // Left for the hover, the tap sculpt, the body gestures and the slime
-    // fields; their places in the shell are kept so the timer and the
-    // hiding already call them.
+    // What hiding and closing call: the gesture ends (CreatureSculpt.cpp,
+    // CreatureBodyGesture.cpp) and the hover's end (CreatureHitTest.cpp).
+    // The slime fields below keep their places for the timer.
     void endTapSculptGesture();
     void endBodyParameterGesture();
     void clearHover();
