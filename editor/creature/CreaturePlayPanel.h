@@ -80,8 +80,8 @@ public:
     void drawCreature(juce::Graphics& g, int side);
     juce::Colour toneColour(int side, float alpha) const;
 
-    // The ends of the hover, the tap sculpt and the body gestures, which the
-    // timer and the hiding call.
+    // What hiding and closing call: the gesture ends (CreatureSculpt.cpp,
+    // CreatureBodyGesture.cpp) and the hover's end (CreatureHitTest.cpp).
     void endTapSculptGesture();
     void endBodyParameterGesture();
     void clearHover();

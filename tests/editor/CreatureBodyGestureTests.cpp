@@ -205,6 +205,21 @@ TEST_F(CreatureBodyGesture, HidingMidDragCommitsTheStepAndTheLaterReleaseEndsNot
     EXPECT_EQ(counter.ends, 1);
 }
 
+TEST_F(CreatureBodyGesture, ADoubleClickEndsTheGestureAndResetsNothing)
+{
+    setTargets(0, "mix", "none");
+    processor.getEditorConnection().setParameterPlainValue("mix", 50.0f, false);
+    const auto before = settledHistorySize();
+    dragBy(leftBodyCorner, { 30.0f, 0.0f });
+    const float played = plainValue("mix");
+    EXPECT_NEAR(played, 50.0f + 30.0f * bodyPerPixel, 0.02f);
+    panel->mouseDoubleClick(eventOn(*panel, leftBodyCorner + juce::Point<float>(30.0f, 0.0f), leftButton, 2));
+    EXPECT_FALSE(panel->bodyGestureActive);
+    EXPECT_EQ(panel->pressedBodySide, -1);
+    EXPECT_EQ(historySize(), before + 1);
+    EXPECT_EQ(plainValue("mix"), played);
+}
+
 // Through the editor: Ctrl+Shift on a side clears its targets' motion and starts no gesture.
 TEST_F(CreatureBodyGesture, ACtrlShiftPressClearsTheSidesMotionInsteadOfPlaying)
 {
