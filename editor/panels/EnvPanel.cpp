@@ -3,6 +3,7 @@
 
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/PageComboStyle.h"
+#include "editor/panels/PageReadout.h"
 #include "editor/panels/PageRotaryMotion.h"
 #include "editor/panels/PageRotarySetup.h"
 #include "editor/style/ComponentProperties.h"
@@ -206,10 +207,7 @@ void JorvQNTEditorTypes::EnvPanel::configureSlider(TouchPrecisionSlider& slider,
 
 void JorvQNTEditorTypes::EnvPanel::showPanelReadout(const juce::String& text, bool sticky)
 {
-    if (! isShowing())
-        return;
-    if (auto* editor = findParentComponentOfClass<JorvQNTAudioProcessorEditor>())
-        editor->showReadoutMessage(text, sticky);
+    jorv::qnt::ui::showPageReadout(*this, text, sticky);
 }
 
 void JorvQNTEditorTypes::EnvPanel::setParameterValue(const char* parameterId, float plainValue, bool withGesture)

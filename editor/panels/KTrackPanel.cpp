@@ -5,6 +5,7 @@
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/ChorusDestinationItems.h"
 #include "editor/panels/EditorThreadRandom.h"
+#include "editor/panels/PageReadout.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/Fonts.h"
 #include "editor/style/ThemePalette.h"
@@ -233,10 +234,7 @@ JorvQNTEditorTypes::KTrackPanel::LaneControls& JorvQNTEditorTypes::KTrackPanel::
 
 void JorvQNTEditorTypes::KTrackPanel::showPanelReadout(const juce::String& text, bool sticky)
 {
-    if (! isShowing())
-        return;
-    if (auto* editor = findParentComponentOfClass<JorvQNTAudioProcessorEditor>())
-        editor->showReadoutMessage(text, sticky);
+    jorv::qnt::ui::showPageReadout(*this, text, sticky);
 }
 
 void JorvQNTEditorTypes::KTrackPanel::setParameterValue(const char* parameterId, float plain)

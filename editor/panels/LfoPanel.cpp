@@ -3,6 +3,7 @@
 
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/PageComboStyle.h"
+#include "editor/panels/PageReadout.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ComponentProperties.h"
 #include "editor/style/FaceCodes.h"
@@ -280,10 +281,7 @@ void JorvQNTEditorTypes::LfoPanel::configureSlider(juce::Slider& slider, juce::L
 
 void JorvQNTEditorTypes::LfoPanel::showPanelReadout(const juce::String& text, bool sticky)
 {
-    if (! isShowing())
-        return;
-    if (auto* editor = findParentComponentOfClass<JorvQNTAudioProcessorEditor>())
-        editor->showReadoutMessage(text, sticky);
+    jorv::qnt::ui::showPageReadout(*this, text, sticky);
 }
 
 void JorvQNTEditorTypes::LfoPanel::setParameterValue(const char* parameterId, float plainValue)

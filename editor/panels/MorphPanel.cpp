@@ -3,6 +3,7 @@
 
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/EditorThreadRandom.h"
+#include "editor/panels/PageReadout.h"
 #include "editor/panels/PageRotaryMotion.h"
 #include "editor/panels/PageRotarySetup.h"
 #include "editor/style/ComponentProperties.h"
@@ -227,10 +228,7 @@ double JorvQNTEditorTypes::MorphPanel::nowMs() const
 
 void JorvQNTEditorTypes::MorphPanel::showPanelReadout(const juce::String& text, bool sticky)
 {
-    if (! isShowing())
-        return;
-    if (auto* editor = findParentComponentOfClass<JorvQNTAudioProcessorEditor>())
-        editor->showReadoutMessage(text, sticky);
+    jorv::qnt::ui::showPageReadout(*this, text, sticky);
 }
 
 void JorvQNTEditorTypes::MorphPanel::setParameterValue(const char* parameterId, float plainValue, bool withGesture)
