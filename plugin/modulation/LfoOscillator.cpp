@@ -105,6 +105,13 @@ bool isDeclickedWave(int wave) noexcept
     return wave == waveSaw || wave == waveSqr || wave == waveExp || wave == waveRmp;
 }
 
+// Whether the output chain smooths jumps of the wave: waves with edges, the
+// interlace gate and the one-shot modes.
+bool declicksOutput(const LfoSettingParts& d) noexcept
+{
+    return isDeclickedWave(d.wave) || d.interlace > 0.0f || d.trigger == triggerOne || d.trigger == triggerHalf;
+}
+
 float depthFactor(const LfoRuntimeValues& values, int wave) noexcept
 {
     const float d = values.depth / 127.0f;
@@ -383,7 +390,6 @@ namespace
                                                    const LfoStepRates& rates) noexcept
 {
     const int wave = d.wave;
-    const int trigger = d.trigger;
     const float fs = static_cast<float>(rates.sampleRate);
     float x = clampUnit(value + d.offset);
     const float interlace = d.interlace;
@@ -400,7 +406,7 @@ namespace
         s.output = x;
     }
 
-    const bool declick = isDeclickedWave(wave) || interlace > 0.0f || trigger == triggerOne || trigger == triggerHalf;
+    const bool declick = declicksOutput(d);
     if (declick && s.outputInitialised && std::isfinite(s.smoothedOutput))
     {
         s.smoothedOutput += (x - s.smoothedOutput) * rates.fast;
@@ -433,6 +439,15 @@ namespace
     if (holdSample)
         s.sampleMarkerValue = clampUnit(result);
     return clampUnit(result);
+}
+
+// Whether the output chain of a free-running LFO carries nothing from one
+// sample to the next that its output depends on: no RND (its value and
+// smoothing), no de-click, no interlace gate and no slew. Each sample then
+// overwrites all the chain's state alone.
+bool chainKeepsNoState(const LfoDerivedSettings& d) noexcept
+{
+    return d.wave != waveRnd && ! declicksOutput(d) && ! (d.slewTime > 0.0f);
 }
 
 // One sample of an LFO whose derived settings d are those of values, timing,
@@ -612,39 +627,44 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
 }
 
 void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced, int firstSample,
-                int count, const LfoStepRates& rates, float* outputs, int stride) noexcept
+                int count, const LfoStepRates& rates) noexcept
 {
     // The derived settings of the first step hold for the others: their inputs are the same.
-    // The steps work on local copies, which the stores to outputs cannot change.
     const LfoDerivedSettings d = derivedSettings(s, values, timing, synced, rates.sampleRate);
-    const LfoRuntimeValues v = values;
-    const HostTiming t = timing;
-    const LfoStepRates r = rates;
     LfoOscillatorState state = s;
 
     // Once the rate has reached its target and no marker counts down, a step
     // of a free LFO that does not follow the transport leaves the rate and the
     // markers where they are: the run takes the phase increment once and
     // steps the wave and the output chain alone.
-    const bool followsTransport = synced && t.ppqValid && t.playing;
+    const bool followsTransport = synced && timing.ppqValid && timing.playing;
     const bool settled = d.trigger == triggerFree && ! followsTransport && state.rateInitialised && std::isfinite(state.smoothedRateHz)
                       && sameBits(state.smoothedRateHz, d.targetRateHz) && state.restartMarkerHold == 0 && state.sampleMarkerHold == 0;
     if (settled)
     {
         const float rate = std::clamp(state.smoothedRateHz, 0.0f, 80.0f);
-        const float fs = static_cast<float>(r.sampleRate);
+        const float fs = static_cast<float>(rates.sampleRate);
         const float inc = fs > 0.0f ? rate / fs : 0.0f;
         state.transportLocked = false;
-        for (int k = 0; k < count; ++k)
+        int k = 0;
+        // Without a smoothing, gate or slew, and with no random step to draw,
+        // a sample's output chain reads nothing the one before it wrote, so
+        // only the phase moves until the last sample (the wave's cost, a
+        // sine's above all, on every sample between control points:
+        // "modulated" -12 % instructions, callgrind).
+        if (chainKeepsNoState(d))
+            for (; k < count - 1; ++k)
+                state.cyclePhase = wrap01(state.cyclePhase + inc);
+        for (; k < count; ++k)
         {
             const float value = runFreeLfo(state, i, d.wave, d.phaseOffset, inc);
-            outputs[k * stride] = lfoOutputChain(state, d, v, t, synced, value, rate, false, r);
+            lfoOutputChain(state, d, values, timing, synced, value, rate, false, rates);
         }
     }
     else
     {
         for (int k = 0; k < count; ++k)
-            outputs[k * stride] = advanceLfo(state, i, d, v, t, synced, false, false, beatPositionAt(t, firstSample + k), r);
+            advanceLfo(state, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
     }
     s = state;
 }

@@ -119,10 +119,10 @@ float stepLfo(LfoOscillatorState& state, int lfoIndex, const LfoRuntimeValues& v
               bool triggerEvent, bool playResetEvent, double beatPosition, const LfoStepRates& rates) noexcept;
 
 // Advances one LFO by count samples from the block's sample firstSample on,
-// with no trigger or play-reset event among them, and writes its outputs to
-// outputs[0], outputs[stride], ...: the same values as count calls of stepLfo.
+// with no trigger or play-reset event among them, leaving its state as count
+// calls of stepLfo would; their outputs are not wanted.
 void stepLfoRun(LfoOscillatorState& state, int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
-                int firstSample, int count, const LfoStepRates& rates, float* outputs, int stride) noexcept;
+                int firstSample, int count, const LfoStepRates& rates) noexcept;
 
 // The output the LFO would give at its current state, changing nothing.
 float previewLfoOutput(const LfoOscillatorState& state, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept;

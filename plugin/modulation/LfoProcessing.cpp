@@ -30,10 +30,7 @@ float AudioEngine::processLfo(int lfoIndex, const LfoRuntimeValues& values, cons
     const int i = std::clamp(lfoIndex, 0, numLfos - 1);
     const int between = engine.controlStep.samples - 1;
     if (between > 0)
-    {
-        float skipped = 0.0f;
-        stepLfoRun(lfoStates[(size_t) i], i, values, timing, synced, engine.controlStep.pointIndex - between, between, lfoRates, &skipped, 0);
-    }
+        stepLfoRun(lfoStates[(size_t) i], i, values, timing, synced, engine.controlStep.pointIndex - between, between, lfoRates);
     return stepLfo(lfoStates[(size_t) i], i, values, timing, synced, triggerEvent, playResetEvent, beatPosition, lfoRates);
 }
 

@@ -299,11 +299,7 @@ void AudioEngine::processLfos(const CorePerSample& coreBase, CorePerSample& core
     // 9. Perlin motion drifts the pad position; 10. the morph blends the corners there.
     // The motion steps once for every sample since the previous control point,
     // the pad's inputs held at this point's values.
-    for (int k = 1; k < engine.controlStep.samples; ++k)
-    {
-        auto held = xyValues;
-        advancePerlinMotion(perlinMotion, held, perlinRates);
-    }
+    advancePerlinMotionHeld(perlinMotion, xyValues, perlinRates, engine.controlStep.samples - 1);
     advancePerlinMotion(perlinMotion, xyValues, perlinRates);
     applyMorphBlend(cornerCaptures, capturedFlags, xyValues,
                     { coreBase, coreModulated, utilityBase, utilityModulated, lfoSettings, blockTapSnapshot, workingTapMap });

@@ -179,4 +179,31 @@ void advancePerlinMotion(PerlinMotionState& s, std::array<float, 6>& xy, const P
     if (s.perlinChangeHold > 0)
         --s.perlinChangeHold;
 }
+
+namespace
+{
+// Whether a step with these pad inputs changes no bit of the state: a usable
+// sample rate, the depth off, nothing left to glide out, no hold counting
+// down, and the inputs those the last step saw.
+bool restsWith(const PerlinMotionState& s, const std::array<float, 6>& xy, const PerlinRates& rates) noexcept
+{
+    const auto clamped = [&xy](size_t i) { return std::clamp(finiteOr(xy[i], i == 3 ? 63.5f : 0.0f), 0.0f, 127.0f); };
+    const auto gone = [](float offset) { return offset == 0.0f && ! std::signbit(offset); };
+    const bool usableRate = std::isfinite(rates.sampleRate) && rates.sampleRate > 0.0;
+    return usableRate && s.perlinSettingsInitialised && gone(s.perlinOffsetX) && gone(s.perlinOffsetY) && s.perlinRateRiseHold == 0
+        && s.perlinChangeHold == 0 && clamped(4) <= 0.0001f && clamped(3) == s.perlinLastRate && clamped(4) == s.perlinLastDepth
+        && clamped(5) == s.perlinLastRoughness;
+}
+} // namespace
+
+void advancePerlinMotionHeld(PerlinMotionState& s, const std::array<float, 6>& xy, const PerlinRates& rates, int count) noexcept
+{
+    // A motion at rest stays there: every modulated patch without Perlin
+    // motion skips the steps between control points ("modulated" -6 % instructions, callgrind).
+    for (int k = 0; k < count && ! restsWith(s, xy, rates); ++k)
+    {
+        auto held = xy;
+        advancePerlinMotion(s, held, rates);
+    }
+}
 } // namespace jorv::qnt

@@ -52,4 +52,8 @@ float gradientNoise(double u, std::uint32_t seed, GradientCell& cell) noexcept;
 // xy[1] ("morphY"), both then clamped 0..127. xy[2..5] are clamped 0..127;
 // xy[3..5] are the Perlin rate, depth and roughness.
 void advancePerlinMotion(PerlinMotionState& state, std::array<float, 6>& xy, const PerlinRates& rates) noexcept;
+
+// Advances the motion count samples with the pad's inputs held at xy, as
+// count calls of advancePerlinMotion on copies of xy would.
+void advancePerlinMotionHeld(PerlinMotionState& state, const std::array<float, 6>& xy, const PerlinRates& rates, int count) noexcept;
 } // namespace jorv::qnt

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace jorv::qnt;
@@ -684,4 +685,67 @@ TEST(LfoPreview, SettingsMovedFromTheLastStepGiveTheSameBitsAsWorkingThemOut)
                     << move.name << ", settings " << k << ", sample " << n;
             }
         }
+}
+
+// Between control points the engine advances each LFO by a run whose outputs
+// nobody reads, then steps the point's own sample. Whatever the settings, the
+// point's output and the state left behind must be those of stepping every
+// sample: the run may leave out work only where no later sample can see it.
+TEST(LfoOscillator, AStateOnlyRunBetweenPointsLeavesWhatSteppingEverySampleLeaves)
+{
+    struct Case
+    {
+        const char* name;
+        int wave;
+        float speed, offset, interlace, slew, phase;
+        int trigger;
+    };
+    const Case cases[] {
+        { "sine", waveSin, 90.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "triangle with offset and phase", waveTri, 120.0f, 40.0f, 0.0f, 0.0f, 33.0f, triggerFree },
+        { "saw (de-clicked)", waveSaw, 110.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "square (de-clicked)", waveSqr, 100.0f, -20.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "exponential (de-clicked)", waveExp, 95.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "ramp (de-clicked)", waveRmp, 95.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "random steps", waveRnd, 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "sine through the interlace gate", waveSin, 80.0f, 0.0f, 60.0f, 0.0f, 0.0f, triggerFree },
+        { "sine through a slew", waveSin, 110.0f, 0.0f, 0.0f, 40.0f, 0.0f, triggerFree },
+        { "triangle, retriggered", waveTri, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerTrig },
+        { "sine held", waveSin, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerHold },
+        { "one-shot triangle", waveTri, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerOne },
+    };
+    constexpr int interval = 16;
+    for (const auto& c : cases)
+    {
+        LfoRuntimeValues v = lfo(c.wave, c.speed, 90.0f, c.trigger);
+        v.offset = c.offset;
+        v.interlace = c.interlace;
+        v.slew = c.slew;
+        v.phase = c.phase;
+        LfoRun everySample, runs;
+        for (int point = 0; point < 600; ++point)
+        {
+            // The speed moves now and then, so some runs find the rate still gliding.
+            v.speed = c.speed - static_cast<float>(point / 150 % 2) * 30.0f;
+            const bool trigger = point % 97 == 5;
+            for (int k = 1; k < interval; ++k)
+                everySample.step(v);
+            stepLfoRun(runs.state, runs.index, v, runs.timing, false, 0, interval - 1, runs.rates);
+            const float expected = everySample.step(v, trigger);
+            const float got = runs.step(v, trigger);
+            ASSERT_EQ(bitsOf(got), bitsOf(expected)) << c.name << ", point " << point;
+            const auto& a = runs.state;
+            const auto& b = everySample.state;
+            for (const auto& [field, name] : { std::pair { &LfoOscillatorState::cyclePhase, "phase" },
+                                               std::pair { &LfoOscillatorState::smoothedOutput, "de-click" },
+                                               std::pair { &LfoOscillatorState::slewState, "slew" },
+                                               std::pair { &LfoOscillatorState::output, "random smoothing" },
+                                               std::pair { &LfoOscillatorState::randomValue, "random value" },
+                                               std::pair { &LfoOscillatorState::interlacePhase, "gate phase" },
+                                               std::pair { &LfoOscillatorState::displayPhase, "shown phase" },
+                                               std::pair { &LfoOscillatorState::smoothedRateHz, "rate" } })
+                ASSERT_EQ(bitsOf(a.*field), bitsOf(b.*field)) << c.name << ", " << name << " after point " << point;
+            ASSERT_EQ(a.randomStep, b.randomStep) << c.name << ", point " << point;
+        }
+    }
 }

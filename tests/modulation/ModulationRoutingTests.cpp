@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -269,6 +270,63 @@ TEST(PerlinMotion, ChangesStartTheirFastGlideHolds)
         advancePerlinMotion(s, xy, rates);
         EXPECT_EQ(s.perlinRateRiseHold, c.riseHold) << c.what;
         EXPECT_EQ(s.perlinChangeHold, c.changeHold) << c.what;
+    }
+}
+
+// Between control points the motion steps once per sample with the pad's
+// inputs held; a motion at rest skips those steps. Through rest, depth coming
+// on and going off, offsets gliding out and holds counting down, the state
+// must end as stepping every sample on a copy of the pad leaves it.
+TEST(PerlinMotion, HeldStepsLeaveWhatSteppingEverySampleLeaves)
+{
+    struct Stretch
+    {
+        const char* name;
+        std::array<float, 6> pad;
+        int points;
+    };
+    const Stretch stretches[] {
+        { "at rest from the start", { 64.0f, 64.0f, 0.0f, 63.5f, 0.0f, 0.0f }, 40 },
+        { "depth up", { 64.0f, 64.0f, 0.0f, 100.0f, 90.0f, 60.0f }, 200 },
+        { "depth off, offsets gliding out", { 64.0f, 64.0f, 0.0f, 100.0f, 0.0f, 60.0f }, 400 },
+        { "at rest, the rate raised", { 64.0f, 64.0f, 0.0f, 120.0f, 0.0f, 60.0f }, 400 },
+        { "at rest, the roughness moved", { 64.0f, 64.0f, 0.0f, 120.0f, 0.0f, 10.0f }, 400 },
+        { "a depth below the threshold", { 64.0f, 64.0f, 0.0f, 120.0f, 0.00005f, 10.0f }, 100 },
+        { "a non-finite rate", { 64.0f, 64.0f, 0.0f, notANumber, 0.0f, 10.0f }, 100 },
+    };
+    for (const double sampleRate : { 48000.0, 96000.0 })
+    {
+        const auto rates = PerlinRates::forSampleRate(sampleRate);
+        const int interval = sampleRate > 50000.0 ? 32 : 16;
+        PerlinMotionState everySample, held;
+        for (const auto& stretch : stretches)
+            for (int point = 0; point < stretch.points; ++point)
+            {
+                for (int k = 1; k < interval; ++k)
+                {
+                    auto copy = stretch.pad;
+                    advancePerlinMotion(everySample, copy, rates);
+                }
+                advancePerlinMotionHeld(held, stretch.pad, rates, interval - 1);
+                const auto where = std::string(stretch.name) + " at " + std::to_string(sampleRate) + " Hz, point " + std::to_string(point);
+                ASSERT_EQ(bitsOf(held.perlinTime), bitsOf(everySample.perlinTime)) << where;
+                for (const auto field : { &PerlinMotionState::perlinFrequency, &PerlinMotionState::perlinOffsetX,
+                                          &PerlinMotionState::perlinOffsetY, &PerlinMotionState::perlinLastRate,
+                                          &PerlinMotionState::perlinLastDepth, &PerlinMotionState::perlinLastRoughness })
+                    ASSERT_EQ(bitsOf(held.*field), bitsOf(everySample.*field)) << where;
+                ASSERT_EQ(held.perlinRateRiseHold, everySample.perlinRateRiseHold) << where;
+                ASSERT_EQ(held.perlinChangeHold, everySample.perlinChangeHold) << where;
+                ASSERT_EQ(held.perlinSettingsInitialised, everySample.perlinSettingsInitialised) << where;
+                ASSERT_EQ(held.perlinFrequencyInitialised, everySample.perlinFrequencyInitialised) << where;
+
+                // The point's own step, on the pad it moves.
+                auto a = stretch.pad, b = stretch.pad;
+                advancePerlinMotion(everySample, a, rates);
+                advancePerlinMotion(held, b, rates);
+                ASSERT_EQ(bitsOf(a[0]), bitsOf(b[0])) << where;
+                ASSERT_EQ(bitsOf(a[1]), bitsOf(b[1])) << where;
+            }
+        EXPECT_EQ(held.perlinOffsetX, 0.0f) << "the offsets glided out by the end";
     }
 }
 
