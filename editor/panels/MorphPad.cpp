@@ -274,8 +274,7 @@ void JorvQNTEditorTypes::MorphPanel::timerCallback()
     updateDisplayedEffectivePosition(target.x, target.y);
     advanceTrail();
     updateCornerButtons();
-    // The label and the pad are drawn on the editor's tick (repaintWhatChanged),
-    // so the point's motion costs one frame per editor tick, not two.
+    repaintPadWhereChanged();
 }
 
 void JorvQNTEditorTypes::MorphPanel::visibilityChanged()

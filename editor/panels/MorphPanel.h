@@ -146,6 +146,8 @@ private:
     std::array<std::array<float, 4>, 6> overlayKeys(const jorv::qnt::ModulationSnapshot& snapshot) const;
     std::array<float, 14> knobKey() const;
     juce::Rectangle<int> padArea() const;
+    // The label's text, and the pad square repainted when what it draws moved.
+    void repaintPadWhereChanged();
     DrawnKey drawnPadKey {};
     std::array<std::array<float, 4>, 6> drawnOverlayKeys {};
     std::array<float, 14> drawnKnobKey {};

@@ -275,16 +275,22 @@ std::array<float, 14> JorvQNTEditorTypes::MorphPanel::knobKey() const
     return key;
 }
 
-void JorvQNTEditorTypes::MorphPanel::repaintWhatChanged()
+void JorvQNTEditorTypes::MorphPanel::repaintPadWhereChanged()
 {
-    // The pad and the label show where the page's own 16 ms tick has moved
-    // the point; the label repaints itself when its text changes.
+    // The page's own 16 ms tick redraws only the pad square (the label
+    // repaints itself when its text changes, the corner buttons when their
+    // state does): the knobs and their overlays follow the editor's tick.
     positionLabel.setText(positionText(basePosition, follower.displayed), juce::dontSendNotification);
     if (const auto key = padKey(); ! std::exchange(padKeyNoted, true) || key != drawnPadKey)
     {
         drawnPadKey = key;
         repaint(padArea());
     }
+}
+
+void JorvQNTEditorTypes::MorphPanel::repaintWhatChanged()
+{
+    repaintPadWhereChanged();
 
     const auto overlays = overlayKeys(connection.readModulationDisplayBlock());
     const auto knobs = knobKey();

@@ -467,7 +467,6 @@ TEST_F(MorphPanelTest, WithoutASnapshotThePointSettlesOnTheKnobsAndTheLabelSaysS
             p.timerCallback();
         EXPECT_EQ(p.basePosition, juce::Point<float>(63.5f, 63.5f));
         EXPECT_EQ(p.follower.displayed, p.basePosition);
-        p.repaintWhatChanged(); // the editor's tick shows where the page's ticks left the point
         EXPECT_EQ(p.positionLabel.getText(), "X 63.5   Y 63.5   eff 63.5/63.5");
     }
 }
