@@ -95,7 +95,7 @@ void CreaturePlayPanel::drawBackground(juce::Graphics& g)
         line.cubicTo(0.28f * (W - 1.0f) + 0.5f, y0 - amp - 0.022f * Hh, 0.66f * (W - 1.0f) + 0.5f, y0 + amp, W - 8.5f,
                      y0 + std::sin(phase + 1.7f) * 0.018f * Hh);
         const auto colour = i % 2 == 0 ? glow.interpolatedWith(text, 0.12f) : rightBlob.interpolatedWith(glow, 0.28f);
-        g.setColour(atAlpha(colour, (0.01f * e + 0.014f) * dim));
+        g.setColour(withAlphaFraction(colour, (0.01f * e + 0.014f) * dim));
         g.strokePath(line, juce::PathStrokeType(0.65f + 1.35f * f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
@@ -111,7 +111,7 @@ void CreaturePlayPanel::drawBackground(juce::Graphics& g)
                                           0.5f + u(9146) * (H - 1.0f) + 0.006f * std::cos(4.0f * u(9109) + a) * (H - 1.0f) };
         const auto base = k % 3 == 0 ? glow : (k % 2 == 1 ? rightBlob : leftBlob);
         const auto colour = base.interpolatedWith(text, 0.12f + 0.16f * u(9132));
-        g.setColour(atAlpha(colour, clampUnit(twinkle) * dim * (0.03f * e + 0.018f)));
+        g.setColour(withAlphaFraction(colour, clampUnit(twinkle) * dim * (0.03f * e + 0.018f)));
         const float diameter = 0.55f + u(9120) * (visualAccessibilityMode ? 1.2f : 1.8f);
         g.fillEllipse(centre.x - diameter / 2.0f, centre.y - diameter / 2.0f, diameter, diameter);
     }

@@ -61,8 +61,8 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     {
         auto fill = radial(C + juce::Point<float>(-0.24f * bw, -0.42f * bh), C + juce::Point<float>(0.32f * bw, 0.42f * bh));
         fill.addColour(0.0, B.brighter(0.32f + 0.24f * LP + 0.055f * kick + 0.035f * act));
-        fill.addColour(0.55, atAlpha(B.interpolatedWith(linked, 0.34f * IF + 0.055f * lowG), 0.12f + 0.66f * A));
-        fill.addColour(1.0, atAlpha(B.darker(0.44f + 0.16f * HP + 0.08f * IHP + 0.035f * X.tension), 0.1f + 0.62f * A));
+        fill.addColour(0.55, withAlphaFraction(B.interpolatedWith(linked, 0.34f * IF + 0.055f * lowG), 0.12f + 0.66f * A));
+        fill.addColour(1.0, withAlphaFraction(B.darker(0.44f + 0.16f * HP + 0.08f * IHP + 0.035f * X.tension), 0.1f + 0.62f * A));
         g.setGradientFill(fill);
         g.fillPath(outline);
     }
@@ -78,8 +78,8 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
         const juce::Point<float> ec { C.x + dirX * w * (0.03f + 0.02f * X.gazeX), C.y - h * (0.02f + 0.018f * X.gazeY) };
         const auto G = linked.interpolatedWith(toneColour(side, 0.92f), 0.34f).interpolatedWith(text, 0.1f + 0.08f * spark);
         auto glowFill = radial(ec + juce::Point<float>(-0.24f * ew, -0.16f * eh), ec + juce::Point<float>(ew / 2.0f, eh / 2.0f));
-        glowFill.addColour(0.0, atAlpha(G, A * (0.018f + 0.06f * act)));
-        glowFill.addColour(0.42, atAlpha(G.brighter(0.08f), A * (0.01f + 0.04f * spark)));
+        glowFill.addColour(0.0, withAlphaFraction(G, A * (0.018f + 0.06f * act)));
+        glowFill.addColour(0.42, withAlphaFraction(G.brighter(0.08f), A * (0.01f + 0.04f * spark)));
         glowFill.addColour(1.0, G.withAlpha((juce::uint8) 0));
         g.setGradientFill(glowFill);
         g.fillEllipse(ec.x - ew / 2.0f, ec.y - eh / 2.0f, ew, eh);
@@ -90,9 +90,9 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
         const float ew = w * (0.66f + 0.1f * Mc), eh = h * (0.42f + 0.1f * LP);
         const juce::Point<float> ec { C.x + 0.035f * dirX * w, C.y + 0.22f * h };
         auto belly = radial({ ec.x, ec.y - eh / 2.0f }, { ec.x, ec.y + eh / 2.0f });
-        belly.addColour(0.0, atAlpha(B.interpolatedWith(linked, 0.24f), A * (0.02f + 0.055f * Lo)));
-        belly.addColour(0.46, atAlpha(B.darker(0.1f).interpolatedWith(linked, 0.12f + 0.08f * LP), A * (0.018f + 0.045f * Lo)));
-        belly.addColour(1.0, atAlpha(ink.interpolatedWith(B.darker(0.28f), 0.2f), A * (0.018f + 0.07f * Lo)));
+        belly.addColour(0.0, withAlphaFraction(B.interpolatedWith(linked, 0.24f), A * (0.02f + 0.055f * Lo)));
+        belly.addColour(0.46, withAlphaFraction(B.darker(0.1f).interpolatedWith(linked, 0.12f + 0.08f * LP), A * (0.018f + 0.045f * Lo)));
+        belly.addColour(1.0, withAlphaFraction(ink.interpolatedWith(B.darker(0.28f), 0.2f), A * (0.018f + 0.07f * Lo)));
         g.setGradientFill(belly);
         g.fillEllipse(ec.x - ew / 2.0f, ec.y - eh / 2.0f, ew, eh);
     }
@@ -103,9 +103,9 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     // 6: sheen.
     {
         auto sheen = linear(C - juce::Point<float>(w * (0.42f + 0.08f * dirX), 0.5f * h), C + juce::Point<float>(w * (0.44f - 0.06f * dirX), 0.46f * h));
-        sheen.addColour(0.0, atAlpha(B.brighter(0.16f), A * (0.01f + 0.014f * Hi + 0.01f * X.transient)));
-        sheen.addColour(0.52, atAlpha(B.brighter(0.1f), A * (0.006f + 0.01f * S)));
-        sheen.addColour(1.0, atAlpha(B.darker(0.12f), A * (0.004f + 0.01f * Lo)));
+        sheen.addColour(0.0, withAlphaFraction(B.brighter(0.16f), A * (0.01f + 0.014f * Hi + 0.01f * X.transient)));
+        sheen.addColour(0.52, withAlphaFraction(B.brighter(0.1f), A * (0.006f + 0.01f * S)));
+        sheen.addColour(1.0, withAlphaFraction(B.darker(0.12f), A * (0.004f + 0.01f * Lo)));
         g.setGradientFill(sheen);
         g.fillPath(outline);
     }
@@ -115,7 +115,7 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
         const float ew = std::max(0.0f, 1.36f * bw), eh = std::max(0.0f, 1.16f * bh);
         const juce::Point<float> ec { C.x + (s == 0 ? 0.16f : 0.1f) * bw, C.y + 0.3f * bh };
         auto shade = radial({ ec.x, ec.y + 0.16f * eh }, { ec.x, ec.y - eh / 2.0f });
-        shade.addColour(0.0, atAlpha(ink, A * (0.05f + 0.04f * HP + 0.028f * lowG)));
+        shade.addColour(0.0, withAlphaFraction(ink, A * (0.05f + 0.04f * HP + 0.028f * lowG)));
         shade.addColour(1.0, ink.withAlpha((juce::uint8) 0));
         g.setGradientFill(shade);
         g.fillEllipse(ec.x - ew / 2.0f, ec.y - eh / 2.0f, ew, eh);
@@ -124,17 +124,17 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     // 8: inner rims.
     {
         auto wide = linear(C - juce::Point<float>(0.34f * w, 0.52f * h), C + juce::Point<float>(0.42f * w, 0.48f * h));
-        wide.addColour(0.0, atAlpha(text, A * (0.02f + 0.05f * HP + 0.012f * kick + 0.04f * X.transient)));
-        wide.addColour(0.44, atAlpha(B.brighter(0.1f), A * (0.018f + 0.016f * S)));
-        wide.addColour(1.0, atAlpha(ink, A * (0.018f + 0.02f * FB + 0.02f * Lo)));
+        wide.addColour(0.0, withAlphaFraction(text, A * (0.02f + 0.05f * HP + 0.012f * kick + 0.04f * X.transient)));
+        wide.addColour(0.44, withAlphaFraction(B.brighter(0.1f), A * (0.018f + 0.016f * S)));
+        wide.addColour(1.0, withAlphaFraction(ink, A * (0.018f + 0.02f * FB + 0.02f * Lo)));
         g.setGradientFill(wide);
         g.strokePath(outline, roundStroke(juce::jlimit(1.0f, std::max(1.2f, 0.055f * minDim), (0.02f + 0.01f * S) * minDim)));
 
         auto fine = linear(C - juce::Point<float>(0.44f * w, 0.34f * h), C + juce::Point<float>(0.46f * w, 0.38f * h));
-        fine.addColour(0.0, atAlpha(linked.interpolatedWith(text, 0.2f), A * (0.03f + 0.035f * kick + 0.02f * HP + 0.022f * Hi)));
-        fine.addColour(0.3, atAlpha(text, A * (0.018f + 0.024f * S + 0.038f * X.transient)));
-        fine.addColour(0.72, atAlpha(B.brighter(0.18f), A * (0.014f + 0.01f * D)));
-        fine.addColour(1.0, atAlpha(toneColour(1 - (int) s, 0.88f).interpolatedWith(ink, 0.16f), A * (0.012f + 0.024f * Lo)));
+        fine.addColour(0.0, withAlphaFraction(linked.interpolatedWith(text, 0.2f), A * (0.03f + 0.035f * kick + 0.02f * HP + 0.022f * Hi)));
+        fine.addColour(0.3, withAlphaFraction(text, A * (0.018f + 0.024f * S + 0.038f * X.transient)));
+        fine.addColour(0.72, withAlphaFraction(B.brighter(0.18f), A * (0.014f + 0.01f * D)));
+        fine.addColour(1.0, withAlphaFraction(toneColour(1 - (int) s, 0.88f).interpolatedWith(ink, 0.16f), A * (0.012f + 0.024f * Lo)));
         g.setGradientFill(fine);
         g.strokePath(outline, roundStroke(juce::jlimit(0.75f, std::max(1.0f, 0.028f * minDim), (0.008f + 0.006f * kick + 0.004f * S) * minDim)));
     }
@@ -143,7 +143,7 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
     g.restoreState();
 
     // 10: outline.
-    g.setColour(atAlpha(text, A * (0.14f * LP + (va ? 0.16f : 0.08f))));
+    g.setColour(withAlphaFraction(text, A * (0.14f * LP + (va ? 0.16f : 0.08f))));
     g.strokePath(outline, roundStroke(1.4f * MIX + (va ? 1.8f : 1.1f)));
 
     // 11, 12: the side's tap peaks, then the marker of the sculpted or hovered tap.
@@ -160,7 +160,7 @@ void CreaturePlayPanel::drawCreature(juce::Graphics& g, int side)
 
     // 13: the side letter, centred under the body.
     const auto letterColour = rawColour(s == 0 ? ColourSlot::leftBlob : ColourSlot::rightBlob).interpolatedWith(text, 0.34f);
-    g.setColour(atAlpha(letterColour, A * (va ? 0.72f : 0.3f)));
+    g.setColour(withAlphaFraction(letterColour, A * (va ? 0.72f : 0.3f)));
     g.setFont(jorv::qnt::ui::uiFont(11.0f, true));
     g.drawText(s == 0 ? "L" : "R", juce::Rectangle<float>(C.x - 14.0f, bounds.getBottom() + 4.0f, 28.0f, 18.0f),
                juce::Justification::centred, false);

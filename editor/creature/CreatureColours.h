@@ -20,7 +20,9 @@ inline juce::uint8 alphaByte(float f) noexcept
     return (juce::uint8) std::lround(255.0f * f);
 }
 
-inline juce::Colour atAlpha(juce::Colour c, float f) noexcept { return c.withAlpha(alphaByte(f)); }
+// Named apart from the shared atAlpha, which rounds ties to even: a file that
+// takes in this namespace must not make the shared one's calls ambiguous.
+inline juce::Colour withAlphaFraction(juce::Colour c, float f) noexcept { return c.withAlpha(alphaByte(f)); }
 
 inline juce::Colour rawColour(ColourSlot slot) { return colourForSlot(currentPalette(), slot); }
 inline juce::Colour displayColour(ColourSlot slot) { return colourForSlot(currentDisplayPalette(), slot); }

@@ -53,10 +53,10 @@ void CreaturePlayPanel::drawSlimeField(juce::Graphics& g, int side, juce::Rectan
     {
         auto film = linear(c - juce::Point<float>(W * (0.28f + 0.04f * sigma * f.lean + 0.025f * twistC), H * (0.4f + 0.025f * squeezeOut)),
                            c + juce::Point<float>(W * (0.3f - 0.04f * sigma * f.lean - 0.025f * twistC), H * (0.46f - 0.02f * squeezeIn)));
-        film.addColour(0.0, atAlpha(light, (0.38f + 0.035f * squeezeIn) * filmAlpha));
-        film.addColour(0.42, atAlpha(light.interpolatedWith(deep, 0.34f), (0.2f + 0.07f * linkedGlaze + 0.018f * excC) * filmAlpha));
-        film.addColour(0.72, atAlpha(deep, (0.18f + 0.06f * stickC + 0.028f * pulseC) * filmAlpha));
-        film.addColour(1.0, atAlpha(deep, (0.32f + 0.055f * squeezeOut) * filmAlpha));
+        film.addColour(0.0, withAlphaFraction(light, (0.38f + 0.035f * squeezeIn) * filmAlpha));
+        film.addColour(0.42, withAlphaFraction(light.interpolatedWith(deep, 0.34f), (0.2f + 0.07f * linkedGlaze + 0.018f * excC) * filmAlpha));
+        film.addColour(0.72, withAlphaFraction(deep, (0.18f + 0.06f * stickC + 0.028f * pulseC) * filmAlpha));
+        film.addColour(1.0, withAlphaFraction(deep, (0.32f + 0.055f * squeezeOut) * filmAlpha));
         g.setGradientFill(film);
         g.fillPath(outline);
     }
@@ -109,9 +109,9 @@ void CreaturePlayPanel::drawSlimeField(juce::Graphics& g, int side, juce::Rectan
         const float bandAlpha = std::clamp(0.01f + 0.013f * bob + 0.008f * heat + (i == 0 ? 0.002f : 0.0f), 0.0f, 0.048f) * filmAlpha;
         auto stripe = linear(G, E);
         stripe.addColour(0.0, band.withAlpha((juce::uint8) 0));
-        stripe.addColour(0.26, atAlpha(band, (0.34f + 0.12f * squeezeIn) * bandAlpha));
-        stripe.addColour(0.48, atAlpha(band.interpolatedWith(deep, 0.18f), (0.72f + 0.12f * pulseC) * bandAlpha));
-        stripe.addColour(0.67, atAlpha(band.interpolatedWith(deep, 0.3f), (0.42f + 0.14f * squeezeOut) * bandAlpha));
+        stripe.addColour(0.26, withAlphaFraction(band, (0.34f + 0.12f * squeezeIn) * bandAlpha));
+        stripe.addColour(0.48, withAlphaFraction(band.interpolatedWith(deep, 0.18f), (0.72f + 0.12f * pulseC) * bandAlpha));
+        stripe.addColour(0.67, withAlphaFraction(band.interpolatedWith(deep, 0.3f), (0.42f + 0.14f * squeezeOut) * bandAlpha));
         stripe.addColour(1.0, band.withAlpha((juce::uint8) 0));
         g.setGradientFill(stripe);
         g.fillPath(outline);

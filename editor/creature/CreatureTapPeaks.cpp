@@ -111,7 +111,7 @@ void CreaturePlayPanel::drawTapPeaks(juce::Graphics& g, int side, const jorv::qn
             stroke.clear();
             stroke.startNewSubPath(a);
             stroke.quadraticTo(a + (pt - a) * 0.58f + (pt - Pc) * bow, pt);
-            g.setColour(atAlpha(fillC, aP * (0.08f + 0.18f * e.tint)));
+            g.setColour(withAlphaFraction(fillC, aP * (0.08f + 0.18f * e.tint)));
             g.strokePath(stroke, buttStroke(juce::jlimit(1.2f, 4.2f, size * (0.07f + 0.14f * e.tint))));
         }
 
@@ -121,7 +121,7 @@ void CreaturePlayPanel::drawTapPeaks(juce::Graphics& g, int side, const jorv::qn
             stroke.clear();
             stroke.startNewSubPath(Pr);
             stroke.quadraticTo(Pr + (Pp - Pr) * 0.5f + (Pc - Pr) * 0.055f, Pp);
-            g.setColour(atAlpha(fillC, aP * (0.2f + 0.08f * e.tint)));
+            g.setColour(withAlphaFraction(fillC, aP * (0.2f + 0.08f * e.tint)));
             g.strokePath(stroke, buttStroke(juce::jlimit(2.0f, 5.2f, (0.28f + 0.52f * e.gB) * (0.018f * len + 0.16f * size))));
         }
 
@@ -133,9 +133,9 @@ void CreaturePlayPanel::drawTapPeaks(juce::Graphics& g, int side, const jorv::qn
                                q + d * ((1.85f + 0.6f * e.gB + 0.16f * e.R) * size)
                                    + m * ((1.74f + 0.32f * e.tint + 0.52f * e.so + 0.18f * e.tf + 0.3f * e.R + 0.16f * (vis - 1.0f)) * size));
             band.addColour(0.0, cB.withAlpha((juce::uint8) 0));
-            band.addColour(0.34, atAlpha(cB, 0.36f * aS));
-            band.addColour(0.52, atAlpha(cB, aS));
-            band.addColour(0.72, atAlpha(cB.interpolatedWith(B.darker(0.12f), 0.18f), 0.34f * aS));
+            band.addColour(0.34, withAlphaFraction(cB, 0.36f * aS));
+            band.addColour(0.52, withAlphaFraction(cB, aS));
+            band.addColour(0.72, withAlphaFraction(cB.interpolatedWith(B.darker(0.12f), 0.18f), 0.34f * aS));
             band.addColour(1.0, cB.withAlpha((juce::uint8) 0));
             g.setGradientFill(band);
             g.fillPath(outline);
@@ -159,10 +159,10 @@ void CreaturePlayPanel::drawTapPeaks(juce::Graphics& g, int side, const jorv::qn
             const float Rg = std::max(H, W) * (2.1f + 0.3f * e.so + 0.18f * e.tf + 0.44f * e.R + 0.22f * (vis - 1.0f));
             const auto Gc = q - d * (Rg * (0.1f + 0.035f * e.R)) + m * (0.055f * Rg * std::sin(0.41f * ph));
             auto glow = radial(Gc, Gc + juce::Point<float>(Rg, 0.82f * Rg));
-            glow.addColour(0.0, atAlpha(cR, 0.8f * aG));
-            glow.addColour(0.22, atAlpha(cR.interpolatedWith(accent, 0.18f), aG));
-            glow.addColour(0.48, atAlpha(cR.interpolatedWith(B, 0.36f), 0.42f * aG));
-            glow.addColour(0.78, atAlpha(cR.interpolatedWith(B, 0.68f), 0.08f * aG));
+            glow.addColour(0.0, withAlphaFraction(cR, 0.8f * aG));
+            glow.addColour(0.22, withAlphaFraction(cR.interpolatedWith(accent, 0.18f), aG));
+            glow.addColour(0.48, withAlphaFraction(cR.interpolatedWith(B, 0.36f), 0.42f * aG));
+            glow.addColour(0.78, withAlphaFraction(cR.interpolatedWith(B, 0.68f), 0.08f * aG));
             glow.addColour(1.0, cR.withAlpha((juce::uint8) 0));
             g.setGradientFill(glow);
             g.fillPath(outline);
@@ -183,9 +183,9 @@ void CreaturePlayPanel::drawTapPeaks(juce::Graphics& g, int side, const jorv::qn
             auto fill = linear(q - d * ((1.16f + 0.1f * e.R) * H) - m * ((0.82f + 0.14f * e.R) * W),
                                q + d * ((1.18f + 0.1f * e.R) * H) + m * ((0.86f + 0.16f * e.R) * W));
             fill.addColour(0.0, cH.withAlpha((juce::uint8) 0));
-            fill.addColour(0.2, atAlpha(cH, aF * (0.03f + 0.01f * e.R)));
-            fill.addColour(0.5, atAlpha(cH, aF * (0.15f + 0.025f * e.R)));
-            fill.addColour(0.8, atAlpha(cH, aF * (0.022f + 0.008f * e.R)));
+            fill.addColour(0.2, withAlphaFraction(cH, aF * (0.03f + 0.01f * e.R)));
+            fill.addColour(0.5, withAlphaFraction(cH, aF * (0.15f + 0.025f * e.R)));
+            fill.addColour(0.8, withAlphaFraction(cH, aF * (0.022f + 0.008f * e.R)));
             fill.addColour(1.0, cH.withAlpha((juce::uint8) 0));
             g.setGradientFill(fill);
             g.fillPath(halo);
@@ -195,9 +195,9 @@ void CreaturePlayPanel::drawTapPeaks(juce::Graphics& g, int side, const jorv::qn
         {
             auto fill = linear(q - d * (0.82f * H) - m * (0.5f * W), q + d * (0.86f * H) + m * (0.52f * W));
             fill.addColour(0.0, cB.withAlpha((juce::uint8) 0));
-            fill.addColour(0.3, atAlpha(cB, aF * (0.07f + 0.012f * e.R)));
-            fill.addColour(0.52, atAlpha(cB.interpolatedWith(B, e.so > 0.0f ? 0.18f : 0.24f), 0.23f * aF));
-            fill.addColour(0.76, atAlpha(cB.interpolatedWith(B.darker(0.1f), 0.46f), 0.05f * aF));
+            fill.addColour(0.3, withAlphaFraction(cB, aF * (0.07f + 0.012f * e.R)));
+            fill.addColour(0.52, withAlphaFraction(cB.interpolatedWith(B, e.so > 0.0f ? 0.18f : 0.24f), 0.23f * aF));
+            fill.addColour(0.76, withAlphaFraction(cB.interpolatedWith(B.darker(0.1f), 0.46f), 0.05f * aF));
             fill.addColour(1.0, cB.withAlpha((juce::uint8) 0));
             g.setGradientFill(fill);
             g.fillPath(spike);
@@ -235,9 +235,9 @@ void CreaturePlayPanel::drawTapFocusMarker(juce::Graphics& g, int side, const jo
     const juce::Point<float> m { -d.y, d.x };
     auto marker = linear(Pr - d * (1.24f * r) - m * (1.18f * r), Pr + d * (1.72f * r) + m * (1.34f * r));
     marker.addColour(0.0, mC.withAlpha((juce::uint8) 0));
-    marker.addColour(0.34, atAlpha(mC, (sculpting ? 0.34f : 0.26f) * aM));
-    marker.addColour(0.54, atAlpha(mC.interpolatedWith(B, 0.24f), (sculpting ? 0.7f : 0.48f) * aM));
-    marker.addColour(0.76, atAlpha(mC, (sculpting ? 0.22f : 0.14f) * aM));
+    marker.addColour(0.34, withAlphaFraction(mC, (sculpting ? 0.34f : 0.26f) * aM));
+    marker.addColour(0.54, withAlphaFraction(mC.interpolatedWith(B, 0.24f), (sculpting ? 0.7f : 0.48f) * aM));
+    marker.addColour(0.76, withAlphaFraction(mC, (sculpting ? 0.22f : 0.14f) * aM));
     marker.addColour(1.0, mC.withAlpha((juce::uint8) 0));
 
     const auto& outline = bodyOutlines[(size_t) (side == 0 ? 0 : 1)];
