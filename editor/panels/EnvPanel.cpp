@@ -3,6 +3,7 @@
 
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/PageComboStyle.h"
+#include "editor/panels/PageParameterWrite.h"
 #include "editor/panels/PageReadout.h"
 #include "editor/panels/PageRotaryMotion.h"
 #include "editor/panels/PageRotarySetup.h"
@@ -212,17 +213,7 @@ void JorvQNTEditorTypes::EnvPanel::showPanelReadout(const juce::String& text, bo
 
 void JorvQNTEditorTypes::EnvPanel::setParameterValue(const char* parameterId, float plainValue, bool withGesture)
 {
-    auto* parameter = parameterId != nullptr ? parameters.getParameter(parameterId) : nullptr;
-    if (parameter == nullptr || ! std::isfinite(plainValue))
-        return;
-    const float normalised = juce::jlimit(0.0f, 1.0f, parameter->convertTo0to1(plainValue));
-    if (! std::isfinite(normalised) || std::abs(parameter->getValue() - normalised) <= 1.0e-5f)
-        return;
-    if (withGesture)
-        parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(normalised);
-    if (withGesture)
-        parameter->endChangeGesture();
+    jorv::qnt::ui::writePagePlainValue(parameters, parameterId, plainValue, withGesture);
 }
 
 void JorvQNTEditorTypes::EnvPanel::refreshMotionIndicators()

@@ -3,6 +3,7 @@
 
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/PageComboStyle.h"
+#include "editor/panels/PageParameterWrite.h"
 #include "editor/panels/PageReadout.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/ComponentProperties.h"
@@ -286,15 +287,7 @@ void JorvQNTEditorTypes::LfoPanel::showPanelReadout(const juce::String& text, bo
 
 void JorvQNTEditorTypes::LfoPanel::setParameterValue(const char* parameterId, float plainValue)
 {
-    auto* parameter = parameters.getParameter(parameterId);
-    if (parameter == nullptr || ! std::isfinite(plainValue))
-        return;
-    const float normalised = juce::jlimit(0.0f, 1.0f, parameter->convertTo0to1(plainValue));
-    if (! std::isfinite(normalised) || std::abs(normalised - parameter->getValue()) <= 1.0e-5f)
-        return;
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(normalised);
-    parameter->endChangeGesture();
+    jorv::qnt::ui::writePagePlainValue(parameters, parameterId, plainValue, true);
 }
 
 std::optional<float> JorvQNTEditorTypes::LfoPanel::parameterPlain(const char* parameterId) const

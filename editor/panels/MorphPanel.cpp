@@ -3,6 +3,7 @@
 
 #include "editor/CachedPaletteColours.h"
 #include "editor/panels/EditorThreadRandom.h"
+#include "editor/panels/PageParameterWrite.h"
 #include "editor/panels/PageReadout.h"
 #include "editor/panels/PageRotaryMotion.h"
 #include "editor/panels/PageRotarySetup.h"
@@ -233,18 +234,7 @@ void JorvQNTEditorTypes::MorphPanel::showPanelReadout(const juce::String& text, 
 
 void JorvQNTEditorTypes::MorphPanel::setParameterValue(const char* parameterId, float plainValue, bool withGesture)
 {
-    auto* parameter = parameterId != nullptr ? parameters.getParameter(parameterId) : nullptr;
-    if (parameter == nullptr || ! std::isfinite(plainValue))
-        return;
-    float normalised = parameter->convertTo0to1(plainValue);
-    normalised = std::isfinite(normalised) ? juce::jlimit(0.0f, 1.0f, normalised) : parameter->getDefaultValue();
-    if (std::abs(parameter->getValue() - normalised) <= 1.0e-5f)
-        return;
-    if (withGesture)
-        parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(normalised);
-    if (withGesture)
-        parameter->endChangeGesture();
+    jorv::qnt::ui::writePagePlainValue(parameters, parameterId, plainValue, withGesture);
 }
 
 void JorvQNTEditorTypes::MorphPanel::writeNormalisedWithoutGesture(const char* parameterId, float normalised)
