@@ -1,5 +1,6 @@
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/panels/EditorThreadRandom.h"
 #include "editor/style/ComponentProperties.h"
 #include "plugin/engine/MainSideControlStore.h"
 #include "plugin/state/PresetLibrary.h"
@@ -19,7 +20,7 @@ constexpr int minimumHeight = 720, maximumHeight = 920;
 // swaps with the element at nextInt(i + 1)) with a generator kept per thread.
 std::array<int, 6> shuffledFaces()
 {
-    thread_local juce::Random random;
+    auto& random = jorv::qnt::ui::editorThreadRandom();
     std::array<int, 6> faces { 1, 2, 3, 4, 5, 6 };
     for (int i = 5; i >= 1; --i)
         std::swap(faces[(size_t) i], faces[(size_t) random.nextInt(i + 1)]);

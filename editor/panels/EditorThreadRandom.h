@@ -1,14 +1,15 @@
 #pragma once
 
+#include "plugin/taps/PerThreadRandom.h"
+
 #include <juce_core/juce_core.h>
 
 namespace jorv::qnt::ui
 {
-// The editor pages' random generator: one per thread, seeded randomly at its
-// first use there.
+// The editor's random generator: the thread's own one, which the tap map's
+// operations also draw from, seeded randomly at its first use there.
 inline juce::Random& editorThreadRandom()
 {
-    thread_local juce::Random random;
-    return random;
+    return jorv::qnt::perThreadRandom();
 }
 } // namespace jorv::qnt::ui

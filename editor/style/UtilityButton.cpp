@@ -1,6 +1,7 @@
 #include "editor/style/UtilityButton.h"
 #include "editor/JorvQNTEditor.h"
 
+#include "editor/panels/EditorThreadRandom.h"
 #include "editor/style/ButtonGlyphs.h"
 #include "editor/style/ColourAlpha.h"
 #include "editor/style/Fonts.h"
@@ -31,9 +32,7 @@ using namespace jorv::qnt::ui;
 
 int rollDie()
 {
-    // One generator per thread, seeded randomly on its first use there.
-    thread_local juce::Random random;
-    return 1 + random.nextInt(6);
+    return 1 + editorThreadRandom().nextInt(6);
 }
 
 struct PlateColours
