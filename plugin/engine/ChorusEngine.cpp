@@ -176,8 +176,8 @@ float ChorusEngine::advanceBlend(bool active) noexcept
             customBlendState = glideTowards(customBlendState, target, glideCoefficient);
     }
     previousBlendTarget = target;
-    customBlendState = clampFinite(customBlendState, 0.0f, 1.0f, target);
-    return customBlendState;
+    customBlendState = std::isfinite(customBlendState) ? std::clamp(customBlendState, 0.0, 1.0) : static_cast<double>(target);
+    return static_cast<float>(customBlendState);
 }
 
 bool ChorusEngine::flushConditionsHold(float feedbackFraction) const noexcept

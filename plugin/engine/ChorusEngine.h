@@ -288,7 +288,7 @@ public:
     float driftPhase = 0.0f;
     CustomTapSnapshot glidedTapMap {};
     bool glidedTapMapValid = false;
-    float customBlendState = 0.0f;
+    double customBlendState = 0.0; // in double like the tap map's glide (glideTowards)
     float previousBlendTarget = 0.0f;
     bool customBlendValid = false;
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -61,16 +64,42 @@ using jorv::qnt::test::smallestSubnormal;
     return ::testing::AssertionSuccess();
 }
 
-// The glide without any skipped step: every field of the map moves at every
-// sample until the whole map equals an unchanged target.
+// The glide without any skipped step, from the formula: each value kept in
+// double moves v + (target - v) * g, lands on the target once within
+// 0.000001 and keeps to its range; the map holds it rounded to float. Every
+// field moves at every sample until the whole map equals an unchanged target.
 struct EveryFieldGlide
 {
     CustomTapSnapshot map {}, lastTarget {};
+    std::array<double, 8> globals {};
+    std::array<std::array<double, 4>, numCustomTaps> taps {}; // position, level, phase, polarity
     bool settled = true;
+
+    static double towards(double v, double goal, double g)
+    {
+        const double next = v + (goal - v) * g;
+        return std::fabs(next - goal) < 0.000001 ? goal : next;
+    }
+
+    static double kept(double x, float lo, float hi, float fallback)
+    {
+        return std::isfinite(x) ? std::clamp(x, static_cast<double>(lo), static_cast<double>(hi)) : fallback;
+    }
+
+    static std::array<float*, 8> globalsOf(CustomTapSnapshot& m)
+    {
+        return { &m.spread, &m.skew, &m.spreadLeftOffset, &m.spreadRightOffset, &m.skewLeftOffset, &m.skewRightOffset, &m.alternatePolarity, &m.jitter };
+    }
 
     void restart(const CustomTapSnapshot& target)
     {
         map = lastTarget = target;
+        auto from = target;
+        const auto fields = globalsOf(from);
+        for (size_t i = 0; i < globals.size(); ++i)
+            globals[i] = *fields[i];
+        for (size_t t = 0; t < taps.size(); ++t)
+            taps[t] = { target.taps[t].position, target.taps[t].level, target.taps[t].phase, target.taps[t].polarity };
         settled = true;
     }
 
@@ -81,34 +110,40 @@ struct EveryFieldGlide
         if (isAtRest(target))
             return;
         bool all = true;
-        const auto glideField = [&](float& value, float goal, float (*rule)(float)) {
-            value = rule(glideTowards(value, goal, g));
-            all = all && value == goal;
-        };
-        glideField(map.spread, target.spread, taprule::global);
-        glideField(map.skew, target.skew, taprule::global);
-        glideField(map.spreadLeftOffset, target.spreadLeftOffset, taprule::global);
-        glideField(map.spreadRightOffset, target.spreadRightOffset, taprule::global);
-        glideField(map.skewLeftOffset, target.skewLeftOffset, taprule::global);
-        glideField(map.skewRightOffset, target.skewRightOffset, taprule::global);
-        glideField(map.alternatePolarity, target.alternatePolarity, taprule::amount);
-        glideField(map.jitter, target.jitter, taprule::amount);
+        auto goals = target;
+        const auto goalFields = globalsOf(goals);
+        const auto mapFields = globalsOf(map);
+        for (size_t i = 0; i < globals.size(); ++i)
+        {
+            globals[i] = kept(towards(globals[i], *goalFields[i], g), i < 6 ? -1.0f : 0.0f, 1.0f, 0.0f);
+            *mapFields[i] = static_cast<float>(globals[i]);
+            all = all && *mapFields[i] == *goalFields[i];
+        }
         for (size_t t = 0; t < map.taps.size(); ++t)
         {
             auto& tap = map.taps[t];
+            auto& [position, level, phase, polarity] = taps[t];
             const auto& goal = target.taps[t];
-            glideField(tap.position, goal.position, taprule::position);
-            glideField(tap.level, goal.muted ? 0.0f : goal.level, taprule::level);
+            const float levelGoal = goal.muted ? 0.0f : goal.level;
+            position = kept(towards(position, goal.position, g), 0.05f, 2.35f, 1.0f);
+            level = kept(towards(level, levelGoal, g), 0.0f, 1.0f, 0.0f);
+            polarity = kept(towards(polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
 
-            float difference = goal.phase - tap.phase;
-            difference -= fastmath::floor(difference + 0.5f);
-            float phase = tap.phase + difference * g;
-            if (phase == tap.phase || std::fabs(phase - goal.phase) < 0.000001f)
-                phase = goal.phase;
-            tap.phase = wrapCycle(phase);
-            all = all && tap.phase == goal.phase;
+            // The short way round the circle, then wrapped into [0, 1).
+            double difference = goal.phase - phase;
+            difference -= std::floor(difference + 0.5);
+            double next = phase + difference * g;
+            if (std::fabs(next - goal.phase) < 0.000001)
+                next = goal.phase;
+            phase = std::isfinite(next) ? next - std::floor(next) : 0.0;
+            if (phase >= 1.0)
+                phase = 0.0;
 
-            glideField(tap.polarity, goal.polarity, [](float x) { return clampFinite(x, -1.0f, 1.0f, 1.0f); });
+            tap.position = static_cast<float>(position);
+            tap.level = static_cast<float>(level);
+            tap.phase = static_cast<float>(phase) < 1.0f ? static_cast<float>(phase) : 0.0f;
+            tap.polarity = static_cast<float>(polarity);
+            all = all && tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase && tap.polarity == goal.polarity;
             tap.movementShape = taprule::shape(goal.movementShape);
             tap.muted = goal.muted && tap.level <= 0.0001f;
             tap.side = goal.side;
@@ -383,5 +418,98 @@ TEST(TapMapGlide, AtRestFollowsTheComparisonOfEveryField)
             EXPECT_EQ(glide.isAtRest(target), reference.isAtRest(target)) << "step " << n;
             EXPECT_EQ(glide.isAtRest(other), reference.isAtRest(other)) << "step " << n << ", other bits";
         }
+    }
+}
+
+// A target moving a little at every sample is followed as a one-pole follows
+// it: worked sample by sample in double from v + (target - v) * g, and after
+// the settling time lagging by slope * (1 - g) / g. Steps far below float
+// resolution near the value (1.3e-5 per sample times g = 0.00149 moves about
+// 2e-8 at 0.25) must still close in, not land on the target.
+TEST(TapMapGlide, ASlowlyMovingTargetIsFollowedAsAOnePole)
+{
+    struct Case
+    {
+        const char* name;
+        float start, slope, g;
+    };
+    const Case cases[] {
+        { "spread at 0.25, 48 kHz", 0.25f, 1.3e-5f, 0.0014872f },
+        { "spread at 0.9, 96 kHz", 0.9f, -2.0e-6f, 0.00074376f },
+        { "spread at -0.5, 44.1 kHz", -0.5f, 3.0e-6f, 0.0016184f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CustomTapSnapshot target = defaultCustomTapMap();
+        target.spread = c.start;
+        CustomTapSnapshot glided;
+        TapMapGlide glide;
+        glide.restart(glided, target);
+
+        double reference = c.start;
+        const int samples = 20000;
+        for (int n = 1; n <= samples; ++n)
+        {
+            target.spread = c.start + c.slope * static_cast<float>(n);
+            glide.advance(glided, target, c.g);
+            const double goal = target.spread;
+            reference += (goal - reference) * static_cast<double>(c.g);
+            if (std::fabs(reference - goal) < 0.000001)
+                reference = goal;
+            ASSERT_NEAR(glided.spread, reference, 1e-7) << "sample " << n;
+        }
+        // 20000 samples are some 30 time constants: the lag has settled.
+        const double lag = static_cast<double>(c.slope) * (1.0 - c.g) / c.g;
+        EXPECT_NEAR(target.spread - glided.spread, lag, std::fabs(lag) * 0.01 + 1e-6);
+    }
+}
+
+// A value gliding towards a target that holds still closes in as
+// |target - start| * (1 - g)^n and lands exactly on it at the first sample
+// within 0.000001; the glide is then at rest. Every kind of field.
+TEST(TapMapGlide, AResolvingGlideLandsWhereTheFormulaSays)
+{
+    struct Case
+    {
+        const char* name;
+        float start, goal;
+        float& (*field)(CustomTapSnapshot&);
+    };
+    const Case cases[] {
+        { "spread", 0.0f, 0.5f, [](CustomTapSnapshot& m) -> float& { return m.spread; } },
+        { "skew right offset", 1.0f, -0.75f, [](CustomTapSnapshot& m) -> float& { return m.skewRightOffset; } },
+        { "jitter", 0.0f, 1.0f, [](CustomTapSnapshot& m) -> float& { return m.jitter; } },
+        { "tap position", 1.0f, 2.0f, [](CustomTapSnapshot& m) -> float& { return m.taps[2].position; } },
+        { "tap level", 0.0f, 0.9f, [](CustomTapSnapshot& m) -> float& { return m.taps[8].level; } },
+        { "tap phase", 0.1f, 0.4f, [](CustomTapSnapshot& m) -> float& { return m.taps[4].phase; } },
+        { "tap polarity", 1.0f, -1.0f, [](CustomTapSnapshot& m) -> float& { return m.taps[11].polarity; } },
+    };
+    const float g = 0.0014872f; // c(14 ms) at 48 kHz
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CustomTapSnapshot target = defaultCustomTapMap();
+        c.field(target) = c.start;
+        CustomTapSnapshot glided;
+        TapMapGlide glide;
+        glide.restart(glided, target);
+        c.field(target) = c.goal;
+
+        const double distance = std::fabs(static_cast<double>(c.goal) - c.start);
+        const double shrink = 1.0 - static_cast<double>(g);
+        // The first sample within 0.000001: distance * shrink^n < 0.000001.
+        const int landing = static_cast<int>(std::ceil(std::log(0.000001 / distance) / std::log(shrink)));
+        for (int n = 1; n <= landing + 1; ++n)
+        {
+            glide.advance(glided, target, g);
+            const double left = std::fabs(static_cast<double>(c.goal) - c.field(glided));
+            if (n == landing / 2 || n == landing - 2)
+                EXPECT_NEAR(left, distance * std::pow(shrink, n), distance * std::pow(shrink, n) * 1e-4 + 2e-7) << "sample " << n;
+            if (n == landing - 2)
+                EXPECT_GT(left, 0.0) << "landed early";
+        }
+        EXPECT_EQ(bitsOf(c.field(glided)), bitsOf(c.goal));
+        EXPECT_TRUE(glide.isAtRest(target));
     }
 }
