@@ -45,7 +45,133 @@ bool sameBits(double a, double b) noexcept
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
+
+// A phase difference taken the short way round, into [-0.5, 0.5).
+double shortWayRound(double difference) noexcept
+{
+    return difference - std::floor(difference + 0.5);
+}
+
+// Whether x is finite and within lo..hi, so that no step keeps it there.
+bool inside(double x, float lo, float hi) noexcept
+{
+    return x >= static_cast<double>(lo) && x <= static_cast<double>(hi);
+}
+
+// A one-pole at y after the steps of `steps`, the k-th towards
+// a + delta * k: x + r^n (y - x) - G (x - a), x = a + delta * n. Where a
+// step that starts on its goal ends within 0.000001 of the next, the steps
+// land: one on its start lands on every goal in turn and ends on x; a goal
+// that holds still is reached when r^n (y - a) is within 0.000001; otherwise
+// (rare) the steps go one by one.
+double glideAlongLine(double y, double a, double delta, const TapMapGlide::Steps& steps) noexcept
+{
+    const double x = a + delta * steps.steps;
+    if (std::fabs(delta * (1.0 - steps.g)) < 0.000001)
+    {
+        if (y == a)
+            return x;
+        if (delta == 0.0)
+        {
+            const double left = steps.decay * (y - a);
+            return std::fabs(left) < 0.000001 ? a : a + left;
+        }
+        for (int k = 1; k <= steps.steps; ++k)
+            y = glideTowards(y, a + delta * k, steps.g);
+        return y;
+    }
+    return x + steps.decay * (y - x) - steps.ramp * (x - a);
+}
 } // namespace
+
+TapMapGlide::Steps TapMapGlide::Steps::of(float g, int steps) noexcept
+{
+    const int n = std::max(steps, 0);
+    const double gd = static_cast<double>(g), r = 1.0 - gd, dn = static_cast<double>(n);
+    Steps result { n, gd, std::pow(r, dn), 0.0 };
+    // rampCoefficientOver's bracket, kept in double.
+    if (n > 1 && gd > 0.0 && gd < 1.0)
+    {
+        const double rn1 = std::pow(r, dn - 1.0);
+        result.ramp = r * (1.0 - dn * rn1 + (dn - 1.0) * rn1 * r) / (dn * gd);
+    }
+    return result;
+}
+
+bool TapMapGlide::glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to,
+                               const Steps& before) noexcept
+{
+    if (before.steps <= 0)
+        return true;
+    const double perStep = 1.0 / static_cast<double>(before.steps + 1);
+    const float fromGlobals[] { from.spread, from.skew, from.spreadLeftOffset, from.spreadRightOffset,
+                                from.skewLeftOffset, from.skewRightOffset, from.alternatePolarity, from.jitter };
+    const float toGlobals[] { to.spread, to.skew, to.spreadLeftOffset, to.spreadRightOffset,
+                              to.skewLeftOffset, to.skewRightOffset, to.alternatePolarity, to.jitter };
+    const auto lowestGlobal = [](size_t i) { return i < 6 ? -1.0f : 0.0f; };
+    for (size_t i = 0; i < globals.size(); ++i)
+        if (! (inside(globals[i], lowestGlobal(i), 1.0f) && inside(fromGlobals[i], lowestGlobal(i), 1.0f) && inside(toGlobals[i], lowestGlobal(i), 1.0f)))
+            return false;
+    // Each step turns a phase by its difference from that step's goal the
+    // short way round; while the goals stay within 0.45 of the phase (the
+    // distance at the start plus the goals' whole turn) no step's way round
+    // is in doubt, and the phase glides as a number.
+    for (size_t i = 0; i < taps.size(); ++i)
+    {
+        const auto& state = taps[i];
+        const auto &a = from.taps[i], &b = to.taps[i];
+        const float levelA = a.muted ? 0.0f : a.level, levelB = a.muted ? 0.0f : b.level;
+        if (! (inside(state.position, 0.05f, 2.35f) && inside(a.position, 0.05f, 2.35f) && inside(b.position, 0.05f, 2.35f)
+               && inside(state.level, 0.0f, 1.0f) && inside(levelA, 0.0f, 1.0f) && inside(levelB, 0.0f, 1.0f)
+               && inside(state.polarity, -1.0f, 1.0f) && inside(a.polarity, -1.0f, 1.0f) && inside(b.polarity, -1.0f, 1.0f)
+               && std::isfinite(state.phase) && std::isfinite(a.phase) && std::isfinite(b.phase)))
+            return false;
+        if (std::fabs(shortWayRound(static_cast<double>(a.phase) - state.phase)) + std::fabs(shortWayRound(static_cast<double>(b.phase) - a.phase)) >= 0.45)
+            return false;
+    }
+
+    float* const mapGlobals[] { &map.spread, &map.skew, &map.spreadLeftOffset, &map.spreadRightOffset,
+                                &map.skewLeftOffset, &map.skewRightOffset, &map.alternatePolarity, &map.jitter };
+    for (size_t i = 0; i < globals.size(); ++i)
+    {
+        const double a = fromGlobals[i];
+        globals[i] = glideAlongLine(globals[i], a, (toGlobals[i] - a) * perStep, before);
+        *mapGlobals[i] = static_cast<float>(globals[i]);
+    }
+    for (size_t i = 0; i < taps.size(); ++i)
+    {
+        auto& state = taps[i];
+        auto& tap = map.taps[i];
+        const auto &a = from.taps[i], &b = to.taps[i];
+        const double levelA = a.muted ? 0.0f : a.level, levelB = a.muted ? 0.0f : b.level;
+        state.position = glideAlongLine(state.position, a.position, (static_cast<double>(b.position) - a.position) * perStep, before);
+        state.level = glideAlongLine(state.level, levelA, (levelB - levelA) * perStep, before);
+        state.polarity = glideAlongLine(state.polarity, a.polarity, (static_cast<double>(b.polarity) - a.polarity) * perStep, before);
+        const double behind = shortWayRound(static_cast<double>(a.phase) - state.phase);
+        const double turn = shortWayRound(static_cast<double>(b.phase) - a.phase);
+        const double phase = a.phase + glideAlongLine(-behind, 0.0, turn * perStep, before);
+        state.phase = phase - std::floor(phase);
+        if (! (state.phase < 1.0))
+            state.phase = 0.0;
+
+        tap.position = static_cast<float>(state.position);
+        tap.level = static_cast<float>(state.level);
+        tap.phase = phaseAsFloat(state.phase);
+        tap.polarity = static_cast<float>(state.polarity);
+        tap.movementShape = taprule::shape(a.movementShape);
+        tap.muted = a.muted && tap.level <= 0.0001f;
+        tap.side = a.side;
+    }
+    map.active = from.active;
+    map.spreadScope = from.spreadScope;
+    map.skewScope = from.skewScope;
+    jorv::qnt::updateCustomTapEffectiveValues(map);
+
+    // The point's own step then works every value out afresh.
+    settled = false;
+    allTapsUnchanged = false;
+    return true;
+}
 
 void TapMapGlide::restart(CustomTapSnapshot& glided, const CustomTapSnapshot& target) noexcept
 {

@@ -54,6 +54,26 @@ public:
     // towards it would therefore change nothing.
     bool isAtRest(const CustomTapSnapshot& target) const noexcept;
 
+    // What `steps` glide steps with coefficient g come to: r^steps
+    // (r = 1 - g) and the ramp term of a goal moving in a straight line
+    // (rampCoefficientOver, in double).
+    struct Steps
+    {
+        int steps = 0;
+        double g = 1.0, decay = 1.0, ramp = 0.0;
+
+        static Steps of(float g, int steps) noexcept;
+    };
+
+    // The samples before a control point at once: `before.steps` steps of
+    // glided, the k-th towards the map k / (before.steps + 1) of the way from
+    // `from` to `to` (tapMapBetween), each value as a one-pole following a
+    // straight line in closed form; the same values as the steps one by one
+    // up to rounding. False, with nothing changed, where a step would keep a
+    // value to its range or a phase's short way round is in doubt: then the
+    // steps go one by one.
+    bool glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to, const Steps& before) noexcept;
+
 private:
     // The glided values in double: the six globals and the two amounts in the
     // order of CustomTapSnapshot, and each tap's position, level, phase and

@@ -513,3 +513,92 @@ TEST(TapMapGlide, AResolvingGlideLandsWhereTheFormulaSays)
         EXPECT_TRUE(glide.isAtRest(target));
     }
 }
+
+// The steps before a control point at once: against the steps one by one,
+// the k-th of n towards the map k / (n + 1) of the way from `from` to `to`
+// (worked here in double from that line), every glided value within
+// rounding; where a step would keep a value to its range, nothing changes
+// and the steps go one by one.
+TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
+{
+    struct Case
+    {
+        const char* name;
+        void (*start)(CustomTapSnapshot&); // the glided map, before the steps
+        void (*from)(CustomTapSnapshot&);
+        void (*to)(CustomTapSnapshot&);
+        bool closedForm;
+    };
+    const Case cases[] {
+        { "globals and taps on their way", [](CustomTapSnapshot& m) { m.spread = 0.1f; m.taps[0].position = 1.2f; m.taps[5].level = 0.2f; },
+          [](CustomTapSnapshot& m) { m.spread = 0.3f; m.taps[0].position = 1.5f; m.taps[5].level = 0.6f; },
+          [](CustomTapSnapshot& m) { m.spread = 0.35f; m.taps[0].position = 1.4f; m.taps[5].level = 0.7f; m.jitter = 0.2f; }, true },
+        { "a value on its start, moving too little to leave its goals", [](CustomTapSnapshot& m) { m.skew = 0.25f; },
+          [](CustomTapSnapshot& m) { m.skew = 0.25f; }, [](CustomTapSnapshot& m) { m.skew = 0.25f + 1.0e-5f; }, true },
+        { "a value near its start, moving too little to leave its goals", [](CustomTapSnapshot& m) { m.skew = 0.2500005f; },
+          [](CustomTapSnapshot& m) { m.skew = 0.25f; }, [](CustomTapSnapshot& m) { m.skew = 0.25f + 1.0e-5f; }, true },
+        { "a goal holding still, reached within the steps", [](CustomTapSnapshot& m) { m.taps[3].polarity = 0.999995f; },
+          [](CustomTapSnapshot&) {}, [](CustomTapSnapshot&) {}, true },
+        { "a phase turning forward through 1", [](CustomTapSnapshot& m) { m.taps[7].phase = 0.9f; },
+          [](CustomTapSnapshot& m) { m.taps[7].phase = 0.95f; }, [](CustomTapSnapshot& m) { m.taps[7].phase = 0.05f; }, true },
+        { "a muted tap's level going to 0", [](CustomTapSnapshot& m) { m.taps[9].level = 0.5f; },
+          [](CustomTapSnapshot& m) { m.taps[9].level = 0.5f; m.taps[9].muted = true; }, [](CustomTapSnapshot& m) { m.taps[9].level = 0.8f; m.taps[9].muted = true; }, true },
+        { "a target beyond the range", [](CustomTapSnapshot&) {}, [](CustomTapSnapshot&) {},
+          [](CustomTapSnapshot& m) { m.taps[2].position = 3.0f; }, false },
+        { "a phase's way round in doubt", [](CustomTapSnapshot& m) { m.taps[1].phase = 0.1f; },
+          [](CustomTapSnapshot& m) { m.taps[1].phase = 0.5f; }, [](CustomTapSnapshot& m) { m.taps[1].phase = 0.6f; }, false },
+    };
+    const float g = 0.0014872f; // c(14 ms) at 48 kHz
+    for (const int n : { 15, 31 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << n << " steps");
+            CustomTapSnapshot start = defaultCustomTapMap(), from = start, to = start;
+            c.start(start);
+            c.from(from);
+            c.to(to);
+            const auto lerp = [n](float x, float y, int k) {
+                return static_cast<float>(x + (static_cast<double>(y) - x) * k / (n + 1));
+            };
+
+            CustomTapSnapshot glided;
+            TapMapGlide glide;
+            glide.restart(glided, start);
+            EveryFieldGlide reference;
+            reference.restart(start);
+            for (int k = 1; k <= n; ++k)
+            {
+                CustomTapSnapshot goal = from;
+                goal.spread = lerp(from.spread, to.spread, k);
+                goal.skew = lerp(from.skew, to.skew, k);
+                goal.jitter = lerp(from.jitter, to.jitter, k);
+                for (size_t t = 0; t < goal.taps.size(); ++t)
+                {
+                    goal.taps[t].position = lerp(from.taps[t].position, to.taps[t].position, k);
+                    goal.taps[t].level = lerp(from.taps[t].level, to.taps[t].level, k);
+                    goal.taps[t].polarity = lerp(from.taps[t].polarity, to.taps[t].polarity, k);
+                    double turn = static_cast<double>(to.taps[t].phase) - from.taps[t].phase;
+                    turn -= std::floor(turn + 0.5);
+                    const double phase = from.taps[t].phase + turn * k / (n + 1);
+                    goal.taps[t].phase = static_cast<float>(phase - std::floor(phase));
+                }
+                reference.advance(goal, g);
+            }
+
+            const CustomTapSnapshot before = glided;
+            ASSERT_EQ(glide.glideBetween(glided, from, to, TapMapGlide::Steps::of(g, n)), c.closedForm);
+            const CustomTapSnapshot& expected = c.closedForm ? reference.map : before;
+            for (const auto& [got, want] : { std::pair { glided.spread, expected.spread }, std::pair { glided.skew, expected.skew },
+                                             std::pair { glided.jitter, expected.jitter } })
+                EXPECT_NEAR(got, want, 2e-7);
+            for (size_t t = 0; t < glided.taps.size(); ++t)
+            {
+                SCOPED_TRACE(::testing::Message() << "tap " << t);
+                EXPECT_NEAR(glided.taps[t].position, expected.taps[t].position, 3e-7);
+                EXPECT_NEAR(glided.taps[t].level, expected.taps[t].level, 2e-7);
+                EXPECT_NEAR(glided.taps[t].polarity, expected.taps[t].polarity, 2e-7);
+                EXPECT_NEAR(std::remainder(glided.taps[t].phase - expected.taps[t].phase, 1.0f), 0.0f, 2e-7);
+                EXPECT_EQ(glided.taps[t].muted, expected.taps[t].muted);
+            }
+        }
+}
