@@ -105,6 +105,7 @@ void ChorusEngine::prepare(double rate)
     glideCoefficient = SmoothingCoefficients::smoothing(0.014, rate);
     glideSamples = 1;
     glideStepsBefore = 0.0f;
+    glideStepsBetween = {};
     engines.prepare(rate);
     valueBuilder.prepare(rate);
     output.prepare(rate);
@@ -150,10 +151,13 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
         && std::memcmp(static_cast<const void*>(&previousTarget), static_cast<const void*>(&target), sizeof target) == 0)
         return glidedTapMap;
     // The samples since the previous point, each towards its own target on
-    // the way from the previous point's map to this one's.
-    for (int k = 1; k < glideSamples; ++k)
-        tapGlide.advance(glidedTapMap, tapMapBetween(previousTarget, target, static_cast<float>(k) / static_cast<float>(glideSamples), glideTarget),
-                         glideCoefficient);
+    // the way from the previous point's map to this one's: at once where the
+    // closed form holds, else one by one (callgrind, processBlock: "full"
+    // 2547M to 2045M instructions, -20 %; "motion" 928M to 873M, -6 %).
+    if (! tapGlide.glideBetween(glidedTapMap, previousTarget, target, glideStepsBetween))
+        for (int k = 1; k < glideSamples; ++k)
+            tapGlide.advance(glidedTapMap, tapMapBetween(previousTarget, target, static_cast<float>(k) / static_cast<float>(glideSamples), glideTarget),
+                             glideCoefficient);
     tapGlide.advance(glidedTapMap, target, glideCoefficient);
     previousTarget = target;
     return glidedTapMap;
@@ -176,8 +180,8 @@ float ChorusEngine::advanceBlend(bool active) noexcept
             customBlendState = glideTowards(customBlendState, target, glideCoefficient);
     }
     previousBlendTarget = target;
-    customBlendState = clampFinite(customBlendState, 0.0f, 1.0f, target);
-    return customBlendState;
+    customBlendState = std::isfinite(customBlendState) ? std::clamp(customBlendState, 0.0, 1.0) : static_cast<double>(target);
+    return static_cast<float>(customBlendState);
 }
 
 bool ChorusEngine::flushConditionsHold(float feedbackFraction) const noexcept
@@ -331,6 +335,7 @@ void ChorusEngine::setGlideSamples(int samples) noexcept
         return;
     glideSamples = samples;
     glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
+    glideStepsBetween = TapMapGlide::Steps::of(glideCoefficient, samples - 1);
 }
 
 void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in, const std::array<ChannelProcessValues, 2>& derived) noexcept

@@ -288,7 +288,7 @@ public:
     float driftPhase = 0.0f;
     CustomTapSnapshot glidedTapMap {};
     bool glidedTapMapValid = false;
-    float customBlendState = 0.0f;
+    double customBlendState = 0.0; // in double like the tap map's glide (glideTowards)
     float previousBlendTarget = 0.0f;
     bool customBlendValid = false;
 
@@ -309,6 +309,7 @@ private:
     float glideCoefficient = 1.0f; // c(14 ms)
     int glideSamples = 1;
     float glideStepsBefore = 0.0f; // c(14 ms) over glideSamples - 1
+    TapMapGlide::Steps glideStepsBetween; // the tap map's glide over glideSamples - 1
     // The previous point's tap map, and a place for the maps between.
     CustomTapSnapshot previousTarget {}, glideTarget {};
     ChorusBlockContext block {};

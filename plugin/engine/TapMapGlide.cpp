@@ -1,9 +1,9 @@
 #include "plugin/engine/TapMapGlide.h"
 
-#include "plugin/core/Rounding.h"
-#include "plugin/engine/FastMath.h"
 #include "plugin/taps/CustomTapRules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,119 +12,177 @@ namespace jorv::qnt
 {
 namespace
 {
-using fastmath::Float4;
-using fastmath::Int4;
-
-// The position, level, phase and polarity of four taps, one vector per field
-// with a lane per tap. They lead each tap's record in this order, so four
-// records turn into these vectors by one transpose.
-struct FourTaps
+// A glided value kept to lo..hi; fallback when not finite.
+double keptTo(double x, float lo, float hi, float fallback) noexcept
 {
-    Float4 position, level, phase, polarity;
-};
-
-static_assert(offsetof(CustomTap, position) == 0 && offsetof(CustomTap, level) == sizeof(float)
-              && offsetof(CustomTap, phase) == 2 * sizeof(float) && offsetof(CustomTap, polarity) == 3 * sizeof(float));
-
-FourTaps loadFourTaps(const CustomTap* taps) noexcept
-{
-    std::array<Float4, 4> rows;
-    for (size_t i = 0; i < rows.size(); ++i)
-        std::memcpy(&rows[i], &taps[i], sizeof(Float4));
-    const auto columns = fastmath::transpose(rows[0], rows[1], rows[2], rows[3]);
-    return { columns[0], columns[1], columns[2], columns[3] };
+    return std::isfinite(x) ? std::clamp(x, static_cast<double>(lo), static_cast<double>(hi)) : static_cast<double>(fallback);
 }
 
-void storeFourTaps(CustomTap* taps, const FourTaps& values) noexcept
+// One step of a phase towards goal the short way round the circle, wrapped
+// into [0, 1) (0 when not finite).
+double glidePhase(double value, double goal, double g) noexcept
 {
-    const auto rows = fastmath::transpose(values.position, values.level, values.phase, values.polarity);
-    for (size_t i = 0; i < rows.size(); ++i)
-        std::memcpy(static_cast<void*>(&taps[i]), &rows[i], sizeof(Float4));
+    double difference = goal - value;
+    difference -= std::floor(difference + 0.5);
+    double phase = value + difference * g;
+    if (std::fabs(phase - goal) < 0.000001)
+        phase = goal;
+    if (! std::isfinite(phase))
+        return 0.0;
+    const double wrapped = phase - std::floor(phase);
+    return wrapped < 1.0 ? wrapped : 0.0;
 }
 
-// fastmath::floor for each lane: from 2^23 on, and for NaN and infinities, x.
-Float4 floorOfLanes(Float4 x) noexcept
+// A phase in [0, 1) as float: one just below 1 rounds to 1, which is 0.
+float phaseAsFloat(double phase) noexcept
 {
-    const Int4 bounded = fastmath::abs(x) < 8388608.0f;
-    return fastmath::select(bounded, fastmath::floorBounded(fastmath::keep(bounded, x)), x);
+    const auto rounded = static_cast<float>(phase);
+    return rounded < 1.0f ? rounded : 0.0f;
 }
 
-// glideTowards for each lane.
-Float4 glideLanes(Float4 value, Float4 goal, float g) noexcept
+// Whether two doubles hold the same bits.
+bool sameBits(double a, double b) noexcept
 {
-    const Float4 next = value + (goal - value) * g;
-    return fastmath::select((next == value) | (fastmath::abs(next - goal) < 0.000001f), goal, next);
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// clampFinite for each lane.
-Float4 clampFiniteLanes(Float4 x, float lo, float hi, float fallback) noexcept
+// A phase difference taken the short way round, into [-0.5, 0.5).
+double shortWayRound(double difference) noexcept
 {
-    return fastmath::select(fastmath::isFinite(x), fastmath::clamp(x, lo, hi), fastmath::broadcast(fallback));
+    return difference - std::floor(difference + 0.5);
 }
 
-// Whether each lane holds the same bits in a and b.
-Int4 sameBits(Float4 a, Float4 b) noexcept
+// Whether x is finite and within lo..hi, so that no step keeps it there.
+bool inside(double x, float lo, float hi) noexcept
 {
-    return __builtin_bit_cast(Int4, a) == __builtin_bit_cast(Int4, b);
+    return x >= static_cast<double>(lo) && x <= static_cast<double>(hi);
 }
 
-// What one step of four taps found.
-struct FourTapsStep
+// A one-pole at y after the steps of `steps`, the k-th towards
+// a + delta * k: x + r^n (y - x) - G (x - a), x = a + delta * n. Where a
+// step that starts on its goal ends within 0.000001 of the next, the steps
+// land: one on its start lands on every goal in turn and ends on x; a goal
+// that holds still is reached when r^n (y - a) is within 0.000001; otherwise
+// (rare) the steps go one by one.
+double glideAlongLine(double y, double a, double delta, const TapMapGlide::Steps& steps) noexcept
 {
-    bool unchanged; // the step left every bit of the four taps as it was
-    bool settled;   // each glided value equalled its target afterwards
-};
-
-// One step of four taps towards their goals, lane by lane bit for bit the
-// step of each tap on its own: position, level, polarity and phase glide
-// (the level towards 0 while the goal is muted, the phase the short way round
-// the circle) and keep to their rules; a muted tap fades out before it counts
-// as muted.
-FourTapsStep stepFourTaps(CustomTap* taps, const CustomTap* goals, float g) noexcept
-{
-    const FourTaps before = loadFourTaps(taps);
-    const FourTaps goal = loadFourTaps(goals);
-    const Int4 goalMuted { goals[0].muted ? -1 : 0, goals[1].muted ? -1 : 0, goals[2].muted ? -1 : 0, goals[3].muted ? -1 : 0 };
-    const Float4 levelGoal = fastmath::keep(~goalMuted, goal.level);
-
-    FourTaps after;
-    after.position = clampFiniteLanes(glideLanes(before.position, goal.position, g), 0.05f, 2.35f, 1.0f); // taprule::position
-    after.level = clampFiniteLanes(glideLanes(before.level, levelGoal, g), 0.0f, 1.0f, 0.0f);            // taprule::level
-
-    Float4 difference = goal.phase - before.phase;
-    difference -= floorOfLanes(difference + 0.5f);
-    Float4 phase = before.phase + difference * g;
-    phase = fastmath::select((phase == before.phase) | (fastmath::abs(phase - goal.phase) < 0.000001f), goal.phase, phase);
-    const Float4 wrapped = phase - floorOfLanes(phase); // wrapCycle
-    after.phase = fastmath::keep(fastmath::isFinite(phase) & (wrapped < 1.0f), wrapped);
-
-    after.polarity = clampFiniteLanes(glideLanes(before.polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
-    storeFourTaps(taps, after);
-
-    bool othersUnchanged = true;
-    for (size_t i = 0; i < 4; ++i)
+    const double x = a + delta * steps.steps;
+    if (std::fabs(delta * (1.0 - steps.g)) < 0.000001)
     {
-        auto& tap = taps[i];
-        const auto& goalTap = goals[i];
-        const std::int32_t shape = taprule::shape(goalTap.movementShape);
-        const bool muted = goalTap.muted && tap.level <= 0.0001f;
-        othersUnchanged = othersUnchanged && shape == tap.movementShape && muted == tap.muted && goalTap.side == tap.side;
-        tap.movementShape = shape;
-        tap.muted = muted;
-        tap.side = goalTap.side;
+        if (y == a)
+            return x;
+        if (delta == 0.0)
+        {
+            const double left = steps.decay * (y - a);
+            return std::fabs(left) < 0.000001 ? a : a + left;
+        }
+        for (int k = 1; k <= steps.steps; ++k)
+            y = glideTowards(y, a + delta * k, steps.g);
+        return y;
     }
-
-    const Int4 sameValues = sameBits(after.position, before.position) & sameBits(after.level, before.level)
-                          & sameBits(after.phase, before.phase) & sameBits(after.polarity, before.polarity);
-    const Int4 atGoal = (after.position == goal.position) & (after.level == levelGoal) & (after.phase == goal.phase)
-                      & (after.polarity == goal.polarity);
-    return { othersUnchanged && fastmath::allLanes(sameValues), fastmath::allLanes(atGoal) };
+    return x + steps.decay * (y - x) - steps.ramp * (x - a);
 }
 } // namespace
+
+TapMapGlide::Steps TapMapGlide::Steps::of(float g, int steps) noexcept
+{
+    const int n = std::max(steps, 0);
+    const double gd = static_cast<double>(g), r = 1.0 - gd, dn = static_cast<double>(n);
+    Steps result { n, gd, std::pow(r, dn), 0.0 };
+    // rampCoefficientOver's bracket, kept in double.
+    if (n > 1 && gd > 0.0 && gd < 1.0)
+    {
+        const double rn1 = std::pow(r, dn - 1.0);
+        result.ramp = r * (1.0 - dn * rn1 + (dn - 1.0) * rn1 * r) / (dn * gd);
+    }
+    return result;
+}
+
+bool TapMapGlide::glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to,
+                               const Steps& before) noexcept
+{
+    if (before.steps <= 0)
+        return true;
+    const double perStep = 1.0 / static_cast<double>(before.steps + 1);
+    const float fromGlobals[] { from.spread, from.skew, from.spreadLeftOffset, from.spreadRightOffset,
+                                from.skewLeftOffset, from.skewRightOffset, from.alternatePolarity, from.jitter };
+    const float toGlobals[] { to.spread, to.skew, to.spreadLeftOffset, to.spreadRightOffset,
+                              to.skewLeftOffset, to.skewRightOffset, to.alternatePolarity, to.jitter };
+    const auto lowestGlobal = [](size_t i) { return i < 6 ? -1.0f : 0.0f; };
+    for (size_t i = 0; i < globals.size(); ++i)
+        if (! (inside(globals[i], lowestGlobal(i), 1.0f) && inside(fromGlobals[i], lowestGlobal(i), 1.0f) && inside(toGlobals[i], lowestGlobal(i), 1.0f)))
+            return false;
+    // Each step turns a phase by its difference from that step's goal the
+    // short way round; while the goals stay within 0.45 of the phase (the
+    // distance at the start plus the goals' whole turn) no step's way round
+    // is in doubt, and the phase glides as a number.
+    for (size_t i = 0; i < taps.size(); ++i)
+    {
+        const auto& state = taps[i];
+        const auto &a = from.taps[i], &b = to.taps[i];
+        const float levelA = a.muted ? 0.0f : a.level, levelB = a.muted ? 0.0f : b.level;
+        if (! (inside(state.position, 0.05f, 2.35f) && inside(a.position, 0.05f, 2.35f) && inside(b.position, 0.05f, 2.35f)
+               && inside(state.level, 0.0f, 1.0f) && inside(levelA, 0.0f, 1.0f) && inside(levelB, 0.0f, 1.0f)
+               && inside(state.polarity, -1.0f, 1.0f) && inside(a.polarity, -1.0f, 1.0f) && inside(b.polarity, -1.0f, 1.0f)
+               && std::isfinite(state.phase) && std::isfinite(a.phase) && std::isfinite(b.phase)))
+            return false;
+        if (std::fabs(shortWayRound(static_cast<double>(a.phase) - state.phase)) + std::fabs(shortWayRound(static_cast<double>(b.phase) - a.phase)) >= 0.45)
+            return false;
+    }
+
+    float* const mapGlobals[] { &map.spread, &map.skew, &map.spreadLeftOffset, &map.spreadRightOffset,
+                                &map.skewLeftOffset, &map.skewRightOffset, &map.alternatePolarity, &map.jitter };
+    for (size_t i = 0; i < globals.size(); ++i)
+    {
+        const double a = fromGlobals[i];
+        globals[i] = glideAlongLine(globals[i], a, (toGlobals[i] - a) * perStep, before);
+        *mapGlobals[i] = static_cast<float>(globals[i]);
+    }
+    for (size_t i = 0; i < taps.size(); ++i)
+    {
+        auto& state = taps[i];
+        auto& tap = map.taps[i];
+        const auto &a = from.taps[i], &b = to.taps[i];
+        const double levelA = a.muted ? 0.0f : a.level, levelB = a.muted ? 0.0f : b.level;
+        state.position = glideAlongLine(state.position, a.position, (static_cast<double>(b.position) - a.position) * perStep, before);
+        state.level = glideAlongLine(state.level, levelA, (levelB - levelA) * perStep, before);
+        state.polarity = glideAlongLine(state.polarity, a.polarity, (static_cast<double>(b.polarity) - a.polarity) * perStep, before);
+        const double behind = shortWayRound(static_cast<double>(a.phase) - state.phase);
+        const double turn = shortWayRound(static_cast<double>(b.phase) - a.phase);
+        const double phase = a.phase + glideAlongLine(-behind, 0.0, turn * perStep, before);
+        state.phase = phase - std::floor(phase);
+        if (! (state.phase < 1.0))
+            state.phase = 0.0;
+
+        tap.position = static_cast<float>(state.position);
+        tap.level = static_cast<float>(state.level);
+        tap.phase = phaseAsFloat(state.phase);
+        tap.polarity = static_cast<float>(state.polarity);
+        tap.movementShape = taprule::shape(a.movementShape);
+        tap.muted = a.muted && tap.level <= 0.0001f;
+        tap.side = a.side;
+    }
+    map.active = from.active;
+    map.spreadScope = from.spreadScope;
+    map.skewScope = from.skewScope;
+    jorv::qnt::updateCustomTapEffectiveValues(map);
+
+    // The point's own step then works every value out afresh.
+    settled = false;
+    allTapsUnchanged = false;
+    return true;
+}
 
 void TapMapGlide::restart(CustomTapSnapshot& glided, const CustomTapSnapshot& target) noexcept
 {
     glided = target;
+    globals = { target.spread, target.skew, target.spreadLeftOffset, target.spreadRightOffset,
+                target.skewLeftOffset, target.skewRightOffset, target.alternatePolarity, target.jitter };
+    for (size_t i = 0; i < taps.size(); ++i)
+    {
+        const auto& tap = target.taps[i];
+        taps[i] = { tap.position, tap.level, tap.phase, tap.polarity };
+    }
     lastTarget = target;
     settled = true;
     lastTargetSelfEqual = sameTapMap(lastTarget, lastTarget);
@@ -151,50 +209,58 @@ void TapMapGlide::advance(CustomTapSnapshot& glided, const CustomTapSnapshot& ta
 
 void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, float g) noexcept
 {
-    // The six globals (-1..1) and the two amounts (0..1) as two sets of four
-    // lanes (spread, skew, the spread offsets; the skew offsets, the
-    // amounts): glideTowards and the rules of taprule::global and
-    // taprule::amount lane by lane, bit for bit.
-    using fastmath::Float4;
-    const auto glide = [g](Float4 value, Float4 goal, Float4 lowest) noexcept {
-        Float4 next = value + (goal - value) * g;
-        next = fastmath::select((next == value) | (fastmath::abs(next - goal) < 0.000001f), goal, next);
-        return fastmath::keep(fastmath::isFinite(next), fastmath::clamp(next, lowest, fastmath::broadcast(1.0f)));
-    };
-    const Float4 firstGoals { target.spread, target.skew, target.spreadLeftOffset, target.spreadRightOffset };
-    const Float4 first = glide(Float4 { map.spread, map.skew, map.spreadLeftOffset, map.spreadRightOffset }, firstGoals, fastmath::broadcast(-1.0f));
-    const Float4 secondGoals { target.skewLeftOffset, target.skewRightOffset, target.alternatePolarity, target.jitter };
-    const Float4 second = glide(Float4 { map.skewLeftOffset, map.skewRightOffset, map.alternatePolarity, map.jitter }, secondGoals, Float4 { -1.0f, -1.0f, 0.0f, 0.0f });
-    map.spread = first[0];
-    map.skew = first[1];
-    map.spreadLeftOffset = first[2];
-    map.spreadRightOffset = first[3];
-    map.skewLeftOffset = second[0];
-    map.skewRightOffset = second[1];
-    map.alternatePolarity = second[2];
-    map.jitter = second[3];
-    bool allSettled = fastmath::allLanes((first == firstGoals) & (second == secondGoals));
+    // The six globals (-1..1) and the two amounts (0..1): glideTowards and
+    // the rules of taprule::global and taprule::amount.
+    float* const mapGlobals[] { &map.spread, &map.skew, &map.spreadLeftOffset, &map.spreadRightOffset,
+                                &map.skewLeftOffset, &map.skewRightOffset, &map.alternatePolarity, &map.jitter };
+    const float goalGlobals[] { target.spread, target.skew, target.spreadLeftOffset, target.spreadRightOffset,
+                                target.skewLeftOffset, target.skewRightOffset, target.alternatePolarity, target.jitter };
+    bool allSettled = true;
+    for (size_t i = 0; i < globals.size(); ++i)
+    {
+        const float lowest = i < 6 ? -1.0f : 0.0f;
+        globals[i] = keptTo(glideTowards(globals[i], goalGlobals[i], g), lowest, 1.0f, 0.0f);
+        *mapGlobals[i] = static_cast<float>(globals[i]);
+        allSettled = allSettled && *mapGlobals[i] == goalGlobals[i];
+    }
 
     // Most samples change no tap's target. (The taps are compared as bytes,
     // padding included; padding that differs only sends the taps through
-    // another step, which changes nothing.)
+    // another step, which changes nothing.) A step towards the goals of the
+    // last one, from where that step left every tap unchanged, leaves them
+    // unchanged again.
     const bool tapTargetsHeld = std::memcmp(target.taps.data(), lastTarget.taps.data(), sizeof target.taps) == 0;
-    // A step towards the goals of the last one, from where that step left
-    // every tap unchanged, leaves them unchanged again. Otherwise all twelve
-    // taps step, four at a time: a tap whose last step left it unchanged,
-    // towards the same goal, comes out unchanged again, and stepping it costs
-    // less than finding it out (callgrind, "full", where the morph moves every
-    // tap's target at every sample: the glide's own instructions from about
-    // 466M to 169M of the run).
     if (! (tapTargetsHeld && allTapsUnchanged))
     {
-        static_assert(numCustomTaps % 4 == 0);
         bool unchanged = true, tapsSettled = true;
-        for (size_t group = 0; group < map.taps.size(); group += 4)
+        for (size_t i = 0; i < taps.size(); ++i)
         {
-            const auto result = stepFourTaps(&map.taps[group], &target.taps[group], g);
-            unchanged = unchanged && result.unchanged;
-            tapsSettled = tapsSettled && result.settled;
+            auto& state = taps[i];
+            auto& tap = map.taps[i];
+            const auto& goal = target.taps[i];
+            const TapState before = state;
+            const float levelGoal = goal.muted ? 0.0f : goal.level;
+
+            state.position = keptTo(glideTowards(state.position, goal.position, g), 0.05f, 2.35f, 1.0f); // taprule::position
+            state.level = keptTo(glideTowards(state.level, levelGoal, g), 0.0f, 1.0f, 0.0f);             // taprule::level
+            state.phase = glidePhase(state.phase, goal.phase, g);
+            state.polarity = keptTo(glideTowards(state.polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
+
+            tap.position = static_cast<float>(state.position);
+            tap.level = static_cast<float>(state.level);
+            tap.phase = phaseAsFloat(state.phase);
+            tap.polarity = static_cast<float>(state.polarity);
+
+            const std::int32_t shape = taprule::shape(goal.movementShape);
+            const bool muted = goal.muted && tap.level <= 0.0001f;
+            unchanged = unchanged && sameBits(state.position, before.position) && sameBits(state.level, before.level)
+                     && sameBits(state.phase, before.phase) && sameBits(state.polarity, before.polarity)
+                     && shape == tap.movementShape && muted == tap.muted && goal.side == tap.side;
+            tap.movementShape = shape;
+            tap.muted = muted;
+            tap.side = goal.side;
+            tapsSettled = tapsSettled && tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase
+                       && tap.polarity == goal.polarity;
         }
         std::memcpy(static_cast<void*>(lastTarget.taps.data()), target.taps.data(), sizeof target.taps);
         allTapsUnchanged = unchanged;

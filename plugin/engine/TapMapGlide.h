@@ -9,17 +9,15 @@
 namespace jorv::qnt
 {
 // One glide step of value towards target with coefficient g; lands exactly on
-// the target once within 0.000001. In single precision a step smaller than
-// half a unit in the last place changes nothing, which near 1 happens about
-// 2e-5 short of the target at 48 kHz; a step that makes no progress therefore
-// also lands on the target.
-inline float glideTowards(float value, float target, float g) noexcept
+// the target once within 0.000001. Kept in double: a float step below half a
+// unit in the last place would stall about 2e-5 short of the target at
+// 48 kHz, and a slowly moving target would then be followed by whatever
+// rounding did rather than by the glide.
+inline double glideTowards(double value, double target, double g) noexcept
 {
-    constexpr float snapDistance = 0.000001f;
-    const float next = value + (target - value) * g;
-    if (next == value || std::fabs(next - target) < snapDistance)
-        return target;
-    return next;
+    constexpr double snapDistance = 0.000001;
+    const double next = value + (target - value) * g;
+    return std::fabs(next - target) < snapDistance ? target : next;
 }
 
 // x wrapped into [0, 1) (a phase in cycles); 0 when not finite.
@@ -34,10 +32,11 @@ inline float wrapCycle(float x) noexcept
 // The per-sample glide of the custom tap map towards the sample's map: the
 // six globals, the two amounts and every tap's position, level, phase and
 // polarity move with one coefficient; a muted tap fades out before it counts
-// as muted.
+// as muted. The glide's own state is kept in double (see glideTowards); the
+// map holds it rounded to float.
 //
 // Taps whose targets hold still soon stop changing: once a step left every
-// bit of the taps as it was, every further step towards the same targets (bit
+// bit of the taps' state as it was, every further step towards the same targets (bit
 // for bit) would too, so such steps are skipped. With the globals moving at
 // every sample (modulation of spread or skew) the twelve taps then cost nothing.
 class TapMapGlide
@@ -55,7 +54,37 @@ public:
     // towards it would therefore change nothing.
     bool isAtRest(const CustomTapSnapshot& target) const noexcept;
 
+    // What `steps` glide steps with coefficient g come to: r^steps
+    // (r = 1 - g) and the ramp term of a goal moving in a straight line
+    // (rampCoefficientOver, in double).
+    struct Steps
+    {
+        int steps = 0;
+        double g = 1.0, decay = 1.0, ramp = 0.0;
+
+        static Steps of(float g, int steps) noexcept;
+    };
+
+    // The samples before a control point at once: `before.steps` steps of
+    // glided, the k-th towards the map k / (before.steps + 1) of the way from
+    // `from` to `to` (tapMapBetween), each value as a one-pole following a
+    // straight line in closed form; the same values as the steps one by one
+    // up to rounding. False, with nothing changed, where a step would keep a
+    // value to its range or a phase's short way round is in doubt: then the
+    // steps go one by one.
+    bool glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to, const Steps& before) noexcept;
+
 private:
+    // The glided values in double: the six globals and the two amounts in the
+    // order of CustomTapSnapshot, and each tap's position, level, phase and
+    // polarity.
+    struct TapState
+    {
+        double position, level, phase, polarity;
+    };
+    std::array<double, 8> globals {};
+    std::array<TapState, numCustomTaps> taps {};
+
     void step(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept;
 
     CustomTapSnapshot lastTarget {}; // the target of the last step

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -61,16 +64,42 @@ using jorv::qnt::test::smallestSubnormal;
     return ::testing::AssertionSuccess();
 }
 
-// The glide without any skipped step: every field of the map moves at every
-// sample until the whole map equals an unchanged target.
+// The glide without any skipped step, from the formula: each value kept in
+// double moves v + (target - v) * g, lands on the target once within
+// 0.000001 and keeps to its range; the map holds it rounded to float. Every
+// field moves at every sample until the whole map equals an unchanged target.
 struct EveryFieldGlide
 {
     CustomTapSnapshot map {}, lastTarget {};
+    std::array<double, 8> globals {};
+    std::array<std::array<double, 4>, numCustomTaps> taps {}; // position, level, phase, polarity
     bool settled = true;
+
+    static double towards(double v, double goal, double g)
+    {
+        const double next = v + (goal - v) * g;
+        return std::fabs(next - goal) < 0.000001 ? goal : next;
+    }
+
+    static double kept(double x, float lo, float hi, float fallback)
+    {
+        return std::isfinite(x) ? std::clamp(x, static_cast<double>(lo), static_cast<double>(hi)) : fallback;
+    }
+
+    static std::array<float*, 8> globalsOf(CustomTapSnapshot& m)
+    {
+        return { &m.spread, &m.skew, &m.spreadLeftOffset, &m.spreadRightOffset, &m.skewLeftOffset, &m.skewRightOffset, &m.alternatePolarity, &m.jitter };
+    }
 
     void restart(const CustomTapSnapshot& target)
     {
         map = lastTarget = target;
+        auto from = target;
+        const auto fields = globalsOf(from);
+        for (size_t i = 0; i < globals.size(); ++i)
+            globals[i] = *fields[i];
+        for (size_t t = 0; t < taps.size(); ++t)
+            taps[t] = { target.taps[t].position, target.taps[t].level, target.taps[t].phase, target.taps[t].polarity };
         settled = true;
     }
 
@@ -81,34 +110,40 @@ struct EveryFieldGlide
         if (isAtRest(target))
             return;
         bool all = true;
-        const auto glideField = [&](float& value, float goal, float (*rule)(float)) {
-            value = rule(glideTowards(value, goal, g));
-            all = all && value == goal;
-        };
-        glideField(map.spread, target.spread, taprule::global);
-        glideField(map.skew, target.skew, taprule::global);
-        glideField(map.spreadLeftOffset, target.spreadLeftOffset, taprule::global);
-        glideField(map.spreadRightOffset, target.spreadRightOffset, taprule::global);
-        glideField(map.skewLeftOffset, target.skewLeftOffset, taprule::global);
-        glideField(map.skewRightOffset, target.skewRightOffset, taprule::global);
-        glideField(map.alternatePolarity, target.alternatePolarity, taprule::amount);
-        glideField(map.jitter, target.jitter, taprule::amount);
+        auto goals = target;
+        const auto goalFields = globalsOf(goals);
+        const auto mapFields = globalsOf(map);
+        for (size_t i = 0; i < globals.size(); ++i)
+        {
+            globals[i] = kept(towards(globals[i], *goalFields[i], g), i < 6 ? -1.0f : 0.0f, 1.0f, 0.0f);
+            *mapFields[i] = static_cast<float>(globals[i]);
+            all = all && *mapFields[i] == *goalFields[i];
+        }
         for (size_t t = 0; t < map.taps.size(); ++t)
         {
             auto& tap = map.taps[t];
+            auto& [position, level, phase, polarity] = taps[t];
             const auto& goal = target.taps[t];
-            glideField(tap.position, goal.position, taprule::position);
-            glideField(tap.level, goal.muted ? 0.0f : goal.level, taprule::level);
+            const float levelGoal = goal.muted ? 0.0f : goal.level;
+            position = kept(towards(position, goal.position, g), 0.05f, 2.35f, 1.0f);
+            level = kept(towards(level, levelGoal, g), 0.0f, 1.0f, 0.0f);
+            polarity = kept(towards(polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
 
-            float difference = goal.phase - tap.phase;
-            difference -= fastmath::floor(difference + 0.5f);
-            float phase = tap.phase + difference * g;
-            if (phase == tap.phase || std::fabs(phase - goal.phase) < 0.000001f)
-                phase = goal.phase;
-            tap.phase = wrapCycle(phase);
-            all = all && tap.phase == goal.phase;
+            // The short way round the circle, then wrapped into [0, 1).
+            double difference = goal.phase - phase;
+            difference -= std::floor(difference + 0.5);
+            double next = phase + difference * g;
+            if (std::fabs(next - goal.phase) < 0.000001)
+                next = goal.phase;
+            phase = std::isfinite(next) ? next - std::floor(next) : 0.0;
+            if (phase >= 1.0)
+                phase = 0.0;
 
-            glideField(tap.polarity, goal.polarity, [](float x) { return clampFinite(x, -1.0f, 1.0f, 1.0f); });
+            tap.position = static_cast<float>(position);
+            tap.level = static_cast<float>(level);
+            tap.phase = static_cast<float>(phase) < 1.0f ? static_cast<float>(phase) : 0.0f;
+            tap.polarity = static_cast<float>(polarity);
+            all = all && tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase && tap.polarity == goal.polarity;
             tap.movementShape = taprule::shape(goal.movementShape);
             tap.muted = goal.muted && tap.level <= 0.0001f;
             tap.side = goal.side;
@@ -384,4 +419,186 @@ TEST(TapMapGlide, AtRestFollowsTheComparisonOfEveryField)
             EXPECT_EQ(glide.isAtRest(other), reference.isAtRest(other)) << "step " << n << ", other bits";
         }
     }
+}
+
+// A target moving a little at every sample is followed as a one-pole follows
+// it: worked sample by sample in double from v + (target - v) * g, and after
+// the settling time lagging by slope * (1 - g) / g. Steps far below float
+// resolution near the value (1.3e-5 per sample times g = 0.00149 moves about
+// 2e-8 at 0.25) must still close in, not land on the target.
+TEST(TapMapGlide, ASlowlyMovingTargetIsFollowedAsAOnePole)
+{
+    struct Case
+    {
+        const char* name;
+        float start, slope, g;
+    };
+    const Case cases[] {
+        { "spread at 0.25, 48 kHz", 0.25f, 1.3e-5f, 0.0014872f },
+        { "spread at 0.9, 96 kHz", 0.9f, -2.0e-6f, 0.00074376f },
+        { "spread at -0.5, 44.1 kHz", -0.5f, 3.0e-6f, 0.0016184f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CustomTapSnapshot target = defaultCustomTapMap();
+        target.spread = c.start;
+        CustomTapSnapshot glided;
+        TapMapGlide glide;
+        glide.restart(glided, target);
+
+        double reference = c.start;
+        const int samples = 20000;
+        for (int n = 1; n <= samples; ++n)
+        {
+            target.spread = c.start + c.slope * static_cast<float>(n);
+            glide.advance(glided, target, c.g);
+            const double goal = target.spread;
+            reference += (goal - reference) * static_cast<double>(c.g);
+            if (std::fabs(reference - goal) < 0.000001)
+                reference = goal;
+            ASSERT_NEAR(glided.spread, reference, 1e-7) << "sample " << n;
+        }
+        // 20000 samples are some 30 time constants: the lag has settled.
+        const double lag = static_cast<double>(c.slope) * (1.0 - c.g) / c.g;
+        EXPECT_NEAR(target.spread - glided.spread, lag, std::fabs(lag) * 0.01 + 1e-6);
+    }
+}
+
+// A value gliding towards a target that holds still closes in as
+// |target - start| * (1 - g)^n and lands exactly on it at the first sample
+// within 0.000001; the glide is then at rest. Every kind of field.
+TEST(TapMapGlide, AResolvingGlideLandsWhereTheFormulaSays)
+{
+    struct Case
+    {
+        const char* name;
+        float start, goal;
+        float& (*field)(CustomTapSnapshot&);
+    };
+    const Case cases[] {
+        { "spread", 0.0f, 0.5f, [](CustomTapSnapshot& m) -> float& { return m.spread; } },
+        { "skew right offset", 1.0f, -0.75f, [](CustomTapSnapshot& m) -> float& { return m.skewRightOffset; } },
+        { "jitter", 0.0f, 1.0f, [](CustomTapSnapshot& m) -> float& { return m.jitter; } },
+        { "tap position", 1.0f, 2.0f, [](CustomTapSnapshot& m) -> float& { return m.taps[2].position; } },
+        { "tap level", 0.0f, 0.9f, [](CustomTapSnapshot& m) -> float& { return m.taps[8].level; } },
+        { "tap phase", 0.1f, 0.4f, [](CustomTapSnapshot& m) -> float& { return m.taps[4].phase; } },
+        { "tap polarity", 1.0f, -1.0f, [](CustomTapSnapshot& m) -> float& { return m.taps[11].polarity; } },
+    };
+    const float g = 0.0014872f; // c(14 ms) at 48 kHz
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CustomTapSnapshot target = defaultCustomTapMap();
+        c.field(target) = c.start;
+        CustomTapSnapshot glided;
+        TapMapGlide glide;
+        glide.restart(glided, target);
+        c.field(target) = c.goal;
+
+        const double distance = std::fabs(static_cast<double>(c.goal) - c.start);
+        const double shrink = 1.0 - static_cast<double>(g);
+        // The first sample within 0.000001: distance * shrink^n < 0.000001.
+        const int landing = static_cast<int>(std::ceil(std::log(0.000001 / distance) / std::log(shrink)));
+        for (int n = 1; n <= landing + 1; ++n)
+        {
+            glide.advance(glided, target, g);
+            const double left = std::fabs(static_cast<double>(c.goal) - c.field(glided));
+            if (n == landing / 2 || n == landing - 2)
+                EXPECT_NEAR(left, distance * std::pow(shrink, n), distance * std::pow(shrink, n) * 1e-4 + 2e-7) << "sample " << n;
+            if (n == landing - 2)
+                EXPECT_GT(left, 0.0) << "landed early";
+        }
+        EXPECT_EQ(bitsOf(c.field(glided)), bitsOf(c.goal));
+        EXPECT_TRUE(glide.isAtRest(target));
+    }
+}
+
+// The steps before a control point at once: against the steps one by one,
+// the k-th of n towards the map k / (n + 1) of the way from `from` to `to`
+// (worked here in double from that line), every glided value within
+// rounding; where a step would keep a value to its range, nothing changes
+// and the steps go one by one.
+TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
+{
+    struct Case
+    {
+        const char* name;
+        void (*start)(CustomTapSnapshot&); // the glided map, before the steps
+        void (*from)(CustomTapSnapshot&);
+        void (*to)(CustomTapSnapshot&);
+        bool closedForm;
+    };
+    const Case cases[] {
+        { "globals and taps on their way", [](CustomTapSnapshot& m) { m.spread = 0.1f; m.taps[0].position = 1.2f; m.taps[5].level = 0.2f; },
+          [](CustomTapSnapshot& m) { m.spread = 0.3f; m.taps[0].position = 1.5f; m.taps[5].level = 0.6f; },
+          [](CustomTapSnapshot& m) { m.spread = 0.35f; m.taps[0].position = 1.4f; m.taps[5].level = 0.7f; m.jitter = 0.2f; }, true },
+        { "a value on its start, moving too little to leave its goals", [](CustomTapSnapshot& m) { m.skew = 0.25f; },
+          [](CustomTapSnapshot& m) { m.skew = 0.25f; }, [](CustomTapSnapshot& m) { m.skew = 0.25f + 1.0e-5f; }, true },
+        { "a value near its start, moving too little to leave its goals", [](CustomTapSnapshot& m) { m.skew = 0.2500005f; },
+          [](CustomTapSnapshot& m) { m.skew = 0.25f; }, [](CustomTapSnapshot& m) { m.skew = 0.25f + 1.0e-5f; }, true },
+        { "a goal holding still, reached within the steps", [](CustomTapSnapshot& m) { m.taps[3].polarity = 0.999995f; },
+          [](CustomTapSnapshot&) {}, [](CustomTapSnapshot&) {}, true },
+        { "a phase turning forward through 1", [](CustomTapSnapshot& m) { m.taps[7].phase = 0.9f; },
+          [](CustomTapSnapshot& m) { m.taps[7].phase = 0.95f; }, [](CustomTapSnapshot& m) { m.taps[7].phase = 0.05f; }, true },
+        { "a muted tap's level going to 0", [](CustomTapSnapshot& m) { m.taps[9].level = 0.5f; },
+          [](CustomTapSnapshot& m) { m.taps[9].level = 0.5f; m.taps[9].muted = true; }, [](CustomTapSnapshot& m) { m.taps[9].level = 0.8f; m.taps[9].muted = true; }, true },
+        { "a target beyond the range", [](CustomTapSnapshot&) {}, [](CustomTapSnapshot&) {},
+          [](CustomTapSnapshot& m) { m.taps[2].position = 3.0f; }, false },
+        { "a phase's way round in doubt", [](CustomTapSnapshot& m) { m.taps[1].phase = 0.1f; },
+          [](CustomTapSnapshot& m) { m.taps[1].phase = 0.5f; }, [](CustomTapSnapshot& m) { m.taps[1].phase = 0.6f; }, false },
+    };
+    const float g = 0.0014872f; // c(14 ms) at 48 kHz
+    for (const int n : { 15, 31 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << n << " steps");
+            CustomTapSnapshot start = defaultCustomTapMap(), from = start, to = start;
+            c.start(start);
+            c.from(from);
+            c.to(to);
+            const auto lerp = [n](float x, float y, int k) {
+                return static_cast<float>(x + (static_cast<double>(y) - x) * k / (n + 1));
+            };
+
+            CustomTapSnapshot glided;
+            TapMapGlide glide;
+            glide.restart(glided, start);
+            EveryFieldGlide reference;
+            reference.restart(start);
+            for (int k = 1; k <= n; ++k)
+            {
+                CustomTapSnapshot goal = from;
+                goal.spread = lerp(from.spread, to.spread, k);
+                goal.skew = lerp(from.skew, to.skew, k);
+                goal.jitter = lerp(from.jitter, to.jitter, k);
+                for (size_t t = 0; t < goal.taps.size(); ++t)
+                {
+                    goal.taps[t].position = lerp(from.taps[t].position, to.taps[t].position, k);
+                    goal.taps[t].level = lerp(from.taps[t].level, to.taps[t].level, k);
+                    goal.taps[t].polarity = lerp(from.taps[t].polarity, to.taps[t].polarity, k);
+                    double turn = static_cast<double>(to.taps[t].phase) - from.taps[t].phase;
+                    turn -= std::floor(turn + 0.5);
+                    const double phase = from.taps[t].phase + turn * k / (n + 1);
+                    goal.taps[t].phase = static_cast<float>(phase - std::floor(phase));
+                }
+                reference.advance(goal, g);
+            }
+
+            const CustomTapSnapshot before = glided;
+            ASSERT_EQ(glide.glideBetween(glided, from, to, TapMapGlide::Steps::of(g, n)), c.closedForm);
+            const CustomTapSnapshot& expected = c.closedForm ? reference.map : before;
+            for (const auto& [got, want] : { std::pair { glided.spread, expected.spread }, std::pair { glided.skew, expected.skew },
+                                             std::pair { glided.jitter, expected.jitter } })
+                EXPECT_NEAR(got, want, 2e-7);
+            for (size_t t = 0; t < glided.taps.size(); ++t)
+            {
+                SCOPED_TRACE(::testing::Message() << "tap " << t);
+                EXPECT_NEAR(glided.taps[t].position, expected.taps[t].position, 3e-7);
+                EXPECT_NEAR(glided.taps[t].level, expected.taps[t].level, 2e-7);
+                EXPECT_NEAR(glided.taps[t].polarity, expected.taps[t].polarity, 2e-7);
+                EXPECT_NEAR(std::remainder(glided.taps[t].phase - expected.taps[t].phase, 1.0f), 0.0f, 2e-7);
+                EXPECT_EQ(glided.taps[t].muted, expected.taps[t].muted);
+            }
+        }
 }
