@@ -87,23 +87,19 @@ struct SlotBlends
     MorphCapture blended, clamped;
 };
 
-// The blend of the slots from `slot` on, as many as V has lanes: the sum
+// The blend of the four slots from `slot` on: the sum
 // starts at 0 and adds weight x value corner by corner, an uncaptured corner's
 // value being the current one (sources[k] points at corner k's capture or at
 // the current values); a finite sum is cross-faded from the current value by
 // t, and the blend is clamped to the slot's range. Each lane sees the same
 // operations in the same order as the blend of its slot alone (the clamp is
 // std::clamp's for bounds in order), so every slot gets the same bits.
-// From here to the end of the file (see JORV_BEGIN_WIDE_VECTOR_HELPERS): GCC
-// reports the eight-lane pass's warnings at the end of the file.
-JORV_BEGIN_WIDE_VECTOR_HELPERS
-
-template <typename V>
 [[gnu::always_inline]] inline void blendSlots(size_t slot, const std::array<const float*, numMorphCorners>& sources,
                                               const std::array<float, numMorphCorners>& weights, float t,
                                               const MorphCapture& currents, SlotBlends& out) noexcept
 {
     using fastmath::load;
+    using V = fastmath::Float4;
     V sum = V {} + 0.0f;
     for (size_t k = 0; k < numMorphCorners; ++k)
         sum += weights[k] * load<V>(sources[k] + slot);
@@ -116,44 +112,15 @@ template <typename V>
     std::memcpy(out.clamped.data() + slot, &chosen, sizeof(V));
 }
 
-// Every slot's blend (blendSlots), eight slots at a time (callgrind, "full":
-// the whole blend from 982M to 619M instructions of the run, against the
-// sums in one pass and the cross-fades and clamps slot by slot).
-[[gnu::always_inline]] inline void blendEverySlot(const std::array<const float*, numMorphCorners>& sources,
-                                                  const std::array<float, numMorphCorners>& weights, float t,
-                                                  const MorphCapture& currents, SlotBlends& out) noexcept
+// Every slot's blend (blendSlots), four slots at a time (callgrind, "full":
+// the blend at 40M instructions of the run against 141M slot by slot).
+void blendEverySlot(const std::array<const float*, numMorphCorners>& sources, const std::array<float, numMorphCorners>& weights, float t,
+                    const MorphCapture& currents, SlotBlends& out) noexcept
 {
-    // Local copies, which the stores to `out` cannot change: read once, not in every pass.
-    const auto from = sources;
-    const auto w = weights;
-    static_assert(morphCaptureSize % 8 == 4);
-    size_t slot = 0;
-    for (; slot + 8 <= currents.size(); slot += 8)
-        blendSlots<fastmath::Float8>(slot, from, w, t, currents, out);
-    blendSlots<fastmath::Float4>(slot, from, w, t, currents, out);
+    static_assert(morphCaptureSize % 4 == 0);
+    for (size_t slot = 0; slot < currents.size(); slot += 4)
+        blendSlots(slot, sources, weights, t, currents, out);
 }
-
-// The pass built for the baseline processor and for one with AVX2, where it
-// takes eight slots at a time. Each slot sees the same multiplies and adds in
-// the same order in both, so they give the same bits.
-void blendEverySlotBaseline(const std::array<const float*, numMorphCorners>& sources, const std::array<float, numMorphCorners>& weights,
-                            float t, const MorphCapture& currents, SlotBlends& out) noexcept
-{
-    blendEverySlot(sources, weights, t, currents, out);
-}
-
-JORV_WIDE_TARGET void blendEverySlotWide(const std::array<const float*, numMorphCorners>& sources,
-                                         const std::array<float, numMorphCorners>& weights, float t, const MorphCapture& currents,
-                                         SlotBlends& out) noexcept
-{
-    blendEverySlot(sources, weights, t, currents, out);
-}
-
-// The AVX2 pass against the baseline one: "full" 11.7 against 9.4 times real
-// time (jorvqnt_bench in-process on one core of an AMD EPYC machine, the
-// builds run in turn, best of four), 6262M against 7191M instructions of
-// processBlock under callgrind.
-const bool wideBlends = fastmath::hasAvx2();
 
 // Every slot's current value: the sample's core, utility and LFO values and
 // the block's tap map (switches as 0 or 1). The discrete LFO columns are not
@@ -225,10 +192,7 @@ void writeTargets(const SlotBlends& b, MorphBlendTargets& targets) noexcept
         sources[k] = captured[k] ? captures[k].data() : currents.data();
 
     SlotBlends blends;
-    if (wideBlends)
-        blendEverySlotWide(sources, weights, t, currents, blends);
-    else
-        blendEverySlotBaseline(sources, weights, t, currents, blends);
+    blendEverySlot(sources, weights, t, currents, blends);
     writeTargets(blends, targets);
 }
 } // namespace
