@@ -144,32 +144,9 @@ float interlaceAmount(const LfoRuntimeValues& values) noexcept
     return std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
 }
 
-// Eight bytes at a time without a branch: a library memcmp call per LFO per
-// sample cost more than the whole comparison, and four-byte words copied to
-// the stack first cost more than this (callgrind figures in its commit).
 bool sameBits(const LfoRuntimeValues& a, const LfoRuntimeValues& b) noexcept
 {
-    constexpr size_t size = sizeof(LfoRuntimeValues);
-    static_assert(size % sizeof(std::uint32_t) == 0);
-    const auto* x = reinterpret_cast<const unsigned char*>(&a);
-    const auto* y = reinterpret_cast<const unsigned char*>(&b);
-    std::uint64_t difference = 0;
-    size_t k = 0;
-    for (; k + sizeof(std::uint64_t) <= size; k += sizeof(std::uint64_t))
-    {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + k, sizeof(u));
-        std::memcpy(&v, y + k, sizeof(v));
-        difference |= u ^ v;
-    }
-    if (k < size)
-    {
-        std::uint32_t u, v;
-        std::memcpy(&u, x + k, sizeof(u));
-        std::memcpy(&v, y + k, sizeof(v));
-        difference |= u ^ v;
-    }
-    return difference == 0;
+    return std::memcmp(&a, &b, sizeof(LfoRuntimeValues)) == 0;
 }
 
 bool sameBits(double a, double b) noexcept
@@ -182,35 +159,18 @@ bool sameBits(float a, float b) noexcept
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
-// The settings-only parts of values. Parts whose fields hold the same bits as
-// in knownValues are taken from known (worked out from knownValues), the
-// others worked out afresh; all of them without known.
-LfoSettingParts settingParts(const LfoRuntimeValues& values, const LfoRuntimeValues& knownValues, const LfoSettingParts& known,
-                             bool knownValid) noexcept
+LfoSettingParts settingParts(const LfoRuntimeValues& values) noexcept
 {
-    const auto held = [&](float LfoRuntimeValues::* field) { return knownValid && sameBits(values.*field, knownValues.*field); };
-    const bool waveHeld = held(&LfoRuntimeValues::wave);
-    const bool phaseHeld = held(&LfoRuntimeValues::phase);
-
-    LfoSettingParts p = known;
-    if (! waveHeld)
-        p.wave = nearestInt(values.wave, 0, 6);
-    if (! held(&LfoRuntimeValues::trigger))
-        p.trigger = nearestInt(values.trigger, 0, 4);
-    if (! held(&LfoRuntimeValues::playReset))
-        p.playReset = nearestInt(values.playReset, 0, 2);
-    if (! phaseHeld)
-        p.phaseOffset = phaseOffset(values);
-    if (! (waveHeld && phaseHeld))
-        p.centerPhase = wrap01((p.wave == waveSaw ? 0.5f : 0.0f) - p.phaseOffset);
-    if (! held(&LfoRuntimeValues::offset))
-        p.offset = offsetValue(values);
-    if (! held(&LfoRuntimeValues::interlace))
-        p.interlace = interlaceAmount(values);
-    if (! held(&LfoRuntimeValues::slew))
-        p.slewTime = slewTimeSeconds(values);
-    if (! (waveHeld && held(&LfoRuntimeValues::depth)))
-        p.depth = depthFactor(values, p.wave);
+    LfoSettingParts p;
+    p.wave = nearestInt(values.wave, 0, 6);
+    p.trigger = nearestInt(values.trigger, 0, 4);
+    p.playReset = nearestInt(values.playReset, 0, 2);
+    p.phaseOffset = phaseOffset(values);
+    p.centerPhase = wrap01((p.wave == waveSaw ? 0.5f : 0.0f) - p.phaseOffset);
+    p.offset = offsetValue(values);
+    p.interlace = interlaceAmount(values);
+    p.slewTime = slewTimeSeconds(values);
+    p.depth = depthFactor(values, p.wave);
     return p;
 }
 
@@ -222,45 +182,24 @@ float slewWeightFor(float slewTime, float sampleRate) noexcept
 
 // The state's derived settings, worked out again only when the settings, the
 // tempo, the sync flag or the sample rate differ in any bit from last time.
-// Even then each part waits for its own inputs: the rate's pow for speed,
-// multiplier, sync and tempo; the synced gate's division for interlace, sync
-// and tempo; the slew's exponential for the slew time and sample rate; the
-// hold lengths' rounding for the sample rate; the settings-only parts for
-// their fields (settingParts). Routed modulation moves a column every sample,
-// mostly not one of those. Inline in the step per sample and in the stretch
-// alike: left out of line once it had both callers, it cost "full" and
-// "automated-all" about 1 % more instructions (callgrind).
 [[gnu::always_inline]] inline const LfoDerivedSettings& derivedSettings(LfoOscillatorState& s, const LfoRuntimeValues& values,
                                                                         const HostTiming& timing, bool synced, double sampleRate) noexcept
 {
     auto& d = s.derived;
-    const bool sameTempo = d.valid && d.synced == synced && sameBits(d.bpm, timing.bpm);
-    const bool sameRate = d.valid && sameBits(d.sampleRate, sampleRate);
-    if (sameTempo && sameRate && sameBits(d.values, values))
+    if (d.valid && d.synced == synced && sameBits(d.bpm, timing.bpm) && sameBits(d.sampleRate, sampleRate) && sameBits(d.values, values))
         return d;
 
-    const bool rateHeld = sameTempo && sameBits(d.values.speed, values.speed) && sameBits(d.values.multiplier, values.multiplier);
-    const bool gateHeld = sameTempo && sameBits(d.values.interlace, values.interlace);
-    const float slewTimeBefore = d.slewTime;
-
-    static_cast<LfoSettingParts&>(d) = settingParts(values, d.values, d, d.valid);
+    static_cast<LfoSettingParts&>(d) = settingParts(values);
     d.values = values;
     d.bpm = timing.bpm;
     d.sampleRate = sampleRate;
     d.synced = synced;
     d.valid = true;
-
-    if (! rateHeld)
-        d.targetRateHz = targetRateHz(values, timing, synced);
-    if (! gateHeld)
-        d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
-    if (! (sameRate && sameBits(slewTimeBefore, d.slewTime)))
-        d.slewWeight = slewWeightFor(d.slewTime, static_cast<float>(sampleRate));
-    if (! sameRate)
-    {
-        d.restartHold = lfoRestartHoldSamples(sampleRate);
-        d.sampleHold = lfoSampleHoldSamples(sampleRate);
-    }
+    d.targetRateHz = targetRateHz(values, timing, synced);
+    d.syncedGateHz = synced && d.interlace > 0.0f ? interlaceRateHz(values, timing, true, 0.0f, d.interlace) : 0.0f;
+    d.slewWeight = slewWeightFor(d.slewTime, static_cast<float>(sampleRate));
+    d.restartHold = lfoRestartHoldSamples(sampleRate);
+    d.sampleHold = lfoSampleHoldSamples(sampleRate);
     return d;
 }
 } // namespace
@@ -671,10 +610,10 @@ void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, co
 
 float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept
 {
-    // Settings-only parts from the state's last step, as far as they match.
+    // The settings-only parts and the slew weight from the state's last step when they belong to these settings.
     const auto& d = s.derived;
-    const LfoSettingParts p
-        = d.valid && sameBits(d.values, values) ? static_cast<const LfoSettingParts&>(d) : settingParts(values, d.values, d, d.valid);
+    const bool known = d.valid && sameBits(d.values, values) && sameBits(d.sampleRate, rates.sampleRate);
+    const LfoSettingParts p = known ? static_cast<const LfoSettingParts&>(d) : settingParts(values);
     const int wave = p.wave;
     const int trigger = p.trigger;
     const float m = p.phaseOffset;
@@ -696,8 +635,7 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
     const float fs = static_cast<float>(rates.sampleRate);
     if (slewTime > 0.0f && fs > 0.0f && s.slewInitialised)
     {
-        const bool weightHeld = d.valid && sameBits(d.slewTime, slewTime) && sameBits(d.sampleRate, rates.sampleRate);
-        float state = s.slewState + (out - s.slewState) * (weightHeld ? d.slewWeight : slewWeightOf(fs, slewTime));
+        float state = s.slewState + (out - s.slewState) * (known ? d.slewWeight : slewWeightOf(fs, slewTime));
         if (! std::isfinite(state))
             state = out;
         out = std::clamp(state, -1.0f, 1.0f);

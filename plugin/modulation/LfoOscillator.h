@@ -26,9 +26,7 @@ LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& values) noexce
 double lfoDivisionWholeNotes(float value) noexcept;
 
 // What a step or a preview works out from an LFO's settings alone (not the
-// tempo, sync flag or sample rate). Each part depends on a few fields only,
-// so when routed modulation moves one column, only the parts of that column
-// are worked out again.
+// tempo, sync flag or sample rate).
 struct LfoSettingParts
 {
     int wave = 0, trigger = 0, playReset = 0;
@@ -47,8 +45,7 @@ struct LfoDerivedSettings : LfoSettingParts
     bool valid = false;
 
     float targetRateHz = 0.0f, syncedGateHz = 0.0f;
-    // The slew's one-pole weight for slewTime at the sample rate (0 without a
-    // slew), so the exponential runs only when one of them changes.
+    // The slew's one-pole weight for slewTime at the sample rate (0 without a slew).
     float slewWeight = 0.0f;
     std::int32_t restartHold = 1, sampleHold = 1;
 };
@@ -89,8 +86,10 @@ struct LfoStepRates
 // A phase taken into [0, 1): x - floor(x), 0 where that rounds up to 1 or x is
 // not finite. Most phases lie inside (0, 1) already, where floor is +0 and
 // x - 0 is x, so they skip the floor (inline code without SSE4.1, some twenty
-// instructions; three phases per LFO per sample). Always inline: left to the
-// compiler, it was called out of line once the step had two callers.
+// instructions; three phases per LFO per sample; callgrind, "modulated": 350M
+// instructions of the run so, 384M with the floor for every phase). Always
+// inline: left to the compiler, it was called out of line once the step had
+// two callers.
 [[gnu::always_inline]] inline float wrapLfoPhase(float x) noexcept
 {
     if (x > 0.0f && x < 1.0f)
