@@ -16,27 +16,14 @@ float gradient(std::uint32_t lattice, std::uint32_t seed) noexcept
     return static_cast<float>(static_cast<double>(lowbias32(lattice + seed)) / 4294967295.0 * 2.0 - 1.0);
 }
 
-// floor(u) without the library call the shipped build makes for it (no
-// SSE4.1): for 0 < u < 2^52 the conversion to a whole number cuts the
-// fraction off, which for a positive u is floor; zeros, negative, huge and
-// non-finite u take std::floor, so a signed zero keeps its sign.
-double floorOf(double u) noexcept
+// The base octave alone, or with two rougher octaves mixed in by r.
+float motionNoise(double u, float r, std::uint32_t base, std::uint32_t upper, std::uint32_t middle) noexcept
 {
-    constexpr double twoPow52 = 4503599627370496.0;
-    if (u > 0.0 && u < twoPow52)
-        return static_cast<double>(static_cast<std::int64_t>(u));
-    return std::floor(u);
-}
-
-// The base octave alone, or with two rougher octaves mixed in by r; cells
-// holds the lattice gradients of the base, 2.83 and 7.17 octave in turn.
-float motionNoise(double u, float r, std::uint32_t base, std::uint32_t upper, std::uint32_t middle, GradientCell* cells) noexcept
-{
-    const float n = gradientNoise(u, base, cells[0]);
+    const float n = gradientNoise(u, base);
     if (r <= 0.0001f)
         return n;
-    const float mixed = n + 0.46f * r * gradientNoise(2.83 * u + 19.317, middle, cells[1])
-                      + 0.28f * r * r * gradientNoise(7.17 * u + 83.629, upper, cells[2]);
+    const float mixed = n + 0.46f * r * gradientNoise(2.83 * u + 19.317, middle)
+                      + 0.28f * r * r * gradientNoise(7.17 * u + 83.629, upper);
     return std::clamp(mixed / (1.0f + 0.24f * r + 0.14f * r * r), -1.0f, 1.0f);
 }
 
@@ -63,19 +50,11 @@ PerlinRates PerlinRates::forSampleRate(double sampleRate) noexcept
 
 float gradientNoise(double u, std::uint32_t seed) noexcept
 {
-    GradientCell fresh;
-    return gradientNoise(u, seed, fresh);
-}
-
-float gradientNoise(double u, std::uint32_t seed, GradientCell& cell) noexcept
-{
-    const double whole = floorOf(u);
+    const double whole = std::floor(u);
     const float f = static_cast<float>(u - whole);
     const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole));
-    if (! cell.valid || cell.cell != i || cell.seed != seed)
-        cell = { i, seed, gradient(i, seed), gradient(i + 1u, seed), true };
-    const float a = cell.below * f;
-    const float b = cell.above * (f - 1.0f);
+    const float a = gradient(i, seed) * f;
+    const float b = gradient(i + 1u, seed) * (f - 1.0f);
     const float fade = f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
     return std::clamp((a + (b - a) * fade) * 1.85f, -1.0f, 1.0f);
 }
@@ -112,8 +91,8 @@ namespace
 
     const double t = s.perlinTime;
     const float r = std::clamp(roughness / 127.0f, 0.0f, 1.0f);
-    const float nX = motionNoise(t, r, 79225u, 85824u, 94296u, &s.gradientCells[0]);
-    const float nY = motionNoise(t + 37.173, r, 149120u, 146617u, 132001u, &s.gradientCells[3]);
+    const float nX = motionNoise(t, r, 79225u, 85824u, 94296u);
+    const float nY = motionNoise(t + 37.173, r, 149120u, 146617u, 132001u);
     const float amplitude = std::min(1.0f, depth / 127.0f) * 63.5f;
     const float targetX = std::clamp(finiteOr(amplitude * nX, 0.0f), -63.5f, 63.5f);
     const float targetY = std::clamp(finiteOr(amplitude * nY, 0.0f), -63.5f, 63.5f);

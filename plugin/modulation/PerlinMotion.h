@@ -6,17 +6,6 @@
 // Perlin motion: a slow gradient-noise drift of the XY pad position.
 namespace jorv::qnt
 {
-// The two gradients of the lattice cell one noise octave last fell in, with
-// the cell and seed they belong to. The noise runs at most 20 Hz x 7.17
-// cells a second, so at audio rate the cell stays the same for hundreds of
-// samples and its gradients need not be hashed again.
-struct GradientCell
-{
-    std::uint32_t cell = 0, seed = 0;
-    float below = 0.0f, above = 0.0f; // gradients at the cell and at the cell + 1
-    bool valid = false;
-};
-
 struct PerlinMotionState
 {
     double perlinTime = 0.0; // noise time in cycles
@@ -26,7 +15,6 @@ struct PerlinMotionState
     float perlinLastRate = 0.0f, perlinLastDepth = 0.0f, perlinLastRoughness = 0.0f;
     bool perlinSettingsInitialised = false;
     std::int32_t perlinRateRiseHold = 0, perlinChangeHold = 0;
-    std::array<GradientCell, 6> gradientCells {}; // X then Y, each base, 2.83 and 7.17 octave
 };
 
 // The sample rate and the glide coefficients of the motion, prepared per rate.
@@ -43,10 +31,6 @@ struct PerlinRates
 
 // One-dimensional gradient noise at u with a seed, -1..1.
 float gradientNoise(double u, std::uint32_t seed) noexcept;
-
-// The same noise, taking the lattice gradients from cell when it holds those
-// of u's cell and seed, and leaving there the ones it used.
-float gradientNoise(double u, std::uint32_t seed, GradientCell& cell) noexcept;
 
 // Advances the motion one sample and adds its offsets to xy[0] ("morphX") and
 // xy[1] ("morphY"), both then clamped 0..127. xy[2..5] are clamped 0..127;

@@ -62,9 +62,9 @@ TEST(PerlinMotion, NoiseIsZeroOnTheLatticeAndBounded)
 
 namespace
 {
-// Gradient noise as written out plainly, every gradient hashed afresh and
-// the cell found by std::floor: the reference the kept-gradient form must
-// match bit for bit.
+// Gradient noise as written out plainly, every gradient hashed from its
+// lattice point and the cell found by std::floor: the noise the reference
+// drift below is made of.
 float plainGradientNoise(double u, std::uint32_t seed)
 {
     const auto g = [seed](std::uint32_t k) {
@@ -79,32 +79,6 @@ float plainGradientNoise(double u, std::uint32_t seed)
     return std::clamp((a + (b - a) * fade) * 1.85f, -1.0f, 1.0f);
 }
 } // namespace
-
-// One kept cell walked through hostile positions and two seeds in turn (so
-// it is both reused and replaced), against the plain noise, bit for bit.
-TEST(PerlinMotion, KeptGradientsGiveThePlainNoiseBitForBit)
-{
-    const double inputs[] {
-        0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1.5, 2.5, 0.25, 0.9999999999999999, 1.0000000000000002,
-        std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(), 1.0e-310,
-        37.173, 37.173 + 0.5, 83.629, 19.317, 99999.99999, 100000.0, 4294967295.5, 4294967296.25, 4294967297.0,
-        -4294967296.5, 4503599627370495.5, 4503599627370496.0, -4503599627370497.0, 9.2e18, -9.2e18,
-    };
-    GradientCell cell;
-    for (const std::uint32_t seed : { 79225u, 149120u, 79225u })
-        for (const double u : inputs)
-            for (const double v : { u, u, std::nextafter(u, 0.0), u + 0.125 })
-            {
-                const float kept = gradientNoise(v, seed, cell);
-                EXPECT_EQ(bitsOf(kept), bitsOf(plainGradientNoise(v, seed))) << "u " << v << " seed " << seed;
-                EXPECT_EQ(bitsOf(gradientNoise(v, seed)), bitsOf(kept)) << "u " << v << " seed " << seed;
-            }
-
-    // A slow walk crosses many cells the way the motion does, one step per sample.
-    GradientCell walking;
-    for (double u = 3.0; u < 40.0; u += 0.0037)
-        ASSERT_EQ(bitsOf(gradientNoise(u, 94296u, walking)), bitsOf(plainGradientNoise(u, 94296u))) << u;
-}
 
 TEST(PerlinMotion, SameSettingsGiveTheSameDrift)
 {
