@@ -559,15 +559,8 @@ private:
     jorv::qnt::MidiControlSourceTables midiControlSources;
     MidiControlRuntime midiControlInput;
     MidiControlRuntime midiControlRuntime;
-    // The input and coefficient of the last glide step that left the runtime
-    // where it was (midiControlGlideSettled): until either changes, so would
-    // every further step.
-    MidiControlRuntime midiControlSettledInput;
-    float midiControlSettledCoefficient = 0.0f;
-    bool midiControlGlideSettled = false;
     std::array<float, 4> midiControlLaneValues {};
     std::array<bool, 4> midiControlLaneInitialised {};
-    std::array<jorv::qnt::MidiControlGlideWeight, 4> midiControlLaneWeights {};
     jorv::qnt::LearnedMidiControlCapture learnedMidiControlSource;
 
     // The lanes as the message thread last stored them, each with a generation

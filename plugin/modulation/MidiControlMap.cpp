@@ -3,7 +3,6 @@
 #include "plugin/engine/PerSideValues.h"
 
 #include <cmath>
-#include <cstring>
 
 using namespace jorv::qnt;
 
@@ -153,7 +152,7 @@ float AudioEngine::evaluateMidiControlLane(int lane) noexcept
     auto& value = midiControlLaneValues[i];
     for (int k = 0; k < engine.controlStep.samples; ++k)
     {
-        value = glideMidiControlLane(value, target, l.glide, midiControlLaneInitialised[i], engine.sampleRate, midiControlLaneWeights[i]);
+        value = glideMidiControlLane(value, target, l.glide, midiControlLaneInitialised[i], engine.sampleRate);
         midiControlLaneInitialised[i] = true;
     }
     return clampFinite(value, 0.0f, 127.0f, 0.0f);
@@ -164,17 +163,7 @@ float AudioEngine::evaluateMidiControlLane(int lane) noexcept
 void AudioEngine::runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
-    // A step that left every source where it was is followed by the same step
-    // while neither the input nor the coefficient changes (compared bit for
-    // bit): only then does the glide wait.
-    const float k = engine.controlStep.envelope;
-    if (! (midiControlGlideSettled && std::memcmp(&midiControlSettledInput, &midiControlInput, sizeof(MidiControlRuntime)) == 0
-           && std::memcmp(&midiControlSettledCoefficient, &k, sizeof(float)) == 0))
-    {
-        midiControlGlideSettled = glideMidiControlRuntime(midiControlRuntime, midiControlInput, k);
-        midiControlSettledInput = midiControlInput;
-        midiControlSettledCoefficient = k;
-    }
+    glideMidiControlRuntime(midiControlRuntime, midiControlInput, engine.controlStep.envelope);
 
     const int mode = block.midiControlMode;
     bool hold = ! block.keyTrackHoldOff;
@@ -337,7 +326,6 @@ void AudioEngine::resetMidiControlSources() noexcept
     midiControlSources.reset();
     midiControlInput = {};
     midiControlRuntime = {};
-    midiControlGlideSettled = false;
     midiControlLaneValues.fill(0.0f);
     midiControlLaneInitialised.fill(false);
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 
 namespace jorv::qnt
 {
@@ -114,72 +112,16 @@ bool glideField(float& value, float target, float lo, float hi, float k) noexcep
     value = std::clamp(next, lo, hi);
     return value == before;
 }
-
-// glideField on four fields at once: the same operations lane by lane (GCC
-// vector extensions, SSE on x86-64), so each lane gives the bits glideField
-// gives. The sources glide at every sample while MIDI moves them (callgrind,
-// 288,000 steps as in the benchmark's "full": 65M instructions field by field,
-// 27M with the first four fields as one vector).
-using FourFloats = float __attribute__((vector_size(16)));
-using FourMasks = std::int32_t __attribute__((vector_size(16)));
-
-FourMasks bitsOf(FourFloats x) noexcept
-{
-    FourMasks bits;
-    std::memcpy(&bits, &x, sizeof(bits));
-    return bits;
-}
-
-FourFloats floatsOf(FourMasks bits) noexcept
-{
-    FourFloats x;
-    std::memcpy(&x, &bits, sizeof(x));
-    return x;
-}
-
-// Lanes of `a` where the mask is set, of `b` elsewhere.
-FourFloats chooseLanes(FourMasks mask, FourFloats a, FourFloats b) noexcept
-{
-    return floatsOf((mask & bitsOf(a)) | (~mask & bitsOf(b)));
-}
-
-// std::isfinite and std::fabs by their bits; std::clamp's comparisons.
-FourMasks finiteLanes(FourFloats x) noexcept { return (bitsOf(x) & 0x7fffffff) < 0x7f800000; }
-FourFloats magnitudes(FourFloats x) noexcept { return floatsOf(bitsOf(x) & 0x7fffffff); }
-FourFloats clampLanes(FourFloats x, FourFloats lo, FourFloats hi) noexcept
-{
-    return chooseLanes(x < lo, lo, chooseLanes(hi < x, hi, x));
-}
-
-// glideField for modWheel, expression, pressure and pitchBend, the runtime's
-// first four fields; true when the step left all four where they were.
-bool glideFirstFourFields(MidiControlRuntime& runtime, const MidiControlRuntime& input, float k) noexcept
-{
-    static_assert(offsetof(MidiControlRuntime, modWheel) == 0 && offsetof(MidiControlRuntime, expression) == 4
-                  && offsetof(MidiControlRuntime, pressure) == 8 && offsetof(MidiControlRuntime, pitchBend) == 12);
-    FourFloats value, target;
-    std::memcpy(&value, &runtime, sizeof(value));
-    std::memcpy(&target, &input, sizeof(target));
-    const FourFloats lo { 0.0f, 0.0f, 0.0f, -1.0f }, hi { 1.0f, 1.0f, 1.0f, 1.0f }, zero {};
-
-    const FourFloats t = clampLanes(chooseLanes(finiteLanes(target), target, zero), lo, hi);
-    FourFloats next = value + (t - value) * k;
-    next = chooseLanes(~finiteLanes(next) | (magnitudes(next - t) < 0.000001f), t, next);
-    const FourFloats moved = clampLanes(next, lo, hi);
-    std::memcpy(static_cast<void*>(&runtime), &moved, sizeof(moved));
-
-    const FourMasks same = moved == value;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &same, sizeof(halves));
-    return (halves[0] & halves[1]) == ~std::uint64_t { 0 };
-}
 } // namespace
 
 bool glideMidiControlRuntime(MidiControlRuntime& runtime, const MidiControlRuntime& input, float k) noexcept
 {
     // Every field steps, whatever the others did.
     const float c = std::clamp(std::isfinite(k) ? k : 1.0f, 0.0f, 1.0f);
-    const bool arrived = glideFirstFourFields(runtime, input, c);
+    bool arrived = glideField(runtime.modWheel, input.modWheel, 0.0f, 1.0f, c);
+    arrived = glideField(runtime.expression, input.expression, 0.0f, 1.0f, c) && arrived;
+    arrived = glideField(runtime.pressure, input.pressure, 0.0f, 1.0f, c) && arrived;
+    arrived = glideField(runtime.pitchBend, input.pitchBend, -1.0f, 1.0f, c) && arrived;
     return glideField(runtime.sustain, input.sustain, 0.0f, 1.0f, c) && arrived;
 }
 
@@ -190,34 +132,16 @@ float midiControlLaneTarget(float rawValue, float min, float max) noexcept
     return std::clamp(min + (max - min) * x, 0.0f, 127.0f);
 }
 
-float MidiControlGlideWeight::of(float ms, double rate) noexcept
-{
-    if (valid && std::memcmp(&ms, &glideMs, sizeof(ms)) == 0 && std::memcmp(&rate, &sampleRate, sizeof(rate)) == 0)
-        return weight;
-    const double g = std::clamp(static_cast<double>(ms) * 0.001, 0.0, 0.5);
-    const float a = 1.0f - std::exp(-1.0f / static_cast<float>(g * rate));
-    glideMs = ms;
-    sampleRate = rate;
-    weight = std::clamp(a, 0.0f, 1.0f);
-    valid = true;
-    return weight;
-}
-
-float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate,
-                           MidiControlGlideWeight& weight) noexcept
+float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate) noexcept
 {
     if (! (initialised && glideMs > 0.0001f && sampleRate > 0.0))
         return target;
-    float next = value + weight.of(glideMs, sampleRate) * (target - value);
+    const double g = std::clamp(static_cast<double>(glideMs) * 0.001, 0.0, 0.5);
+    const float weight = std::clamp(1.0f - std::exp(-1.0f / static_cast<float>(g * sampleRate)), 0.0f, 1.0f);
+    float next = value + weight * (target - value);
     if (! std::isfinite(next) || std::fabs(next - target) < 0.000001f)
         next = target;
     return std::clamp(next, 0.0f, 127.0f);
-}
-
-float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate) noexcept
-{
-    MidiControlGlideWeight weight;
-    return glideMidiControlLane(value, target, glideMs, initialised, sampleRate, weight);
 }
 
 void LearnedMidiControlCapture::store(const LearnedMidiControlSource& source) noexcept

@@ -62,25 +62,9 @@ bool glideMidiControlRuntime(MidiControlRuntime& runtime, const MidiControlRunti
 // at full source (max may lie below min).
 float midiControlLaneTarget(float rawValue, float min, float max) noexcept;
 
-// A lane's glide weight per sample for its glide time at a sample rate, worked
-// out again only when either changes (bit for bit), so the exponential does
-// not run in every sample.
-struct MidiControlGlideWeight
-{
-    float glideMs = 0.0f;
-    double sampleRate = 0.0;
-    float weight = 0.0f;
-    bool valid = false;
-
-    float of(float glideMs, double sampleRate) noexcept;
-};
-
 // One sample of a lane's glide from value toward target over glideMs; a lane
 // not yet initialised, or a glide of 0, jumps.
 float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate) noexcept;
-// The same, with the weight kept in `weight` between samples.
-float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate,
-                           MidiControlGlideWeight& weight) noexcept;
 
 // The learn capture: the audio thread stores kind, number, channel and a
 // sequence number in one atomic word, so a reader never mixes two events.

@@ -234,10 +234,9 @@ TEST(MidiControlLanes, TargetAndGlideOfOneLane)
     EXPECT_EQ(glideMidiControlLane(0.0f, 127.0f, 5000.0f, true, 48000.0), glideMidiControlLane(0.0f, 127.0f, 500.0f, true, 48000.0));
 }
 
-// A lane keeps its glide weight between samples: stepped with one kept weight
-// while the glide time and the sample rate jump, it gives the bits of the
-// step worked out afresh.
-TEST(MidiControlLaneGlide, AKeptWeightStepsLikeAFreshOne)
+// Stepped while the glide time and the sample rate jump, a lane gives the
+// bits of the glide formula at every step.
+TEST(MidiControlLaneGlide, EveryStepFollowsTheGlideFormula)
 {
     const auto freshStep = [](float value, float target, float glideMs, double sampleRate) {
         if (! (glideMs > 0.0001f && sampleRate > 0.0))
@@ -252,14 +251,13 @@ TEST(MidiControlLaneGlide, AKeptWeightStepsLikeAFreshOne)
     const float glides[] { 24.0f, 24.0f, std::nextafter(24.0f, 30.0f), 0.0f, -0.0f, 0.0001f, 0.00011f, 500.0f, 5000.0f, 1.0e-30f, 0.5f };
     const double rates[] { 48000.0, 48000.0, 44100.0, 96000.0, 1.0, std::nextafter(48000.0, 0.0) };
     const float targets[] { 127.0f, 0.0f, 63.5f, -0.0f, 1.0e-40f, 126.99999f };
-    MidiControlGlideWeight weight;
     float kept = 0.0f, fresh = 0.0f;
     for (int i = 0; i < 3000; ++i)
     {
         const float glide = glides[(size_t) (i / 7 + i / 3) % std::size(glides)];
         const double rate = rates[(size_t) (i / 11) % std::size(rates)];
         const float target = targets[(size_t) (i / 13) % std::size(targets)];
-        kept = glideMidiControlLane(kept, target, glide, true, rate, weight);
+        kept = glideMidiControlLane(kept, target, glide, true, rate);
         fresh = freshStep(fresh, target, glide, rate);
         std::uint32_t keptBits = 0, freshBits = 0;
         std::memcpy(&keptBits, &kept, sizeof(kept));
