@@ -179,14 +179,6 @@ public:
     // message thread).
     float evaluateMotionLane(int lane, float phase) noexcept;
     float motionLoopPhase(int lane, double beatPosition) const noexcept;
-    // The sum of the offsets of the block's playing lanes with this target at
-    // the sample's beat position (NaN for none); 0 when none plays. Kind 6
-    // with (control, side) is what the per-side merge adds.
-    float motionLaneOffsetSum(const jorv::qnt::BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept;
-    float motionPerSideLaneOffset(const jorv::qnt::BlockContext& block, double beatPosition, int control, int side) noexcept
-    {
-        return motionLaneOffsetSum(block, beatPosition, 6, control, side);
-    }
     // The offsets of the playing lanes of one target kind at the sample's beat
     // position, in lane order, each with its target; returns how many.
     int motionLaneOffsetsOfKind(const jorv::qnt::MotionBlockLanes& lanes, double beatPosition, int kind,
@@ -585,8 +577,6 @@ private:
     std::array<std::atomic<std::uint32_t>, numMotionLanes> motionPlaybackSeenGeneration {};
     // The segment each lane's playback found last; the audio thread's own.
     std::array<jorv::qnt::MotionSegment, numMotionLanes> motionPlaybackSegments {};
-    // The whole loops each lane's phase held at its last sample; the audio thread's own.
-    std::array<double, numMotionLanes> motionPlaybackLoops {};
     // What the motion recorder asks of the engine (modulation/MotionRecorderWiring.cpp).
     double motionRecorderNowMs() override;
     jorv::qnt::BlockTempo motionRecorderBlockTempo() const override;

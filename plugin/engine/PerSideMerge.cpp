@@ -33,10 +33,9 @@ bool anyPerSideCoreModulation(const SampleFrame& frame) noexcept
 }
 
 // The sum of the playing lanes of each per-side target (control c, side s at
-// 2c + s) at the sample, each from 0 in lane order as motionLaneOffsetSum
-// adds them; all 0 while no lane plays. The merge reads every target in every
-// sample the lanes play, so the lanes are played in one pass instead of one
-// walk of the list per target.
+// 2c + s) at the sample, each from 0 in lane order; all 0 while no lane
+// plays. The merge reads every target in every sample the lanes play, so the
+// lanes are played in one pass instead of one walk of the list per target.
 std::array<float, numPerSideMotionTargets> perSideLaneSums(AudioEngine& processor, const BlockContext& block,
                                                            double beatPosition) noexcept
 {

@@ -45,12 +45,6 @@ struct MotionBlockLanes
     // holds byKind[kindStart[k]] up to byKind[kindStart[k + 1]].
     std::array<std::uint8_t, numMotionLanes> byKind {};
     std::array<std::uint8_t, maxMotionTargetKind + 2> kindStart {};
-
-    // The same for each per-side target, so that one target's sum looks at
-    // its own lanes only: target t holds bySideTarget[sideTargetStart[t]] up
-    // to bySideTarget[sideTargetStart[t + 1]].
-    std::array<std::uint8_t, numMotionLanes> bySideTarget {};
-    std::array<std::uint8_t, numPerSideMotionTargets + 1> sideTargetStart {};
 };
 
 // One playing lane's offset at a sample, with the target it lands on. Left

@@ -1,5 +1,4 @@
 #include "plugin/engine/AudioEngine.h"
-#include "plugin/modulation/MotionLoopCount.h"
 
 #include <cmath>
 #include <limits>
@@ -160,27 +159,18 @@ float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor
     return findSegment(runtime, cursor, m, x).offsetAt(x);
 }
 
-// `loops` is the lane's whole loops at its last sample (fractionOfLoop).
-// While the lane stays within the loop of its last sample, the fraction is
-// finite and strictly between 0 and 1, so only the top of the clamp can act;
-// otherwise fractionOfLoop and the clamp of any phase decide.
-inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds, double& loops) noexcept
+// A lane's phase at a sample: by beats when it plays by beats and the host
+// gives a position, else by the motion clock.
+inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
 {
-    double position;
     if (lane.byBeats && std::isfinite(beatPosition))
     {
         const double difference = beatPosition - lane.syncOffsetBeats;
         if (! std::isfinite(difference))
             return 0.0f;
-        position = difference * lane.inverseLoopBeats;
+        return clampedPhase(wrapped(difference * lane.inverseLoopBeats));
     }
-    else
-    {
-        position = clockSeconds * lane.inverseLoopSeconds;
-    }
-    if (position > loops && position < loops + 1.0)
-        return std::min(static_cast<float>(position - loops), maxMotionPhase);
-    return clampedPhase(fractionOfLoop(position, loops));
+    return clampedPhase(wrapped(clockSeconds * lane.inverseLoopSeconds));
 }
 
 // A lane's sample whose last segment does not hold the phase: a single
@@ -218,12 +208,13 @@ inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, do
 // the block read as long as its generation stands; a lane republished since
 // gives 0, so its offset never lands on a target it no longer has. The lane's
 // last segment is reused while the search would find it again, and replaced
-// only by one read under a standing generation.
+// only by one read under a standing generation (callgrind, "motion": 450M
+// instructions of the run so, 477M with a search at every control point).
 inline float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, MotionSegment& last,
-                           double& loops, const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+                           const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
 {
     // Finite and within 0..maxMotionPhase already.
-    const float x = blockLanePhase(lane, beatPosition, clockSeconds, loops);
+    const float x = blockLanePhase(lane, beatPosition, clockSeconds);
     const auto generation = runtime.generation.load(std::memory_order_acquire);
     if (generation != lane.generation || ! runtime.active.load(std::memory_order_acquire) || lane.count <= 0)
         return 0.0f;
@@ -284,7 +275,6 @@ void AudioEngine::collectMotionBlockLanes(BlockContext& block) noexcept
     list.count = 0;
     list.kindMask = 0;
     list.kindStart.fill(0);
-    list.sideTargetStart.fill(0);
     block.motionPlaybackActive = motionRecorder.hasPlayingLanes();
     if (! block.motionPlaybackActive)
         return;
@@ -328,49 +318,6 @@ void AudioEngine::collectMotionBlockLanes(BlockContext& block) noexcept
     std::copy(list.kindStart.begin(), list.kindStart.end() - 1, next.begin());
     for (int k = 0; k < list.count; ++k)
         list.byKind[next[(size_t) list.lanes[(size_t) k].kind]++] = (std::uint8_t) k;
-
-    // Each per-side target's lanes, in lane order (the list holds valid targets only).
-    for (int k = 0; k < list.count; ++k)
-        if (const auto& lane = list.lanes[(size_t) k]; lane.kind == perSideMotionKind)
-            ++list.sideTargetStart[(size_t) (2 * lane.primary + lane.secondary + 1)];
-    for (size_t target = 1; target < list.sideTargetStart.size(); ++target)
-        list.sideTargetStart[target] = (std::uint8_t) (list.sideTargetStart[target] + list.sideTargetStart[target - 1]);
-    std::array<std::uint8_t, numPerSideMotionTargets> nextOfTarget {};
-    std::copy(list.sideTargetStart.begin(), list.sideTargetStart.end() - 1, nextOfTarget.begin());
-    for (int k = 0; k < list.count; ++k)
-        if (const auto& lane = list.lanes[(size_t) k]; lane.kind == perSideMotionKind)
-            list.bySideTarget[nextOfTarget[(size_t) (2 * lane.primary + lane.secondary)]++] = (std::uint8_t) k;
-}
-
-float AudioEngine::motionLaneOffsetSum(const BlockContext& block, double beatPosition, int kind, int primary, int secondary) noexcept
-{
-    const auto& list = block.motionLanes;
-    if (! block.motionPlaybackActive || ! list.has(kind))
-        return 0.0f;
-
-    const double clock = motionClockSeconds.load(std::memory_order_relaxed);
-    float sum = 0.0f;
-    const auto play = [&](const MotionBlockLane& lane) {
-        const auto index = (size_t) lane.lane;
-        sum += playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
-                             motionPlaybackSegments[index], motionPlaybackLoops[index], lane, beatPosition, clock);
-    };
-
-    // A per-side target has its own list; no listed lane has any other target of that kind.
-    if (kind == perSideMotionKind)
-    {
-        if (primary < 0 || primary >= numPerSideMotionTargets / 2 || secondary < 0 || secondary > 1)
-            return sum;
-        const auto target = (size_t) (2 * primary + secondary);
-        for (int p = list.sideTargetStart[target]; p < list.sideTargetStart[target + 1]; ++p)
-            play(list.lanes[list.bySideTarget[(size_t) p]]);
-        return sum;
-    }
-
-    for (int p = list.kindStart[(size_t) kind]; p < list.kindStart[(size_t) kind + 1]; ++p)
-        if (const auto& lane = list.lanes[list.byKind[(size_t) p]]; lane.primary == primary && lane.secondary == secondary)
-            play(lane);
-    return sum;
 }
 
 int AudioEngine::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes, double beatPosition, int kind,
@@ -387,7 +334,7 @@ int AudioEngine::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes, double b
         const auto index = (size_t) lane.lane;
         offsets[(size_t) n++] = { lane.primary, lane.secondary,
                                   playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
-                                                motionPlaybackSegments[index], motionPlaybackLoops[index], lane, beatPosition, clock) };
+                                                motionPlaybackSegments[index], lane, beatPosition, clock) };
     }
     return n;
 }

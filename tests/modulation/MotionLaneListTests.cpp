@@ -55,15 +55,6 @@ public:
         }
     }
 
-    float sum(double beat, double clock, int kind, int primary, int secondary)
-    {
-        float total = 0.0f;
-        for (const auto& lane : lanes)
-            if (lane.kind == kind && lane.primary == primary && lane.secondary == secondary)
-                total += evaluate(lane, phaseOf(lane, beat, clock));
-        return total;
-    }
-
     std::vector<MotionLaneOffset> ofKind(double beat, double clock, int kind)
     {
         std::vector<MotionLaneOffset> offsets;
@@ -270,14 +261,6 @@ TEST(MotionLaneLists, GiveTheSameBitsAsALaneByLaneWalk)
                     << "kind " << kind << " lane " << k << " step " << s << ": " << offsets[(size_t) k].offset << " vs " << expected[(size_t) k].offset;
             }
         }
-        for (int control = 0; control < 5; ++control)
-            for (int side = 0; side < 2; ++side)
-                EXPECT_EQ(bitsOf(processor.getAudioEngine().motionPerSideLaneOffset(block, beat, control, side)), bitsOf(walk.sum(beat, clock, 6, control, side)))
-                    << "control " << control << " side " << side << " step " << s;
-        for (const auto& [kind, primary, secondary] : { std::array<int, 3> { 1, 0, -1 }, { 1, 3, -1 }, { 2, 1, 9 }, { 5, 0, -1 }, { 6, 0, 1 },
-                                                        { 6, 5, 0 }, { 6, -1, 0 }, { 6, 0, 2 }, { 6, 0, -1 }, { 6, 4, 1 } })
-            EXPECT_EQ(bitsOf(processor.getAudioEngine().motionLaneOffsetSum(block, beat, kind, primary, secondary)), bitsOf(walk.sum(beat, clock, kind, primary, secondary)))
-                << "target " << kind << "/" << primary << "/" << secondary << " step " << s;
         if (::testing::Test::HasFailure())
             return;
     }
@@ -325,7 +308,7 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
         {
             const double beat = s % 3 == 0 ? std::numeric_limits<double>::quiet_NaN() : 0.01 * (double) s;
             processor.getAudioEngine().motionClockSeconds.store(clocks[s]);
-            for (const int kind : { 1, 4, 5 })
+            for (const int kind : { 1, 4, 5, 6 })
             {
                 const int n = processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
                 const auto expected = walk.ofKind(beat, clocks[s], kind);
@@ -334,11 +317,6 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
                     EXPECT_EQ(bitsOf(offsets[(size_t) k].offset), bitsOf(expected[(size_t) k].offset))
                         << "scale " << scale << " kind " << kind << " lane " << k << " step " << s;
             }
-            for (int control = 0; control < 5; ++control)
-                for (int side = 0; side < 2; ++side)
-                    EXPECT_EQ(bitsOf(processor.getAudioEngine().motionPerSideLaneOffset(block, beat, control, side)),
-                              bitsOf(walk.sum(beat, clocks[s], 6, control, side)))
-                        << "scale " << scale << " control " << control << " side " << side << " step " << s;
 
             // Now and then an evaluation of its own moves a lane's cursor elsewhere.
             if (s % 7 == 3)
@@ -367,22 +345,20 @@ TEST(MotionLaneLists, ListEachPlayingLaneUnderItsKindInLaneOrder)
     EXPECT_FLOAT_EQ(offsets[0].offset, 1.0f);
     EXPECT_EQ(offsets[1].primary, 1);
     EXPECT_FLOAT_EQ(offsets[1].offset, 3.0f);
+    EXPECT_EQ(offsets[2].primary, 3) << "both mix lanes";
     EXPECT_FLOAT_EQ(offsets[2].offset, 6.0f);
     ASSERT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, 0.0, 6, offsets), 2);
     EXPECT_EQ(offsets[1].primary, 4);
     EXPECT_EQ(offsets[1].secondary, 1);
     EXPECT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, 0.0, 4, offsets), 1);
     EXPECT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, 0.0, 2, offsets), 0) << "lfo1Page is no target";
-    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionLaneOffsetSum(block, 0.0, 1, 3, -1), 7.0f) << "both mix lanes";
 }
 
-// A lane reuses the segment it found last while the phase stays within it,
-// and takes the phase's fraction from the whole loops it held last while the
-// phase stays within that loop. Phases one bit either side of each point,
-// of the loop's ends and of the wrap must give what a fresh search and a
-// fresh floor give, bit for bit. A loop of one second makes the phase the
-// clock's own fraction.
-TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
+// A lane reuses the segment it found last while the phase stays within it.
+// Phases one bit either side of each point, of the loop's ends and of the
+// wrap must give what a fresh search gives, bit for bit. A loop of one second
+// makes the phase the clock's own fraction.
+TEST(MotionLaneLists, ReuseTheLastSegmentOnlyWhereAFreshSearchAgrees)
 {
     JorvQNTAudioProcessor processor;
     const std::vector<HostileLane> lanes {
@@ -418,7 +394,7 @@ TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
     for (size_t s = 0; s < std::size(clocks); ++s)
     {
         processor.getAudioEngine().motionClockSeconds.store(clocks[s]);
-        for (const int kind : { 1, 4 })
+        for (const int kind : { 1, 4, 6 })
         {
             const int n = processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, beat, kind, offsets);
             const auto expected = walk.ofKind(beat, clocks[s], kind);
@@ -428,7 +404,5 @@ TEST(MotionLaneLists, ReuseTheLastSegmentAndLoopOnlyWhereAFreshSearchAgrees)
                     << "kind " << kind << " lane " << k << " row " << s << " clock " << clocks[s] << ": " << offsets[(size_t) k].offset
                     << " vs " << expected[(size_t) k].offset;
         }
-        EXPECT_EQ(bitsOf(processor.getAudioEngine().motionPerSideLaneOffset(block, beat, 0, 0)), bitsOf(walk.sum(beat, clocks[s], 6, 0, 0)))
-            << "row " << s << " clock " << clocks[s];
     }
 }

@@ -208,23 +208,20 @@ TEST(MotionLanePlayback, TapMapLanesSwitchTheWorkingMapOnAndClampItsGlobals)
     EXPECT_FALSE(processor.getCustomTapMap().getCustomTapSnapshot().active) << "the model itself is not touched";
 }
 
-TEST(MotionLanePlayback, PerSideSumsTakeOnlyTheirControlAndSide)
+// A lane republished after the block took it plays nothing in that block.
+TEST(MotionLanePlayback, ALaneRepublishedAfterTheBlockTookItPlaysNothingInThatBlock)
 {
     JorvQNTAudioProcessor processor;
     Access::putMotionLane(processor, 0, "delayLeft", { { 0.0f, 4.0f } });
     Access::putMotionLane(processor, 1, "delayLeft", { { 0.0f, 1.5f } });
-    Access::putMotionLane(processor, 2, "laneRight", { { 0.0f, -8.0f } });
 
     auto block = Access::modulationBlock(processor);
     ASSERT_TRUE(block.motionPlaybackActive);
-    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 0, 0), 5.5f);
-    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 0, 1), 0.0f);
-    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 4, 1), -8.0f);
-    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionLaneOffsetSum(block, noBeat, 1, 0, -1), 0.0f);
-
-    // A lane republished after the block took it plays nothing in that block.
     Access::putMotionLane(processor, 0, "delayLeft", { { 0.0f, 100.0f } });
-    EXPECT_FLOAT_EQ(processor.getAudioEngine().motionPerSideLaneOffset(block, noBeat, 0, 0), 1.5f);
+    MotionLaneOffsets offsets;
+    ASSERT_EQ(processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, noBeat, perSideMotionKind, offsets), 2);
+    EXPECT_FLOAT_EQ(offsets[0].offset, 0.0f) << "republished";
+    EXPECT_FLOAT_EQ(offsets[1].offset, 1.5f);
 }
 
 // The per-side merge adds each side's own lanes to that side only: every
