@@ -282,11 +282,12 @@ public:
                      bool playResetEvent, double beatPosition) noexcept;
     // The output the LFO would give now, without advancing it.
     float previewLfo(int lfoIndex, const LfoRuntimeValues& values) const noexcept;
-    static float oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept;
 
     void routeLfoToEnv(const LfoRuntimeValues& values, float output, EnvRuntimeValues& env) const noexcept;
     bool mainSideControlActiveForChannel(int control, int side) const noexcept;
     float sideRampValue(int control, int side) const noexcept; // engine/PerSideMerge.cpp
+    // The value a routing source moves a side's control from (modulation/LfoRouting.cpp).
+    float perSideRoutingBase(int control, int side, const CorePerSample& coreModulated) const noexcept;
 
     // Audio thread, once per sample when modulation is needed.
     void processLfos(const CorePerSample& coreBase, CorePerSample& coreModulated, PerSideModulation& perSideModulation,
@@ -473,7 +474,6 @@ private:
     jorv::qnt::EnvelopeDetector::Result followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
                                                              const jorv::qnt::EnvRuntimeValues& settings) noexcept;
     void followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
-    float perSideRoutingBase(int control, int side, const std::array<float, jorv::qnt::numCoreParameters>& coreModulated) const noexcept;
     void runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept;
     void applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept;
     float evaluateMidiControlLane(int lane) noexcept;

@@ -229,6 +229,8 @@ namespace
 {
 // Whether a settled lane's step would repeat: its settings (followed to this
 // sample's values), the table and the sample rate are the ones of its last step.
+// Four lanes on held notes step every sample; without this test and the kept
+// glide pole they took 69M more of "full"'s 1201M instructions (callgrind).
 bool repeatsSettledStep(const KeyTrackLaneState& state, const HeldNoteTable& notes, double sampleRate) noexcept
 {
     const auto& selection = state.selection;
@@ -511,24 +513,4 @@ void AudioEngine::routeKeyTrackLanesToChorus(const std::array<KeyTrackRuntimeVal
             perSideModulation[(size_t) side][(size_t) control] += u - base;
         }
     }
-}
-
-// The value a routing source moves a side's control from: the side's own
-// smoothed value while it is overridden, else the shared value (for the lane,
-// the neutral lane of the width).
-float AudioEngine::perSideRoutingBase(int control, int side, const std::array<float, numCoreParameters>& coreModulated) const noexcept
-{
-    const int k = std::clamp(control, 0, numMainSideControls - 1);
-    if (mainSideControlActiveForChannel(k, side))
-    {
-        return clampFinite(sideRampValue(k, side), 0.0f, 127.0f, 0.0f);
-    }
-    if (k == 4)
-    {
-        const float width = coreModulated[5];
-        const float w = std::isfinite(width) ? width / 127.0f : 88.0f / 127.0f;
-        return w < 0.0f ? 63.5f : (1.0f - std::min(w, 1.0f)) * 63.5f;
-    }
-    static constexpr std::array<size_t, 4> coreIndex { 0, 1, 2, 4 };
-    return coreModulated[coreIndex[(size_t) k]];
 }

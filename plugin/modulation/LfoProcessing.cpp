@@ -39,11 +39,6 @@ float AudioEngine::previewLfo(int lfoIndex, const LfoRuntimeValues& values) cons
     return previewLfoOutput(lfoStates[(size_t) std::clamp(lfoIndex, 0, numLfos - 1)], values, lfoRates);
 }
 
-float AudioEngine::oneShotWaveValue(int wave, float progress, float phaseOffset, float randomValue) noexcept
-{
-    return jorv::qnt::oneShotWaveValue(wave, progress, phaseOffset, randomValue);
-}
-
 // Block start: the six LFOs' settings, read once from the parameters.
 void AudioEngine::readLfoBlockValues(BlockContext& block) noexcept
 {

@@ -58,10 +58,11 @@ void moveTapGlobal(CustomTapSnapshot& map, int index, float change) noexcept
 
 // Whether a key-track lane is on some page. A lane on no page lets go of its
 // note and glide, and the block's start (prepareKeyTrackBlock) let go of every
-// such lane already: letting go again each sample changes nothing, so while
-// every lane is off the two key-track passes are left out. A page is 0 when it
-// rounds to 0 (halves to even, a non-finite one counts as 0), which is a
-// magnitude of at most one half; compared so, without rounding it every sample.
+// such lane already: letting go again at each point changes nothing, so while
+// every lane is off the two key-track passes are left out (callgrind,
+// "modulated": the passes took 59M of 409M instructions of the run). A page
+// is 0 when it rounds to 0 (halves to even, a non-finite one counts as 0),
+// which is a magnitude of at most one half; compared so, without rounding it.
 bool anyKeyTrackLaneOnAPage(const std::array<KeyTrackRuntimeValues, numKeyTrackLanes>& lanes) noexcept
 {
     for (const auto& lane : lanes)
@@ -82,25 +83,16 @@ bool AudioEngine::mainSideControlActiveForChannel(int control, int side) const n
     return mainSideStore.isMainSideControlActive(k, side > 0 ? 1 : 0);
 }
 
-namespace
+// The value a routing source moves a side's control from: the side's own
+// smoothed value while it is overridden, else the shared value (for the lane,
+// the neutral lane of the width).
+float AudioEngine::perSideRoutingBase(int control, int side, const CorePerSample& coreModulated) const noexcept
 {
-// The value a per-side control starts from at this moment of the sample.
-struct PerSideBaseInputs
-{
-    const AudioEngine::CorePerSample& coreModulated;
-    float overriddenValue;
-    bool overridden;
-};
-
-float perSideBase(int control, const PerSideBaseInputs& in) noexcept
-{
-    if (in.overridden)
-        return clampFinite(in.overriddenValue, 0.0f, 127.0f, 0.0f);
-    if (control < 4)
-        return in.coreModulated[(size_t) mainSideControlCoreIndex[(size_t) control]];
-    return laneOf(in.coreModulated[5]);
+    const int k = std::clamp(control, 0, numMainSideControls - 1);
+    if (mainSideControlActiveForChannel(k, side))
+        return clampFinite(sideRampValue(k, side), 0.0f, 127.0f, 0.0f);
+    return k < 4 ? coreModulated[(size_t) mainSideControlCoreIndex[(size_t) k]] : laneOf(coreModulated[5]);
 }
-} // namespace
 
 // One chorus destination 0..27 moved by an amount in 64ths (an LFO output
 // x 64, or an envelope slot's shaped amount x the envelope output).
@@ -120,8 +112,7 @@ static void modulateChorusDestination(const AudioEngine& processor, int d, float
     }
     const int control = (d - 18) / 2;
     const int side = d % 2;
-    const bool overridden = processor.mainSideControlActiveForChannel(control, side);
-    const float base = perSideBase(control, { coreModulated, processor.sideRampValue(control, side), overridden });
+    const float base = processor.perSideRoutingBase(control, side, coreModulated);
     perSideModulation[(size_t) side][(size_t) control] += applyFullRangeModulation(base, amount) - base;
 }
 
@@ -154,17 +145,7 @@ void AudioEngine::routeLfoToEnv(const LfoRuntimeValues& values, float output, En
     }
 
     // The whole record stays in range.
-    env.source = static_cast<float>(discreteIndex(env.source, 0, 6, 0));
-    for (auto& destination : env.destinations)
-        destination = static_cast<float>(discreteIndex(destination, 0, 70, 0));
-    for (auto& slotAmount : env.amounts)
-        slotAmount = clampFinite(slotAmount, -127.0f, 127.0f, 0.0f);
-    env.threshold = clampFinite(env.threshold, 0.0f, 127.0f, 20.0f);
-    env.sensitivity = clampFinite(env.sensitivity, 0.0f, 127.0f, 63.5f);
-    env.attack = clampFinite(env.attack, 0.0f, 127.0f, 18.0f);
-    env.hold = clampFinite(env.hold, 0.0f, 127.0f, 0.0f);
-    env.release = clampFinite(env.release, 0.0f, 127.0f, 54.0f);
-    env.trigger = clampFinite(env.trigger, 0.0f, 1.0f, 0.0f);
+    env.clampToRanges();
 }
 
 void AudioEngine::processLfos(const CorePerSample& coreBase, CorePerSample& coreModulated, PerSideModulation& perSideModulation,

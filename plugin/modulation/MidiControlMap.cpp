@@ -276,11 +276,7 @@ void AudioEngine::applyMidiControlLaneTarget(int target, float u, CoreValues& co
         case midiTargetRightCross:
         {
             const int side = target == midiTargetLeftCross ? 0 : 1;
-            float current = laneOf(core[width]);
-            if (mainSideControlActiveForChannel(4, side))
-                current = sideRampValue(4, side);
-            current = std::isfinite(current) ? std::clamp(current, 0.0f, 127.0f) : 0.0f;
-            perSide[(size_t) side][4] += std::max(0.0f, u) - current;
+            perSide[(size_t) side][4] += std::max(0.0f, u) - perSideRoutingBase(4, side, core);
             break;
         }
         default:
