@@ -121,6 +121,9 @@ public:
     }
 
 private:
+    // A target's baseline at a value; a per-side target's also holds its
+    // side's scope, switch and virtual value as they stand.
+    MotionArmBaseline baselineOf(const juce::String& parameterId, const MotionTarget& target, float value, bool customTapMapActive) const;
     void recordMotionPointLocked(const MotionPointCapture& point);
     void recordPendingMotionPointsLocked();
     void emptyMotionLane(int laneIndex);

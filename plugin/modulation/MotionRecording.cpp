@@ -78,21 +78,29 @@ float MotionRecorder::currentMotionTargetPlainValue(const MotionTarget& target) 
     return std::isfinite(plain) ? plain : 0.0f;
 }
 
+MotionArmBaseline MotionRecorder::baselineOf(const juce::String& parameterId, const MotionTarget& target, float value,
+                                             bool customTapMapActive) const
+{
+    MotionArmBaseline baseline { parameterId, target, value, customTapMapActive, false, 0, value };
+    if (target.kind == 6)
+    {
+        const auto sides = host.motionRecorderMainSideSnapshot();
+        const auto c = (size_t) std::clamp(target.primary, 0, 4);
+        const bool left = target.secondary == 0;
+        baseline.scope = sides.scopes[c];
+        baseline.sideActive = left ? sides.leftActive[c] : sides.rightActive[c];
+        baseline.virtualValue = left ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
+    }
+    return baseline;
+}
+
 void MotionRecorder::upsertMotionBaselineLocked(const juce::String& parameterId, const MotionTarget& target, float value,
                                                        bool customTapMapActive)
 {
     if (! isMotionTargetValid(target) || ! std::isfinite(value))
         return;
 
-    MotionArmBaseline baseline { parameterId, target, value, customTapMapActive, false, 0, value };
-    if (target.kind == 6)
-    {
-        const auto sides = host.motionRecorderMainSideSnapshot();
-        const auto c = (size_t) std::clamp(target.primary, 0, 4);
-        baseline.scope = sides.scopes[c];
-        baseline.sideActive = target.secondary == 0 ? sides.leftActive[c] : sides.rightActive[c];
-        baseline.virtualValue = target.secondary == 0 ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
-    }
+    const auto baseline = baselineOf(parameterId, target, value, customTapMapActive);
 
     // The targets compare first: a few integers, where the IDs are strings.
     for (auto& existing : motionArmBaselines)
@@ -411,17 +419,7 @@ void MotionRecorder::recordMotionPointLocked(const MotionPointCapture& point)
     auto& lane = motionEditLanes[(size_t) chosen];
     if (! lane.recording)
     {
-        MotionArmBaseline restore { parameterId, target, plainValue, false, false, 0, plainValue };
-        if (target.kind == 5)
-            restore.customTapMapActive = customTapMap.getCustomTapSnapshot().active;
-        if (target.kind == 6)
-        {
-            const auto sides = host.motionRecorderMainSideSnapshot();
-            const auto c = (size_t) target.primary;
-            restore.virtualValue = target.secondary == 0 ? sides.leftVirtualValues[c] : sides.rightVirtualValues[c];
-            restore.scope = sides.scopes[c];
-            restore.sideActive = target.secondary == 0 ? sides.leftActive[c] : sides.rightActive[c];
-        }
+        auto restore = baselineOf(parameterId, target, plainValue, target.kind == 5 && customTapMap.getCustomTapSnapshot().active);
         for (const auto& baseline : motionArmBaselines)
         {
             if (baseline.parameterId == parameterId && sameTarget(baseline.target, target))
