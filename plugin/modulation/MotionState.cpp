@@ -153,23 +153,20 @@ void MotionRecorder::publishMotionLaneToRuntime(int laneIndex)
     int count = 0;
     if (lane.hasMotion && isMotionTargetValid(lane.target) && ! lane.points.empty())
     {
-        const bool synced = lane.syncRecorded;
+        const auto loop = loopOf(lane);
+        const bool synced = loop.synced;
         std::sort(lane.points.begin(), lane.points.end(),
                   [synced](const MotionEditPoint& a, const MotionEditPoint& b) { return synced ? a.beats < b.beats : a.seconds < b.seconds; });
-        const float loopSeconds = std::isfinite(lane.loopSeconds) ? juce::jlimit(minimumMotionLoopSeconds, maximumMotionLoopSeconds, lane.loopSeconds) : minimumMotionLoopSeconds;
-        const float loopBeats = synced ? (std::isfinite(lane.loopBeats) ? juce::jlimit(minimumLoopBeats, maximumLoopBeats, lane.loopBeats) : minimumLoopBeats)
-                                       : 0.0f;
 
         count = (int) std::min(lane.points.size(), (size_t) MotionRuntimeLane::maxPoints);
         for (int i = 0; i < count; ++i)
         {
             const auto& point = lane.points[(size_t) i];
-            const float phase = synced ? point.beats / loopBeats : point.seconds / loopSeconds;
-            runtime.phases[(size_t) i].store(std::isfinite(phase) ? juce::jlimit(0.0f, maxMotionPhase, phase) : 0.0f, std::memory_order_relaxed);
+            runtime.phases[(size_t) i].store(pointPhase(point, loop), std::memory_order_relaxed);
             runtime.values[(size_t) i].store(point.value, std::memory_order_relaxed);
         }
-        runtime.loopSeconds.store(loopSeconds, std::memory_order_relaxed);
-        runtime.loopBeats.store(loopBeats, std::memory_order_relaxed);
+        runtime.loopSeconds.store(loop.seconds, std::memory_order_relaxed);
+        runtime.loopBeats.store(loop.beats, std::memory_order_relaxed);
         runtime.syncOffsetBeats.store(lane.syncOffsetBeats, std::memory_order_relaxed);
         runtime.targetKind.store(lane.target.kind, std::memory_order_relaxed);
         runtime.targetPrimary.store(lane.target.primary, std::memory_order_relaxed);
