@@ -156,16 +156,9 @@ void MorphCorners::loadMorphCapturesFromState()
 
 void MorphCorners::clearMorphCorner(int corner)
 {
-    const auto current = finiteCopy(makeCurrentMorphCapture());
-    const auto index = (size_t) juce::jlimit(0, 3, corner);
-    undoManager.beginNewTransaction("Clear XY corner " + juce::String((int) index + 1));
-    {
-        const juce::ScopedLock lock(stateLock);
-        morphCornerValues[index] = current;
-        morphCornerCaptured[index] = false;
-        publishMorphCorners();
-    }
-    writeMorphCornerToState((int) index, current, false);
+    const int index = juce::jlimit(0, 3, corner);
+    undoManager.beginNewTransaction("Clear XY corner " + juce::String(index + 1));
+    storeMorphCorner(index, makeCurrentMorphCapture(), false);
 }
 
 void MorphCorners::commitMorphCornerCaptureState(int corner)
