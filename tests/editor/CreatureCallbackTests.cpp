@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/modulation/MotionRecorder.h"
+#include "plugin/state/EditorHistory.h"
 #include "support/EditorFixture.h"
 
 #include <array>
