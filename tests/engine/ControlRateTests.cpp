@@ -166,6 +166,58 @@ TEST(ControlRate, ModulatedPatchUnderAutomationSoundsAsWithControlsAtEverySample
     expectCloseToControlsAtEverySample({ { "modulated-automated", false } });
 }
 
+// The envelope detector hears every sample through the input's level and
+// window as their ramps move sample by sample; between two control points it
+// must hear them moving from one point's values to the other's, not held at
+// the first point's. Here the envelope moves the delay with all it has while
+// the host steps the input's level (and its window, for the filtered
+// source) every block, so a detector that hears a level lagging behind drives the
+// delay elsewhere (holding the first point's level, the difference comes to
+// 19 to 22 dB below the signal, -1 dB at 96 kHz with the level stepping
+// from silence to full; following the ramps, 66 to 74 dB).
+TEST(ControlRate, EnvelopeHearsTheInputAsItsRampsMoveBetweenPoints)
+{
+    using Change = std::function<void(JorvQNTAudioProcessor&, int)>;
+    struct Case
+    {
+        const char* name;
+        float source; // 0 the input, 1 the input through its window
+        Change change;
+    };
+    const Case cases[] {
+        { "input level stepping from silence to full", 0.0f,
+          [](JorvQNTAudioProcessor& p, int block) { setPlainParameter(p, "input", block / 3 % 2 == 0 ? 0.0f : 127.0f); } },
+        { "input level random every block", 0.0f,
+          [](JorvQNTAudioProcessor& p, int block) { setPlainParameter(p, "input", 127.0f * juce::Random(block).nextFloat()); } },
+        { "input level and window random every block, filtered source", 1.0f,
+          [](JorvQNTAudioProcessor& p, int block) {
+              juce::Random random(block);
+              setPlainParameter(p, "input", 127.0f * random.nextFloat());
+              setPlainParameter(p, "inputFilter", 127.0f * random.nextFloat());
+              setPlainParameter(p, "inputHighpass", 127.0f * random.nextFloat());
+          } },
+    };
+    for (const auto& c : cases)
+        for (const double rate : { 48000.0, 96000.0 })
+        {
+            const auto setUp = [&c](JorvQNTAudioProcessor& p, int) {
+                setPlainParameter(p, "envSource", c.source);
+                setPlainParameter(p, "envDest", 1.0f); // delay
+                setPlainParameter(p, "envAmount", 127.0f);
+                setPlainParameter(p, "envAttack", 0.0f);
+                setPlainParameter(p, "envThreshold", 0.0f);
+            };
+            constexpr int blockSize = 128;
+            const int blocks = static_cast<int>(rate * 0.5) / blockSize;
+            const PatchRender reference { renderSine(1, rate, blockSize, blocks, setUp, c.change), true };
+            const PatchRender render { renderSine(0, rate, blockSize, blocks, setUp, c.change), true };
+            const auto d = compareRenders(render, reference);
+            const auto where = c.name + std::string(" at ") + std::to_string(static_cast<int>(rate)) + " Hz";
+            EXPECT_GE(d.decibelsBelowSignal(), 60.0) << where;
+            EXPECT_LE(d.largest, 2.0e-3) << where << ": " << d.decibelsBelowSignal() << " dB below the signal";
+        }
+}
+
 // Not met yet, so not run. "automated-all" (every host parameter random every
 // block) reaches some 31 to 37 dB. Letting one group of parameters move at a
 // time on top of the core and per-side values (which alone reach 74 to 91
