@@ -234,16 +234,36 @@ TEST(ControlRate, DISABLED_PatchWithEveryControlMovingSoundsAsWithControlsAtEver
 }
 
 // A patch whose controls rest has nothing to interpolate: the same output
-// whatever the interval, within float rounding.
+// whatever the interval, within float rounding. The custom map's per-voice
+// options (jitter, shaped movements) included.
 TEST(ControlRate, RestingPatchesDoNotDependOnTheInterval)
 {
-    for (const char* patch : { "default", "dense", "custom", "sides" })
+    using Adjust = std::function<void(JorvQNTAudioProcessor&)>;
+    struct Case
+    {
+        const char* name;
+        const char* patch;
+        Adjust adjust;
+    };
+    const Case cases[] {
+        { "default", "default", {} },
+        { "dense", "dense", {} },
+        { "custom", "custom", {} },
+        { "sides", "sides", {} },
+        { "custom with jitter and shaped taps", "custom",
+          [](JorvQNTAudioProcessor& p) {
+              p.getCustomTapMap().setCustomTapJitter(0.8f);
+              p.getCustomTapMap().setCustomTapMovementShape(0, 1);
+              p.getCustomTapMap().setCustomTapMovementShape(7, 2);
+          } },
+    };
+    for (const auto& c : cases)
         for (const double rate : { 44100.0, 96000.0 })
             for (const int blockSize : { 17, 512 })
             {
-                const auto where = describe(patch, rate, blockSize);
-                const auto reference = renderBenchmarkPatch(patch, rate, blockSize, 0.5, 1);
-                const auto render = renderBenchmarkPatch(patch, rate, blockSize, 0.5, 0);
+                const auto where = describe(c.name, rate, blockSize);
+                const auto reference = renderBenchmarkPatch(c.patch, rate, blockSize, 0.5, 1, c.adjust);
+                const auto render = renderBenchmarkPatch(c.patch, rate, blockSize, 0.5, 0, c.adjust);
                 ASSERT_TRUE(reference.made && render.made) << where;
                 const auto d = compareRenders(render, reference);
                 EXPECT_GT(d.signalRms, 0.01) << where;
