@@ -219,15 +219,27 @@ TEST(ControlRate, EnvelopeHearsTheInputAsItsRampsMoveBetweenPoints)
 }
 
 // Not met yet, so not run. "automated-all" (every host parameter random every
-// block) reaches some 31 to 37 dB. Letting one group of parameters move at a
-// time on top of the core and per-side values (which alone reach 74 to 91
-// dB), at 44.1 and 96 kHz in blocks of 17 and 512, gives: output grit 31 dB in
-// blocks of 512 (its sample-and-hold takes a sample when a phase summed from a
-// curve of the amount passes 1, so rounding moves a hold by a whole sample);
-// the envelope's settings, the LFOs', the sync switch, twelve-tap, cross
-// feedback and drift were measured before the ramps and the level de-zipper
-// followed the per-sample order exactly (49 to 63, 39 to 68, 54 to 70 and
-// 40 dB).
+// block) reaches 33 to 47 dB in blocks of 17, 128 and 512 at 44.1, 48 and 96
+// kHz (blocks of 1 give the same output bit for bit). Letting one group of
+// parameters move at a time on top of the core and per-side values (which
+// alone reach 82, 75, 91 and 77 dB at 44.1 kHz in blocks of 17 and 512 and
+// at 96 kHz in blocks of 17 and 512) gives, in the same four places:
+// - output grit 81, 31, 63, 31 dB: its sample-and-hold restarts on a sample
+//   within 0.000003 of silence, and a wet sample passing zero lands inside
+//   that threshold in one order of rounding and outside it in the other, so
+//   every later hold moves by whole samples;
+// - the envelope's routing (source, slots' destinations and amounts) 60, 67,
+//   70, 59 dB, with its times, threshold, hold and sensitivity too 51, 65,
+//   55, 51 dB: the detector is exact at every sample, and what is left is
+//   taken to be its output bending between two points (a fast attack or
+//   release) where the controls read a straight line, and the threshold's
+//   gate and the hold acting as switches (not measured apart);
+// - the LFOs' settings 62, 73, 78, 36 dB: the 36 dB at 96 kHz in blocks of
+//   512 stays at 40 to 42 dB with any one group of the LFO columns (speed,
+//   multiplier and sync; wave, trigger and play reset; phase, offset, depth,
+//   interlace and slew) held at its first value, and is not located yet;
+// - sync, twelve-tap, cross feedback and drift, taming, compensation and
+//   mono, key tracking, morph and randomiser settings 75 to 92 dB.
 TEST(ControlRate, DISABLED_PatchWithEveryControlMovingSoundsAsWithControlsAtEverySample)
 {
     expectCloseToControlsAtEverySample({ { "automated-all", true } });
