@@ -238,11 +238,10 @@ TEST(ControlRate, EnvelopeHearsTheInputAsItsRampsMoveBetweenPoints)
 //   512 stays at 40 to 42 dB with any one group of the LFO columns (speed,
 //   multiplier and sync; wave, trigger and play reset; phase, offset, depth,
 //   interlace and slew) held at its first value. It starts at one sample of
-//   one block (then rings on through the feedback), where LFO 1, a square
-//   wave synced at 8x, moves the speed of LFO 2, which moves the depth: the
-//   square's edge between two points reaches LFO 2's speed at the next
-//   point, and the phase that speed drives keeps the offset (taken from
-//   the block's settings, not yet shown by a probe of its own);
+//   one block and rings on through the feedback; in that block LFO 2 (on
+//   the depth) is the only LFO on the chorus page, while LFO 1 (a square
+//   synced at 8x, on LFO 2's speed) and LFOs 5 and 6 move other LFOs'
+//   settings. Not located further;
 // - sync, twelve-tap, cross feedback and drift, taming, compensation and
 //   mono, key tracking, morph and randomiser settings 75 to 92 dB.
 TEST(ControlRate, DISABLED_PatchWithEveryControlMovingSoundsAsWithControlsAtEverySample)
