@@ -566,25 +566,27 @@ void AudioEngine::renderRun(SampleFrame& frame, BlockContext& block, int runEnd)
 }
 
 // The control point at sample `index` of the block, the previous one at
-// previousPoint (-1: the previous block's last sample): the envelope detector
-// hears the samples in between and the motion clock moves on to the sample;
-// then the sample's MIDI events, its input, and
-// the control stages advanced by the samples since the previous point.
+// previousPoint (-1: the previous block's last sample): the ramps advance to
+// the sample, the envelope detector hears the samples in between (through
+// the input's ramps as they moved between the two points) and the motion
+// clock moves on to the sample; then the sample's MIDI events, its input,
+// and the other control stages advanced by the samples since the previous
+// point.
 void AudioEngine::computeControlPoint(SampleFrame& frame, BlockContext& block, juce::MidiBufferIterator& nextEvent,
                                                 juce::MidiBufferIterator endOfEvents, int index, int previousPoint)
 {
-    if (previousPoint >= 0 && index - previousPoint > 1)
-        followEnvelopeThroughRun(frame, block, index); // frame.index is previousPoint's
-    if (previousPoint >= 0)
-        advanceMotionClock(block, index - previousPoint);
-    beginSample(frame, block, nextEvent, endOfEvents, index);
-    readSampleInput(frame, block);
-
     const int samples = index - previousPoint;
     engine.controlStep.set(samples, engine.coefficients.levelDezipper, engine.coefficients.envelope);
     engine.controlStep.pointIndex = index;
     engine.ramps.advanceShared(samples);
+    const auto previousRamps = frame.coreBase;
     takeSharedRampValues(frame);
+    if (previousPoint >= 0 && samples > 1)
+        followEnvelopeThroughRun(frame, block, index, &previousRamps); // frame.index is previousPoint's
+    if (previousPoint >= 0)
+        advanceMotionClock(block, samples);
+    beginSample(frame, block, nextEvent, endOfEvents, index);
+    readSampleInput(frame, block);
     computeSampleControls(frame, block);
 }
 

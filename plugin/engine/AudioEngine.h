@@ -473,7 +473,8 @@ private:
     std::array<float, 2> envelopeSourcePair(int source, const SampleFrame& frame, BlockContext& block) noexcept;
     jorv::qnt::EnvelopeDetector::Result followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
                                                              const jorv::qnt::EnvRuntimeValues& settings) noexcept;
-    void followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept;
+    void followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd,
+                                  const CorePerSample* rampsAtRunStart = nullptr) noexcept;
     void runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept;
     void applyMidiControlMap(SampleFrame& frame, BlockContext& block) noexcept;
     float evaluateMidiControlLane(int lane) noexcept;

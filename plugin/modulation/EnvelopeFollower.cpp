@@ -356,40 +356,62 @@ EnvelopeDetector::Result AudioEngine::followEnvelopeSample(const SampleFrame& fr
 // on whether anyone watches it). Runs before the run is rendered: the output
 // is written over the input in place.
 //
+// Between two control points (rampsAtRunStart: the ramps at the first one,
+// the frame holding those of the point at runEnd) the input's level and
+// window move linearly from one point's ramp values to the other's, as the
+// ramps themselves do sample by sample: a detector that heard the first
+// point's level throughout would follow another level wherever the input
+// gain is automated.
+//
 // A stretch of source pairs is gathered first, then stepped through the
 // detector in one loop with the settings worked out once. The input sources
 // but the filtered one take the run's input gain once, not through the frame
 // per sample. Against a full detector call per sample (in-process benchmark,
 // real-time factor, mean of four runs): "default" 185 -> 203, "silence"
 // 291 -> 339, "noise" 176 -> 205, "tail" 300 -> 333.
-void AudioEngine::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd) noexcept
+void AudioEngine::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& block, int runEnd,
+                                           const CorePerSample* rampsAtRunStart) noexcept
 {
     using jorv::qnt::RunInput;
+    constexpr size_t inputLevel = 9, windowLow = 8, windowHigh = 10; // core value indexes
     RunInput input;
     std::array<float, RunInput::capacity> a, b;
 
     const auto& settings = frame.envelopeSettings;
     const int source = static_cast<int>(settings.source);
     const bool perSamplePair = source == 1 || source == 2;
-    const float inputGain = envelopeInputGain(frame, block);
-    const float gain = envelopeDetector.sensitivityGain(settings.sensitivity);
     const int runStart = frame.index;
+    const CorePerSample rampsAtEnd = frame.coreBase;
+    const CorePerSample& rampsAtStart = rampsAtRunStart != nullptr ? *rampsAtRunStart : rampsAtEnd;
+    const bool levelMoves = rampsAtStart[inputLevel] != rampsAtEnd[inputLevel];
+    const bool windowMoves = rampsAtStart[windowLow] != rampsAtEnd[windowLow] || rampsAtStart[windowHigh] != rampsAtEnd[windowHigh];
+    const auto rampAt = [&](size_t index, int position) {
+        const float t = static_cast<float>(position - runStart) / static_cast<float>(runEnd - runStart);
+        return rampsAtStart[index] + (rampsAtEnd[index] - rampsAtStart[index]) * t;
+    };
+    const float runInputGain = envelopeInputGain(frame, block);
+    const float gain = envelopeDetector.sensitivityGain(settings.sensitivity);
     const float inL = frame.inL, inR = frame.inR;
     for (int start = runStart + 1; start < runEnd; start += RunInput::capacity)
     {
         readRunInput(input, block, start, std::min(RunInput::capacity, runEnd - start));
         for (size_t k = 0; k < (size_t) input.length; ++k)
         {
+            const int position = start + (int) k;
             std::array<float, 2> pair;
             if (perSamplePair)
             {
-                frame.index = start + (int) k;
+                frame.index = position;
                 frame.inL = input.inL[k];
                 frame.inR = input.inR[k];
+                if (levelMoves || windowMoves)
+                    for (const size_t index : { inputLevel, windowLow, windowHigh })
+                        frame.coreBase[index] = rampAt(index, position);
                 pair = envelopeSourcePair(source, frame, block);
             }
             else
             {
+                const float inputGain = levelMoves ? block.inputGain.gainOf(rampAt(inputLevel, position)) : runInputGain;
                 pair = mixEnvelopeSource(source, { input.inL[k] * inputGain, input.inR[k] * inputGain });
             }
             a[k] = sanitisedSignal(pair[0] * gain);
@@ -402,6 +424,7 @@ void AudioEngine::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& blo
     frame.index = runStart;
     frame.inL = inL;
     frame.inR = inR;
+    frame.coreBase = rampsAtEnd;
 }
 
 EnvelopeDisplay AudioEngine::readEnvelopeDisplay() const noexcept

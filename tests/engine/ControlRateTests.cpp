@@ -166,32 +166,120 @@ TEST(ControlRate, ModulatedPatchUnderAutomationSoundsAsWithControlsAtEverySample
     expectCloseToControlsAtEverySample({ { "modulated-automated", false } });
 }
 
+// The envelope detector hears every sample through the input's level and
+// window as their ramps move sample by sample; between two control points it
+// must hear them moving from one point's values to the other's, not held at
+// the first point's. Here the envelope moves the delay with all it has while
+// the host steps the input's level (and its window, for the filtered
+// source) every block, so a detector that hears a level lagging behind drives the
+// delay elsewhere (holding the first point's level, the difference comes to
+// 19 to 22 dB below the signal, -1 dB at 96 kHz with the level stepping
+// from silence to full; following the ramps, 66 to 74 dB).
+TEST(ControlRate, EnvelopeHearsTheInputAsItsRampsMoveBetweenPoints)
+{
+    using Change = std::function<void(JorvQNTAudioProcessor&, int)>;
+    struct Case
+    {
+        const char* name;
+        float source; // 0 the input, 1 the input through its window
+        Change change;
+    };
+    const Case cases[] {
+        { "input level stepping from silence to full", 0.0f,
+          [](JorvQNTAudioProcessor& p, int block) { setPlainParameter(p, "input", block / 3 % 2 == 0 ? 0.0f : 127.0f); } },
+        { "input level random every block", 0.0f,
+          [](JorvQNTAudioProcessor& p, int block) { setPlainParameter(p, "input", 127.0f * juce::Random(block).nextFloat()); } },
+        { "input level and window random every block, filtered source", 1.0f,
+          [](JorvQNTAudioProcessor& p, int block) {
+              juce::Random random(block);
+              setPlainParameter(p, "input", 127.0f * random.nextFloat());
+              setPlainParameter(p, "inputFilter", 127.0f * random.nextFloat());
+              setPlainParameter(p, "inputHighpass", 127.0f * random.nextFloat());
+          } },
+    };
+    for (const auto& c : cases)
+        for (const double rate : { 48000.0, 96000.0 })
+        {
+            const auto setUp = [&c](JorvQNTAudioProcessor& p, int) {
+                setPlainParameter(p, "envSource", c.source);
+                setPlainParameter(p, "envDest", 1.0f); // delay
+                setPlainParameter(p, "envAmount", 127.0f);
+                setPlainParameter(p, "envAttack", 0.0f);
+                setPlainParameter(p, "envThreshold", 0.0f);
+            };
+            constexpr int blockSize = 128;
+            const int blocks = static_cast<int>(rate * 0.5) / blockSize;
+            const PatchRender reference { renderSine(1, rate, blockSize, blocks, setUp, c.change), true };
+            const PatchRender render { renderSine(0, rate, blockSize, blocks, setUp, c.change), true };
+            const auto d = compareRenders(render, reference);
+            const auto where = c.name + std::string(" at ") + std::to_string(static_cast<int>(rate)) + " Hz";
+            EXPECT_GE(d.decibelsBelowSignal(), 60.0) << where;
+            EXPECT_LE(d.largest, 2.0e-3) << where << ": " << d.decibelsBelowSignal() << " dB below the signal";
+        }
+}
+
 // Not met yet, so not run. "automated-all" (every host parameter random every
-// block) reaches some 31 to 37 dB. Letting one group of parameters move at a
-// time on top of the core and per-side values (which alone reach 74 to 91
-// dB), at 44.1 and 96 kHz in blocks of 17 and 512, gives: output grit 31 dB in
-// blocks of 512 (its sample-and-hold takes a sample when a phase summed from a
-// curve of the amount passes 1, so rounding moves a hold by a whole sample);
-// the envelope's settings, the LFOs', the sync switch, twelve-tap, cross
-// feedback and drift were measured before the ramps and the level de-zipper
-// followed the per-sample order exactly (49 to 63, 39 to 68, 54 to 70 and
-// 40 dB).
+// block) reaches 33 to 47 dB in blocks of 17, 128 and 512 at 44.1, 48 and 96
+// kHz (blocks of 1 give the same output bit for bit). Letting one group of
+// parameters move at a time on top of the core and per-side values (which
+// alone reach 82, 75, 91 and 77 dB at 44.1 kHz in blocks of 17 and 512 and
+// at 96 kHz in blocks of 17 and 512) gives, in the same four places:
+// - output grit 81, 31, 63, 31 dB: its sample-and-hold restarts on a sample
+//   within 0.000003 of silence, and a wet sample passing zero lands inside
+//   that threshold in one order of rounding and outside it in the other, so
+//   every later hold moves by whole samples;
+// - the envelope's routing (source, slots' destinations and amounts) 60, 67,
+//   70, 59 dB, with its times, threshold, hold and sensitivity too 51, 65,
+//   55, 51 dB: the detector is exact at every sample, and what is left is
+//   taken to be its output bending between two points (a fast attack or
+//   release) where the controls read a straight line, and the threshold's
+//   gate and the hold acting as switches (not measured apart);
+// - the LFOs' settings 62, 73, 78, 36 dB: the 36 dB at 96 kHz in blocks of
+//   512 stays at 40 to 42 dB with any one group of the LFO columns (speed,
+//   multiplier and sync; wave, trigger and play reset; phase, offset, depth,
+//   interlace and slew) held at its first value. It starts at one sample of
+//   one block and rings on through the feedback; in that block LFO 2 (on
+//   the depth) is the only LFO on the chorus page, while LFO 1 (a square
+//   synced at 8x, on LFO 2's speed) and LFOs 5 and 6 move other LFOs'
+//   settings. Not located further;
+// - sync, twelve-tap, cross feedback and drift, taming, compensation and
+//   mono, key tracking, morph and randomiser settings 75 to 92 dB.
 TEST(ControlRate, DISABLED_PatchWithEveryControlMovingSoundsAsWithControlsAtEverySample)
 {
     expectCloseToControlsAtEverySample({ { "automated-all", true } });
 }
 
 // A patch whose controls rest has nothing to interpolate: the same output
-// whatever the interval, within float rounding.
+// whatever the interval, within float rounding. The custom map's per-voice
+// options (jitter, shaped movements) included.
 TEST(ControlRate, RestingPatchesDoNotDependOnTheInterval)
 {
-    for (const char* patch : { "default", "dense", "custom", "sides" })
+    using Adjust = std::function<void(JorvQNTAudioProcessor&)>;
+    struct Case
+    {
+        const char* name;
+        const char* patch;
+        Adjust adjust;
+    };
+    const Case cases[] {
+        { "default", "default", {} },
+        { "dense", "dense", {} },
+        { "custom", "custom", {} },
+        { "sides", "sides", {} },
+        { "custom with jitter and shaped taps", "custom",
+          [](JorvQNTAudioProcessor& p) {
+              p.getCustomTapMap().setCustomTapJitter(0.8f);
+              p.getCustomTapMap().setCustomTapMovementShape(0, 1);
+              p.getCustomTapMap().setCustomTapMovementShape(7, 2);
+          } },
+    };
+    for (const auto& c : cases)
         for (const double rate : { 44100.0, 96000.0 })
             for (const int blockSize : { 17, 512 })
             {
-                const auto where = describe(patch, rate, blockSize);
-                const auto reference = renderBenchmarkPatch(patch, rate, blockSize, 0.5, 1);
-                const auto render = renderBenchmarkPatch(patch, rate, blockSize, 0.5, 0);
+                const auto where = describe(c.name, rate, blockSize);
+                const auto reference = renderBenchmarkPatch(c.patch, rate, blockSize, 0.5, 1, c.adjust);
+                const auto render = renderBenchmarkPatch(c.patch, rate, blockSize, 0.5, 0, c.adjust);
                 ASSERT_TRUE(reference.made && render.made) << where;
                 const auto d = compareRenders(render, reference);
                 EXPECT_GT(d.signalRms, 0.01) << where;

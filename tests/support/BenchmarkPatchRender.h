@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ inline float partialsSample(int channel, long n, double rate)
 // `seconds` of the named configuration's patch, its controls moved before
 // every block as the benchmark moves them (the same random sequence for the
 // same block count), the full patch with its notes and controllers. controlInterval: the processor's setting (0 its own
-// for the rate, 1 controls at every sample).
-inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, int blockSize, double seconds, int controlInterval = 0)
+// for the rate, 1 controls at every sample). `adjust`, where given, changes
+// the patch further before playing starts.
+inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, int blockSize, double seconds, int controlInterval = 0,
+                                        const std::function<void(JorvQNTAudioProcessor&)>& adjust = {})
 {
     PatchRender render;
     const auto* configuration = benchmarkConfiguration(name);
@@ -53,6 +56,8 @@ inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, in
     const auto parameters = bench::accessTo(processor);
     if (! bench::setUpPatch(configuration->patch, parameters))
         return render;
+    if (adjust)
+        adjust(processor);
     processor.prepareToPlay(rate, blockSize);
     render.made = true;
 
