@@ -54,68 +54,23 @@ struct ChannelControlInputs
     float chorusPhase = 0.0f, driftPhase = 0.0f;
 };
 
-// Builds ChannelProcessValues. The powers and the tempo division run only when
-// their inputs change: each side keeps the inputs and results of its last call.
+// Builds ChannelProcessValues from the plain inputs of a side.
 class ChannelValueBuilder
 {
 public:
     void prepare(double sampleRate) noexcept;
-    ChannelProcessValues make(int side, const ChannelControlInputs& in) noexcept;
+    ChannelProcessValues make(const ChannelControlInputs& in) const noexcept;
 
-    // Both sides' values at once: in holds the shared controls and the left
-    // side's delay to feedback, rightQuad the right side's. The same values,
-    // bit for bit, as make(0, in) and then make(1, ...) with the right side's
-    // four; when both sides' own values move, both are built in one pass.
-    // The values stay in the builder until its next call.
-    std::array<const ChannelProcessValues*, 2> makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept;
+    // Both sides' values: in holds the shared controls and the left side's
+    // delay to feedback, rightQuad the right side's.
+    std::array<ChannelProcessValues, 2> makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) const noexcept;
+
+    // The chorus phase's step per sample (cycles) for "speed": stopped at 0
+    // or below (or non-finite), else free or a tempo division.
+    float tapMotionIncrement(float speed, bool syncOn, double bpm) const noexcept;
 
 private:
-    struct SideCache
-    {
-        // The side's four curves (see buildSideValues) and their bases, the
-        // taming onset's curve, and the free tap motion's step.
-        fastmath::Float4 curveBases {}, curves {};
-        bool curvesValid = false;
-        float onset = 0.0f, onsetCurve = 0.0f;
-        bool onsetCurveValid = false;
-        float freeTapMotionSpeed = 0.0f, freeTapMotionIncrement = 0.0f;
-        bool freeTapMotionValid = false;
-        // The synced delay and tap motion of the last tempo.
-        float syncedDelay = 0.0f, syncedDelayMs = 0.0f;
-        double syncedDelayBpm = 0.0;
-        bool syncedDelayValid = false;
-        float syncedSpeed = 0.0f, syncedTapMotionIncrement = 0.0f;
-        double syncedSpeedBpm = 0.0;
-        bool syncedSpeedValid = false;
-        float lowpass = -1.0f, highpass = -1.0f, lowpassHz = 0.0f, highpassHz = 0.0f;
-        bool lowpassValid = false, highpassValid = false;
-
-        // The whole record of the last call: most samples change only the phases.
-        ChannelControlInputs lastInputs {};
-        ChannelProcessValues lastValues {};
-        bool lastValid = false;
-    };
-
-    // A side's values built afresh, into its cache; both sides' for makeBoth.
-    const ChannelProcessValues& build(int side, const ChannelControlInputs& in) noexcept;
-    void buildBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept;
-    // The values of the shared controls (input gain, filter edges, switches).
-    void buildSharedValues(int side, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept;
-
-    // The own values of one side, or of both sides in one pass: side k's
-    // delay to feedback in quads[k], its values into *out[k].
-    template <size_t sides>
-    void buildSideValues(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
-                         const std::array<fastmath::Float4, sides>& quads, const std::array<ChannelProcessValues*, sides>& out) const noexcept;
-    template <size_t sides>
-    void updateCurves(const std::array<SideCache*, sides>& cache, const std::array<fastmath::Float4, sides>& fractions) const noexcept;
-    template <size_t sides>
-    void updateTapMotion(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
-                         const std::array<fastmath::Float4, sides>& quads, const std::array<fastmath::Float4, sides>& fractions,
-                         const std::array<ChannelProcessValues*, sides>& out) const noexcept;
-
     double sampleRate = 44100.0;
-    std::array<SideCache, 2> caches {};
 };
 
 JORV_BEGIN_WIDE_VECTOR_HELPERS
