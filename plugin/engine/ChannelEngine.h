@@ -261,16 +261,16 @@ struct ChannelEngines
     // AVX-512 build: set by prepare from the processor's features (a test may
     // turn them off to check the other builds; widestVectors counts only
     // with wideVectors, and only where the AVX-512 build is compiled in).
-    // What they gain (jorvqnt_bench in-process on one core of an AMD EPYC
-    // machine, the builds run in turn, best of four; instructions of
-    // processBlock under callgrind, which has no AVX-512):
+    // What they gain (jorvqnt_bench in-process, 8 s per configuration, on
+    // one pinned core of an AMD EPYC machine with AVX-512, the builds run in
+    // turn four or five times, best of each; the runs spread by about 3 %):
     // - the AVX2 build of the voices and delay writes against the baseline
-    //   build: "default" 311 against 242 times real time (206.6M against
-    //   287.8M instructions), "dense" 242 against 138 (264.6M against
-    //   425.2M), "automated" 60.4 against 48.5;
-    // - the AVX-512 build of the voices against the AVX2 build: "dense" 242
-    //   against 224, "custom" 241 against 221; "default" and "automated"
-    //   alike within the runs' spread (about 4 %).
+    //   build (both without the AVX-512 build): "default" 242 against 194
+    //   times real time, "dense" 181 against 118, "automated" 98 against 72,
+    //   "modulated" 91 against 67;
+    // - the AVX-512 build of the voices against the AVX2 build: "dense" 206
+    //   against 181 (+14 %), "custom" 203 against 180 (+13 %); "default"
+    //   and "automated" alike within the spread.
     bool wideVectors = false;
     bool widestVectors = false;
 
