@@ -304,10 +304,8 @@ ChannelProcessValues ChannelValueBuilder::make(const ChannelControlInputs& in) c
     v.driftPhase = in.driftPhase;
     v.customBlend = in.customBlend;
 
-    const float delayFraction = mapping::fraction(in.delay);
-    v.delayMs = in.syncOn ? mapping::syncedDelayTimeMs(in.delay, in.bpm)
-                          : mapping::delayTimeMsOfCurve(fastmath::powOfPositive(delayFraction, mapping::delayCurveExponent));
-    v.depthMs = mapping::modulationDepthMsOfCurve(fastmath::powOfPositive(mapping::fraction(in.depth), mapping::depthCurveExponent), delayFraction);
+    v.delayMs = in.syncOn ? mapping::syncedDelayTimeMs(in.delay, in.bpm) : mapping::delayTimeMs(in.delay);
+    v.depthMs = mapping::modulationDepthMs(in.depth, in.delay);
     v.speedAmount = mapping::fraction(in.speed);
     v.tapMotionIncrement = tapMotionIncrement(in.speed, in.syncOn, in.bpm);
 
@@ -456,23 +454,10 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
     // Delay write: input with a little of the opposite side, plus the feedback.
-    // (The right engine takes over the left one's coefficient for the same
-    // cutoff: while controls move, both usually follow the same value.)
-    const auto tune = [c](std::array<OnePoleSection, 2>& sections, float hz) {
-        auto& section = sections[c];
-        const auto& left = sections[0];
-        if (c == 1 && hz == left.cutoffHz && section.sampleRate == left.sampleRate && hz != section.cutoffHz)
-        {
-            section.cutoffHz = hz;
-            section.coefficient = left.coefficient;
-        }
-        else
-            section.setCutoffIfChanged(hz);
-    };
     if (std::isfinite(values.feedbackLowpassHz))
-        tune(feedbackLowpass, std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
+        feedbackLowpass[c].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
     if (std::isfinite(values.feedbackHighpassHz))
-        tune(feedbackHighpass, std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
+        feedbackHighpass[c].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
     const float crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
     const float kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
     const float inputDrive = std::max(1.02f + 1.55f * f, 0.01f);
@@ -545,12 +530,9 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
             const auto& tap = sideTaps[i];
             const float p = tap.phase;
             const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
-            auto& cached = customPhases[i][c];
-            if (! (cached.phase == phase && cached.valid))
-                cached = { phase, sineOfCycles(phase), cosineOfCycles(phase), true };
             set(t.customPhase[i][c], phase);
-            set(t.customSine[i][c], cached.sine);
-            set(t.customCosine[i][c], cached.cosine);
+            set(t.customSine[i][c], sineOfCycles(phase));
+            set(t.customCosine[i][c], cosineOfCycles(phase));
             set(t.customPosition[i][c], (tap.position - 1.0f) * spreadFactor + skewShift);
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);

@@ -498,16 +498,6 @@ private:
     VoiceTables tables {};
     std::array<WriteLane, maxChunkLength> writeLanes {};
 
-    // The custom taps' last phases per voice and engine, with their sine and
-    // cosine: the phases hold still while other controls move, so these are
-    // worked out again only when one changes.
-    struct CustomPhase
-    {
-        float phase = 0.0f, sine = 0.0f, cosine = 1.0f;
-        bool valid = false;
-    };
-    PerVoice<CustomPhase> customPhases {};
-
 public:
     static constexpr size_t tableEntries = sizeof(VoiceTables) / sizeof(fastmath::Float8);
     struct PointValues

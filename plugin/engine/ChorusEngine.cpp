@@ -259,16 +259,7 @@ void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const s
     const float tame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
     const float superTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
     const bool duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
-    float duckScale = 0.0f;
-    if (duckOn)
-    {
-        if (feedbackFraction != duckFeedback)
-        {
-            duckFeedback = feedbackFraction;
-            duckPower = feedbackDuckOnsetPower(feedbackFraction);
-        }
-        duckScale = feedbackDuckScale(duckPower, tame, superTame);
-    }
+    const float duckScale = duckOn ? feedbackDuckScale(feedbackDuckOnsetPower(feedbackFraction), tame, superTame) : 0.0f;
     const bool isOff = feedbackFraction <= feedbackOff;
 
     // The run's switches and the values the flush rules read.
