@@ -329,7 +329,9 @@ private:
     std::atomic<bool> makeupHeld { false }; // published for the editor's switch label
     bool makeupHeldAudio = false;
 
-    // Output gain of the last value seen; dropped at every block start.
+    // Output gain of the last value seen; dropped at every block start. The
+    // moving chunks ask for it lane by lane (callgrind, "automated": 5.9 %
+    // fewer instructions in processBlock than working it out each time).
     bool outputGainCached = false;
     float outputGainValue = 0.0f, outputGain = 0.0f;
 
