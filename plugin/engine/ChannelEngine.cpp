@@ -17,8 +17,6 @@ namespace
 {
 float unitSwitch(float v) noexcept { return clampFinite(v, 0.0f, 1.0f, 0.0f); }
 
-// A value's bits: equal bits give equal results (where -0 == 0 and NaN != NaN need not).
-std::uint32_t bitsOf(float x) noexcept { return __builtin_bit_cast(std::uint32_t, x); }
 
 // Per-side constants: wobble, drift and jitter offsets and the cross-feed sign.
 struct SideConstants
@@ -281,417 +279,63 @@ JORV_END_WIDE_VECTOR_HELPERS
 void ChannelValueBuilder::prepare(double rate) noexcept
 {
     sampleRate = rate;
-    caches = {};
 }
 
-namespace
+float ChannelValueBuilder::tapMotionIncrement(float speed, bool syncOn, double bpm) const noexcept
 {
-// The twelve values from delay to driftWild lie one after another: they
-// compare as three vectors, lane by lane with the float comparison (a NaN
-// differs from everything, -0 equals 0).
-static_assert(offsetof(ChannelControlInputs, driftWild) == offsetof(ChannelControlInputs, delay) + 11 * sizeof(float));
-
-fastmath::Float4 controlQuad(const ChannelControlInputs& x, size_t quad) noexcept
-{
-    fastmath::Float4 values;
-    std::memcpy(&values, reinterpret_cast<const char*>(&x) + offsetof(ChannelControlInputs, delay) + quad * sizeof(values), sizeof(values));
-    return values;
+    if (! (std::isfinite(speed) && speed > 0.0f))
+        return 0.0f;
+    const double hz = syncOn ? static_cast<double>(mapping::syncedTapMotionRateHz(speed, bpm)) : static_cast<double>(mapping::freeTapMotionRateHz(speed));
+    return static_cast<float>(hz / sampleRate);
 }
 
-// Another side's delay to feedback in place of x's.
-void putSideQuad(ChannelControlInputs& x, fastmath::Float4 quad) noexcept
+ChannelProcessValues ChannelValueBuilder::make(const ChannelControlInputs& in) const noexcept
 {
-    std::memcpy(reinterpret_cast<char*>(&x) + offsetof(ChannelControlInputs, delay), &quad, sizeof(quad));
-}
-
-// Everything but the phases and the blend, which move every sample; a's
-// delay to feedback given as aQuad.
-[[gnu::always_inline]] inline bool sameControls(const ChannelControlInputs& a, fastmath::Float4 aQuad, const ChannelControlInputs& b) noexcept
-{
-    // Non-short-circuit: one branch for the whole comparison.
-    const fastmath::Int4 quads = (aQuad == controlQuad(b, 0)) & (controlQuad(a, 1) == controlQuad(b, 1)) & (controlQuad(a, 2) == controlQuad(b, 2));
-    return fastmath::allLanes(quads)
-         & static_cast<bool>((a.feedbackTame == b.feedbackTame) & (a.feedbackSuperTame == b.feedbackSuperTame)
-                             & (a.gainCompensation == b.gainCompensation) & (a.bpm == b.bpm) & (a.syncOn == b.syncOn));
-}
-
-[[gnu::always_inline]] inline bool sameControls(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
-{
-    return sameControls(a, controlQuad(a, 0), b);
-}
-
-// Whether every control but the side's own four values (delay to feedback)
-// holds the same bits: the values built from those are then the same bits.
-bool sameSharedControlBits(const ChannelControlInputs& a, const ChannelControlInputs& b) noexcept
-{
-    const auto bitsOfQuad = [](const ChannelControlInputs& x, size_t quad) { return __builtin_bit_cast(fastmath::Int4, controlQuad(x, quad)); };
-    const fastmath::Int4 quads = (bitsOfQuad(a, 1) == bitsOfQuad(b, 1)) & (bitsOfQuad(a, 2) == bitsOfQuad(b, 2));
-    return fastmath::allLanes(quads)
-         & static_cast<bool>((bitsOf(a.feedbackTame) == bitsOf(b.feedbackTame)) & (bitsOf(a.feedbackSuperTame) == bitsOf(b.feedbackSuperTame))
-                             & (bitsOf(a.gainCompensation) == bitsOf(b.gainCompensation))
-                             & (__builtin_bit_cast(std::uint64_t, a.bpm) == __builtin_bit_cast(std::uint64_t, b.bpm)) & (a.syncOn == b.syncOn));
-}
-
-// The call's phases and blend, which move every sample, into values built
-// for the same controls.
-void takeMovingValues(ChannelProcessValues& v, const ChannelControlInputs& in) noexcept
-{
-    v.chorusPhase = in.chorusPhase;
-    v.driftPhase = in.driftPhase;
-    v.customBlend = in.customBlend;
-}
-
-ChannelProcessValues withMovingValues(const ChannelProcessValues& built, const ChannelControlInputs& in) noexcept
-{
-    ChannelProcessValues same = built;
-    takeMovingValues(same, in);
-    return same;
-}
-
-// One value of each side: a float for one side, side k in lane k of a
-// vector for two (the other lanes repeat them).
-template <size_t sides>
-using SideLanes = std::conditional_t<sides == 1, float, fastmath::Float4>;
-
-template <size_t sides>
-SideLanes<sides> bySide(float value) noexcept
-{
-    if constexpr (sides == 1)
-        return value;
-    else
-        return fastmath::broadcast(value);
-}
-
-template <size_t sides>
-SideLanes<sides> bySide(const std::array<float, sides>& values) noexcept
-{
-    if constexpr (sides == 1)
-        return values[0];
-    else
-        return fastmath::Float4 { values[0], values[1], values[0], values[1] };
-}
-
-// Lane `lane` of each side's vector.
-template <size_t sides>
-SideLanes<sides> acrossSides(const std::array<fastmath::Float4, sides>& x, int lane) noexcept
-{
-    if constexpr (sides == 1)
-        return x[0][lane];
-    else
-        return fastmath::Float4 { x[0][lane], x[1][lane], x[0][lane], x[1][lane] };
-}
-
-// Each side's value as the lanes of a vector (side k in lane k).
-[[gnu::always_inline]] inline fastmath::Float4 asLanes(float x) noexcept { return fastmath::broadcast(x); }
-[[gnu::always_inline]] inline fastmath::Float4 asLanes(fastmath::Float4 x) noexcept { return x; }
-
-// Side k's value.
-[[gnu::always_inline]] inline float sideValue(float x, size_t) noexcept { return x; }
-[[gnu::always_inline]] inline float sideValue(fastmath::Float4 x, size_t k) noexcept { return x[k]; }
-
-// The exponents of a side's four curves (see buildSideValues).
-constexpr fastmath::Float4 curveExponents { mapping::delayCurveExponent, mapping::depthCurveExponent, 1.35f, 1.8f };
-
-} // namespace
-
-// The side's four curves at once, lane by lane: x^1.72 of the delay's
-// fraction, x^1.24 of the depth's, and x^1.35 (the feedback gain) and x^1.8
-// (its compensation) of the feedback's. Worked out again when one of those
-// fractions moves; each lane depends on its own alone, so both sides' curves
-// are worked out together when either side's move.
-template <size_t sides>
-void ChannelValueBuilder::updateCurves(const std::array<SideCache*, sides>& cache, const std::array<fastmath::Float4, sides>& fractions) const noexcept
-{
-    std::array<fastmath::Float4, sides> bases;
-    bool stale = false;
-    for (size_t k = 0; k < sides; ++k)
-    {
-        bases[k] = __builtin_shufflevector(fractions[k], fractions[k], 0, 1, 3, 3);
-        stale |= ! cache[k]->curvesValid || ! fastmath::allLanes(bases[k] == cache[k]->curveBases);
-    }
-    if (! stale)
-        return;
-    for (size_t k = 0; k < sides; ++k)
-    {
-        cache[k]->curves = fastmath::powOfPositive(bases[k], curveExponents);
-        cache[k]->curveBases = bases[k];
-        cache[k]->curvesValid = true;
-    }
-}
-
-// The tap motion's step of each side: stopped at "speed" 0 or below (or
-// non-finite); free, both sides' curves in one call, or synced to the tempo.
-template <size_t sides>
-void ChannelValueBuilder::updateTapMotion(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
-                                          const std::array<fastmath::Float4, sides>& quads, const std::array<fastmath::Float4, sides>& fractions,
-                                          const std::array<ChannelProcessValues*, sides>& out) const noexcept
-{
-    std::array<bool, sides> moving;
-    bool staleFree = false;
-    for (size_t k = 0; k < sides; ++k)
-    {
-        const float speed = quads[k][2];
-        moving[k] = std::isfinite(speed) && speed > 0.0f;
-        staleFree |= moving[k] && (! cache[k]->freeTapMotionValid || fractions[k][2] != cache[k]->freeTapMotionSpeed);
-        out[k]->tapMotionIncrement = 0.0f;
-    }
-    if (! in.syncOn)
-    {
-        if (staleFree)
-        {
-            // Both sides' steps as the lanes of one division in double.
-            const fastmath::Float4 curves = mapping::tapMotionCurves(asLanes(acrossSides<sides>(fractions, 2)));
-            const fastmath::Float4 rates { mapping::freeTapMotionRateOfCurve(curves[0]), mapping::freeTapMotionRateOfCurve(curves[1]), 0.0f, 0.0f };
-            const fastmath::Double2 increments = fastmath::lowPairToDouble(rates) / sampleRate;
-            for (size_t k = 0; k < sides; ++k)
-                if (moving[k])
-                {
-                    cache[k]->freeTapMotionIncrement = static_cast<float>(increments[k]);
-                    cache[k]->freeTapMotionSpeed = fractions[k][2];
-                    cache[k]->freeTapMotionValid = true;
-                }
-        }
-        for (size_t k = 0; k < sides; ++k)
-            if (moving[k])
-                out[k]->tapMotionIncrement = cache[k]->freeTapMotionIncrement;
-        return;
-    }
-    for (size_t k = 0; k < sides; ++k)
-    {
-        if (! moving[k])
-            continue;
-        auto& c = *cache[k];
-        const float speed = quads[k][2];
-        if (! c.syncedSpeedValid || speed != c.syncedSpeed || in.bpm != c.syncedSpeedBpm)
-        {
-            c.syncedTapMotionIncrement = static_cast<float>(mapping::syncedTapMotionRateHz(speed, in.bpm) / sampleRate);
-            c.syncedSpeed = speed;
-            c.syncedSpeedBpm = in.bpm;
-            c.syncedSpeedValid = true;
-        }
-        out[k]->tapMotionIncrement = c.syncedTapMotionIncrement;
-    }
-}
-
-// The own values of each side (delay, depth, speed and feedback, with the
-// switches its feedback terms take, and the tap motion's step), through the
-// sides' caches. The switches are shared; the powers of both sides run
-// together, each side's value in its own lanes.
-template <size_t sides>
-void ChannelValueBuilder::buildSideValues(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
-                                          const std::array<fastmath::Float4, sides>& quads,
-                                          const std::array<ChannelProcessValues*, sides>& out) const noexcept
-{
-    // The fractions of a side's four values, and four of the switches, each
-    // as the lanes of one vector (callgrind, release build, "sides-automated":
-    // 1366.5M instructions in processBlock with each worked out on its own,
-    // 1334.8M so; the same output, bit for bit).
-    std::array<fastmath::Float4, sides> fractions; // delay, depth, speed, feedback
-    for (size_t k = 0; k < sides; ++k)
-        fractions[k] = mapping::fractions(quads[k]);
-    const fastmath::Float4 switches = fastmath::clampFiniteOrZero(
-        fastmath::Float4 { in.feedbackTame, in.feedbackSuperTame, in.crossFeedbackWild, in.crossFeedback }, 0.0f, 1.0f);
-    const float tame = switches[0];
-    const float superTame = switches[1];
-    const float crossWild = switches[2];
-    const float cross = std::max(switches[3], crossWild);
-    const float comp = unitSwitch(in.gainCompensation);
-    const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
-
-    updateCurves<sides>(cache, fractions);
-    updateTapMotion<sides>(cache, in, quads, fractions, out);
-
-    // The feedback terms of both sides as lanes (side k in lane k), each lane
-    // as the scalar formula rounds it (callgrind, release build,
-    // "sides-automated": 1249.5M instructions in processBlock with each
-    // side's terms and tap motion step worked out on their own, 1246.6M so).
-    // Each power here is finite and not negative, so its product with a
-    // switch at zero is that zero, sign and all: the power is left out (the
-    // taming onset's curve is worked out only while taming is on).
-    using V = SideLanes<sides>;
-    const V f = acrossSides<sides>(fractions, 3);
-    V tameDrive = bySide<sides>(tau);
-    if (tau != 0.0f)
-    {
-        const V onset = fastmath::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f);
-        bool stale = false;
-        for (size_t k = 0; k < sides; ++k)
-            stale |= ! cache[k]->onsetCurveValid || sideValue(onset, k) != cache[k]->onset;
-        if (stale)
-        {
-            const fastmath::Float4 curves = fastmath::powOfPositive(asLanes(onset), fastmath::broadcast(1.18f));
-            for (size_t k = 0; k < sides; ++k)
-            {
-                cache[k]->onsetCurve = curves[k];
-                cache[k]->onset = sideValue(onset, k);
-                cache[k]->onsetCurveValid = true;
-            }
-        }
-        std::array<float, sides> onsetCurves;
-        for (size_t k = 0; k < sides; ++k)
-            onsetCurves[k] = cache[k]->onsetCurve;
-        tameDrive = bySide<sides>(onsetCurves) * tau;
-    }
-    std::array<fastmath::Float4, sides> curves;
-    for (size_t k = 0; k < sides; ++k)
-        curves[k] = cache[k]->curves;
-    const V compensation = comp == 0.0f ? bySide<sides>(comp) : (0.74f * acrossSides<sides>(curves, 3) + 0.18f * cross) * comp;
-    // The same for the cross amount: its product with a cross switch at zero
-    // is that zero, which the clamp passes.
-    const V crossAmount = cross == 0.0f ? bySide<sides>(cross)
-                                        : fastmath::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
-    const V feedbackGain = acrossSides<sides>(curves, 2) * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
-
-    for (size_t k = 0; k < sides; ++k)
-    {
-        auto& c = *cache[k];
-        auto& v = *out[k];
-        if (in.syncOn)
-        {
-            const float delay = quads[k][0];
-            if (! c.syncedDelayValid || delay != c.syncedDelay || in.bpm != c.syncedDelayBpm)
-            {
-                c.syncedDelayMs = mapping::syncedDelayTimeMs(delay, in.bpm);
-                c.syncedDelay = delay;
-                c.syncedDelayBpm = in.bpm;
-                c.syncedDelayValid = true;
-            }
-            v.delayMs = c.syncedDelayMs;
-        }
-        else
-            v.delayMs = mapping::delayTimeMsOfCurve(curves[k][0]);
-        v.depthMs = mapping::modulationDepthMsOfCurve(curves[k][1], fractions[k][0]);
-        v.speedAmount = fractions[k][2];
-        v.feedbackAmount = fractions[k][3];
-        v.tameDrive = sideValue(tameDrive, k);
-        v.crossAmount = sideValue(crossAmount, k);
-        v.crossWild = crossWild;
-        v.feedbackGain = sideValue(feedbackGain, k);
-    }
-}
-
-void ChannelValueBuilder::buildSharedValues(int side, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept
-{
-    auto& cache = caches[side > 0 ? 1 : 0];
+    ChannelProcessValues v;
     v.inputGain = in.inputGain;
-
-    // The filter edges are shared values: with per-side values the other
-    // side has usually just worked out the same edge.
-    const auto& other = caches[side > 0 ? 0 : 1];
-    if (! cache.lowpassValid || in.lowpass != cache.lowpass)
-    {
-        cache.lowpassHz = other.lowpassValid && in.lowpass == other.lowpass ? other.lowpassHz
-                                                                           : mapping::feedbackLowpassHz(in.lowpass, sampleRate);
-        cache.lowpass = in.lowpass;
-        cache.lowpassValid = true;
-    }
-    if (! cache.highpassValid || in.highpass != cache.highpass)
-    {
-        cache.highpassHz = other.highpassValid && in.highpass == other.highpass ? other.highpassHz
-                                                                               : mapping::feedbackHighpassHz(in.highpass, sampleRate);
-        cache.highpass = in.highpass;
-        cache.highpassValid = true;
-    }
-    v.feedbackLowpassHz = cache.lowpassHz;
-    v.feedbackHighpassHz = cache.highpassHz;
-
+    v.feedbackLowpassHz = mapping::feedbackLowpassHz(in.lowpass, sampleRate);
+    v.feedbackHighpassHz = mapping::feedbackHighpassHz(in.highpass, sampleRate);
     v.denseBlend = unitSwitch(in.twelveTap);
     const float driftWild = unitSwitch(in.driftWild);
     v.driftAmount = std::max(unitSwitch(in.drift), driftWild);
     v.driftWildAmount = driftWild;
     v.samplesPerMs = static_cast<float>(sampleRate * 0.001);
-}
+    v.chorusPhase = in.chorusPhase;
+    v.driftPhase = in.driftPhase;
+    v.customBlend = in.customBlend;
 
-ChannelProcessValues ChannelValueBuilder::make(int side, const ChannelControlInputs& in) noexcept
-{
-    // Without per-side values both sides follow the same controls: the right
-    // side then takes the left side's values, just built, instead of working
-    // them out again (every sample, while controls move). Every value a cache
-    // holds depends on its own inputs alone, so which side's cache built it
-    // changes no bit.
-    if (side > 0 && caches[0].lastValid && sameControls(in, caches[0].lastInputs))
-        return withMovingValues(caches[0].lastValues, in);
-    const auto& cache = caches[side > 0 ? 1 : 0];
-    if (cache.lastValid && sameControls(in, cache.lastInputs))
-        return withMovingValues(cache.lastValues, in);
-    return build(side, in);
-}
+    v.delayMs = in.syncOn ? mapping::syncedDelayTimeMs(in.delay, in.bpm) : mapping::delayTimeMs(in.delay);
+    v.depthMs = mapping::modulationDepthMs(in.depth, in.delay);
+    v.speedAmount = mapping::fraction(in.speed);
+    v.tapMotionIncrement = tapMotionIncrement(in.speed, in.syncOn, in.bpm);
 
-const ChannelProcessValues& ChannelValueBuilder::build(int side, const ChannelControlInputs& in) noexcept
-{
-    auto& cache = caches[side > 0 ? 1 : 0];
-    // Built in place: every member is set below.
-    ChannelProcessValues& v = cache.lastValues;
-
-    // With per-side values the right side usually differs from the left one
-    // in its own four values alone: it takes the values of the shared
-    // controls the left side just built (for the same bits, so the same
-    // values) and builds only its own (callgrind, "sides-automated":
-    // 1609.8M instructions in processBlock with both built in full, 1588.4M so).
-    if (! (side > 0 && caches[0].lastValid && sameSharedControlBits(in, caches[0].lastInputs)))
-        buildSharedValues(side, in, v);
-    else
-        v = caches[0].lastValues;
-    buildSideValues<1>({ &cache }, in, { controlQuad(in, 0) }, { &v });
-    takeMovingValues(v, in);
-
-    cache.lastInputs = in;
-    cache.lastValid = true;
+    // The feedback terms: the gain x^1.35 of the feedback's fraction, tamed
+    // above 0.43 (onset curve ^1.18) and compensated (x^1.8) where switched on.
+    const float f = mapping::fraction(in.feedback);
+    const float tame = unitSwitch(in.feedbackTame);
+    const float superTame = unitSwitch(in.feedbackSuperTame);
+    const float crossWild = unitSwitch(in.crossFeedbackWild);
+    const float cross = std::max(unitSwitch(in.crossFeedback), crossWild);
+    const float comp = unitSwitch(in.gainCompensation);
+    const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
+    const float tameDrive = fastmath::powOfPositive(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
+    const float compensation = (0.74f * fastmath::powOfPositive(f, 1.8f) + 0.18f * cross) * comp;
+    v.feedbackAmount = f;
+    v.tameDrive = tameDrive;
+    v.crossAmount = std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
+    v.crossWild = crossWild;
+    v.feedbackGain = fastmath::powOfPositive(f, 1.35f) * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
     return v;
 }
 
-std::array<const ChannelProcessValues*, 2> ChannelValueBuilder::makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept
+std::array<ChannelProcessValues, 2> ChannelValueBuilder::makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) const noexcept
 {
-    // Each side as make gives it: kept values (which take the call's phases
-    // and blend in their cache) or built ones. The right side takes the left
-    // side's when its four values equal those the left side's were built for.
-    auto& left = caches[0];
-    auto& right = caches[1];
-    const bool leftKept = left.lastValid && sameControls(in, left.lastInputs);
-    if (fastmath::allLanes(rightQuad == controlQuad(leftKept ? left.lastInputs : in, 0)))
-    {
-        if (leftKept)
-            takeMovingValues(left.lastValues, in);
-        else
-            build(0, in);
-        return { &left.lastValues, &left.lastValues };
-    }
-    const bool rightKept = right.lastValid && sameControls(in, rightQuad, right.lastInputs);
-    if (leftKept)
-        takeMovingValues(left.lastValues, in);
-    if (rightKept)
-        takeMovingValues(right.lastValues, in);
-    if (leftKept && ! rightKept)
-    {
-        ChannelControlInputs rightIn = in;
-        putSideQuad(rightIn, rightQuad);
-        build(1, rightIn);
-    }
-    else if (! leftKept && rightKept)
-        build(0, in);
-    else if (! leftKept)
-        buildBoth(in, rightQuad);
-    return { &left.lastValues, &right.lastValues };
-}
-
-// Both sides built afresh, each with its own delay to feedback: the right
-// side takes the left side's values of the shared controls (the same bits)
-// and both sides' own values are built in one pass (callgrind, release
-// build, "sides-automated": 1328.5M instructions in processBlock with the
-// right side built after the left one and compared with it, 1249.5M so).
-void ChannelValueBuilder::buildBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept
-{
-    auto& left = caches[0];
-    auto& right = caches[1];
-    buildSharedValues(0, in, left.lastValues);
-    right.lastValues = left.lastValues;
-    buildSideValues<2>({ &left, &right }, in, { controlQuad(in, 0), rightQuad }, { &left.lastValues, &right.lastValues });
-    takeMovingValues(left.lastValues, in);
-    takeMovingValues(right.lastValues, in);
-    left.lastInputs = in;
-    right.lastInputs = in;
-    putSideQuad(right.lastInputs, rightQuad);
-    left.lastValid = right.lastValid = true;
+    ChannelControlInputs right = in;
+    right.delay = rightQuad[0];
+    right.depth = rightQuad[1];
+    right.speed = rightQuad[2];
+    right.feedback = rightQuad[3];
+    return { make(in), make(right) };
 }
 
 //==============================================================================
@@ -810,23 +454,10 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
     // Delay write: input with a little of the opposite side, plus the feedback.
-    // (The right engine takes over the left one's coefficient for the same
-    // cutoff: while controls move, both usually follow the same value.)
-    const auto tune = [c](std::array<OnePoleSection, 2>& sections, float hz) {
-        auto& section = sections[c];
-        const auto& left = sections[0];
-        if (c == 1 && hz == left.cutoffHz && section.sampleRate == left.sampleRate && hz != section.cutoffHz)
-        {
-            section.cutoffHz = hz;
-            section.coefficient = left.coefficient;
-        }
-        else
-            section.setCutoffIfChanged(hz);
-    };
     if (std::isfinite(values.feedbackLowpassHz))
-        tune(feedbackLowpass, std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
+        feedbackLowpass[c].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
     if (std::isfinite(values.feedbackHighpassHz))
-        tune(feedbackHighpass, std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
+        feedbackHighpass[c].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
     const float crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
     const float kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
     const float inputDrive = std::max(1.02f + 1.55f * f, 0.01f);
@@ -899,12 +530,9 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
             const auto& tap = sideTaps[i];
             const float p = tap.phase;
             const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
-            auto& cached = customPhases[i][c];
-            if (! (cached.phase == phase && cached.valid))
-                cached = { phase, sineOfCycles(phase), cosineOfCycles(phase), true };
             set(t.customPhase[i][c], phase);
-            set(t.customSine[i][c], cached.sine);
-            set(t.customCosine[i][c], cached.cosine);
+            set(t.customSine[i][c], sineOfCycles(phase));
+            set(t.customCosine[i][c], cosineOfCycles(phase));
             set(t.customPosition[i][c], (tap.position - 1.0f) * spreadFactor + skewShift);
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);

@@ -54,68 +54,23 @@ struct ChannelControlInputs
     float chorusPhase = 0.0f, driftPhase = 0.0f;
 };
 
-// Builds ChannelProcessValues. The powers and the tempo division run only when
-// their inputs change: each side keeps the inputs and results of its last call.
+// Builds ChannelProcessValues from the plain inputs of a side.
 class ChannelValueBuilder
 {
 public:
     void prepare(double sampleRate) noexcept;
-    ChannelProcessValues make(int side, const ChannelControlInputs& in) noexcept;
+    ChannelProcessValues make(const ChannelControlInputs& in) const noexcept;
 
-    // Both sides' values at once: in holds the shared controls and the left
-    // side's delay to feedback, rightQuad the right side's. The same values,
-    // bit for bit, as make(0, in) and then make(1, ...) with the right side's
-    // four; when both sides' own values move, both are built in one pass.
-    // The values stay in the builder until its next call.
-    std::array<const ChannelProcessValues*, 2> makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept;
+    // Both sides' values: in holds the shared controls and the left side's
+    // delay to feedback, rightQuad the right side's.
+    std::array<ChannelProcessValues, 2> makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) const noexcept;
+
+    // The chorus phase's step per sample (cycles) for "speed": stopped at 0
+    // or below (or non-finite), else free or a tempo division.
+    float tapMotionIncrement(float speed, bool syncOn, double bpm) const noexcept;
 
 private:
-    struct SideCache
-    {
-        // The side's four curves (see buildSideValues) and their bases, the
-        // taming onset's curve, and the free tap motion's step.
-        fastmath::Float4 curveBases {}, curves {};
-        bool curvesValid = false;
-        float onset = 0.0f, onsetCurve = 0.0f;
-        bool onsetCurveValid = false;
-        float freeTapMotionSpeed = 0.0f, freeTapMotionIncrement = 0.0f;
-        bool freeTapMotionValid = false;
-        // The synced delay and tap motion of the last tempo.
-        float syncedDelay = 0.0f, syncedDelayMs = 0.0f;
-        double syncedDelayBpm = 0.0;
-        bool syncedDelayValid = false;
-        float syncedSpeed = 0.0f, syncedTapMotionIncrement = 0.0f;
-        double syncedSpeedBpm = 0.0;
-        bool syncedSpeedValid = false;
-        float lowpass = -1.0f, highpass = -1.0f, lowpassHz = 0.0f, highpassHz = 0.0f;
-        bool lowpassValid = false, highpassValid = false;
-
-        // The whole record of the last call: most samples change only the phases.
-        ChannelControlInputs lastInputs {};
-        ChannelProcessValues lastValues {};
-        bool lastValid = false;
-    };
-
-    // A side's values built afresh, into its cache; both sides' for makeBoth.
-    const ChannelProcessValues& build(int side, const ChannelControlInputs& in) noexcept;
-    void buildBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) noexcept;
-    // The values of the shared controls (input gain, filter edges, switches).
-    void buildSharedValues(int side, const ChannelControlInputs& in, ChannelProcessValues& v) noexcept;
-
-    // The own values of one side, or of both sides in one pass: side k's
-    // delay to feedback in quads[k], its values into *out[k].
-    template <size_t sides>
-    void buildSideValues(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
-                         const std::array<fastmath::Float4, sides>& quads, const std::array<ChannelProcessValues*, sides>& out) const noexcept;
-    template <size_t sides>
-    void updateCurves(const std::array<SideCache*, sides>& cache, const std::array<fastmath::Float4, sides>& fractions) const noexcept;
-    template <size_t sides>
-    void updateTapMotion(const std::array<SideCache*, sides>& cache, const ChannelControlInputs& in,
-                         const std::array<fastmath::Float4, sides>& quads, const std::array<fastmath::Float4, sides>& fractions,
-                         const std::array<ChannelProcessValues*, sides>& out) const noexcept;
-
     double sampleRate = 44100.0;
-    std::array<SideCache, 2> caches {};
 };
 
 JORV_BEGIN_WIDE_VECTOR_HELPERS
@@ -306,16 +261,16 @@ struct ChannelEngines
     // AVX-512 build: set by prepare from the processor's features (a test may
     // turn them off to check the other builds; widestVectors counts only
     // with wideVectors, and only where the AVX-512 build is compiled in).
-    // What they gain (jorvqnt_bench in-process on one core of an AMD EPYC
-    // machine, the builds run in turn, best of four; instructions of
-    // processBlock under callgrind, which has no AVX-512):
+    // What they gain (jorvqnt_bench in-process, 8 s per configuration, on
+    // one pinned core of an AMD EPYC machine with AVX-512, the builds run in
+    // turn four or five times, best of each; the runs spread by about 3 %):
     // - the AVX2 build of the voices and delay writes against the baseline
-    //   build: "default" 311 against 242 times real time (206.6M against
-    //   287.8M instructions), "dense" 242 against 138 (264.6M against
-    //   425.2M), "automated" 60.4 against 48.5;
-    // - the AVX-512 build of the voices against the AVX2 build: "dense" 242
-    //   against 224, "custom" 241 against 221; "default" and "automated"
-    //   alike within the runs' spread (about 4 %).
+    //   build (both without the AVX-512 build): "default" 242 against 194
+    //   times real time, "dense" 181 against 118, "automated" 98 against 72,
+    //   "modulated" 91 against 67;
+    // - the AVX-512 build of the voices against the AVX2 build: "dense" 206
+    //   against 181 (+14 %), "custom" 203 against 180 (+13 %); "default"
+    //   and "automated" alike within the spread.
     bool wideVectors = false;
     bool widestVectors = false;
 
@@ -542,16 +497,6 @@ private:
     std::array<Run, 2> runs {};
     VoiceTables tables {};
     std::array<WriteLane, maxChunkLength> writeLanes {};
-
-    // The custom taps' last phases per voice and engine, with their sine and
-    // cosine: the phases hold still while other controls move, so these are
-    // worked out again only when one changes.
-    struct CustomPhase
-    {
-        float phase = 0.0f, sine = 0.0f, cosine = 1.0f;
-        bool valid = false;
-    };
-    PerVoice<CustomPhase> customPhases {};
 
 public:
     static constexpr size_t tableEntries = sizeof(VoiceTables) / sizeof(fastmath::Float8);

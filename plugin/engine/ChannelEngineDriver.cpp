@@ -105,7 +105,7 @@ void AudioEngine::applyControls(const ControlPoint& point, const BlockContext& b
 {
     engine.inputFilters[0].setParameters(point.inputLowHz, point.inputHighHz);
     if (block.stereoInput)
-        engine.inputFilters[1].setParametersLike(engine.inputFilters[0], point.inputLowHz, point.inputHighHz);
+        engine.inputFilters[1].setParameters(point.inputLowHz, point.inputHighHz);
     ChorusSampleInputs in = point.in;
     in.tapMap = &point.tapMap;
     chorus.beginRun(in, in.dryGate, &point.channel);

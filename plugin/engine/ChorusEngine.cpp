@@ -225,10 +225,7 @@ ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs
 
 float ChorusEngine::tapMotionIncrementOf(float speed) const noexcept
 {
-    if (! (std::isfinite(speed) && speed > 0.0f))
-        return 0.0f;
-    const double hz = block.syncOn ? static_cast<double>(mapping::syncedTapMotionRateHz(speed, block.bpm)) : static_cast<double>(mapping::freeTapMotionRateHz(speed));
-    return static_cast<float>(hz / sampleRate);
+    return valueBuilder.tapMotionIncrement(speed, block.syncOn, block.bpm);
 }
 
 float ChorusEngine::syncedDelayMsOf(float delay) const noexcept
@@ -239,8 +236,7 @@ float ChorusEngine::syncedDelayMsOf(float delay) const noexcept
 std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const ChorusSampleInputs& in) noexcept
 {
     const auto& right = in.sides[1];
-    const auto values = valueBuilder.makeBoth(channelControlInputs(in, 0.0f), fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
-    return { *values[0], *values[1] };
+    return valueBuilder.makeBoth(channelControlInputs(in, 0.0f), fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
 }
 
 void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
@@ -263,16 +259,7 @@ void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const s
     const float tame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
     const float superTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
     const bool duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
-    float duckScale = 0.0f;
-    if (duckOn)
-    {
-        if (feedbackFraction != duckFeedback)
-        {
-            duckFeedback = feedbackFraction;
-            duckPower = feedbackDuckOnsetPower(feedbackFraction);
-        }
-        duckScale = feedbackDuckScale(duckPower, tame, superTame);
-    }
+    const float duckScale = duckOn ? feedbackDuckScale(feedbackDuckOnsetPower(feedbackFraction), tame, superTame) : 0.0f;
     const bool isOff = feedbackFraction <= feedbackOff;
 
     // The run's switches and the values the flush rules read.
@@ -286,23 +273,19 @@ void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const s
 
     // Both sides' values before either engine runs: those given (worked out at
     // control points, with this sample's blend), or built here.
-    std::array<ChannelProcessValues, 2> given {};
-    std::array<const ChannelProcessValues*, 2> values;
+    std::array<ChannelProcessValues, 2> values;
     if (derived != nullptr)
     {
-        given = *derived;
-        for (auto& v : given)
+        values = *derived;
+        for (auto& v : values)
             v.customBlend = blend;
-        values = { &given[0], &given[1] };
     }
     else
-    {
         values = valueBuilder.makeBoth(channelControlInputs(in, blend), fastmath::Float4 { in.sides[1].delay, in.sides[1].depth, in.sides[1].speed, in.sides[1].feedback });
-    }
     std::array<float, 2> increments {};
     for (int side = 0; side < 2; ++side)
     {
-        const auto& v = *values[static_cast<size_t>(side)];
+        const auto& v = values[static_cast<size_t>(side)];
         engines.beginRun(side, v, taps, side == 1);
         increments[static_cast<size_t>(side)] = v.tapMotionIncrement;
     }

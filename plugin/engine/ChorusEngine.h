@@ -343,7 +343,6 @@ private:
     int queuedChunks = 0, queuedSamples = 0;
     OutputChunk& pendingChunk() noexcept { return chunkQueue[static_cast<size_t>(queuedChunks)]; }
 
-    float duckFeedback = -1.0f, duckPower = 0.0f;
     std::array<float, 2> segmentBend {}; // the chorus phase steps' bend over the segment begun last
     // The delay times (ms) at the ends of the segment begun last while "delay" moves unsynced, and their bend.
     std::array<float, 2> segmentDelayFrom {}, segmentDelayTo {}, segmentDelayBend {};

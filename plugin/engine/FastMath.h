@@ -519,15 +519,6 @@ template <bool fused = false, typename V, typename M = LaneMask<V>>
     return sinOfQuarterCycle<fused>(__builtin_bit_cast(V, chosen));
 }
 
-// sin(2 pi x) for any phase: non-finite phases read as 0, and from 2^23 on
-// every float is a whole number of cycles.
-[[gnu::always_inline]] inline float sinCycles(float x) noexcept
-{
-    if (! (std::fabs(x) < 8388608.0f))
-        return 0.0f;
-    return sinCyclesBounded(x);
-}
-
 // c ? a : b without a branch, bit for bit. For selections that follow the
 // audio (a follower rising or falling), where a branch would be mispredicted
 // half the time.
@@ -774,18 +765,10 @@ template <typename V, typename M = LaneMask<V>>
 // x^y for each lane with x >= 0 finite and y > 0 (a curve of a control
 // value), as 2^(y log2 x). Relative error below 1e-7 (4 + |y log2 x|) (the
 // tests check it); 1 gives exactly 1, and a lane whose x or result lies below
-// the smallest normal float gives 0. The side values take four curves as
-// lanes of one call while their controls move, both sides' as eight lanes
-// where built for AVX2 (and the tap motion's curve from exp2Clamped alone).
-// Against a library call for each curve, the instructions of processBlock
-// (callgrind, jorvqnt_bench): "automated" 1277.4M against 1168.9M,
-// "modulated" 1740.8M against 1641.4M, "sides-automated" 1582.5M against
-// 1398.6M, "full" 6261.6M against 6113.6M, "default" alike; in time, alternated on one core three times each:
-// "automated" 36.0-39.4 against 39.7-43.8 times real time, "modulated"
-// 29.7-30.6 against 32.3-33.0, "sides-automated" 33.0-35.4 against
-// 35.1-36.7; "full" 8.4 against 8.2-8.3 (fewer instructions, a little
-// slower in time); "default" 254-258 against 246-253 with the same count
-// (the spread the process environment's size alone gives this benchmark).
+// the smallest normal float gives 0. The engine works out the curves of the
+// controls (delay, depth, feedback gain, taming, compensation) with it; a
+// library call in its place would move them by rounding, and every moving
+// output with them.
 template <typename V>
 [[gnu::always_inline]] inline V powOfPositive(V x, V y) noexcept
 {

@@ -10,28 +10,6 @@
 
 namespace jorv::qnt
 {
-namespace
-{
-// A section's coefficient is always onePoleCoefficient(cutoffHz, sampleRate):
-// setCutoff keeps the three together. So a section that is to take the cutoff
-// a tuned section at its rate holds already can take that one's coefficient,
-// the value setCutoff would work out, without the exponential (callgrind,
-// "automated-all": the input windows' exponentials ran some 2M times in a run
-// of 288,000 samples, six a sample while the edges move).
-void setCutoffLike(OnePoleSection& section, float hz, const OnePoleSection& tuned) noexcept
-{
-    if (hz == section.cutoffHz)
-        return;
-    if (hz == tuned.cutoffHz && section.sampleRate == tuned.sampleRate)
-    {
-        section.cutoffHz = hz;
-        section.coefficient = tuned.coefficient;
-        return;
-    }
-    section.setCutoff(hz);
-}
-} // namespace
-
 void InputSculptFilter::prepare(double sampleRate) noexcept
 {
     const double sr = (std::isfinite(sampleRate) && sampleRate > 1.0) ? sampleRate : 44100.0;
@@ -41,25 +19,25 @@ void InputSculptFilter::prepare(double sampleRate) noexcept
     lowB.prepare(sr, std::min(0.45f * srf, 12000.0f));
     high.prepare(sr, std::min(0.35f * srf, 24.0f));
 
-    moveEdges(0.43f * srf, 8.0f, *this);
+    moveEdges(0.43f * srf, 8.0f);
     clear();
 }
 
-void InputSculptFilter::moveEdges(float lowpassHz, float highpassHz, const InputSculptFilter& tuned) noexcept
+void InputSculptFilter::moveEdges(float lowpassHz, float highpassHz) noexcept
 {
     lastLowpassHz = lowpassHz;
     lastHighpassHz = highpassHz;
     if (std::isfinite(lowpassHz))
     {
         const float c = lowpassHz < 2.0f ? 2.0f : std::min(0.45f * static_cast<float>(lowA.sampleRate), lowpassHz);
-        setCutoffLike(lowA, c, tuned.lowA);
-        setCutoffLike(lowB, c, lowA);
+        lowA.setCutoffIfChanged(c);
+        lowB.setCutoffIfChanged(c);
     }
 
     if (std::isfinite(highpassHz))
     {
         const float c = highpassHz < 12.0f ? 12.0f : std::min(0.35f * static_cast<float>(high.sampleRate), highpassHz);
-        setCutoffLike(high, c, tuned.high);
+        high.setCutoffIfChanged(c);
     }
 }
 
@@ -239,7 +217,7 @@ std::array<float, 2> jorv::qnt::AudioEngine::shapeEnvelopeInput(const SampleFram
     pair[0] = engine.envelopeInputFilters[0].process(pair[0]);
     if (block.stereoInput)
     {
-        engine.envelopeInputFilters[1].setParametersLike(engine.envelopeInputFilters[0], lowHz, highHz);
+        engine.envelopeInputFilters[1].setParameters(lowHz, highHz);
         pair[1] = engine.envelopeInputFilters[1].process(pair[1]);
     }
     else

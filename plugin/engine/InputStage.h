@@ -22,17 +22,11 @@ struct InputSculptFilter
     // Moves the edges; a non-finite edge keeps its sections as they are.
     // Edges equal to the last call's change nothing and return at once: the
     // controls stages call this every sample, mostly with the same edges.
-    void setParameters(float lowpassHz, float highpassHz) noexcept { setParametersLike(*this, lowpassHz, highpassHz); }
-
-    // setParameters, for a filter whose twin (the other side's, at the same
-    // rate) was just given the same edges: a section takes the twin's
-    // coefficient where that one already has the cutoff it needs, the
-    // coefficient it would work out itself.
-    void setParametersLike(const InputSculptFilter& tuned, float lowpassHz, float highpassHz) noexcept
+    void setParameters(float lowpassHz, float highpassHz) noexcept
     {
         if (lowpassHz == lastLowpassHz && highpassHz == lastHighpassHz)
             return;
-        moveEdges(lowpassHz, highpassHz, tuned);
+        moveEdges(lowpassHz, highpassHz);
     }
 
     // The low-pass and high-pass coefficients moveEdges would give these
@@ -62,7 +56,7 @@ struct InputSculptFilter
     void clear() noexcept;
 
 private:
-    void moveEdges(float lowpassHz, float highpassHz, const InputSculptFilter& tuned) noexcept;
+    void moveEdges(float lowpassHz, float highpassHz) noexcept;
 
     // The last call's edges (NaN, equal to nothing, until the first call).
     float lastLowpassHz = std::numeric_limits<float>::quiet_NaN();

@@ -142,13 +142,12 @@ public:
     // that is cleared between them anyway (feedback off).
     //
     // The AVX2 build takes a chunk of eight samples in one pass where the
-    // baseline build takes it as two of four: 13 % fewer instructions of
-    // processBlock in "default" under callgrind (206.6M against 238.2M) and
-    // 4 % in "automated" (1277M against 1329M); in time alike on one core of
-    // an AMD EPYC machine (the builds run in turn five times: "default",
-    // "noise", "tail", "automated", "full" within about 2 % of each other,
-    // either way), where the chain of dependent steps sets the pace, not the
-    // instruction count.
+    // baseline build takes it as two of four: in time (jorvqnt_bench
+    // in-process, 10 s per configuration, on one pinned core of an AMD EPYC
+    // machine, the builds run in turn six times, best of each) "default" 242
+    // against 226 times real time (+7 %), "noise" 241 against 228 (+6 %),
+    // "tail" 365 against 333 (+9 %), "silence" 377 against 341 (+10 %);
+    // the moving configurations gain 1 to 2 %.
     static constexpr int maxChunks = 8;
     void processChunks(OutputChunk* chunks, int count) noexcept
     {
@@ -330,7 +329,9 @@ private:
     std::atomic<bool> makeupHeld { false }; // published for the editor's switch label
     bool makeupHeldAudio = false;
 
-    // Output gain of the last value seen; dropped at every block start.
+    // Output gain of the last value seen; dropped at every block start. The
+    // moving chunks ask for it lane by lane (callgrind, "automated": 5.9 %
+    // fewer instructions in processBlock than working it out each time).
     bool outputGainCached = false;
     float outputGainValue = 0.0f, outputGain = 0.0f;
 

@@ -24,10 +24,7 @@ SmoothingCoefficients SmoothingCoefficients::forSampleRate(double sr) noexcept
     c.lfoSlow = smoothing(0.040, sr);
     c.lfoFast = smoothing(0.024, sr);
     c.levelDezipper = smoothing(0.036, sr);
-    c.tapMapGlide = smoothing(0.014, sr);
     c.envelope = smoothing(0.030, sr);
-    c.modulationSlow = smoothing(0.050, sr);
-    c.modulationFast = smoothing(0.012, sr);
     c.inputFastPole = pole(0.0045, sr);
     c.inputSlowPole = pole(0.085, sr);
     c.lowHighSplit = std::clamp(1.0f - std::exp(static_cast<float>(-2.0 * 3.14159265358979323846 * 260.0 / sr)), 0.0f, 1.0f);

@@ -99,7 +99,7 @@ TEST(ChannelValues, DelayDepthAndFilterEdges)
         in.highpass = c.highpass;
         in.syncOn = c.sync;
         in.bpm = c.bpm;
-        const auto v = builder.make(0, in);
+        const auto v = builder.make(in);
         EXPECT_NEAR(v.delayMs, c.delayMs, 1e-3) << c.delay;
         EXPECT_NEAR(v.depthMs, c.depthMs, 1e-3) << c.depth;
         EXPECT_NEAR(v.feedbackLowpassHz, c.lowpassHz, 0.05) << c.lowpass;
@@ -144,21 +144,16 @@ TEST(ChannelValues, FeedbackGainTamingAndCrossFeed)
         in.crossFeedback = c.cross;
         in.crossFeedbackWild = c.crossWild;
         in.gainCompensation = c.comp;
-        for (int side = 0; side < 2; ++side)
-        {
-            const auto v = builder.make(side, in);
-            EXPECT_NEAR(v.tameDrive, c.tameDrive, 1e-5) << c.feedback << " tame " << c.tame;
-            EXPECT_NEAR(v.crossAmount, c.crossAmount, 1e-5) << c.feedback;
-            EXPECT_NEAR(v.feedbackGain, c.feedbackGain, 1e-5) << c.feedback;
-            EXPECT_FLOAT_EQ(v.crossWild, c.crossWild);
-        }
+        const auto v = builder.make(in);
+        EXPECT_NEAR(v.tameDrive, c.tameDrive, 1e-5) << c.feedback << " tame " << c.tame;
+        EXPECT_NEAR(v.crossAmount, c.crossAmount, 1e-5) << c.feedback;
+        EXPECT_NEAR(v.feedbackGain, c.feedbackGain, 1e-5) << c.feedback;
+        EXPECT_FLOAT_EQ(v.crossWild, c.crossWild);
     }
 }
 
-// The feedback terms leave out a power (or the cross amount's terms) whose
-// product is zero; every bit must
-// stay what the whole formula gives, signed zeros, subnormals, bounds and
-// non-finite switches included.
+// The feedback terms, every bit as the whole formula gives them, signed
+// zeros, subnormals, bounds and non-finite switches included.
 TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
 {
     const auto unit = [](float v) { return clampFinite(v, 0.0f, 1.0f, 0.0f); };
@@ -182,7 +177,7 @@ TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
                         in.feedbackSuperTame = superTame;
                         in.crossFeedback = cross;
                         in.gainCompensation = comp;
-                        const auto v = builder.make(0, in);
+                        const auto v = builder.make(in);
 
                         const float f = mapping::fraction(feedback);
                         const float t = unit(tame), s = unit(superTame), x = unit(cross), c = unit(comp), w = unit(in.crossFeedbackWild);
@@ -193,137 +188,9 @@ TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
                                          / (1.0f + (0.24f + 0.68f * f + 0.2f * x) * tameDrive + (0.74f * power(f, 1.8f) + 0.18f * x) * c);
                         EXPECT_EQ(bits(v.tameDrive), bits(tameDrive)) << feedback << ' ' << tame << ' ' << superTame;
                         EXPECT_EQ(bits(v.feedbackGain), bits(gain)) << feedback << ' ' << tame << ' ' << cross << ' ' << comp;
-                        // The builder keeps what it built for a 0 when the same switch
-                        // turns -0: a builder of its own sees each sign.
-                        ChannelValueBuilder once;
-                        once.prepare(testSampleRate);
-                        const float crossAmount = once.make(0, in).crossAmount;
-                        EXPECT_EQ(bits(crossAmount), bits(std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * w) * x, 0.0f, 0.32f + 0.2f * w)))
+                        EXPECT_EQ(bits(v.crossAmount), bits(std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * w) * x, 0.0f, 0.32f + 0.2f * w)))
                             << feedback << ' ' << cross;
                     }
-}
-
-// The builder reuses its last values while the controls compare equal, and
-// the other side's edges when they match. Whatever it reused, every value
-// must be the bits a fresh builder gives for the same controls (a control
-// moved from 0 to -0 keeps the values built for 0).
-TEST(ChannelValues, ReusedValuesMatchAFreshBuildForEveryChangedControl)
-{
-    const auto sameBits = [](const ChannelProcessValues& a, const ChannelProcessValues& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
-    const auto fresh = [](int side, const ChannelControlInputs& in) {
-        ChannelValueBuilder builder;
-        builder.prepare(testSampleRate);
-        return builder.make(side, in);
-    };
-    using Field = float ChannelControlInputs::*;
-    const Field fields[] { &ChannelControlInputs::delay, &ChannelControlInputs::depth, &ChannelControlInputs::speed,
-                           &ChannelControlInputs::feedback, &ChannelControlInputs::lowpass, &ChannelControlInputs::highpass,
-                           &ChannelControlInputs::inputGain, &ChannelControlInputs::twelveTap, &ChannelControlInputs::crossFeedback,
-                           &ChannelControlInputs::crossFeedbackWild, &ChannelControlInputs::drift, &ChannelControlInputs::driftWild,
-                           &ChannelControlInputs::feedbackTame, &ChannelControlInputs::feedbackSuperTame,
-                           &ChannelControlInputs::gainCompensation };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-
-    ChannelControlInputs base;
-    base.feedback = 90.0f;
-    base.feedbackTame = 1.0f;
-    base.gainCompensation = 1.0f;
-    for (const Field field : fields)
-        for (const float value : { 0.5f, -0.0f, nan, 127.0f })
-            for (int side = 0; side < 2; ++side)
-            {
-                ChannelValueBuilder builder;
-                builder.prepare(testSampleRate);
-                builder.make(0, base);
-                builder.make(1, base);
-                ChannelControlInputs changed = base;
-                changed.*field = value;
-                // -0 against a 0 counts as no change (the values built for the
-                // 0 stay); anything else that differs builds afresh.
-                const auto expected = value == base.*field ? builder.make(side, base) : fresh(side, changed);
-                EXPECT_TRUE(sameBits(builder.make(side, changed), expected)) << "side " << side << " value " << value;
-                // Back again: the cache must not keep the changed control's values.
-                EXPECT_TRUE(sameBits(builder.make(side, base), fresh(side, base))) << "side " << side << " value " << value;
-            }
-
-    // Tempo and sync, and the right side after a left side with other edges or the same ones.
-    ChannelControlInputs synced = base;
-    synced.syncOn = true;
-    ChannelControlInputs slower = synced;
-    slower.bpm = 90.0;
-    ChannelValueBuilder builder;
-    builder.prepare(testSampleRate);
-    for (const auto* in : { &base, &synced, &slower, &base })
-        for (int side = 0; side < 2; ++side)
-            EXPECT_TRUE(sameBits(builder.make(side, *in), fresh(side, *in)));
-    for (const float edge : { 0.0f, -0.0f, 1.0e-45f, 64.0f, 127.0f, 500.0f, nan, std::numeric_limits<float>::infinity() })
-    {
-        ChannelControlInputs left = base, right = base;
-        left.lowpass = left.highpass = edge;
-        right.lowpass = right.highpass = edge;
-        right.delay = base.delay + 10.0f;
-        builder.make(0, left);
-        EXPECT_TRUE(sameBits(builder.make(1, right), fresh(1, right))) << edge;
-        right.lowpass = 30.0f;
-        builder.make(0, left);
-        EXPECT_TRUE(sameBits(builder.make(1, right), fresh(1, right))) << edge;
-    }
-}
-
-// A right side with its own delay to feedback takes the left side's values of
-// the shared controls when those hold the same bits. Each shared control
-// changed on the right side alone (a signed zero, a NaN, another tempo, sync)
-// must give the values a fresh builder gives, and the same controls again the
-// left side's.
-TEST(ChannelValues, RightSideWithItsOwnValuesTakesOnlyMatchingSharedValues)
-{
-    const auto sameBits = [](const ChannelProcessValues& a, const ChannelProcessValues& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
-    const auto fresh = [](const ChannelControlInputs& in) {
-        ChannelValueBuilder builder;
-        builder.prepare(testSampleRate);
-        return builder.make(1, in);
-    };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    ChannelControlInputs left;
-    left.feedback = 90.0f;
-    left.feedbackTame = 1.0f;
-    left.gainCompensation = 1.0f;
-    left.lowpass = 0.0f;
-    left.inputGain = 0.0f;
-
-    using Change = void (*)(ChannelControlInputs&);
-    const Change changes[] {
-        [](ChannelControlInputs&) {},
-        [](ChannelControlInputs& in) { in.lowpass = -0.0f; },
-        [](ChannelControlInputs& in) { in.highpass = 20.0f; },
-        [](ChannelControlInputs& in) { in.inputGain = -0.0f; },
-        [](ChannelControlInputs& in) { in.twelveTap = 0.5f; },
-        [](ChannelControlInputs& in) { in.crossFeedback = 1.0f; },
-        [](ChannelControlInputs& in) { in.crossFeedbackWild = 1.0f; },
-        [](ChannelControlInputs& in) { in.drift = 0.4f; },
-        [](ChannelControlInputs& in) { in.driftWild = 0.4f; },
-        [](ChannelControlInputs& in) { in.feedbackTame = 0.0f; },
-        [](ChannelControlInputs& in) { in.feedbackSuperTame = 1.0f; },
-        [](ChannelControlInputs& in) { in.gainCompensation = 0.0f; },
-        [](ChannelControlInputs& in) { in.bpm = 90.0; },
-        [](ChannelControlInputs& in) { in.syncOn = true; },
-        [](ChannelControlInputs& in) { in.highpass = std::numeric_limits<float>::quiet_NaN(); },
-    };
-    ChannelValueBuilder builder;
-    builder.prepare(testSampleRate);
-    for (size_t i = 0; i < std::size(changes); ++i)
-        for (const float ownDelay : { 20.0f, nan })
-        {
-            ChannelControlInputs right = left;
-            right.delay = ownDelay;
-            right.depth = 70.0f;
-            right.speed = 10.0f;
-            right.feedback = 30.0f;
-            changes[i](right);
-            builder.make(0, left);
-            EXPECT_TRUE(sameBits(builder.make(1, right), fresh(right))) << "change " << i;
-            EXPECT_TRUE(sameBits(builder.make(1, left), fresh(left))) << "change " << i;
-        }
 }
 
 TEST(ChannelValues, SwitchesAndSanitising)
@@ -340,7 +207,7 @@ TEST(ChannelValues, SwitchesAndSanitising)
     in.driftPhase = 0.7f;
     in.feedback = std::numeric_limits<float>::quiet_NaN();
     in.delay = std::numeric_limits<float>::infinity();
-    const auto v = builder.make(1, in);
+    const auto v = builder.make(in);
     EXPECT_FLOAT_EQ(v.denseBlend, 0.5f);
     EXPECT_FLOAT_EQ(v.driftAmount, 0.6f);
     EXPECT_FLOAT_EQ(v.driftWildAmount, 0.6f);
@@ -351,50 +218,6 @@ TEST(ChannelValues, SwitchesAndSanitising)
     EXPECT_EQ(v.feedbackAmount, 0.0f);
     EXPECT_EQ(v.feedbackGain, 0.0f);
     EXPECT_NEAR(v.delayMs, 0.68f, 1e-6);
-}
-
-// The builder reuses what it built before (its own side's last values, the
-// left side's for a right side with the same controls): every call must give
-// the bits a builder that never saw a control before gives.
-TEST(ChannelValues, ReusedValuesEqualFreshlyBuiltOnes)
-{
-    struct Step { int side; float delay, depth, feedback, tame, superTame, cross, comp, phase; };
-    const Step steps[] {
-        { 0, 54.0f, 42.0f, 22.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f },
-        { 1, 54.0f, 42.0f, 22.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.2f },   // the left side's controls
-        { 0, 60.0f, 42.0f, 100.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.3f },
-        { 1, 30.0f, 10.0f, 90.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.4f },   // its own
-        { 0, 60.0f, 42.0f, 100.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f },  // the left side unchanged
-        { 1, 60.0f, 42.0f, 100.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.6f },  // back to the left side's
-        { 1, 30.0f, 10.0f, 90.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.7f },   // and its own again
-        { 0, 127.0f, 0.0f, 127.0f, -0.0f, -0.0f, 0.5f, -0.0f, 0.8f }, // taming and compensation off, signed zeros
-        { 1, 127.0f, 0.0f, 127.0f, -0.0f, -0.0f, 0.5f, -0.0f, 0.9f },
-        { 0, 127.0f, 0.0f, 54.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f },   // taming on below its onset
-        { 1, 127.0f, 0.0f, 127.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.05f }, // and above it
-    };
-    ChannelValueBuilder builder;
-    builder.prepare(testSampleRate);
-    for (size_t i = 0; i < std::size(steps); ++i)
-    {
-        const auto& s = steps[i];
-        ChannelControlInputs in;
-        in.delay = s.delay;
-        in.depth = s.depth;
-        in.feedback = s.feedback;
-        in.feedbackTame = s.tame;
-        in.feedbackSuperTame = s.superTame;
-        in.crossFeedback = s.cross;
-        in.gainCompensation = s.comp;
-        in.chorusPhase = s.phase;
-        in.driftPhase = 1.0f - s.phase;
-        in.customBlend = s.phase * 0.5f;
-
-        ChannelValueBuilder fresh;
-        fresh.prepare(testSampleRate);
-        const auto expected = fresh.make(0, in);
-        const auto v = builder.make(s.side, in);
-        EXPECT_EQ(std::memcmp(&v, &expected, sizeof(v)), 0) << "step " << i;
-    }
 }
 
 //==============================================================================
@@ -811,13 +634,13 @@ TEST_F(EngineFixture, FeedbackComesBackAsEchoes)
     in.feedback = 100.0f;
     in.lowpass = 127.0f;
     in.highpass = 0.0f;
-    const auto v = builder.make(0, in);
+    const auto v = builder.make(in);
 
     const size_t length = 6000;
     const auto withFeedback = run(v, impulse(length), std::vector<float>(length, 0.0f));
     in.feedback = 0.0f;
     engines.prepare(testSampleRate);
-    const auto without = run(builder.make(0, in), impulse(length), std::vector<float>(length, 0.0f));
+    const auto without = run(builder.make(in), impulse(length), std::vector<float>(length, 0.0f));
 
     // Beyond the longest voice's first echo (1.37 x delay) only the feedback can sound.
     const auto lastDirect = static_cast<size_t>(std::ceil(1.37f * v.delayMs * 48.0f)) + 4;
@@ -1208,8 +1031,8 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
             engines.prepare(testSampleRate);
             engines.wideVectors = build != baseline;
             engines.widestVectors = build == avx512;
-            engines.beginRun(0, builder.make(0, in), taps, false);
-            engines.beginRun(1, builder.make(1, in), taps, true);
+            engines.beginRun(0, builder.make(in), taps, false);
+            engines.beginRun(1, builder.make(in), taps, true);
             std::vector<float> out;
             for (int n = 0, chunkNumber = 0; n < total;)
             {
@@ -1247,68 +1070,6 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
         {
             for (size_t i = 0; i < builds[1].size(); ++i)
                 ASSERT_EQ(builds[1][i], builds[2][i]) << "sample " << i / 2 << " side " << i % 2;
-        }
-    }
-}
-
-// Both sides' values at once are those of the left side and then the right
-// side made one at a time, bit for bit, whichever side keeps its values,
-// moves alone or matches the other, and with both sides' curves as one
-// eight-lane power or as two four-lane ones.
-TEST(ChannelValues, BothSidesAtOnceGiveWhatEachSideGivesAlone)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Step
-    {
-        std::array<float, 4> left, right; // delay, depth, speed, feedback
-        float tame, comp, cross, lowpass;
-        bool sync;
-        double bpm;
-    };
-    const Step steps[] {
-        { { 54.0f, 42.0f, 38.0f, 22.0f }, { 54.0f, 42.0f, 38.0f, 22.0f }, 0.0f, 0.0f, 0.0f, 127.0f, false, 120.0 }, // linked
-        { { 54.0f, 42.0f, 38.0f, 22.0f }, { 20.0f, 70.0f, 10.0f, 30.0f }, 0.0f, 0.0f, 0.0f, 127.0f, false, 120.0 }, // the right side moves alone
-        { { 60.0f, 40.0f, 30.0f, 100.0f }, { 21.0f, 71.0f, 11.0f, 90.0f }, 1.0f, 1.0f, 0.0f, 127.0f, false, 120.0 }, // both, taming on
-        { { 61.0f, 41.0f, 31.0f, 101.0f }, { 21.0f, 71.0f, 11.0f, 90.0f }, 1.0f, 1.0f, 0.0f, 127.0f, false, 120.0 }, // the left side alone
-        { { 61.0f, 41.0f, 31.0f, 101.0f }, { 21.0f, 71.0f, 11.0f, 90.0f }, 1.0f, 1.0f, 0.0f, 127.0f, false, 120.0 }, // both kept
-        { { 62.0f, 42.0f, 0.0f, 120.0f }, { 22.0f, 72.0f, -3.0f, 40.0f }, 1.0f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // tap motion stopped
-        { { 62.0f, 42.0f, nan, 120.0f }, { 23.0f, 73.0f, 127.0f, 127.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // a NaN speed
-        { { 62.0f, 42.0f, 50.0f, 120.0f }, { 62.0f, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // equal again
-        { { 0.0f, 42.0f, 50.0f, 120.0f }, { 0.0f, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 },
-        { { -0.0f, 42.0f, 50.0f, 120.0f }, { 0.0f, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // the left kept for -0
-        { { -0.0f, 42.0f, 50.0f, 120.0f }, { nan, 42.0f, 50.0f, 120.0f }, 0.5f, 0.0f, 1.0f, 90.0f, false, 120.0 }, // a NaN on the right
-        { { 30.0f, 42.0f, 50.0f, 120.0f }, { 90.0f, 10.0f, 80.0f, 60.0f }, 1.0f, 1.0f, 1.0f, 90.0f, true, 120.0 }, // synced
-        { { 31.0f, 43.0f, 51.0f, 121.0f }, { 90.0f, 10.0f, 80.0f, 60.0f }, 1.0f, 1.0f, 1.0f, 90.0f, true, 95.0 }, // another tempo
-        { { 31.0f, 43.0f, 51.0f, 121.0f }, { 91.0f, 11.0f, 81.0f, 61.0f }, 1.0f, 1.0f, 1.0f, 90.0f, true, 95.0 },
-        { { 32.0f, 44.0f, 52.0f, 122.0f }, { 92.0f, 12.0f, 82.0f, 62.0f }, 0.0f, 0.0f, 0.0f, 20.0f, false, 95.0 }, // free again, all off
-        { { 127.0f, 127.0f, 127.0f, 127.0f }, { 0.0f, 0.0f, 1e-45f, 0.0f }, 1.0f, 1.0f, 1.0f, 20.0f, false, 95.0 }, // the ends
-    };
-    {
-        ChannelValueBuilder both, each;
-        both.prepare(testSampleRate);
-        each.prepare(testSampleRate);
-        for (size_t i = 0; i < std::size(steps); ++i)
-        {
-            const auto& s = steps[i];
-            ChannelControlInputs in;
-            in.feedbackTame = s.tame;
-            in.gainCompensation = s.comp;
-            in.crossFeedback = s.cross;
-            in.lowpass = s.lowpass;
-            in.syncOn = s.sync;
-            in.bpm = s.bpm;
-            in.chorusPhase = 0.1f * static_cast<float>(i);
-            in.driftPhase = 0.05f * static_cast<float>(i);
-            in.customBlend = 0.01f * static_cast<float>(i);
-            ChannelControlInputs right = in;
-            std::tie(in.delay, in.depth, in.speed, in.feedback) = std::tuple(s.left[0], s.left[1], s.left[2], s.left[3]);
-            std::tie(right.delay, right.depth, right.speed, right.feedback) = std::tuple(s.right[0], s.right[1], s.right[2], s.right[3]);
-
-            const auto values = both.makeBoth(in, fastmath::Float4 { s.right[0], s.right[1], s.right[2], s.right[3] });
-            const auto leftAlone = each.make(0, in);
-            const auto rightAlone = each.make(1, right);
-            EXPECT_EQ(std::memcmp(values[0], &leftAlone, sizeof(leftAlone)), 0) << "step " << i;
-            EXPECT_EQ(std::memcmp(values[1], &rightAlone, sizeof(rightAlone)), 0) << "step " << i;
         }
     }
 }

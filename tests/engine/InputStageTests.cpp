@@ -133,11 +133,10 @@ TEST(InputStage, RepeatedEdgesKeepTheSectionsAsTheFirstCallLeftThem)
     }
 }
 
-// A filter tuned after its twin takes the twin's coefficients where they fit.
-// Every section must still end exactly where the edge rules put it, with
-// exactly the coefficient of its own cutoff and rate: checked over every pair
-// of hostile edges in turn, for twins at the same and at different rates.
-TEST(InputStage, TwinTunedFilterEndsExactlyWhereItsOwnEdgesPutIt)
+// Every section ends exactly where the edge rules put it, with exactly the
+// coefficient of its own cutoff and rate: checked over every pair of hostile
+// edges in turn, at several rates.
+TEST(InputStage, EverySectionEndsExactlyWhereItsEdgesPutIt)
 {
     const float edges[] { 1000.0f, 1000.5f, 2.0f, 1.9999999f, 0.0f, -0.0f, 1.0e-40f, -5.0f, 12.0f, 11.999999f, 19845.0f,
                           20639.5f, 1.0e30f, std::numeric_limits<float>::max(), infinity, -infinity, notANumber };
@@ -146,39 +145,28 @@ TEST(InputStage, TwinTunedFilterEndsExactlyWhereItsOwnEdgesPutIt)
         std::memcpy(&bits, &x, sizeof(bits));
         return bits;
     };
-    struct Rates
+    for (const double sampleRate : { 44100.0, 48000.0, 8000.0 })
     {
-        double twin, filter;
-    };
-    for (const Rates rates : { Rates { 44100.0, 44100.0 }, Rates { 48000.0, 48000.0 }, Rates { 44100.0, 48000.0 }, Rates { 96000.0, 8000.0 } })
-    {
-        InputSculptFilter twin, filter, alone;
-        twin.prepare(rates.twin);
-        filter.prepare(rates.filter);
-        alone.prepare(rates.filter);
-        const auto rate = static_cast<float>(rates.filter);
+        InputSculptFilter filter;
+        filter.prepare(sampleRate);
+        const auto rate = static_cast<float>(sampleRate);
         float low = 0.43f * rate, high = 12.0f; // the prepared window
         for (const float l : edges)
             for (const float h : edges)
             {
-                twin.setParameters(l, h);
-                filter.setParametersLike(twin, l, h);
-                alone.setParameters(l, h);
+                filter.setParameters(l, h);
                 if (std::isfinite(l))
                     low = l < 2.0f ? 2.0f : std::min(0.45f * rate, l);
                 if (std::isfinite(h))
                     high = h < 12.0f ? 12.0f : std::min(0.35f * rate, h);
 
-                for (const auto* f : { &filter, &alone })
+                const OnePoleSection* sections[] { &filter.lowA, &filter.lowB, &filter.high };
+                const float cutoffs[] { low, low, high };
+                for (int k = 0; k < 3; ++k)
                 {
-                    const OnePoleSection* sections[] { &f->lowA, &f->lowB, &f->high };
-                    const float cutoffs[] { low, low, high };
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        ASSERT_EQ(bitsOf(sections[k]->cutoffHz), bitsOf(cutoffs[k])) << rates.twin << " " << rates.filter << " " << l << " " << h << " section " << k;
-                        ASSERT_EQ(bitsOf(sections[k]->coefficient), bitsOf(onePoleCoefficient(cutoffs[k], rates.filter)))
-                            << rates.twin << " " << rates.filter << " " << l << " " << h << " section " << k;
-                    }
+                    ASSERT_EQ(bitsOf(sections[k]->cutoffHz), bitsOf(cutoffs[k])) << sampleRate << " " << l << " " << h << " section " << k;
+                    ASSERT_EQ(bitsOf(sections[k]->coefficient), bitsOf(onePoleCoefficient(cutoffs[k], sampleRate)))
+                        << sampleRate << " " << l << " " << h << " section " << k;
                 }
             }
     }
