@@ -37,8 +37,8 @@ inline constexpr float minDelayMs = 0.68f;
 inline constexpr float maxDelayMs = 36.68f;
 
 // The curves of "delay" and "depth": x^1.72 and x^1.24 of their fractions,
-// each through fastmath::powOfPositive, which the engine runs for both
-// curves at once while they move.
+// each through fastmath::powOfPositive, the power the engine uses wherever
+// it works out these curves.
 inline constexpr float delayCurveExponent = 1.72f;
 inline constexpr float depthCurveExponent = 1.24f;
 
