@@ -257,6 +257,7 @@ public:
 
     // Modulation display block (modulation/ModulationMerge.cpp).
     void clearModulationSnapshot() noexcept;
+    // Any thread: a copy of the latest display block (cleared until a block is published).
     jorv::qnt::ModulationDisplayValues readModulationDisplayBlock() const noexcept { return modulationDisplay.read(); }
     // The oscillator phases of the latest block (any thread).
     auto readOscillatorPhases() const noexcept { return oscillatorPhases.read(); }
@@ -266,12 +267,8 @@ public:
     using LfoRuntimeValues = jorv::qnt::LfoRuntimeValues;
     using EnvRuntimeValues = jorv::qnt::EnvRuntimeValues;
     using KeyTrackRuntimeValues = jorv::qnt::KeyTrackRuntimeValues;
-    using ModulationSnapshot = jorv::qnt::ModulationSnapshot;
     using CorePerSample = std::array<float, jorv::qnt::numCoreParameters>;
     using PerSideModulation = std::array<std::array<float, jorv::qnt::numMainSideControls>, 2>;
-
-    // Any thread: a copy of the latest display block (cleared until a block is published).
-    ModulationSnapshot getModulationSnapshot() const noexcept;
 
     // Audio thread, once per block per LFO.
     LfoRuntimeValues readLfoRuntimeValues(int lfoIndex) const noexcept;
