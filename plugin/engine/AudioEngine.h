@@ -173,11 +173,9 @@ public:
     // The playback clock: advanced by the audio thread, restarted by the recorder.
     std::atomic<double> motionClockSeconds { 0.0 };
 
-    // Playback (modulation/MotionPlayback.cpp). The offset of runtime lane
-    // `lane` at a loop phase, and the loop phase of a lane at a beat position
-    // (NaN for none) and the motion clock; audio thread (the phase also on the
-    // message thread).
-    float evaluateMotionLane(int lane, float phase) noexcept;
+    // Playback (modulation/MotionPlayback.cpp). The loop phase of a lane at a
+    // beat position (NaN for none) and the motion clock; audio thread and
+    // message thread.
     float motionLoopPhase(int lane, double beatPosition) const noexcept;
     // The offsets of the playing lanes of one target kind at the sample's beat
     // position, in lane order, each with its target; returns how many.
@@ -259,6 +257,7 @@ public:
 
     // Modulation display block (modulation/ModulationMerge.cpp).
     void clearModulationSnapshot() noexcept;
+    // Any thread: a copy of the latest display block (cleared until a block is published).
     jorv::qnt::ModulationDisplayValues readModulationDisplayBlock() const noexcept { return modulationDisplay.read(); }
     // The oscillator phases of the latest block (any thread).
     auto readOscillatorPhases() const noexcept { return oscillatorPhases.read(); }
@@ -268,12 +267,8 @@ public:
     using LfoRuntimeValues = jorv::qnt::LfoRuntimeValues;
     using EnvRuntimeValues = jorv::qnt::EnvRuntimeValues;
     using KeyTrackRuntimeValues = jorv::qnt::KeyTrackRuntimeValues;
-    using ModulationSnapshot = jorv::qnt::ModulationSnapshot;
     using CorePerSample = std::array<float, jorv::qnt::numCoreParameters>;
     using PerSideModulation = std::array<std::array<float, jorv::qnt::numMainSideControls>, 2>;
-
-    // Any thread: a copy of the latest display block (cleared until a block is published).
-    ModulationSnapshot getModulationSnapshot() const noexcept;
 
     // Audio thread, once per block per LFO.
     LfoRuntimeValues readLfoRuntimeValues(int lfoIndex) const noexcept;
@@ -585,7 +580,6 @@ private:
     int motionRecorderQuantizeIndex() const override;
     float motionRecorderLoopPhase(int lane, double beatPosition) const override;
     void restoreMotionBaselines(const std::vector<jorv::qnt::MotionRestoreValue>& restores) override;
-    float evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept;
     void collectMotionBlockLanes(BlockContext& block) noexcept;
     void applyMotionLanesToCoreAndTapMap(SampleFrame& frame, const BlockContext& block) noexcept; // modulation/MotionPlayback.cpp
 

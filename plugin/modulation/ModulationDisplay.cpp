@@ -137,8 +137,3 @@ void AudioEngine::captureModulationDisplay(const SampleFrame& frame, BlockContex
     d.driftWildAmount = clampedUnit(frame.driftWild);
     d.valid = true;
 }
-
-AudioEngine::ModulationSnapshot AudioEngine::getModulationSnapshot() const noexcept
-{
-    return modulationDisplay.read();
-}

@@ -147,18 +147,6 @@ MotionSegment findSegment(const MotionRuntimeLane& runtime, std::atomic<int>& cu
     return segment;
 }
 
-// The offset of a runtime lane holding m > 0 points at a phase; the caller
-// checks the lane's generation around this read.
-float interpolateLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, int m,
-                      std::uint32_t generation, float phase) noexcept
-{
-    if (m == 1)
-        return runtime.values[0].load(std::memory_order_relaxed);
-    restartCursorOfNewGeneration(cursor, seen, generation);
-    const float x = std::isfinite(phase) ? std::clamp(phase, 0.0f, maxMotionPhase) : 0.0f;
-    return findSegment(runtime, cursor, m, x).offsetAt(x);
-}
-
 // A lane's phase at a sample: by beats when it plays by beats and the host
 // gives a position, else by the motion clock.
 inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
@@ -232,38 +220,6 @@ inline float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& c
     return searchBlockLane(runtime, cursor, seen, last, lane.count, generation, x);
 }
 } // namespace
-
-float AudioEngine::evaluateMotionLane(int lane, float phase) noexcept
-{
-    return evaluateMotionLaneChecked(lane, phase, 0, false);
-}
-
-// The lane is read between two loads of its generation: a publication that
-// ran meanwhile (or runs now: odd) makes the evaluation 0, never a mix of old
-// and new points. With checkGeneration, a lane republished since the block
-// took it also gives 0.
-float AudioEngine::evaluateMotionLaneChecked(int lane, float phase, std::uint32_t expectedGeneration, bool checkGeneration) noexcept
-{
-    const auto index = (size_t) std::clamp(lane, 0, numMotionLanes - 1);
-    const auto& runtime = (*motionRuntimeLanes)[index];
-
-    const auto generation = runtime.generation.load(std::memory_order_acquire);
-    if ((generation & 1u) != 0 || (checkGeneration && generation != expectedGeneration))
-        return 0.0f;
-    if (! runtime.active.load(std::memory_order_acquire))
-        return 0.0f;
-    const int count = runtime.count.load(std::memory_order_relaxed);
-    if (count <= 0)
-        return 0.0f;
-
-    const float result = interpolateLane(runtime, motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
-                                         std::min(count, MotionRuntimeLane::maxPoints), generation, phase);
-
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (runtime.generation.load(std::memory_order_relaxed) != generation)
-        return 0.0f;
-    return std::isfinite(result) ? result : 0.0f;
-}
 
 // Block start: which lanes play, with their targets, loops and point counts,
 // listed by target kind. Playback runs while the recorder is not muted and at

@@ -472,8 +472,12 @@ void MotionRecorder::recordMotionPointLocked(const MotionPointCapture& point)
         points.push_back({ seconds, beats, offset });
     }
 
+    // A lane started over motion (its own earlier take, or a lane from 24 on
+    // taken over) no longer holds it: playback, its clock and the slew guard
+    // follow the lanes left.
     int withMotion = 0, recording = 0;
     countMotionLanesLocked(withMotion, recording);
+    motionActiveLaneCount.store(withMotion);
     motionRecordingLaneCount.store(recording);
     motionAnyLaneRecording.store(recording != 0);
     motionGeneration.fetch_add(1);

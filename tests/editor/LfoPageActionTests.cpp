@@ -437,13 +437,13 @@ TEST_F(LfoPageActionTest, InitBlanksMetersActivityAndModulationUntilTheNextBlock
     processor.prepareToPlay(48000.0, 512);
     auto& engine = processor.getAudioEngine();
     const auto filled = [&] {
-        return engine.getModulationSnapshot().valid && engine.getAudioActivity().valid && engine.getInputLevelMeter().left > 0.0f
+        return engine.readModulationDisplayBlock().valid && engine.getAudioActivity().valid && engine.getInputLevelMeter().left > 0.0f
                && engine.getOutputLevelMeter().left > 0.0f;
     };
     const auto cleared = [&] {
         const auto in = engine.getInputLevelMeter(), out = engine.getOutputLevelMeter();
         const auto activity = engine.getAudioActivity();
-        const auto snapshot = engine.getModulationSnapshot();
+        const auto snapshot = engine.readModulationDisplayBlock();
         return ! snapshot.valid && snapshot.lfoSettingsBase[2][9] == 0.0f && ! activity.valid && activity.inputRms == 0.0f
                && in.left == 0.0f && in.right == 0.0f && out.left == 0.0f && ! in.leftClipped && ! out.rightClipped;
     };

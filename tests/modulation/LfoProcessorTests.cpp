@@ -656,7 +656,7 @@ TEST(LfoRendering, SixLfosAndTheMorphRunWithoutAllocating)
     setPlainParameter(p, "morphActive", 1.0f);
     const auto heap = renderGuardedBlocks(p);
     EXPECT_EQ(heap.allocations, 0u);
-    const auto snapshot = p.getAudioEngine().getModulationSnapshot();
+    const auto snapshot = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_TRUE(snapshot.valid);
     EXPECT_NE(snapshot.xyModulated[0], snapshot.xyBase[0]) << "Perlin motion moves the pad";
 }
@@ -691,7 +691,7 @@ TEST(LfoRendering, EveryLaneKindKeyTrackPageAndEnvelopeLfoRunWithoutAllocating)
     const auto heap = renderGuardedBlocks(p);
     EXPECT_EQ(heap.allocations + heap.deallocations, 0u);
 
-    const auto snapshot = p.getAudioEngine().getModulationSnapshot();
+    const auto snapshot = p.getAudioEngine().readModulationDisplayBlock();
     ASSERT_TRUE(snapshot.valid);
     EXPECT_NE(snapshot.lfoSettingsEffective[0][lfoSpeed], snapshot.lfoSettingsBase[0][lfoSpeed]) << "lane and LFO 3 on LFO 1's speed";
     EXPECT_FLOAT_EQ(snapshot.lfoSettingsEffective[2][lfoSpeed], 63.5f) << "note 60 on LFO 3's speed";
@@ -701,7 +701,7 @@ TEST(LfoRendering, EveryLaneKindKeyTrackPageAndEnvelopeLfoRunWithoutAllocating)
 TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)
 {
     JorvQNTAudioProcessor p;
-    auto s = p.getAudioEngine().getModulationSnapshot();
+    auto s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_FALSE(s.valid);
     EXPECT_EQ(s.lastNoteNumber, -1);
     EXPECT_EQ(s.coreBase[0], 0.0f);
@@ -709,7 +709,7 @@ TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)
     setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 3.0f }, { lfoWave, 3.0f }, { lfoSpeed, 64.0f }, { lfoDepth, 127.0f } });
     p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
-    s = p.getAudioEngine().getModulationSnapshot();
+    s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_TRUE(s.valid);
     EXPECT_FLOAT_EQ(s.lfoOutputs[0], 1.0f);
     EXPECT_EQ(s.lfoOutputs[1], 0.0f);
@@ -723,14 +723,14 @@ TEST(ModulationSnapshot, ClearedUntilABlockIsPublishedAndAfterEveryClear)
 
     // A clear from this thread reads at once; the audio thread's next block publishes again.
     p.getAudioEngine().clearModulationSnapshot();
-    EXPECT_FALSE(p.getAudioEngine().getModulationSnapshot().valid);
-    EXPECT_EQ(p.getAudioEngine().getModulationSnapshot().lfoOutputs[0], 0.0f);
+    EXPECT_FALSE(p.getAudioEngine().readModulationDisplayBlock().valid);
+    EXPECT_EQ(p.getAudioEngine().readModulationDisplayBlock().lfoOutputs[0], 0.0f);
     processConstant(p, 256, 0.1f, 0.1f);
-    EXPECT_TRUE(p.getAudioEngine().getModulationSnapshot().valid);
+    EXPECT_TRUE(p.getAudioEngine().readModulationDisplayBlock().valid);
 
     // An empty block leaves it cleared.
     processConstant(p, 0, 0.0f, 0.0f);
-    EXPECT_FALSE(p.getAudioEngine().getModulationSnapshot().valid);
+    EXPECT_FALSE(p.getAudioEngine().readModulationDisplayBlock().valid);
 }
 
 TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
@@ -740,7 +740,7 @@ TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
     setLfo(p, 1, { { lfoPage, 1.0f }, { lfoDest, 1.0f }, { lfoTrig, 1.0f }, { lfoSpeed, 40.0f }, { lfoDepth, 127.0f } });
     p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
-    auto s = p.getAudioEngine().getModulationSnapshot();
+    auto s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_FALSE(s.lfoTriggerActive[1]) << "never triggered";
     EXPECT_FLOAT_EQ(s.lfoSettingsBase[1][lfoSpeed], 40.0f);
     EXPECT_FLOAT_EQ(s.lfoSettingsEffective[1][lfoSpeed], 127.0f);
@@ -750,11 +750,11 @@ TEST(ModulationSnapshot, RestartMarkersAndEffectiveSettings)
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
     p.processBlock(buffer, midi);
-    s = p.getAudioEngine().getModulationSnapshot();
+    s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_TRUE(s.lfoTriggerActive[1]);
     EXPECT_NEAR(s.lfoRestartMarkerFades[1], (8640.0f - 255.0f) / 8640.0f, 1.0e-4f);
     processConstant(p, 8640, 0.0f, 0.0f);
-    s = p.getAudioEngine().getModulationSnapshot();
+    s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_EQ(s.lfoRestartMarkerFades[1], 0.0f);
     EXPECT_TRUE(s.lfoTriggerActive[1]) << "stays on until reset";
 }
@@ -767,18 +767,18 @@ TEST(ModulationSnapshot, HoldSampleMarkerFadesOverAQuarterSecond)
     setLfo(p, 0, { { lfoPage, 1.0f }, { lfoDest, 1.0f }, { lfoTrig, 2.0f }, { lfoWave, 0.0f }, { lfoSpeed, 64.0f }, { lfoDepth, 127.0f } });
     p.prepareToPlay(testSampleRate, 256);
     processConstant(p, 256, 0.1f, 0.1f);
-    EXPECT_EQ(p.getAudioEngine().getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
+    EXPECT_EQ(p.getAudioEngine().readModulationDisplayBlock().lfoSampleMarkerFades[0], 0.0f);
 
     juce::AudioBuffer<float> buffer(2, 256);
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.5f), 0);
     p.processBlock(buffer, midi);
-    auto s = p.getAudioEngine().getModulationSnapshot();
+    auto s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_NEAR(s.lfoSampleMarkerFades[0], (11520.0f - 255.0f) / 11520.0f, 1.0e-4f);
     EXPECT_EQ(s.lfoRestartMarkerFades[0], 0.0f) << "a Hold sample is no restart";
     processConstant(p, 5760, 0.0f, 0.0f);
-    EXPECT_NEAR(p.getAudioEngine().getModulationSnapshot().lfoSampleMarkerFades[0], (11520.0f - 6015.0f) / 11520.0f, 1.0e-4f);
+    EXPECT_NEAR(p.getAudioEngine().readModulationDisplayBlock().lfoSampleMarkerFades[0], (11520.0f - 6015.0f) / 11520.0f, 1.0e-4f);
     processConstant(p, 5760, 0.0f, 0.0f);
-    EXPECT_EQ(p.getAudioEngine().getModulationSnapshot().lfoSampleMarkerFades[0], 0.0f);
+    EXPECT_EQ(p.getAudioEngine().readModulationDisplayBlock().lfoSampleMarkerFades[0], 0.0f);
 }

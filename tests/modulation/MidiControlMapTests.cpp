@@ -565,7 +565,7 @@ TEST(MidiControlProcessing, AnXyLaneMovesTheModulatedXyValueAndLeavesItsBase)
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, 100), 0);
         processSilence(processor, 512, midi);
-        const auto s = processor.getAudioEngine().getModulationSnapshot();
+        const auto s = processor.getAudioEngine().readModulationDisplayBlock();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_FLOAT_EQ(s.xyBase[0], 30.0f) << c.name << ": the smoothed \"morphX\"";
         EXPECT_FLOAT_EQ(s.xyBase[1], 63.5f) << c.name;
@@ -595,12 +595,12 @@ TEST(MidiControlProcessing, AHoldLaneKeepsTheKeyTrackNoteFromHalfway)
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 20, c.controller), 0);
         midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
         processSilence(processor, 512, midi);
-        ASSERT_TRUE(processor.getAudioEngine().getModulationSnapshot().keyTrackLaneNoteFlags[0]) << c.controller;
+        ASSERT_TRUE(processor.getAudioEngine().readModulationDisplayBlock().keyTrackLaneNoteFlags[0]) << c.controller;
 
         juce::MidiBuffer release;
         release.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
         processSilence(processor, 512, release);
-        const auto s = processor.getAudioEngine().getModulationSnapshot();
+        const auto s = processor.getAudioEngine().readModulationDisplayBlock();
         EXPECT_EQ(s.keyTrackLaneNoteFlags[0], c.held) << "controller " << c.controller;
         EXPECT_EQ(s.heldNoteCount, 0) << "controller " << c.controller;
     }

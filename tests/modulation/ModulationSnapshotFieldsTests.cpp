@@ -45,7 +45,7 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     // A step to a detector level of 0.8 (sensitivity 63.5 is 0 dB).
     const float input = 0.8f / inputGainOf(85.0f);
     processConstant(p, snapshotBlockSize, input, input);
-    auto s = p.getAudioEngine().getModulationSnapshot();
+    auto s = p.getAudioEngine().readModulationDisplayBlock();
     ASSERT_TRUE(s.valid);
     EXPECT_NEAR(s.envDetectorLevel, 0.8f, 1.0e-4f);
     EXPECT_GT(s.envTransientLevel, 0.3f) << "the fast follower is ahead of the slow one";
@@ -55,7 +55,7 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
     // (0.8 - 0.5) / (1 - 0.5) of the level, and the hit has gone.
     for (int b = 0; b < 94; ++b)
         processConstant(p, snapshotBlockSize, input, input);
-    s = p.getAudioEngine().getModulationSnapshot();
+    s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_NEAR(s.envDetectorLevel, 0.8f, 1.0e-4f);
     EXPECT_NEAR(s.envLevel, 0.8f, 1.0e-4f);
     EXPECT_NEAR(s.envOutput, 0.6f, 1.0e-4f);
@@ -75,12 +75,12 @@ TEST(ModulationSnapshotEnvelope, AStepInputShowsTheFollowersLevelsAndAHit)
 
     // A clear forgets the levels until the next block publishes them again.
     p.getAudioEngine().clearModulationSnapshot();
-    s = p.getAudioEngine().getModulationSnapshot();
+    s = p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_EQ(s.envDetectorLevel, 0.0f);
     EXPECT_EQ(s.envOutput, 0.0f);
     EXPECT_EQ(s.envThresholdFraction, 0.0f);
     processConstant(p, snapshotBlockSize, input, input);
-    EXPECT_NEAR(p.getAudioEngine().getModulationSnapshot().envOutput, 0.6f, 1.0e-4f);
+    EXPECT_NEAR(p.getAudioEngine().readModulationDisplayBlock().envOutput, 0.6f, 1.0e-4f);
 }
 
 TEST(ModulationSnapshotEnvelope, EffectiveSettingsShowTheEnvelopeLfoAndLanesAfterTheClampPass)
@@ -102,7 +102,7 @@ TEST(ModulationSnapshotEnvelope, EffectiveSettingsShowTheEnvelopeLfoAndLanesAfte
     p.prepareToPlay(testSampleRate, snapshotBlockSize);
     processConstant(p, snapshotBlockSize, 0.0f, 0.0f);
 
-    const auto s = p.getAudioEngine().getModulationSnapshot();
+    const auto s = p.getAudioEngine().readModulationDisplayBlock();
     ASSERT_TRUE(s.valid);
     struct Case
     {
@@ -159,7 +159,7 @@ struct KeyTrackSnapshotFixture
 TEST(ModulationSnapshotKeyTrack, HeldNotesShowTheLanesTheLastNoteAndTheHeldCount)
 {
     KeyTrackSnapshotFixture f;
-    auto s = f.p.getAudioEngine().getModulationSnapshot();
+    auto s = f.p.getAudioEngine().readModulationDisplayBlock();
     ASSERT_TRUE(s.valid);
     EXPECT_EQ(s.lastNoteNumber, 60);
     EXPECT_EQ(s.lastNoteChannel, 2);
@@ -174,7 +174,7 @@ TEST(ModulationSnapshotKeyTrack, HeldNotesShowTheLanesTheLastNoteAndTheHeldCount
     // Note 64 on channel 10: the last note, and lane 1 glides towards it
     // over 512 samples with the 2.5 ms floor of glide 0.
     processNotes(f.p, { { 10, 64 } });
-    s = f.p.getAudioEngine().getModulationSnapshot();
+    s = f.p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_EQ(s.lastNoteNumber, 64);
     EXPECT_EQ(s.lastNoteChannel, 10);
     EXPECT_EQ(s.heldNoteCount, 4);
@@ -215,7 +215,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
         c.action(f.p);
         juce::MidiBuffer none;
         processSilence(f.p, snapshotBlockSize, none);
-        auto s = f.p.getAudioEngine().getModulationSnapshot();
+        auto s = f.p.getAudioEngine().readModulationDisplayBlock();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_EQ(s.lastNoteNumber, c.lastNote) << c.name;
         EXPECT_EQ(s.lastNoteChannel, c.lastChannel) << c.name;
@@ -225,7 +225,7 @@ TEST(ModulationSnapshotKeyTrack, EveryClearForgetsTheLastNoteWhileHeldNotesStayH
 
         // The next note-on is the last note again.
         processNotes(f.p, { { 5, 40 } });
-        s = f.p.getAudioEngine().getModulationSnapshot();
+        s = f.p.getAudioEngine().readModulationDisplayBlock();
         EXPECT_EQ(s.lastNoteNumber, 40) << c.name;
         EXPECT_EQ(s.lastNoteChannel, 5) << c.name;
     }
@@ -268,13 +268,13 @@ TEST(ModulationSnapshotKeyTrack, NotesPlayedWhileBypassedStayTheLastNote)
     {
         KeyTrackSnapshotFixture f;
         c.whileBypassed(f.p);
-        auto s = f.p.getAudioEngine().getModulationSnapshot();
+        auto s = f.p.getAudioEngine().readModulationDisplayBlock();
         EXPECT_FALSE(s.valid) << c.name << ": a bypassed block reads cleared";
         EXPECT_EQ(s.lastNoteNumber, -1) << c.name;
 
         juce::MidiBuffer none;
         processSilence(f.p, snapshotBlockSize, none);
-        s = f.p.getAudioEngine().getModulationSnapshot();
+        s = f.p.getAudioEngine().readModulationDisplayBlock();
         ASSERT_TRUE(s.valid) << c.name;
         EXPECT_EQ(s.lastNoteNumber, c.lastNote) << c.name;
         EXPECT_EQ(s.lastNoteChannel, c.lastChannel) << c.name;
@@ -286,7 +286,7 @@ TEST(ModulationSnapshotKeyTrack, AClearRightAfterANoteReadsClearedAtOnce)
 {
     KeyTrackSnapshotFixture f;
     f.p.getAudioEngine().clearModulationSnapshot();
-    const auto s = f.p.getAudioEngine().getModulationSnapshot();
+    const auto s = f.p.getAudioEngine().readModulationDisplayBlock();
     EXPECT_FALSE(s.valid);
     EXPECT_EQ(s.lastNoteNumber, -1);
     EXPECT_EQ(s.lastNoteChannel, 0);

@@ -64,16 +64,6 @@ public:
         return offsets;
     }
 
-    // What evaluateMotionLane gives: the lane as it stands, its cursor moved.
-    float evaluateNow(int index, float phase)
-    {
-        const auto& runtime = runtimes[(size_t) index];
-        Lane lane;
-        lane.index = index;
-        lane.generation = runtime.generation.load();
-        return evaluate(lane, phase);
-    }
-
 private:
     struct Lane
     {
@@ -318,13 +308,6 @@ TEST(MotionLaneLists, GiveTheWalksBitsAcrossRepublicationsAndCursorMoves)
                         << "scale " << scale << " kind " << kind << " lane " << k << " step " << s;
             }
 
-            // Now and then an evaluation of its own moves a lane's cursor elsewhere.
-            if (s % 7 == 3)
-            {
-                const int lane = (int) (s / 7) % (int) hostiles.size();
-                const float phase = (float) ((s * 37) % 100) / 100.0f;
-                EXPECT_EQ(bitsOf(processor.getAudioEngine().evaluateMotionLane(lane, phase)), bitsOf(walk.evaluateNow(lane, phase))) << "lane " << lane << " step " << s;
-            }
             if (::testing::Test::HasFailure())
                 return;
         }

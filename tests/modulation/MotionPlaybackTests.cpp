@@ -21,7 +21,7 @@ struct EvaluationCase
 {
     const char* name;
     std::vector<std::pair<float, float>> points; // phase, value
-    float phase;
+    double clockSeconds;
     float expected;
 };
 
@@ -43,7 +43,10 @@ TEST_P(MotionLaneEvaluation, InterpolatesAcrossTheLoop)
         lane.points.push_back({ t, 0.0f, v });
     processor.getMotionRecorder().setMotionLane(3, lane);
 
-    EXPECT_NEAR(processor.getAudioEngine().evaluateMotionLane(3, c.phase), c.expected, 1.0e-4f) << c.name;
+    // A one-second loop: the clock in seconds is the phase.
+    const auto played = Access::playedMotionOffset(processor, 3, c.clockSeconds);
+    ASSERT_TRUE(played.has_value()) << c.name;
+    EXPECT_NEAR(*played, c.expected, 1.0e-4f) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EvaluationCase { "unsorted points are sorted", { { 0.75f, -10.0f }, { 0.25f, 10.0f } }, 0.5f, 0.0f },
                       EvaluationCase { "two points at one phase", { { 0.5f, 1.0f }, { 0.5f, 3.0f }, { 0.9f, 3.0f } }, 0.5f, 1.0f },
                       EvaluationCase { "past the loop end lands on its last instant", { { 0.5f, 2.0f }, { 1.7f, 6.0f } }, 0.999999f, 6.0f },
-                      EvaluationCase { "phase out of range is clamped", { { 0.0f, 0.0f }, { 0.5f, 8.0f } }, -3.0f, 0.0f }),
+                      EvaluationCase { "a clock of whole loops before zero is the loop start", { { 0.0f, 0.0f }, { 0.5f, 8.0f } }, -3.0, 0.0f },
+                      EvaluationCase { "a clock before zero wraps into the loop", { { 0.0f, 0.0f }, { 0.5f, 8.0f } }, -0.75, 4.0f },
+                      EvaluationCase { "a clock past the loop wraps", { { 0.25f, 10.0f }, { 0.75f, -10.0f } }, 7.5, 0.0f }),
     [](const auto& info) {
         auto name = std::string(info.param.name);
         for (auto& ch : name)
@@ -74,9 +79,11 @@ TEST(MotionLanePlayback, AForwardWalkAndAWrapGiveTheSameValuesAsAFreshSearch)
 
     for (float phase : { 0.05f, 0.2f, 0.35f, 0.7f, 0.95f, 0.02f, 0.5f, 0.15f })
     {
-        const float walked = processor.getAudioEngine().evaluateMotionLane(0, phase);
+        const auto walked = Access::playedMotionOffset(processor, 0, phase);
         processor.getMotionRecorder().publishMotionLaneToRuntime(1); // resets lane 1's cursor
-        EXPECT_FLOAT_EQ(walked, processor.getAudioEngine().evaluateMotionLane(1, phase)) << phase;
+        const auto fresh = Access::playedMotionOffset(processor, 1, phase);
+        ASSERT_TRUE(walked.has_value() && fresh.has_value()) << phase;
+        EXPECT_FLOAT_EQ(*walked, *fresh) << phase;
     }
 }
 
@@ -110,7 +117,7 @@ TEST(MotionLanePlayback, PublishingWithoutPlayableMotionEmptiesTheLaneAndCountsA
         EXPECT_EQ(runtime.targetKind.load(), 0) << c.name;
         EXPECT_EQ(runtime.generation.load(), before + 2) << c.name << ": one publication";
         EXPECT_EQ(runtime.generation.load() % 2, 0u) << c.name;
-        EXPECT_FLOAT_EQ(processor.getAudioEngine().evaluateMotionLane(5, 0.5f), 0.0f) << c.name;
+        EXPECT_FALSE(Access::playedMotionOffset(processor, 5, 1.0).has_value()) << c.name << ": the lane does not play";
     }
 }
 

@@ -187,6 +187,80 @@ TEST(MotionRecorder, AThirtyThirdControlTakesALaneFromTwentyFourOnOrIsDropped)
     EXPECT_EQ(f.processor.getMotionRecorder().getRecordingLaneCount(), 8);
 }
 
+// A recording that starts on a lane holding motion discards that motion: the
+// lanes left with motion are what plays, so the count, the playback flag and
+// the clock follow them at once, not only when the recording closes.
+TEST(MotionRecorder, RecordingOverALaneWithMotionCountsOnlyTheLanesStillHoldingIt)
+{
+    using Setup = std::function<void(RecorderFixture&)>;
+    struct Case
+    {
+        const char* name;
+        Setup setup;
+        const char* recorded;
+        int lanesWithMotion;
+    };
+    const Setup recordMixOnce = [](RecorderFixture& f) {
+        f.processor.getMotionRecorder().setMotionRecordArmed(true);
+        f.change("mix", 60.0f, 0.0);
+        f.change("mix", 80.0f, 300.0);
+        f.at(600.0);
+        f.processor.getMotionRecorder().setMotionRecordArmed(false);
+    };
+    const Setup thirtyTwoLanes = [](RecorderFixture& f) {
+        int lane = 0;
+        for (const auto& row : lfoParameterIds)
+            for (int column = lfoSpeed; column <= lfoPhase && lane < 32; ++column, ++lane)
+                Access::putMotionLane(f.processor, lane, row[(size_t) column], { { 0.0f, 1.0f }, { 0.5f, 2.0f } });
+    };
+    const Setup restoredMixLane = [](RecorderFixture& f) {
+        JorvQNTAudioProcessor source;
+        Access::putMotionLane(source, 3, "mix", { { 0.0f, 5.0f }, { 0.5f, -5.0f } });
+        const auto chunk = hostStateOf(source);
+        f.processor.setStateInformation(chunk.getData(), (int) chunk.getSize());
+    };
+    const Case cases[] = {
+        { "its own lane, recorded earlier and the only one", recordMixOnce, "mix", 0 },
+        { "its own lane, restored from a saved state", restoredMixLane, "mix", 0 },
+        { "its own lane beside another lane",
+          [](RecorderFixture& f) {
+              Access::putMotionLane(f.processor, 0, "mix", { { 0.0f, 5.0f } });
+              Access::putMotionLane(f.processor, 1, "depth", { { 0.0f, 5.0f } });
+          },
+          "mix", 1 },
+        { "lane 24 taken from another control by a 33rd", thirtyTwoLanes, "delay", 31 },
+        { "a lane cleared before recording again",
+          [](RecorderFixture& f) {
+              Access::putMotionLane(f.processor, 0, "mix", { { 0.0f, 5.0f } });
+              f.processor.getMotionRecorder().clearMotionForParameter("mix");
+          },
+          "mix", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        RecorderFixture f;
+        f.processor.prepareToPlay(48000.0, 480);
+        c.setup(f);
+        auto& recorder = f.processor.getMotionRecorder();
+        recorder.setMotionRecordArmed(true);
+        f.change(c.recorded, 30.0f, 2000.0);
+        ASSERT_EQ(recorder.getRecordingLaneCount(), 1) << c.name;
+
+        int holding = 0;
+        for (const auto& lane : recorder.getMotionEditLanes())
+            holding += lane.hasMotion ? 1 : 0;
+        EXPECT_EQ(holding, c.lanesWithMotion) << c.name;
+        EXPECT_EQ(recorder.getActiveLaneCount(), c.lanesWithMotion) << c.name;
+        EXPECT_EQ(recorder.hasPlayingLanes(), c.lanesWithMotion > 0) << c.name;
+
+        // The clock runs only while a lane plays: 480 samples at 48 kHz.
+        const double before = f.processor.getAudioEngine().motionClockSeconds.load();
+        processSilence(f.processor, 480);
+        const double expectedStep = c.lanesWithMotion > 0 ? 0.01 : 0.0;
+        EXPECT_NEAR(f.processor.getAudioEngine().motionClockSeconds.load() - before, expectedStep, 1.0e-9) << c.name;
+    }
+}
+
 TEST(MotionRecorder, RecordingWhileMutedStartsOver)
 {
     RecorderFixture f;

@@ -193,7 +193,10 @@ TEST(MotionState, RecordedLanesRoundTripAndARecordingLaneIsNotSaved)
     EXPECT_FLOAT_EQ(lane.loopBeats, 4.0f);
     EXPECT_FLOAT_EQ(lane.syncOffsetBeats, 1.25f);
     EXPECT_FLOAT_EQ(lane.points[1].beats, 3.0f);
-    EXPECT_FLOAT_EQ(restored.getAudioEngine().evaluateMotionLane(2, 0.5f), 0.0f) << "halfway from +5 at beat 1 to -5 at beat 3";
+    // Beat 3.25 is beat 2 of the four-beat loop that starts at 1.25.
+    const auto played = Access::playedMotionOffset(restored, 2, 0.0, 3.25);
+    ASSERT_TRUE(played.has_value());
+    EXPECT_NEAR(*played, 0.0f, 1.0e-6f) << "halfway from +5 at beat 1 to -5 at beat 3";
 }
 
 TEST(MotionState, RestoringWhileAudioPlaysKeepsTheRuntimeLanesInPlace)

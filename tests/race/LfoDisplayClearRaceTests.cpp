@@ -36,7 +36,7 @@ TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
         }
         const auto activity = engine.getAudioActivity();
         const auto meter = engine.getInputLevelMeter();
-        const auto snapshot = engine.getModulationSnapshot();
+        const auto snapshot = engine.readModulationDisplayBlock();
         if (! activity.valid)
         {
             ASSERT_EQ(activity.inputRms, 0.0f);

@@ -35,7 +35,7 @@ TEST(ModulationSnapshotHandOver, PublishReadAndClearRaceFree)
     int validSeen = 0;
     for (int i = 0; i < 3000 || audio.blocks() < 300; ++i)
     {
-        const auto snapshot = processor.getAudioEngine().getModulationSnapshot();
+        const auto snapshot = processor.getAudioEngine().readModulationDisplayBlock();
         if (snapshot.valid)
         {
             ++validSeen;

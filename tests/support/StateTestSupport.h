@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 // Short ways to the components' public interfaces that the state, motion and
 // engine tests share: lanes put in place as a load would, the engine's
@@ -69,6 +70,28 @@ struct JorvQNTStateTestAccess
         p.getAudioEngine().runModulationSources(frame, block);
         p.getAudioEngine().mergePerSideValues(frame, block);
         return frame;
+    }
+    // The offset the block's playback gives runtime lane `lane` with the
+    // motion clock at `clockSeconds` and the sample at `beatPosition` (NaN for
+    // none); none while the lane does not play.
+    static std::optional<float> playedMotionOffset(Processor& p, int lane, double clockSeconds,
+                                                   double beatPosition = std::numeric_limits<double>::quiet_NaN())
+    {
+        p.getAudioEngine().motionClockSeconds.store(clockSeconds);
+        const auto block = modulationBlock(p);
+        const auto& lanes = block.motionLanes;
+        for (int k = 0; k < lanes.count; ++k)
+        {
+            if (lanes.lanes[(size_t) k].lane != lane)
+                continue;
+            const int kind = lanes.lanes[(size_t) k].kind;
+            jorv::qnt::MotionLaneOffsets offsets;
+            p.getAudioEngine().motionLaneOffsetsOfKind(lanes, beatPosition, kind, offsets);
+            for (int q = lanes.kindStart[(size_t) kind], position = 0; q < lanes.kindStart[(size_t) kind + 1]; ++q, ++position)
+                if (lanes.lanes[lanes.byKind[(size_t) q]].lane == lane)
+                    return offsets[(size_t) position].offset;
+        }
+        return std::nullopt;
     }
     // One sample of the envelope stage: the working settings the follower
     // used, after the LFOs on the envelope page and the envelope's lanes.
