@@ -9,10 +9,10 @@
 #include "plugin/taps/CustomTapRules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
-#include <cmath>
 
 namespace jorv::qnt
 {
