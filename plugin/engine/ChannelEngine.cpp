@@ -695,13 +695,13 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int 
     customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }
 
-void ChannelEngines::setLaneDelay(int channel, int lane, float delayMs) noexcept
+void ChannelEngines::setLaneDelays(int channel, const Float8& delayMs) noexcept
 {
     const auto c = static_cast<size_t>(channel > 0 ? 1 : 0);
-    lane = std::clamp(lane, 0, maxChunkLength - 1);
-    tables.delayMs[c][lane] = delayMs;
+    tables.delayMs[c] = delayMs;
+    const Float4 low = fastmath::halfOf(delayMs, 0), high = fastmath::halfOf(delayMs, 1);
     for (size_t i = 0; i < numTapsPerSide; ++i)
-        tables.patternBase[i][c][lane] = 1.0f * tapRatios[i] * delayMs;
+        fastmath::setHalves(tables.patternBase[i][c], 1.0f * tapRatios[i] * low, 1.0f * tapRatios[i] * high);
 }
 
 void ChannelEngines::writeSamplesBaseline(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept

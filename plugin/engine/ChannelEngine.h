@@ -317,9 +317,11 @@ struct ChannelEngines
     // chunk instead of beginRun's set-up at every sample.
     void setSegmentLanes(const PointValues& a, const fastmath::Float8& t, int length) noexcept;
 
-    // Lane k's delay time (ms) of one engine, for a delay that is a tempo
-    // division and so jumps where the per-sample order has it jump.
-    void setLaneDelay(int channel, int lane, float delayMs) noexcept;
+    // One engine's delay times (ms), lane k sample k's, for a delay that
+    // follows a curve between points or is a tempo division (and so jumps
+    // where the per-sample order has it jump).
+    void setLaneDelays(int channel, const fastmath::Float8& delayMs) noexcept;
+    const fastmath::Float8& laneDelays(int channel) const noexcept { return tables.delayMs[channel > 0 ? 1 : 0]; }
 
     // The longest chunk whose lanes may each hold their own values: without
     // eight-lane registers the voices run eight samples as two halves that

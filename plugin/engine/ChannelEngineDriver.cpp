@@ -75,12 +75,12 @@ void AudioEngine::takeControlPoint(ControlPoint& point, const SampleFrame& frame
     point.inputCoefficients = engine.inputFilters[0].coefficientsOf(point.inputLowHz, point.inputHighHz);
 
     // The chorus's set-up at the point, its glides advanced by the samples
-    // the control stages advanced.
+    // the control stages advanced (a run of the resting path takes its point
+    // with one sample).
     chorus.setGlideSamples(engine.controlStep.samples);
     ChorusSampleInputs at = in;
     at.tapMap = &point.tapMap;
     chorus.takePoint(point.derived, at, point.channel);
-    chorus.setGlideSamples(1);
 }
 
 void AudioEngine::setSegmentLanes(const ControlPoint& a, const ControlPoint& b, const fastmath::Float8& t, int length,

@@ -346,5 +346,8 @@ private:
     std::array<float, 2> segmentBend {}; // the chorus phase steps' bend over the segment begun last
     // The delay times (ms) at the ends of the segment begun last while "delay" moves unsynced, and their bend.
     std::array<float, 2> segmentDelayFrom {}, segmentDelayTo {}, segmentDelayBend {};
+    // The lane placement's weights and the output stage's first eight controls at its ends.
+    fastmath::Float4 segmentPlacementFrom {}, segmentPlacementTo {};
+    std::array<fastmath::Float4, 2> segmentOutputFrom {}, segmentOutputTo {};
 };
 } // namespace jorv::qnt

@@ -11,11 +11,15 @@ namespace jorv::qnt
 {
 // A linear ramp of single-precision values. A new target always restarts a
 // full-length ramp from the value reached, so ramps never overshoot and a
-// burst of automation cannot shorten a glide into a click.
+// burst of automation cannot shorten a glide into a click. The value after s
+// samples of a glide is start + step s, whether the samples come one at a
+// time or many at once, so a ramp stands on the same value at a control
+// point whatever the interval.
 struct LinearRamp
 {
     float current = 0.0f;
     float target = 0.0f;
+    float start = 0.0f; // where the glide began
     float step = 0.0f;
     int countdown = 0;
     int rampLength = 0;
@@ -37,6 +41,7 @@ struct LinearRamp
             snapTo(value);
             return;
         }
+        start = current;
         target = value;
         countdown = rampLength;
         step = (target - current) / static_cast<float>(countdown);
@@ -50,19 +55,9 @@ struct LinearRamp
     }
 
     // One sample on.
-    float next() noexcept
-    {
-        if (countdown <= 0)
-            return target;
-        if (--countdown == 0)
-            current = target;
-        else
-            current += step;
-        return current;
-    }
+    float next() noexcept { return advance(1); }
 
-    // n samples on at once (n >= 1): where n calls of next() leave the ramp,
-    // bit for bit.
+    // n samples on at once (n >= 1).
     float advance(int n) noexcept
     {
         if (countdown <= 0)
@@ -74,11 +69,7 @@ struct LinearRamp
             return current;
         }
         countdown -= n;
-        // Step by step, as next() adds them: a product of the step rounds
-        // differently from the sum, and over a glide of a few hundred
-        // samples the two part by up to a few thousandths.
-        for (int k = 0; k < n; ++k)
-            current += step;
+        current = start + step * static_cast<float>(rampLength - countdown);
         return current;
     }
 

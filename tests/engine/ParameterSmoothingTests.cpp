@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -121,6 +122,39 @@ TEST(LinearRamp, AdvanceFollowsTheGlidesLine)
         const float next = stepped.next(), advanced = once.advance(1);
         EXPECT_EQ(std::memcmp(&next, &advanced, sizeof(float)), 0) << c.name;
         EXPECT_EQ(stepped.countdown, once.countdown) << c.name;
+    }
+}
+
+// Every sample of a glide lies on its straight line, start + (target -
+// start) s / length worked out in double, within a few float steps of the
+// values: a glide that added its step once per sample drifts off the line by
+// its rounding, sample after sample (by up to 0.01 over the longest glides).
+TEST(LinearRamp, EverySampleOfAGlideLiesOnItsLine)
+{
+    struct Case
+    {
+        const char* name;
+        int length; // the long ramp at 192, 48 and 44.1 kHz, the short one at 22.05 kHz
+        float start, target;
+    };
+    const Case cases[] {
+        { "long ramp up at 192 kHz", 8640, 0.1f, 126.9f },
+        { "long ramp down at 48 kHz", 2160, 127.0f, 0.3f },
+        { "long ramp up a little at 44.1 kHz", 1984, 99.7f, 101.3f },
+        { "short ramp down at 22.05 kHz", 396, 64.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto ramp = rampOfLength(c.length, c.start);
+        ramp.setTarget(c.target);
+        double worst = 0.0;
+        for (int s = 1; s < c.length; ++s)
+        {
+            const double line = c.start + (static_cast<double>(c.target) - c.start) * s / c.length;
+            worst = std::max(worst, std::fabs(ramp.next() - line));
+        }
+        EXPECT_LT(worst, 4.0 * std::max(std::fabs(c.start), std::fabs(c.target)) * std::numeric_limits<float>::epsilon()) << c.name;
+        EXPECT_EQ(ramp.next(), c.target) << c.name;
     }
 }
 
