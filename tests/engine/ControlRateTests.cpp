@@ -233,15 +233,25 @@ TEST(ControlRate, EnvelopeHearsTheInputAsItsRampsMoveBetweenPoints)
 //   55, 51 dB: the detector is exact at every sample, and what is left is
 //   taken to be its output bending between two points (a fast attack or
 //   release) where the controls read a straight line, and the threshold's
-//   gate and the hold acting as switches (not measured apart);
-// - the LFOs' settings 62, 73, 78, 36 dB: the 36 dB at 96 kHz in blocks of
-//   512 stays at 40 to 42 dB with any one group of the LFO columns (speed,
-//   multiplier and sync; wave, trigger and play reset; phase, offset, depth,
-//   interlace and slew) held at its first value. It starts at one sample of
-//   one block and rings on through the feedback; in that block LFO 2 (on
-//   the depth) is the only LFO on the chorus page, while LFO 1 (a square
-//   synced at 8x, on LFO 2's speed) and LFOs 5 and 6 move other LFOs'
-//   settings. Not located further;
+//   gate and the hold acting as switches. With the envelope's other
+//   settings at their defaults (the trigger too), its routing alone gives
+//   58, 57, 60, 60 dB; moving attack and release as well 55, 69, 58, 64;
+//   the threshold 46, 56, 41, 60; the hold 38, 57, 56, 60; the sensitivity
+//   53, 48, 50, 53: the switches cost more than the bending, and no group
+//   alone explains the rest (they do not add up);
+// - the LFOs' settings 62, 73, 78, 36 dB. The 36 dB at 96 kHz in blocks of 512
+//   (39 dB with only the core, per-side and LFO settings moving, the rest at
+//   their defaults) is one event: at the first sample of block 63 LFO 2 comes
+//   onto the chorus page's depth, both renders apply that on the same sample,
+//   and its output there differs by 1.5e-4 (it ran the block before on
+//   settings other LFOs moved, which hold between points), putting the
+//   modulated depth at 86.43 in one render and 86.44 in the other. The
+//   engines' output of that sample steps by 5e-3 on one side of a depth near
+//   there and not on the other, and the step rings on through the feedback (a
+//   value on the edge of a switch, as the grit's hold above, not an LFO
+//   landing elsewhere). With LFO 2's depth in that block anywhere in 84..87.3
+//   or 88..127 instead of 87.56 that render reaches 49 dB; with the LFOs'
+//   pages held at their first values 82 dB, their destinations 72 dB;
 // - sync, twelve-tap, cross feedback and drift, taming, compensation and
 //   mono, key tracking, morph and randomiser settings 75 to 92 dB.
 TEST(ControlRate, DISABLED_PatchWithEveryControlMovingSoundsAsWithControlsAtEverySample)
