@@ -27,6 +27,14 @@ float onePoleWeight(float milliseconds, double sampleRate) noexcept
     return std::min(static_cast<float>(std::exp(-1.0 / (seconds * usableRate(sampleRate)))), 0.999999f);
 }
 
+// The detector's level of a source pair after the sensitivity gain: the
+// larger magnitude up to 1, a non-finite value heard as silence.
+float detectorLevelOf(float a, float b) noexcept
+{
+    const auto level = [](float x) { return std::isfinite(x) ? std::min(std::fabs(x), 1.0f) : 0.0f; };
+    return std::max(level(a), level(b));
+}
+
 // The source pair of the input sources (0, 1, 3..6) from the shaped input pair.
 std::array<float, 2> mixEnvelopeSource(int source, std::array<float, 2> pair) noexcept
 {
@@ -134,9 +142,9 @@ EnvelopeDetector::StepConstants EnvelopeDetector::stepConstants(const EnvRuntime
 // Forced inline so that processStretch's loop keeps the state in registers
 // (in-process benchmark, resting "default" and "noise": some 5 % faster than
 // a call per sample).
-[[gnu::always_inline]] inline EnvelopeDetector::Result EnvelopeDetector::step(EnvelopeFollowerState& s, float a, float b, const StepConstants& k) noexcept
+[[gnu::always_inline]] inline bool EnvelopeDetector::step(EnvelopeFollowerState& s, float level, const StepConstants& k) noexcept
 {
-    s.detectorLevel = std::min(1.0f, std::max(std::fabs(a), std::fabs(b)));
+    s.detectorLevel = level;
 
     const float follow = s.envelopeLevel < s.detectorLevel ? k.attack : k.release;
     s.envelopeLevel = s.detectorLevel + (s.envelopeLevel - s.detectorLevel) * follow;
@@ -151,13 +159,13 @@ EnvelopeDetector::StepConstants EnvelopeDetector::stepConstants(const EnvRuntime
     if (s.hitDisplay > 0)
         --s.hitDisplay;
 
-    Result result;
+    bool hit = false;
     if (s.transientLevel >= k.hitLevel && s.transientFast > 0.008f && ! lockout && ! s.hitArmed)
     {
         s.hitArmed = true;
         s.hitLockout = k.lockoutSamples;
         s.hitDisplay = k.displaySamples;
-        result.hit = true;
+        hit = true;
     }
     else if (s.transientLevel < 0.55f * k.hitLevel)
     {
@@ -195,35 +203,29 @@ EnvelopeDetector::StepConstants EnvelopeDetector::stepConstants(const EnvRuntime
         s.envelopeLevel = s.transientFast = s.transientSlow = s.transientLevel = s.envelopeOutput = s.heldLevel = 0.0f;
         s.hitArmed = false;
         s.holdCountdown = 0;
-        return {};
+        return false;
     }
-
-    result.output = std::clamp(s.envelopeOutput, 0.0f, 1.0f);
-    return result;
+    return hit;
 }
 
 EnvelopeDetector::Result EnvelopeDetector::process(float a, float b, const EnvRuntimeValues& settings) noexcept
 {
-    return step(*this, a, b, stepConstants(settings));
+    const bool hit = step(*this, detectorLevelOf(a, b), stepConstants(settings));
+    return { std::clamp(envelopeOutput, 0.0f, 1.0f), hit };
 }
 
-EnvelopeDetector::Result EnvelopeDetector::processStretch(const float* a, const float* b, int numSamples,
-                                                          const EnvRuntimeValues& settings) noexcept
+EnvelopeDetector::Result EnvelopeDetector::processStretch(const float* levels, int numSamples, const EnvRuntimeValues& settings) noexcept
 {
     // The settings are worked out once, and the state is stepped in a local
     // copy the compiler can keep in registers (the members could alias the
     // input arrays).
     const auto k = stepConstants(settings);
     EnvelopeFollowerState s = *this;
-    Result result;
+    bool hit = false;
     for (int i = 0; i < numSamples; ++i)
-    {
-        const Result r = step(s, a[i], b[i], k);
-        result.output = r.output;
-        result.hit = result.hit || r.hit;
-    }
+        hit = step(s, levels[i], k) || hit;
     static_cast<EnvelopeFollowerState&>(*this) = s;
-    return result;
+    return { std::clamp(envelopeOutput, 0.0f, 1.0f), hit };
 }
 
 EnvelopeDisplay EnvelopeDetector::display() const noexcept
@@ -347,7 +349,7 @@ EnvelopeDetector::Result AudioEngine::followEnvelopeSample(const SampleFrame& fr
 {
     const auto pair = envelopeSourcePair(static_cast<int>(settings.source), frame, block);
     const float gain = envelopeDetector.sensitivityGain(settings.sensitivity);
-    return envelopeDetector.process(sanitisedSignal(pair[0] * gain), sanitisedSignal(pair[1] * gain), settings);
+    return envelopeDetector.process(pair[0] * gain, pair[1] * gain, settings);
 }
 
 // A resting run computes its controls once, at its first sample; the
@@ -363,8 +365,8 @@ EnvelopeDetector::Result AudioEngine::followEnvelopeSample(const SampleFrame& fr
 // point's level throughout would follow another level wherever the input
 // gain is automated.
 //
-// A stretch of source pairs is gathered first, then stepped through the
-// detector in one loop with the settings worked out once. The input sources
+// A stretch of the pairs' detector levels is gathered first, then stepped
+// through the detector in one loop with the settings worked out once. The input sources
 // but the filtered one take the run's input gain once, not through the frame
 // per sample. Against a full detector call per sample (in-process benchmark,
 // real-time factor, mean of four runs): "default" 185 -> 203, "silence"
@@ -375,7 +377,7 @@ void AudioEngine::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& blo
     using jorv::qnt::RunInput;
     constexpr size_t inputLevel = 9, windowLow = 8, windowHigh = 10; // core value indexes
     RunInput input;
-    std::array<float, RunInput::capacity> a, b;
+    std::array<float, RunInput::capacity> levels;
 
     const auto& settings = frame.envelopeSettings;
     const int source = static_cast<int>(settings.source);
@@ -414,10 +416,9 @@ void AudioEngine::followEnvelopeThroughRun(SampleFrame& frame, BlockContext& blo
                 const float inputGain = levelMoves ? block.inputGain.gainOf(rampAt(inputLevel, position)) : runInputGain;
                 pair = mixEnvelopeSource(source, { input.inL[k] * inputGain, input.inR[k] * inputGain });
             }
-            a[k] = sanitisedSignal(pair[0] * gain);
-            b[k] = sanitisedSignal(pair[1] * gain);
+            levels[k] = detectorLevelOf(pair[0] * gain, pair[1] * gain);
         }
-        const auto result = envelopeDetector.processStretch(a.data(), b.data(), input.length, settings);
+        const auto result = envelopeDetector.processStretch(levels.data(), input.length, settings);
         frame.envelopeOutput = result.output;
         frame.envelopeHitBetween = frame.envelopeHitBetween || result.hit;
     }

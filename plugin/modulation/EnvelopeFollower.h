@@ -72,13 +72,14 @@ public:
     void prepare(double sampleRate) noexcept;
     void reset() noexcept;
 
-    // One sample of the source pair (a, b) after the sensitivity gain.
+    // One sample of the source pair (a, b) after the sensitivity gain; its
+    // level is the larger magnitude up to 1, a non-finite value counting 0.
     Result process(float a, float b, const EnvRuntimeValues& settings) noexcept;
 
-    // process() over numSamples pairs under the same settings, the same
-    // result sample by sample; returns the last sample's output, and whether
-    // a hit fired at any of the samples.
-    Result processStretch(const float* a, const float* b, int numSamples, const EnvRuntimeValues& settings) noexcept;
+    // process() over numSamples pairs given as their levels, the same result
+    // sample by sample; returns the last output (the current one when there
+    // are none), and whether a hit fired at any of the samples.
+    Result processStretch(const float* levels, int numSamples, const EnvRuntimeValues& settings) noexcept;
 
     // envelopeSensitivityGain, worked out again only when the sensitivity moved.
     float sensitivityGain(float sensitivity) noexcept;
@@ -99,7 +100,8 @@ private:
     };
 
     StepConstants stepConstants(const EnvRuntimeValues& settings) noexcept;
-    static Result step(EnvelopeFollowerState& s, float a, float b, const StepConstants& k) noexcept;
+    // One sample: the state moved on; true when a transient hit fired.
+    static bool step(EnvelopeFollowerState& s, float level, const StepConstants& k) noexcept;
     void updateCoefficients(float attack, float release) noexcept;
 
     double rate = 44100.0;

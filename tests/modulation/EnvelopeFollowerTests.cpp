@@ -175,6 +175,29 @@ TEST(EnvelopeDetector, DetectorLevelNeverExceedsOne)
     EXPECT_LE(d.detector.display().envelopeLevel, 1.0f);
 }
 
+// The level of a pair: the larger magnitude up to 1, a non-finite value
+// heard as silence (the detector goes on, nothing is cleared).
+TEST(EnvelopeDetector, DetectorLevelOfAPairHearsNonFiniteValuesAsSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float a, b, level;
+    };
+    for (const auto& c : { Case { -0.75f, 0.5f, 0.75f }, Case { 0.25f, -3.0f, 1.0f }, Case { nan, 0.25f, 0.25f },
+                           Case { -0.5f, inf, 0.5f }, Case { -inf, nan, 0.0f }, Case { 1.0e30f, -0.0f, 1.0f } })
+    {
+        Detector d;
+        d.run(0.5f, 10, settingsWith());
+        const float before = d.detector.envelopeLevel;
+        d.detector.process(c.a, c.b, settingsWith());
+        EXPECT_EQ(d.detector.detectorLevel, c.level) << c.a << ", " << c.b;
+        EXPECT_GT(d.detector.envelopeLevel, 0.0f) << "not cleared: " << c.a << ", " << c.b;
+        EXPECT_EQ(d.detector.envelopeLevel > before, c.level > before) << c.a << ", " << c.b;
+    }
+}
+
 TEST(EnvelopeDetector, OneHitPerTransientWithLockoutAndRearm)
 {
     Detector d;
