@@ -245,11 +245,15 @@ TEST(ControlRate, EnvelopeHearsTheInputAsItsRampsMoveBetweenPoints)
 //   onto the chorus page's depth, both renders apply that on the same sample,
 //   and its output there differs by 1.5e-4 (it ran the block before on
 //   settings other LFOs moved, which hold between points), putting the
-//   modulated depth at 86.43 in one render and 86.44 in the other. The
-//   engines' output of that sample steps by 5e-3 on one side of a depth near
-//   there and not on the other, and the step rings on through the feedback (a
-//   value on the edge of a switch, as the grit's hold above, not an LFO
-//   landing elsewhere). With LFO 2's depth in that block anywhere in 84..87.3
+//   modulated depth at 86.43 in one render and 86.44 in the other. That
+//   step in depth moves one voice's delay target (at 3.559 ms) by 0.13948 ms
+//   at an interval of 1 and by 0.14010 ms at the shipped one, either side of
+//   the voice glide's 0.14 ms jump rule, so only the shipped render ramps
+//   that voice over 4.5 ms: the outputs differ by 9e-3 at that sample and by
+//   up to 4e-2 in the block, ringing on through the feedback (a value on the
+//   edge of a switch, as the grit's hold above, not an LFO landing elsewhere;
+//   the reads stay 0.22 ms behind the write whatever the depth, so no chunk
+//   reads ahead of it). With LFO 2's depth in that block anywhere in 84..87.3
 //   or 88..127 instead of 87.56 that render reaches 49 dB; with the LFOs'
 //   pages held at their first values 82 dB, their destinations 72 dB;
 // - sync, twelve-tap, cross feedback and drift, taming, compensation and
