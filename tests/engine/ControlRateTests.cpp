@@ -219,8 +219,9 @@ TEST(ControlRate, EnvelopeHearsTheInputAsItsRampsMoveBetweenPoints)
 }
 
 // Not met yet, so not run. "automated-all" (every host parameter random every
-// block) reaches 33 to 47 dB in blocks of 17, 128 and 512 at 44.1, 48 and 96
-// kHz (blocks of 1 give the same output bit for bit). Letting one group of
+// block) reaches, in blocks of 17, 128 and 512: 34, 37, 55 dB at 44.1 kHz;
+// 37, 47, 51 dB at 48 kHz; 33, 34, 39 dB at 96 kHz (blocks of 1 give the
+// same output bit for bit). Letting one group of
 // parameters move at a time on top of the core and per-side values (which
 // alone reach 82, 75, 91 and 77 dB at 44.1 kHz in blocks of 17 and 512 and
 // at 96 kHz in blocks of 17 and 512) gives, in the same four places:
