@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace jorv::qnt
@@ -368,13 +369,12 @@ void ChannelEngines::prepare(double rate)
     const float nearestRead = 0.22f * static_cast<float>(rate * 0.001);
     chunkLimit = std::clamp(static_cast<int>(std::ceil(nearestRead - 2.0f - 0.01f)) - 1, 1, maxChunkLength);
 
-    patternPhasesSide = { -1, -1 };
     for (size_t i = 0; i < numTapsPerSide; ++i)
         for (size_t side = 0; side < 2; ++side)
         {
             const float phase = (side == 0 ? leftTapPhases : rightTapPhases)[i];
-            fastmath::fill(patternPhaseSine[side][i], sineOfCycles(phase));
-            fastmath::fill(patternPhaseCosine[side][i], cosineOfCycles(phase));
+            patternPhaseSine[side][i] = sineOfCycles(phase);
+            patternPhaseCosine[side][i] = cosineOfCycles(phase);
         }
 
     const int ramp = TapGlide::rampLengthFor(rate);
@@ -433,7 +433,8 @@ void ChannelEngines::clearFeedbackPath() noexcept
         section.clear();
 }
 
-void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept
+void ChannelEngines::setPoint(PointValues& point, int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps,
+                              bool rightSide) noexcept
 {
     const int ch = channel > 0 ? 1 : 0;
     const int side = rightSide ? 1 : 0;
@@ -442,14 +443,12 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
     const float sr = static_cast<float>(sampleRate);
 
     const auto c = static_cast<size_t>(ch);
-    auto& t = tables;
-    const auto set = [](Float8& entry, float value) __attribute__((always_inline)) { fastmath::fill(entry, value); };
+    auto& t = point.tables;
+    Run& sw = point.runs[c];
+    sw.side = side;
 
-    runs[c].side = side;
-    Switches& sw = runs[c];
-
-    set(t.delayMs[c], values.delayMs);
-    set(t.depthMs[c], values.depthMs);
+    t.delayMs[c] = values.delayMs;
+    t.depthMs[c] = values.depthMs;
 
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
@@ -458,62 +457,49 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
         feedbackLowpass[c].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
     if (std::isfinite(values.feedbackHighpassHz))
         feedbackHighpass[c].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
-    const float crossFeed = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
-    const float kappa = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
-    const float inputDrive = std::max(1.02f + 1.55f * f, 0.01f);
-    const auto write = [&](WriteLane& w) __attribute__((always_inline)) {
-        w.crossFeed[ch] = crossFeed;
-        w.feedbackGain[ch] = values.feedbackGain;
-        w.kappa[ch] = kappa;
-        w.inputDrive[ch] = inputDrive;
-        w.inputGain[ch] = values.inputGain;
-        w.lowpass[ch] = feedbackLowpass[c].coefficient;
-        w.highpass[ch] = feedbackHighpass[c].coefficient;
-    };
-    for (auto& w : writeLanes)
-        write(w);
+    auto& w = point.write;
+    w.crossFeed[ch] = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
+    w.feedbackGain[ch] = values.feedbackGain;
+    w.kappa[ch] = constants.sign * 0.025f * f * (1.0f + 1.1f * values.crossWild);
+    w.inputDrive[ch] = std::max(1.02f + 1.55f * f, 0.01f);
+    w.inputGain[ch] = values.inputGain;
+    w.lowpass[ch] = feedbackLowpass[c].coefficient;
+    w.highpass[ch] = feedbackHighpass[c].coefficient;
 
     // Voices: three classic ones, and three dense ones that the twelve-tap switch fades in.
-    set(t.wobbleAmount[c], 0.11f * values.speedAmount);
+    t.wobbleAmount[c] = 0.11f * values.speedAmount;
     const float dense = values.denseBlend;
     const float classic = 1.0f - 0.08f * dense;
     const std::array<float, numTapsPerSide> weight { classic, classic, classic, dense, dense, dense };
     sw.driftOn = values.driftAmount > 0.0001f;
-    set(t.driftWeight[c], sw.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f);
+    t.driftWeight[c] = sw.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f;
 
     // The entries of the side, the blend and the rate alone.
     const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
-    set(t.samplesPerMs[c], values.samplesPerMs);
-    set(t.wobbleOffset[c], constants.wobble);
-    set(t.sideDrift[c], constants.drift);
-    set(t.sideJitter[c], constants.jitter);
-    set(t.denseDivisor[c], 1.0f + 0.25f * dense);
+    t.samplesPerMs[c] = values.samplesPerMs;
+    t.wobbleOffset[c] = constants.wobble;
+    t.sideDrift[c] = constants.drift;
+    t.sideJitter[c] = constants.jitter;
+    t.denseDivisor[c] = 1.0f + 0.25f * dense;
     for (size_t i = 0; i < numTapsPerSide; ++i)
-        set(t.patternGain[i][c], tapGains[i] * polarities[i] * weight[i]);
+    {
+        t.patternGain[i][c] = tapGains[i] * polarities[i] * weight[i];
+        t.patternBase[i][c] = 1.0f * tapRatios[i] * values.delayMs;
+        t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
+        t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
+    }
 
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
-    set(t.customBlend[c], u);
+    t.customBlend[c] = u;
     sw.customOn = u > 0.0001f;
     sw.patternOn = u < 0.9999f;
 
     // The classic voices share one weight, the dense ones the other.
     const int groups = sw.patternOn ? (classic > voiceWeightFloor ? 1 : 0) | (dense > voiceWeightFloor ? 2 : 0) : 0;
     sw.patternVoices = patternVoiceLists[static_cast<size_t>(groups)];
-    for (size_t i = 0; i < numTapsPerSide; ++i)
-        set(t.patternBase[i][c], 1.0f * tapRatios[i] * values.delayMs);
 
-    // The voices' phases are the side's (every lane of them, once written).
-    if (patternPhasesSide[c] != side)
-    {
-        for (size_t i = 0; i < numTapsPerSide; ++i)
-        {
-            t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
-            t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
-        }
-        patternPhasesSide[c] = side;
-    }
-
-    // The custom tap map's voices of this side (taps 6 side + 0..5).
+    // The custom tap map's voices of this side (taps 6 side + 0..5); its
+    // entries are left as they are while it does not play (nothing reads them).
     sw.customVoices.clear();
     sw.jitterOn = false;
     sw.customShape = {};
@@ -530,40 +516,50 @@ void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, c
             const auto& tap = sideTaps[i];
             const float p = tap.phase;
             const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
-            set(t.customPhase[i][c], phase);
-            set(t.customSine[i][c], sineOfCycles(phase));
-            set(t.customCosine[i][c], cosineOfCycles(phase));
-            set(t.customPosition[i][c], (tap.position - 1.0f) * spreadFactor + skewShift);
+            t.customPhase[i][c] = phase;
+            t.customSine[i][c] = sineOfCycles(phase);
+            t.customCosine[i][c] = cosineOfCycles(phase);
+            t.customPosition[i][c] = (tap.position - 1.0f) * spreadFactor + skewShift;
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);
-            set(t.customGain[i][c], tap.level * polarity * weight[i]);
+            t.customGain[i][c] = tap.level * polarity * weight[i];
             sw.customShape[i] = std::clamp(tap.movementShape, 0, 2);
             if (weight[i] > voiceWeightFloor && ! tap.muted)
                 sw.customVoices.add(static_cast<int>(i));
         }
         sw.jitterOn = taps.jitter > 0.0001f;
     }
-    set(t.jitterAmount[c], sw.jitterOn ? 0.035f * taps.jitter : 0.0f);
+    t.jitterAmount[c] = sw.jitterOn ? 0.035f * taps.jitter : 0.0f;
 
     // Output of the engine.
-    set(t.feedbackBoost[c], 1.0f + 0.55f * f);
-    set(t.feedbackLift[c], std::max(1.0f + 0.8f * f, 0.01f));
+    t.feedbackBoost[c] = 1.0f + 0.55f * f;
+    t.feedbackLift[c] = std::max(1.0f + 0.8f * f, 0.01f);
     sw.tameOn = values.tameDrive > 0.0001f;
-    set(t.tameScale[c], (0.34f + 0.48f * f) * values.tameDrive);
-
-    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
-    customListsMatch = runs[0].customVoices == runs[1].customVoices;
+    t.tameScale[c] = (0.34f + 0.48f * f) * values.tameDrive;
 }
 
-void ChannelEngines::takePoint(PointValues& point) const noexcept
+void ChannelEngines::beginRun(const PointValues& point) noexcept
 {
-    const auto* entries = reinterpret_cast<const Float8*>(&tables);
+    const auto* values = reinterpret_cast<const float*>(&point.tables);
+    auto* entries = reinterpret_cast<Float8*>(&tables);
     for (size_t i = 0; i < tableEntries; ++i)
-        point.tables[i] = entries[i][0];
-    static_assert(sizeof(WriteLane) == sizeof(point.write), "a write lane is seven four-lane values");
-    std::memcpy(point.write.data(), &writeLanes[0], sizeof(point.write));
-    for (size_t c = 0; c < 2; ++c)
-        point.switches[c] = runs[c];
+        fastmath::fill(entries[i], values[i]);
+    held = point.tables;
+    writeLanes.fill(point.write);
+    setRuns(point.runs);
+}
+
+void ChannelEngines::beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept
+{
+    setPoint(runPoint, channel, values, taps, rightSide);
+    beginRun(runPoint);
+}
+
+void ChannelEngines::setRuns(const std::array<Run, 2>& switches) noexcept
+{
+    runs = switches;
+    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
+    customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }
 
 namespace
@@ -571,6 +567,8 @@ namespace
 // The voices of either list, in order.
 VoiceList unionOf(const VoiceList& a, const VoiceList& b) noexcept
 {
+    if (a == b)
+        return a;
     unsigned voices = 0;
     for (int i = 0; i < a.count; ++i)
         voices |= 1u << a.voices[static_cast<size_t>(i)];
@@ -588,9 +586,9 @@ VoiceList unionOf(const VoiceList& a, const VoiceList& b) noexcept
 // either end: each such term's amount goes to (about) zero where its switch
 // turns off, so it fades in or out with the values instead of jumping at a
 // point.
-ChannelEngines::Switches ChannelEngines::segmentSwitches(const Switches& a, const Switches& b) noexcept
+ChannelEngines::Run ChannelEngines::segmentSwitches(const Run& a, const Run& b) noexcept
 {
-    Switches s = a;
+    Run s = a;
     s.driftOn = a.driftOn || b.driftOn;
     s.customOn = a.customOn || b.customOn;
     s.patternOn = a.patternOn || b.patternOn;
@@ -603,61 +601,77 @@ ChannelEngines::Switches ChannelEngines::segmentSwitches(const Switches& a, cons
 
 void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) noexcept
 {
-    constexpr size_t custom = offsetof(VoiceTables, customPosition) / sizeof(Float8);
-    constexpr size_t phases = offsetof(VoiceTables, customPhase) / sizeof(Float8);
-    constexpr size_t phasesEnd = phases + numTapsPerSide * 2;
-    static_assert(offsetof(VoiceTables, customPhase) == offsetof(VoiceTables, customPosition) + 4 * sizeof(PerVoice<Float8>),
+    constexpr size_t custom = offsetof(PointTables, customPosition) / sizeof(float);
+    constexpr size_t phases = offsetof(PointTables, customPhase) / sizeof(float);
+    constexpr size_t customEnd = phases + numTapsPerSide * 2;
+    static_assert(offsetof(PointTables, customPhase) == offsetof(PointTables, customPosition) + 4 * sizeof(PerVoice<float>),
                   "the custom tap map's entries lie together, the phases last");
     static_assert(tableEntries <= 256, "an entry's index fits a byte");
-    // Where the custom map plays at one end only, its entries at the other
-    // end were not written: they take the playing end's.
-    const std::array<bool, 2> customAtOneEnd { a.switches[0].customOn != b.switches[0].customOn,
-                                               a.switches[1].customOn != b.switches[1].customOn };
-    for (size_t i = 0; i < tableEntries; ++i)
-    {
-        segment.from[i] = a.tables[i];
-        segment.step[i] = b.tables[i] - a.tables[i];
-    }
-    for (size_t c = 0; c < 2; ++c)
-        if (customAtOneEnd[c])
-            for (size_t i = custom + c; i < phasesEnd; i += 2)
-            {
-                segment.from[i] = a.switches[c].customOn ? a.tables[i] : b.tables[i];
-                segment.step[i] = 0.0f;
-            }
-    // A phase takes the short way round; the voices wrap it.
-    for (size_t i = phases; i < phasesEnd; ++i)
-        if (segment.step[i] != 0.0f)
-            segment.step[i] -= std::nearbyint(segment.step[i]);
+    static_assert(tableEntries % 4 == 0 && custom % 4 == 0 && phases % 4 == 0, "four entries at a time, the engines alternating");
+    const auto* x = reinterpret_cast<const float*>(&a.tables);
+    const auto* y = reinterpret_cast<const float*>(&b.tables);
+    auto* holds = reinterpret_cast<float*>(&held);
+    auto* entries = reinterpret_cast<Float8*>(&tables);
 
-    // The entries that stand still hold their value already, b's (and a
-    // custom entry of the end where the map is off was never written).
-    // (Four entries at a time: most of them stand still.)
-    static_assert(tableEntries % 4 == 0);
+    // An engine's custom map entries move from a to b where the map plays at
+    // both ends; where it plays at one end they stand at that end's values
+    // (the other end's were not set), and where at neither nothing reads them.
+    const auto customOnAt = [](const PointValues& p) {
+        const int on0 = p.runs[0].customOn ? -1 : 0, on1 = p.runs[1].customOn ? -1 : 0;
+        return Int4 { on0, on1, on0, on1 };
+    };
+    const Int4 everywhere { -1, -1, -1, -1 }, customFromA = customOnAt(a), customToB = customOnAt(b);
+    const Float4 lanesDiffer = fastmath::broadcast(std::numeric_limits<float>::quiet_NaN());
+
+    // Four entries at a time: most of them hold the value both ends give them.
     size_t count = 0;
     for (size_t group = 0; group < tableEntries; group += 4)
     {
-        const Float4 step = fastmath::load<Float4>(segment.step.data() + group);
-        const Float4 from = fastmath::load<Float4>(segment.from.data() + group);
-        int bits = fastmath::laneBits((step != 0.0f) | (from != fastmath::load<Float4>(b.tables.data() + group)));
-        if (customAtOneEnd[0] || customAtOneEnd[1])
-            for (size_t lane = 0; lane < 4; ++lane)
-            {
-                const size_t i = group + lane;
-                if (i >= custom && i < phasesEnd && customAtOneEnd[(i - custom) % 2])
-                    bits |= 1 << lane;
-            }
-        for (; bits != 0; bits &= bits - 1)
+        const Float4 ax = fastmath::load<Float4>(x + group), by = fastmath::load<Float4>(y + group);
+        const Float4 holding = fastmath::load<Float4>(holds + group);
+        const auto bits = [](Float4 v) { return __builtin_bit_cast(Int4, v); };
+        if (fastmath::allLanes((bits(ax) == bits(by)) & (bits(holding) == bits(by)) & (by == by)))
+            continue;
+        const bool inCustom = group >= custom && group < customEnd;
+        const Int4 fromA = inCustom ? customFromA : everywhere, toB = inCustom ? customToB : everywhere;
+        const Float4 start = fastmath::select(fromA, ax, by), end = fastmath::select(toB, by, ax);
+        Float4 step = end - start;
+        // A phase takes the short way round; the voices wrap it.
+        if (group >= phases && group < customEnd)
+            for (int lane = 0; lane < 4; ++lane)
+                if (step[lane] != 0.0f)
+                    step[lane] -= std::nearbyint(step[lane]);
+        std::memcpy(segment.from.data() + group, &start, sizeof start);
+        std::memcpy(segment.step.data() + group, &step, sizeof step);
+
+        const Int4 unread = ~(fromA | toB);
+        const Int4 moving = ((step != 0.0f) | (start != end)) & ~unread;
+        const Int4 stale = ~(moving | unread) & (bits(holding) != bits(end));
+        for (int bits = fastmath::laneBits(stale); bits != 0; bits &= bits - 1)
+        {
+            const int lane = __builtin_ctz(static_cast<unsigned>(bits));
+            fastmath::fill(entries[group + static_cast<size_t>(lane)], end[lane]);
+        }
+        // A moving entry's lanes will differ: it holds NaN, which no value
+        // that stands still equals (a NaN moves, as it differs from itself).
+        const Float4 holds4 = fastmath::select(unread, holding, fastmath::select(moving, lanesDiffer, end));
+        std::memcpy(holds + group, &holds4, sizeof holds4);
+        for (int bits = fastmath::laneBits(moving); bits != 0; bits &= bits - 1)
             segment.moving[count++] = static_cast<std::uint8_t>(group + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(bits))));
     }
     segment.movingCount = count;
-    for (size_t m = 0; m < segment.writeFrom.size(); ++m)
+
+    static_assert(sizeof(WriteLane) == sizeof(segment.writeFrom), "a write lane is seven four-lane values");
+    std::array<Float4, 7> writeA, writeB;
+    std::memcpy(writeA.data(), &a.write, sizeof writeA);
+    std::memcpy(writeB.data(), &b.write, sizeof writeB);
+    for (size_t m = 0; m < writeA.size(); ++m)
     {
-        segment.writeFrom[m] = a.write[m];
-        segment.writeStep[m] = b.write[m] - a.write[m];
+        segment.writeFrom[m] = writeA[m];
+        segment.writeStep[m] = writeB[m] - writeA[m];
     }
     for (size_t c = 0; c < 2; ++c)
-        segment.switches[c] = segmentSwitches(a.switches[c], b.switches[c]);
+        segment.runs[c] = segmentSwitches(a.runs[c], b.runs[c]);
 }
 
 void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int length) noexcept
@@ -667,10 +681,9 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int 
     const auto n = static_cast<size_t>(std::clamp(length, 1, maxChunkLength));
     if (n == 1 && t[0] == 0.0f)
     {
-        for (size_t i = 0; i < tableEntries; ++i)
-            fastmath::fill(entries[i], a.tables[i]);
-        for (size_t c = 0; c < 2; ++c)
-            static_cast<Switches&>(runs[c]) = a.switches[c];
+        for (size_t m = 0; m < segment.movingCount; ++m)
+            fastmath::fill(entries[segment.moving[m]], segment.from[segment.moving[m]]);
+        setRuns(a.runs);
     }
     else
     {
@@ -681,8 +694,7 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int 
             const Float4 start = fastmath::broadcast(segment.from[i]), by = fastmath::broadcast(segment.step[i]);
             fastmath::setHalves(entries[i], start + by * low, start + by * high);
         }
-        for (size_t c = 0; c < 2; ++c)
-            static_cast<Switches&>(runs[c]) = segment.switches[c];
+        setRuns(segment.runs);
     }
     for (size_t k = 0; k < n; ++k)
     {
@@ -691,17 +703,19 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int 
             lane[m] = segment.writeFrom[m] + segment.writeStep[m] * t[static_cast<int>(k)];
         std::memcpy(&writeLanes[k], lane.data(), sizeof(lane));
     }
-    patternListsMatch = runs[0].patternVoices == runs[1].patternVoices;
-    customListsMatch = runs[0].customVoices == runs[1].customVoices;
 }
 
 void ChannelEngines::setLaneDelays(int channel, const Float8& delayMs) noexcept
 {
     const auto c = static_cast<size_t>(channel > 0 ? 1 : 0);
     tables.delayMs[c] = delayMs;
+    held.delayMs[c] = std::numeric_limits<float>::quiet_NaN();
     const Float4 low = fastmath::halfOf(delayMs, 0), high = fastmath::halfOf(delayMs, 1);
     for (size_t i = 0; i < numTapsPerSide; ++i)
+    {
         fastmath::setHalves(tables.patternBase[i][c], 1.0f * tapRatios[i] * low, 1.0f * tapRatios[i] * high);
+        held.patternBase[i][c] = std::numeric_limits<float>::quiet_NaN();
+    }
 }
 
 void ChannelEngines::writeSamplesBaseline(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept

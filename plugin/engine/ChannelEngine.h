@@ -288,25 +288,30 @@ struct ChannelEngines
     void clearFeedbackPath() noexcept;
     void clearGlides() noexcept;
 
-    // Sets up one engine for a run of samples with these values and this tap
-    // map (channel picks the engine's state, any value > 0 the right engine;
-    // rightSide the side's constants, tables and custom taps). The phases in
-    // values are ignored: each sample brings its own. Every lane gets the
-    // same values; with the run's switches (voice lists, drift, jitter,
-    // taming, custom shapes) they make a control point's values (takePoint).
-    void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept;
-
-    // One control point's engine values: lane 0 of every table entry and of
-    // the feedback path's values, with the switches they were set under.
+    // One control point's engine values: each table entry's value (one per
+    // entry, where a run's tables hold it in every lane), the feedback path's
+    // and the delay write's values, and the switches they were set under.
     struct PointValues;
 
-    // What beginRun set in lane 0 of both engines, as one point's values.
-    void takePoint(PointValues& point) const noexcept;
+    // Sets one engine's share of a point from these values and this tap map
+    // (channel picks the engine's share, any value > 0 the right engine's;
+    // rightSide the side's constants, tables and custom taps); the feedback
+    // filters take their cutoffs here. The phases in values are ignored: each
+    // sample brings its own.
+    void setPoint(PointValues& point, int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept;
+
+    // Sets up both engines for a run of samples under a point's values:
+    // every lane of every table entry gets them.
+    void beginRun(const PointValues& point) noexcept;
+
+    // The same for one engine's values (setPoint, then beginRun), the other
+    // engine keeping the values it was set up with last.
+    void beginRun(int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept;
 
     // The samples between two points, a segment: each table entry's start
     // and step from a to b (a custom tap's phase the short way round), once
-    // for the segment, and which entries move at all. b's set-up must be the
-    // last beginRun, so the entries that stand still hold their value already.
+    // for the segment, and which entries move at all; an entry that stands
+    // still gets its value in every lane here, unless it holds it already.
     void beginSegment(const PointValues& a, const PointValues& b) noexcept;
 
     // The first `length` lanes of a chunk of the segment begun last (a its
@@ -314,7 +319,7 @@ struct ChannelEngines
     // a to b, under the switches on at either end; a chunk of the first
     // point's own sample alone is that point, as it is. Worked out at the
     // points and moved linearly here, the tables cost a few vector steps a
-    // chunk instead of beginRun's set-up at every sample.
+    // chunk instead of a set-up at every sample.
     void setSegmentLanes(const PointValues& a, const fastmath::Float8& t, int length) noexcept;
 
     // One engine's delay times (ms), lane k sample k's, for a delay that
@@ -360,10 +365,11 @@ struct ChannelEngines
     int getChunkLimit() const noexcept { return chunkLimit; }
 
 private:
-    // The switches one engine's samples share within a chunk: which voices
-    // play, and which terms their values need.
-    struct Switches
+    // What one engine's samples share within a chunk: its side, which voices
+    // play, and which terms their values need (the switches).
+    struct Run
     {
+        int side = 0;
         bool driftOn = false;
         bool customOn = false, patternOn = true;
         bool jitterOn = false;
@@ -372,14 +378,8 @@ private:
         std::array<int, numTapsPerSide> customShape {}; // 0 sine, 1 triangle, 2 rounded square
     };
 
-    static Switches segmentSwitches(const Switches& a, const Switches& b) noexcept;
-
-    // What one engine's samples share: its side, and the switches of the
-    // chunk (those of lane 0).
-    struct Run : Switches
-    {
-        int side = 0;
-    };
+    // The switches of a segment between two points' runs.
+    static Run segmentSwitches(const Run& a, const Run& b) noexcept;
 
     // The feedback path's and delay write's values of one sample of a chunk,
     // both engines as lanes 0 and 1.
@@ -395,32 +395,35 @@ private:
 
     // Values of both engines laid out for the voices: per voice, the two
     // engines' entries side by side, so that a voice of both engines reads as
-    // one vector. Lane k of an entry holds sample k's value (the same in every
-    // lane while controls hold still). Every member is such an entry, so a
-    // point's values are lane 0 of all of them (takePoint).
+    // one vector. Lane k of an entry (T Float8) holds sample k's value (the
+    // same in every lane while controls hold still); a point holds one value
+    // per entry (T float).
     template <typename T>
     using PerVoice = std::array<std::array<T, 2>, numTapsPerSide>;
     using PerEngine = std::array<fastmath::Float8, 2>;
 
-    struct alignas(64) VoiceTables
+    template <typename T>
+    struct VoiceTablesOf
     {
         // The built-in pattern: ratio x delay (the targets' delay part without
         // drift), gain x polarity x weight, and sin and cos of the voice's
         // phase. A voice's shape is its phase's sine turned by the engine's
         // phase (sin(a + b) expanded), so every voice of a sample shares one
         // sine and one cosine.
-        PerVoice<fastmath::Float8> patternBase {}, patternGain {}, patternSine {}, patternCosine {};
+        PerVoice<T> patternBase {}, patternGain {}, patternSine {}, patternCosine {};
 
         // The custom tap map.
-        PerVoice<fastmath::Float8> customPosition {}, customGain {}, customSine {}, customCosine {}, customPhase {};
+        PerVoice<T> customPosition {}, customGain {}, customSine {}, customCosine {}, customPhase {};
 
         // Per engine.
-        PerEngine delayMs {}, depthMs {}, samplesPerMs {};
-        PerEngine wobbleAmount {}, wobbleOffset {};
-        PerEngine driftWeight {}, sideDrift {};     // weight 0 where drift is off
-        PerEngine jitterAmount {}, sideJitter {};   // amount 0 where jitter is off
-        PerEngine customBlend {}, denseDivisor {}, feedbackBoost {}, feedbackLift {}, tameScale {};
+        std::array<T, 2> delayMs {}, depthMs {}, samplesPerMs {};
+        std::array<T, 2> wobbleAmount {}, wobbleOffset {};
+        std::array<T, 2> driftWeight {}, sideDrift {};     // weight 0 where drift is off
+        std::array<T, 2> jitterAmount {}, sideJitter {};   // amount 0 where jitter is off
+        std::array<T, 2> customBlend {}, denseDivisor {}, feedbackBoost {}, feedbackLift {}, tameScale {};
     };
+    using VoiceTables = VoiceTablesOf<fastmath::Float8>;
+    using PointTables = VoiceTablesOf<float>;
 
     // Whether both engines play the same voices, in the same order (as set by beginRun).
     bool patternListsMatch = true, customListsMatch = true;
@@ -497,16 +500,20 @@ private:
     [[gnu::always_inline]] inline void runVoicesBody(VoiceChunk& voices) noexcept;
 
     std::array<Run, 2> runs {};
-    VoiceTables tables {};
+    alignas(64) VoiceTables tables {};
     std::array<WriteLane, maxChunkLength> writeLanes {};
 
+    // The runs' switches, and whether both engines play the same voices.
+    void setRuns(const std::array<Run, 2>& switches) noexcept;
+
 public:
-    static constexpr size_t tableEntries = sizeof(VoiceTables) / sizeof(fastmath::Float8);
+    static constexpr size_t tableEntries = sizeof(PointTables) / sizeof(float);
+    static_assert(sizeof(VoiceTables) == tableEntries * sizeof(fastmath::Float8), "a point holds one value per table entry");
     struct PointValues
     {
-        std::array<float, tableEntries> tables {};
-        std::array<fastmath::Float4, 7> write {}; // WriteLane's members, in order
-        std::array<Switches, 2> switches {};
+        PointTables tables {};
+        WriteLane write {}; // both engines as lanes 0 and 1
+        std::array<Run, 2> runs {};
     };
 
 private:
@@ -522,16 +529,19 @@ private:
         std::array<std::uint8_t, tableEntries> moving {};
         size_t movingCount = 0;
         std::array<fastmath::Float4, 7> writeFrom {}, writeStep {};
-        std::array<Switches, 2> switches {};
+        std::array<Run, 2> runs {};
     };
     Segment segment {};
 
-    // sin and cos of each built-in voice's phase, per side.
-    std::array<std::array<fastmath::Float8, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
+    // The value every lane of each table entry holds, NaN where its lanes
+    // differ (an entry moved lane by lane): an entry that stands still in a
+    // segment is filled only where it holds another value.
+    PointTables held {};
 
-    // Per engine, the side whose voice phases fill every lane of the pattern's
-    // sine and cosine entries (-1: not yet).
-    std::array<int, 2> patternPhasesSide { -1, -1 };
+    // sin and cos of each built-in voice's phase, per side.
+    std::array<std::array<float, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
+
+    PointValues runPoint {}; // the point of the last one-engine beginRun
     double sampleRate = 44100.0;
     int chunkLimit = 1;
 };

@@ -46,7 +46,7 @@ void AudioEngine::beginChannelEngineBlock(const BlockContext& block) noexcept
 // will read them.
 void AudioEngine::takeControlPoint(ControlPoint& point, const SampleFrame& frame, BlockContext& block) noexcept
 {
-    ChorusSampleInputs& in = point.in;
+    ChorusSampleInputs in;
     in.inputGain = block.inputGain.gainOf(frame.coreModulated[coreInputLevel]);
     point.inputLowHz = block.inputEdges.lowpassHzOf(frame.coreModulated[coreWindowLow], engine.sampleRate);
     point.inputHighHz = block.inputEdges.highpassHzOf(frame.coreModulated[coreWindowHigh], engine.sampleRate);
@@ -70,17 +70,14 @@ void AudioEngine::takeControlPoint(ControlPoint& point, const SampleFrame& frame
     in.monoMode = frame.monoMode;
     in.outputGrit = frame.outputGrit;
     in.dryGate = frame.dryGate;
-    point.tapMap = frame.workingTapMapTaken ? frame.workingTapMap : block.tapSnapshot;
-    point.channel = chorus.deriveChannelValues(in);
+    in.tapMap = frame.workingTapMapTaken ? &frame.workingTapMap : &block.tapSnapshot;
     point.inputCoefficients = engine.inputFilters[0].coefficientsOf(point.inputLowHz, point.inputHighHz);
 
     // The chorus's set-up at the point, its glides advanced by the samples
     // the control stages advanced (a run of the resting path takes its point
     // with one sample).
     chorus.setGlideSamples(engine.controlStep.samples);
-    ChorusSampleInputs at = in;
-    at.tapMap = &point.tapMap;
-    chorus.takePoint(point.derived, at, point.channel);
+    chorus.takePoint(point.derived, in);
 }
 
 void AudioEngine::setSegmentLanes(const ControlPoint& a, const ControlPoint& b, const fastmath::Float8& t, int length,
@@ -106,7 +103,5 @@ void AudioEngine::applyControls(const ControlPoint& point, const BlockContext& b
     engine.inputFilters[0].setParameters(point.inputLowHz, point.inputHighHz);
     if (block.stereoInput)
         engine.inputFilters[1].setParameters(point.inputLowHz, point.inputHighHz);
-    ChorusSampleInputs in = point.in;
-    in.tapMap = &point.tapMap;
-    chorus.beginRun(in, in.dryGate, &point.channel);
+    chorus.beginRun(point.derived);
 }

@@ -236,19 +236,31 @@ float ChorusEngine::syncedDelayMsOf(float delay) const noexcept
     return mapping::syncedDelayTimeMs(delay, block.bpm);
 }
 
-std::array<ChannelProcessValues, 2> ChorusEngine::deriveChannelValues(const ChorusSampleInputs& in) noexcept
+void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate) noexcept
 {
-    const auto& right = in.sides[1];
-    return valueBuilder.makeBoth(channelControlInputs(in, 0.0f), fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
+    PointValues point;
+    takePoint(point, in);
+    point.output.gate = dryGate;
+    beginRun(point);
 }
 
-void ChorusEngine::beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
+void ChorusEngine::beginRun(const PointValues& point) noexcept
 {
-    setUpRun(in, dryGate, derived);
-    output.setControls(run.output[0]);
+    engines.beginRun(point.engines);
+    run.inputGain = point.inputGain;
+    run.mix = point.mix;
+    run.feedbackFraction = point.feedbackFraction;
+    run.feedbackOff = point.feedbackOff;
+    run.duckOn = point.duckOn;
+    fastmath::fill(run.inputGains, point.inputGain);
+    fastmath::fill(run.duckScales, point.duckScale);
+    run.phaseIncrement.fill(point.phaseIncrement);
+    run.placement.fill(point.placement);
+    run.output.fill(point.output);
+    output.setControls(point.output);
 }
 
-void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept
+void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) noexcept
 {
     // The custom tap map glides towards the sample's map, the blend towards on/off.
     const CustomTapSnapshot& target = in.tapMap != nullptr ? *in.tapMap : defaultMap;
@@ -262,40 +274,30 @@ void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const s
     const float tame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
     const float superTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
     const bool duckOn = feedbackFraction > 0.43f && (tame > 0.0f || superTame > 0.0f);
-    const float duckScale = duckOn ? feedbackDuckScale(feedbackDuckOnsetPower(feedbackFraction), tame, superTame) : 0.0f;
     const bool isOff = feedbackFraction <= feedbackOff;
 
-    // The run's switches and the values the flush rules read.
-    run.inputGain = in.inputGain;
-    run.mix = in.mix;
-    run.feedbackFraction = feedbackFraction;
-    run.feedbackOff = isOff;
-    run.duckOn = duckOn;
-    fastmath::fill(run.inputGains, in.inputGain);
-    fastmath::fill(run.duckScales, duckScale);
+    // The switches and the values the flush rules read.
+    point.inputGain = in.inputGain;
+    point.duckScale = duckOn ? feedbackDuckScale(feedbackDuckOnsetPower(feedbackFraction), tame, superTame) : 0.0f;
+    point.mix = in.mix;
+    point.feedbackFraction = feedbackFraction;
+    point.feedbackOff = isOff;
+    point.duckOn = duckOn;
 
-    // Both sides' values before either engine runs: those given (worked out at
-    // control points, with this sample's blend), or built here.
-    std::array<ChannelProcessValues, 2> values;
-    if (derived != nullptr)
+    const auto& right = in.sides[1];
+    const auto values = valueBuilder.makeBoth(channelControlInputs(in, blend), fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
+    for (size_t side = 0; side < 2; ++side)
     {
-        values = *derived;
-        for (auto& v : values)
-            v.customBlend = blend;
+        const int s = static_cast<int>(side);
+        engines.setPoint(point.engines, s, values[side], taps, s == 1);
+        point.phaseIncrement[side] = values[side].tapMotionIncrement;
+        point.speed[side] = in.sides[side].speed;
+        point.delay[side] = in.sides[side].delay;
     }
-    else
-        values = valueBuilder.makeBoth(channelControlInputs(in, blend), fastmath::Float4 { in.sides[1].delay, in.sides[1].depth, in.sides[1].speed, in.sides[1].feedback });
-    std::array<float, 2> increments {};
-    for (int side = 0; side < 2; ++side)
-    {
-        const auto& v = values[static_cast<size_t>(side)];
-        engines.beginRun(side, v, taps, side == 1);
-        increments[static_cast<size_t>(side)] = v.tapMotionIncrement;
-    }
-    const WetPlacement placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
+    point.placement = wetPlacement(in.monoMode, in.sides[0].lane, in.sides[1].lane);
 
-    // What the output stage will need of the run's samples.
-    OutputControls o;
+    // What the output stage will need of the point's samples.
+    OutputControls& o = point.output;
     o.mixN = fractionOfPlain(in.mix);
     o.depthN = std::max(fractionOfPlain(in.sides[0].depth), fractionOfPlain(in.sides[1].depth));
     o.feedbackN = feedbackFraction;
@@ -305,13 +307,9 @@ void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const s
     o.comp = clampFinite(in.gainCompensation, 0.0f, 1.0f, 0.0f);
     o.grit = in.outputGrit;
     o.outputGainValue = in.outputGain;
-    o.gate = dryGate;
+    o.gate = in.dryGate;
     o.slewGuard = block.slewGuard;
     o.feedbackOff = isOff;
-
-    run.phaseIncrement.fill(increments);
-    run.placement.fill(placement);
-    run.output.fill(o);
 }
 
 void ChorusEngine::setGlideSamples(int samples) noexcept
@@ -322,26 +320,6 @@ void ChorusEngine::setGlideSamples(int samples) noexcept
     glideSamples = samples;
     glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
     glideStepsBetween = TapMapGlide::Steps::of(glideCoefficient, samples - 1);
-}
-
-void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in, const std::array<ChannelProcessValues, 2>& derived) noexcept
-{
-    setUpRun(in, in.dryGate, &derived);
-    engines.takePoint(point.engines);
-    point.inputGain = run.inputGain;
-    point.duckScale = run.duckScales[0];
-    point.mix = run.mix;
-    point.feedbackFraction = run.feedbackFraction;
-    point.feedbackOff = run.feedbackOff;
-    point.duckOn = run.duckOn;
-    point.phaseIncrement = run.phaseIncrement[0];
-    point.placement = run.placement[0];
-    point.output = run.output[0];
-    for (size_t side = 0; side < 2; ++side)
-    {
-        point.speed[side] = in.sides[side].speed;
-        point.delay[side] = in.sides[side].delay;
-    }
 }
 
 void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noexcept
@@ -369,14 +347,10 @@ void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noex
     // So does the delay time (a curve of "delay", read by every voice). A
     // synced delay takes its tempo division at every sample instead.
     for (size_t side = 0; side < 2; ++side)
-    {
-        const bool bends = ! block.syncOn && a.delay[side] != b.delay[side];
-        segmentDelayFrom[side] = bends ? mapping::delayTimeMs(a.delay[side]) : 0.0f;
-        segmentDelayTo[side] = bends ? mapping::delayTimeMs(b.delay[side]) : 0.0f;
-        segmentDelayBend[side] = bends ? 4.0f * (mapping::delayTimeMs(a.delay[side] + (b.delay[side] - a.delay[side]) * 0.5f)
-                                                 - 0.5f * (segmentDelayFrom[side] + segmentDelayTo[side]))
-                                       : 0.0f;
-    }
+        segmentDelayBend[side] = ! block.syncOn && a.delay[side] != b.delay[side]
+                                   ? 4.0f * (mapping::delayTimeMs(a.delay[side] + (b.delay[side] - a.delay[side]) * 0.5f)
+                                             - 0.5f * (a.engines.tables.delayMs[side] + b.engines.tables.delayMs[side]))
+                                   : 0.0f;
 }
 
 void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept
@@ -432,7 +406,7 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
             engines.setLaneDelays(static_cast<int>(side), delays);
         }
         else if (segmentDelayBend[side] != 0.0f)
-            engines.setLaneDelays(static_cast<int>(side), bentLanes(segmentDelayFrom[side], segmentDelayTo[side], segmentDelayBend[side]));
+            engines.setLaneDelays(static_cast<int>(side), bentLanes(a.engines.tables.delayMs[side], b.engines.tables.delayMs[side], segmentDelayBend[side]));
     }
 
     const Float4 placementStep = segmentPlacementTo - segmentPlacementFrom;

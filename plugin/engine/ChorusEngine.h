@@ -153,35 +153,8 @@ public:
     // placement and the output stage.
     std::array<float, 2> processSample(const ChorusSampleInputs& in) noexcept;
 
-    // Everything of the engine driver's part (and of the output stage) that follows from
-    // the controls alone, for the samples that follow until the next call: the
-    // audio fields of in are ignored. A run longer than one sample needs
-    // controls that hold still, including a settled tap map (isTapMapAtRest).
-    // While controls move, it sets up a control point (takePoint) instead.
-    // `derived`, when given, holds both sides' values as deriveChannelValues
-    // worked them out (their blend aside), in place of building them here.
-    void beginRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived = nullptr) noexcept;
-
-    // Both sides' engine values of the controls in `in` (the custom blend,
-    // which glides sample by sample in beginRun, left at 0).
-    std::array<ChannelProcessValues, 2> deriveChannelValues(const ChorusSampleInputs& in) noexcept;
-
-    // The chorus phase's step per sample at a side's plain "speed" (what
-    // deriveChannelValues gives as tapMotionIncrement).
-    float tapMotionIncrementOf(float speed) const noexcept;
-
-    // The delay time (ms) of a side's plain "delay" while the block's delay
-    // is a tempo division (what deriveChannelValues gives as delayMs then).
-    float syncedDelayMsOf(float delay) const noexcept;
-
-    // How many samples the glides of the tap map and of the custom blend
-    // advance at the next beginRun: at a control point, the samples since
-    // the previous one (1 until set otherwise).
-    void setGlideSamples(int samples) noexcept;
-
-    // One control point's values as the audio stages read them: what
-    // beginRun set in lane 0, with the plain side values whose curves are
-    // followed at every sample.
+    // One control point's values as the audio stages read them, with the
+    // plain side values whose curves are followed at every sample.
     struct PointValues
     {
         ChannelEngines::PointValues engines;
@@ -194,13 +167,37 @@ public:
         std::array<float, 2> speed {}, delay {};
     };
 
-    // One control point's values: what beginRun would set in lane 0 for
-    // `in` (its tap map and dry gate included), the output stage left alone,
-    // as it takes its controls with each moving chunk.
-    void takePoint(PointValues& point, const ChorusSampleInputs& in, const std::array<ChannelProcessValues, 2>& derived) noexcept;
+    // One control point's values: what follows from the controls in `in`
+    // (its tap map and dry gate included) for the engine driver's part and
+    // the output stage. The tap map's and the custom blend's glides advance
+    // by the samples set last (setGlideSamples).
+    void takePoint(PointValues& point, const ChorusSampleInputs& in) noexcept;
 
-    // The samples between points a and b (b's set-up the last beginRun):
-    // what setSegmentLanes reads for each of their chunks.
+    // Everything of the engine driver's part (and of the output stage) that
+    // follows from a point's controls, for the samples that follow until the
+    // next call: every lane of the chunks to come takes them. A run longer
+    // than one sample needs controls that hold still, including a settled
+    // tap map (isTapMapAtRest).
+    void beginRun(const PointValues& point) noexcept;
+
+    // The same for the controls in `in` (its audio fields ignored) under this dry gate.
+    void beginRun(const ChorusSampleInputs& in, float dryGate) noexcept;
+
+    // The chorus phase's step per sample at a side's plain "speed" (what a
+    // point's phaseIncrement holds).
+    float tapMotionIncrementOf(float speed) const noexcept;
+
+    // The delay time (ms) of a side's plain "delay" while the block's delay
+    // is a tempo division (what a point's engine values hold then).
+    float syncedDelayMsOf(float delay) const noexcept;
+
+    // How many samples the glides of the tap map and of the custom blend
+    // advance at the next beginRun: at a control point, the samples since
+    // the previous one (1 until set otherwise).
+    void setGlideSamples(int samples) noexcept;
+
+    // The samples between points a and b: what setSegmentLanes reads for
+    // each of their chunks.
     void beginSegment(const PointValues& a, const PointValues& b) noexcept;
 
     // The first `length` lanes of the next chunk (driveMovingChunk) of the
@@ -293,9 +290,6 @@ public:
     bool customBlendValid = false;
 
 private:
-    // beginRun but for the output stage's controls (run.output).
-    void setUpRun(const ChorusSampleInputs& in, float dryGate, const std::array<ChannelProcessValues, 2>* derived) noexcept;
-
     int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
     ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
@@ -344,8 +338,8 @@ private:
     OutputChunk& pendingChunk() noexcept { return chunkQueue[static_cast<size_t>(queuedChunks)]; }
 
     std::array<float, 2> segmentBend {}; // the chorus phase steps' bend over the segment begun last
-    // The delay times (ms) at the ends of the segment begun last while "delay" moves unsynced, and their bend.
-    std::array<float, 2> segmentDelayFrom {}, segmentDelayTo {}, segmentDelayBend {};
+    // The delay times' bend over the segment begun last while "delay" moves unsynced.
+    std::array<float, 2> segmentDelayBend {};
     // The lane placement's weights and the output stage's first eight controls at its ends.
     fastmath::Float4 segmentPlacementFrom {}, segmentPlacementTo {};
     std::array<fastmath::Float4, 2> segmentOutputFrom {}, segmentOutputTo {};

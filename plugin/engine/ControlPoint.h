@@ -9,17 +9,12 @@
 namespace jorv::qnt
 {
 // What the audio stages read of the controls at one control point: the
-// engines' and the output stage's inputs, the dry-audition gate and the input
-// window's edges, with the tap map the modulation left there.
+// chorus's values (engines, output stage, dry-audition gate) and the input
+// window's edges and coefficients (low-pass, high-pass).
 struct ControlPoint
 {
-    ChorusSampleInputs in; // its tap map is tapMap below, its dryGate the dry-audition gate
-    float inputLowHz = 20000.0f, inputHighHz = 20.0f;
-    CustomTapSnapshot tapMap;
-    std::array<ChannelProcessValues, 2> channel; // what the engines derive of `in` (ChorusEngine::deriveChannelValues)
-    // What the audio stages read at the point: the chorus's lane values and
-    // the input window's coefficients (low-pass, high-pass).
     ChorusEngine::PointValues derived;
+    float inputLowHz = 20000.0f, inputHighHz = 20.0f;
     std::array<float, 2> inputCoefficients {};
 };
 

@@ -1134,17 +1134,19 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
                 engines.beginRun(0, valuesAt(n, 0), taps, false);
                 engines.beginRun(1, valuesAt(n, 1), taps, true);
             };
+            const auto pointAt = [&](ChannelEngines::PointValues& point, int n) {
+                engines.setPoint(point, 0, valuesAt(n, 0), taps, false);
+                engines.setPoint(point, 1, valuesAt(n, 1), taps, true);
+            };
             ChannelEngines::PointValues from, to;
-            setUp(0);
-            engines.takePoint(from);
+            pointAt(from, 0);
             for (int n = 0; n < total;)
             {
                 if (betweenPoints)
                 {
                     // A segment of one or more chunks: the values that stand
                     // still between the points are set once for all of them.
-                    setUp(n + interval);
-                    engines.takePoint(to);
+                    pointAt(to, n + interval);
                     engines.beginSegment(from, to);
                     for (int start = 0; start < interval; start += chunkLength)
                     {

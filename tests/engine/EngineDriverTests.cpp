@@ -310,9 +310,8 @@ TEST_F(DriverFixture, ASegmentAcrossFeedbackOffTakesItsFirstPointsDecision)
         const auto pointOf = [this](float feedback) {
             auto in = sample(0.5f);
             in.sides[0].feedback = in.sides[1].feedback = feedback;
-            const auto derived = chorus.deriveChannelValues(in);
             ChorusEngine::PointValues point;
-            chorus.takePoint(point, in, derived);
+            chorus.takePoint(point, in);
             return point;
         };
         const auto from = pointOf(c.from);
