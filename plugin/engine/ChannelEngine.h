@@ -61,10 +61,6 @@ public:
     void prepare(double sampleRate) noexcept;
     ChannelProcessValues make(const ChannelControlInputs& in) const noexcept;
 
-    // Both sides' values: in holds the shared controls and the left side's
-    // delay to feedback, rightQuad the right side's.
-    std::array<ChannelProcessValues, 2> makeBoth(const ChannelControlInputs& in, fastmath::Float4 rightQuad) const noexcept;
-
     // The chorus phase's step per sample (cycles) for "speed": stopped at 0
     // or below (or non-finite), else free or a tempo division.
     float tapMotionIncrement(float speed, bool syncOn, double bpm) const noexcept;

@@ -202,7 +202,7 @@ bool ChorusEngine::isTapMapAtRest(const CustomTapSnapshot& target) const noexcep
     return glidedTapMapValid && customBlendValid && customBlendState == (target.active ? 1.0f : 0.0f) && tapGlide.isAtRest(target);
 }
 
-ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept
+ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs& in, float blend, size_t side) const noexcept
 {
     ChannelControlInputs controls;
     controls.lowpass = in.lowpass;
@@ -219,10 +219,10 @@ ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs
     controls.bpm = block.bpm;
     controls.syncOn = block.syncOn;
     controls.customBlend = blend;
-    controls.delay = in.sides[0].delay;
-    controls.depth = in.sides[0].depth;
-    controls.speed = in.sides[0].speed;
-    controls.feedback = in.sides[0].feedback;
+    controls.delay = in.sides[side].delay;
+    controls.depth = in.sides[side].depth;
+    controls.speed = in.sides[side].speed;
+    controls.feedback = in.sides[side].feedback;
     return controls;
 }
 
@@ -284,13 +284,11 @@ void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) n
     point.feedbackOff = isOff;
     point.duckOn = duckOn;
 
-    const auto& right = in.sides[1];
-    const auto values = valueBuilder.makeBoth(channelControlInputs(in, blend), fastmath::Float4 { right.delay, right.depth, right.speed, right.feedback });
     for (size_t side = 0; side < 2; ++side)
     {
-        const int s = static_cast<int>(side);
-        engines.setPoint(point.engines, s, values[side], taps, s == 1);
-        point.phaseIncrement[side] = values[side].tapMotionIncrement;
+        const ChannelProcessValues values = valueBuilder.make(channelControlInputs(in, blend, side));
+        engines.setPoint(point.engines, static_cast<int>(side), values, taps, side == 1);
+        point.phaseIncrement[side] = values.tapMotionIncrement;
         point.speed[side] = in.sides[side].speed;
         point.delay[side] = in.sides[side].delay;
     }

@@ -192,8 +192,8 @@ public:
     float syncedDelayMsOf(float delay) const noexcept;
 
     // How many samples the glides of the tap map and of the custom blend
-    // advance at the next beginRun: at a control point, the samples since
-    // the previous one (1 until set otherwise).
+    // advance at the next point (takePoint): the samples since the previous
+    // one (1 until set otherwise).
     void setGlideSamples(int samples) noexcept;
 
     // The samples between points a and b: what setSegmentLanes reads for
@@ -291,7 +291,7 @@ public:
 
 private:
     int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
-    ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept;
+    ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend, size_t side) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
     float advanceBlend(bool active) noexcept;
     bool flushConditionsHold(float feedbackFraction) const noexcept;
