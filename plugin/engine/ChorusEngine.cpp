@@ -304,7 +304,7 @@ void ChorusEngine::setUpRun(const ChorusSampleInputs& in, float dryGate, const s
     o.crossN = std::max(clampFinite(in.crossFeedback, 0.0f, 1.0f, 0.0f), clampFinite(in.crossFeedbackWild, 0.0f, 1.0f, 0.0f));
     o.comp = clampFinite(in.gainCompensation, 0.0f, 1.0f, 0.0f);
     o.grit = in.outputGrit;
-    o.outputGainValue = in.outputGain;
+    o.outputGain = outputGainOf(in.outputGain);
     o.gate = dryGate;
     o.slewGuard = block.slewGuard;
     o.feedbackOff = isOff;
@@ -358,9 +358,9 @@ void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noex
                                         - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]))
                               : 0.0f;
     // The lane placement's four weights and the output stage's first eight
-    // controls (mixN .. outputGainValue), each as four lanes.
+    // controls (mixN .. outputGain), each as four lanes.
     static_assert(sizeof(WetPlacement) == sizeof(fastmath::Float4) && std::is_trivially_copyable_v<OutputControls>
-                      && offsetof(OutputControls, outputGainValue) == 7 * sizeof(float),
+                      && offsetof(OutputControls, outputGain) == 7 * sizeof(float),
                   "a placement is four weights, and the output stage's controls begin with eight floats");
     std::memcpy(&segmentPlacementFrom, &a.placement, sizeof segmentPlacementFrom);
     std::memcpy(&segmentPlacementTo, &b.placement, sizeof segmentPlacementTo);
