@@ -108,7 +108,7 @@ void ChorusEngine::prepare(double rate)
     glideCoefficient = SmoothingCoefficients::smoothing(0.014, rate);
     glideSamples = 1;
     glideStepsBefore = 0.0f;
-    glideStepsBetween = {};
+    glideStepsToPoint = {};
     engines.prepare(rate);
     valueBuilder.prepare(rate);
     output.prepare(rate);
@@ -157,11 +157,13 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
     // the way from the previous point's map to this one's: at once where the
     // closed form holds, else one by one (callgrind, processBlock: "full"
     // 2547M to 2045M instructions, -20 %; "motion" 928M to 873M, -6 %).
-    if (! tapGlide.glideBetween(glidedTapMap, previousTarget, target, glideStepsBetween))
+    if (! tapGlide.glideToPoint(glidedTapMap, previousTarget, target, glideStepsToPoint))
+    {
         for (int k = 1; k < glideSamples; ++k)
             tapGlide.advance(glidedTapMap, tapMapBetween(previousTarget, target, static_cast<float>(k) / static_cast<float>(glideSamples), glideTarget),
                              glideCoefficient);
-    tapGlide.advance(glidedTapMap, target, glideCoefficient);
+        tapGlide.advance(glidedTapMap, target, glideCoefficient);
+    }
     previousTarget = target;
     return glidedTapMap;
 }
@@ -321,7 +323,7 @@ void ChorusEngine::setGlideSamples(int samples) noexcept
         return;
     glideSamples = samples;
     glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
-    glideStepsBetween = TapMapGlide::Steps::of(glideCoefficient, samples - 1);
+    glideStepsToPoint = TapMapGlide::Steps::of(glideCoefficient, samples);
 }
 
 void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in, const std::array<ChannelProcessValues, 2>& derived) noexcept
