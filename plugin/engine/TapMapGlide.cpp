@@ -103,12 +103,22 @@ bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& 
     for (size_t i = 0; i < globals.size(); ++i)
         if (! (inside(globals[i], lowestGlobal(i), 1.0f) && inside(fromGlobals[i], lowestGlobal(i), 1.0f) && inside(toGlobals[i], lowestGlobal(i), 1.0f)))
             return false;
+    // Taps whose targets hold still stay as they are only where every value
+    // sits on its target (the glide along a line that does not move lands
+    // exactly on it or leaves it short), whatever the number of steps: after
+    // a glide that left them so, the same targets and coefficient leave them
+    // so again, and they are skipped (callgrind, processBlock: "motion"
+    // 274.7M to 252.7M instructions, -8.0 %; "automated-all" -2.6 %; "full",
+    // whose morph keeps the taps' targets moving, +0.4 %).
+    const bool tapsStill = std::memcmp(from.taps.data(), to.taps.data(), sizeof to.taps) == 0;
+    const bool skipTaps = tapsStill && tapsHeld && heldG == steps.g && std::memcmp(to.taps.data(), lastTarget.taps.data(), sizeof to.taps) == 0;
+
     // Each step turns a phase by its difference from that step's goal the
     // short way round; while the goals stay within 0.45 of the phase (the
     // distance at the start plus the goals' whole turn) no step's way round
     // is in doubt, and the phase glides as a number. A level's goals lie on
     // one line only while the tap's mute holds at the point.
-    for (size_t i = 0; i < taps.size(); ++i)
+    for (size_t i = 0; i < (skipTaps ? 0 : taps.size()); ++i)
     {
         const auto& state = taps[i];
         const auto &a = from.taps[i], &b = to.taps[i];
@@ -134,8 +144,8 @@ bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& 
         *mapGlobals[i] = static_cast<float>(globals[i]);
         reached = reached && *mapGlobals[i] == toGlobals[i];
     }
-    for (size_t i = 0; i < taps.size(); ++i)
-    {
+    bool tapsAtTargets = true;
+    const auto glideTap = [&](size_t i) __attribute__((always_inline)) {
         auto& state = taps[i];
         auto& tap = map.taps[i];
         const auto &a = from.taps[i], &b = to.taps[i];
@@ -157,8 +167,32 @@ bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& 
         tap.movementShape = taprule::shape(b.movementShape);
         tap.muted = b.muted && tap.level <= 0.0001f;
         tap.side = b.side;
-        reached = reached && tap.position == b.position && tap.level == levelB && tap.phase == b.phase && tap.polarity == b.polarity;
+        tapsAtTargets = tapsAtTargets && tap.position == b.position && tap.level == levelB && tap.phase == b.phase && tap.polarity == b.polarity;
+    };
+    if (! tapsStill)
+    {
+        for (size_t i = 0; i < taps.size(); ++i)
+            glideTap(i);
+        tapsHeld = false;
+        tapsReached = tapsAtTargets;
     }
+    else if (! skipTaps)
+    {
+        bool unchanged = true;
+        for (size_t i = 0; i < taps.size(); ++i)
+        {
+            const TapState before = taps[i];
+            const CustomTap tapBefore = map.taps[i];
+            glideTap(i);
+            const auto& tap = map.taps[i];
+            unchanged = unchanged && std::memcmp(&taps[i], &before, sizeof before) == 0 && tap.movementShape == tapBefore.movementShape
+                        && tap.muted == tapBefore.muted && tap.side == tapBefore.side;
+        }
+        tapsHeld = unchanged;
+        tapsReached = tapsAtTargets;
+        heldG = steps.g;
+    }
+    reached = reached && tapsReached;
     map.active = to.active;
     map.spreadScope = to.spreadScope;
     map.skewScope = to.skewScope;
@@ -178,6 +212,7 @@ void TapMapGlide::restart(CustomTapSnapshot& glided, const CustomTapSnapshot& ta
         taps[i] = { tap.position, tap.level, tap.phase, tap.polarity };
     }
     noteTarget(target, true);
+    tapsHeld = false;
 }
 
 void TapMapGlide::noteTarget(const CustomTapSnapshot& target, bool reached) noexcept
@@ -250,5 +285,6 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     map.skewScope = target.skewScope;
     jorv::qnt::updateCustomTapEffectiveValues(map);
     noteTarget(target, reached);
+    tapsHeld = false;
 }
 } // namespace jorv::qnt

@@ -68,7 +68,7 @@ public:
     // rounding. False, with nothing changed, where a step would keep a value
     // to its range, a phase's short way round is in doubt, a tap's mute
     // changes at the point or there is a single step: then the steps go one
-    // by one.
+    // by one. map is the map the glide last left.
     bool glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to, const Steps& steps) noexcept;
 
 private:
@@ -90,5 +90,10 @@ private:
     CustomTapSnapshot lastTarget {}; // the target of the last step
     bool settled = false;
     bool lastTargetSelfEqual = false; // sameTapMap(lastTarget, lastTarget), set whenever settled is
+    // Whether the last glide to a point went with coefficient heldG towards
+    // taps that held still (lastTarget's) and left every bit of the taps as
+    // it was, and whether each glided tap value equalled its target then.
+    bool tapsHeld = false, tapsReached = false;
+    double heldG = 0.0;
 };
 } // namespace jorv::qnt

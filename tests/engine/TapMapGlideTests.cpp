@@ -631,3 +631,86 @@ TEST(TapMapGlide, StepsToAPointAtOnceFollowTheStepsOneByOne)
                 EXPECT_EQ(glide.isAtRest(to), reference.isAtRest(to));
         }
 }
+
+// Point after point as the engine glides (each segment at once where the
+// closed form holds, else step by step), with segments of the lengths MIDI
+// events cut, the globals moving at every point and the taps holding still
+// for long stretches, jumping, turning back to a target they held before,
+// and a mute changing at a point: against the steps one by one at every
+// point, every glided value within rounding, the switches exact.
+TEST(TapMapGlide, PointAfterPointFollowsTheStepsOneByOne)
+{
+    const int lengths[] { 16, 5, 1, 10, 16, 2, 15, 16, 16 };
+    for (const float g : { 0.05f, 0.0014872f })
+    {
+        SCOPED_TRACE(::testing::Message() << "g " << g);
+        const auto targetAt = [](int point) {
+            CustomTapSnapshot m = defaultCustomTapMap();
+            m.active = true;
+            m.spread = static_cast<float>(0.4 * std::sin(0.05 * point));
+            m.skew = static_cast<float>(0.3 * std::cos(0.031 * point));
+            if (point >= 300)
+                m.taps[3].position = 1.6f;
+            if (point >= 500)
+                m.taps[7].phase = 0.3f;
+            if (point == 700)
+                m.taps[5].level = 0.2f; // for one point only
+            if (point >= 900 && point < 1200)
+                m.taps[2].muted = true;
+            updateCustomTapEffectiveValues(m);
+            return m;
+        };
+        // The sample k of n on the way from a to b (in double, the phase the
+        // short way round), the last sample b itself.
+        const auto between = [](const CustomTapSnapshot& a, const CustomTapSnapshot& b, int k, int n) {
+            if (k == n)
+                return b;
+            const auto lerp = [k, n](float x, float y) { return static_cast<float>(x + (static_cast<double>(y) - x) * k / n); };
+            CustomTapSnapshot m = a;
+            m.spread = lerp(a.spread, b.spread);
+            m.skew = lerp(a.skew, b.skew);
+            for (size_t t = 0; t < m.taps.size(); ++t)
+            {
+                m.taps[t].position = lerp(a.taps[t].position, b.taps[t].position);
+                m.taps[t].level = lerp(a.taps[t].level, b.taps[t].level);
+                double turn = static_cast<double>(b.taps[t].phase) - a.taps[t].phase;
+                turn -= std::floor(turn + 0.5);
+                const double phase = a.taps[t].phase + turn * k / n;
+                m.taps[t].phase = static_cast<float>(phase - std::floor(phase));
+            }
+            updateCustomTapEffectiveValues(m);
+            return m;
+        };
+
+        CustomTapSnapshot previous = targetAt(0), glided;
+        TapMapGlide glide;
+        EveryFieldGlide reference;
+        glide.restart(glided, previous);
+        reference.restart(previous);
+        for (int point = 1; point < 1500; ++point)
+        {
+            const int n = lengths[point % std::size(lengths)];
+            const CustomTapSnapshot target = targetAt(point);
+            for (int k = 1; k <= n; ++k)
+                reference.advance(between(previous, target, k, n), g);
+            if (! glide.glideToPoint(glided, previous, target, TapMapGlide::Steps::of(g, n)))
+                for (int k = 1; k <= n; ++k)
+                    glide.advance(glided, between(previous, target, k, n), g);
+            previous = target;
+
+            const auto& want = reference.map;
+            ASSERT_NEAR(glided.spread, want.spread, 5e-7) << "point " << point;
+            ASSERT_NEAR(glided.skew, want.skew, 5e-7) << "point " << point;
+            ASSERT_NEAR(glided.effectiveSkewLeft, want.effectiveSkewLeft, 5e-7) << "point " << point;
+            for (size_t t = 0; t < glided.taps.size(); ++t)
+            {
+                const auto &got = glided.taps[t], &expected = want.taps[t];
+                ASSERT_NEAR(got.position, expected.position, 5e-7) << "point " << point << " tap " << t;
+                ASSERT_NEAR(got.level, expected.level, 5e-7) << "point " << point << " tap " << t;
+                ASSERT_NEAR(std::remainder(got.phase - expected.phase, 1.0f), 0.0f, 5e-7) << "point " << point << " tap " << t;
+                ASSERT_EQ(got.muted, expected.muted) << "point " << point << " tap " << t;
+            }
+            ASSERT_EQ(glide.isAtRest(target), reference.isAtRest(target)) << "point " << point;
+        }
+    }
+}
