@@ -155,8 +155,8 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
         return glidedTapMap;
     // The samples since the previous point, each towards its own target on
     // the way from the previous point's map to this one's: at once where the
-    // closed form holds, else one by one (callgrind, processBlock: "full"
-    // 2547M to 2045M instructions, -20 %; "motion" 928M to 873M, -6 %).
+    // closed form holds, else one by one (callgrind, processBlock: "motion"
+    // 516.8M to 252.7M instructions, -51 %; "full" 1018.0M to 734.8M, -28 %).
     if (! tapGlide.glideToPoint(glidedTapMap, previousTarget, target, glideStepsToPoint))
     {
         for (int k = 1; k < glideSamples; ++k)
