@@ -90,6 +90,22 @@ TapMapGlide::Steps TapMapGlide::Steps::of(float g, int steps) noexcept
     return result;
 }
 
+// The glided tap as the map holds it: its values rounded to float, the
+// goal's shape and side, muted once the goal mutes it and it has faded out.
+// True where each value equals its goal.
+bool TapMapGlide::storeTap(CustomTap& tap, const TapState& state, const CustomTap& goal) noexcept
+{
+    tap.position = static_cast<float>(state.position);
+    tap.level = static_cast<float>(state.level);
+    tap.phase = phaseAsFloat(state.phase);
+    tap.polarity = static_cast<float>(state.polarity);
+    tap.movementShape = taprule::shape(goal.movementShape);
+    tap.muted = goal.muted && tap.level <= 0.0001f;
+    tap.side = goal.side;
+    const float levelGoal = goal.muted ? 0.0f : goal.level;
+    return tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase && tap.polarity == goal.polarity;
+}
+
 bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to, const Steps& steps) noexcept
 {
     if (steps.steps <= 1)
@@ -147,7 +163,6 @@ bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& 
     bool tapsAtTargets = true;
     const auto glideTap = [&](size_t i) __attribute__((always_inline)) {
         auto& state = taps[i];
-        auto& tap = map.taps[i];
         const auto &a = from.taps[i], &b = to.taps[i];
         const float levelA = a.muted ? 0.0f : a.level, levelB = b.muted ? 0.0f : b.level;
         state.position = glideAlongLine(state.position, a.position, (static_cast<double>(b.position) - a.position) * perStep, steps);
@@ -160,14 +175,7 @@ bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& 
         if (! (state.phase < 1.0))
             state.phase = 0.0;
 
-        tap.position = static_cast<float>(state.position);
-        tap.level = static_cast<float>(state.level);
-        tap.phase = phaseAsFloat(state.phase);
-        tap.polarity = static_cast<float>(state.polarity);
-        tap.movementShape = taprule::shape(b.movementShape);
-        tap.muted = b.muted && tap.level <= 0.0001f;
-        tap.side = b.side;
-        tapsAtTargets = tapsAtTargets && tap.position == b.position && tap.level == levelB && tap.phase == b.phase && tap.polarity == b.polarity;
+        tapsAtTargets = storeTap(map.taps[i], state, b) && tapsAtTargets;
     };
     if (! tapsStill)
     {
@@ -261,7 +269,6 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
     for (size_t i = 0; i < taps.size(); ++i)
     {
         auto& state = taps[i];
-        auto& tap = map.taps[i];
         const auto& goal = target.taps[i];
         const float levelGoal = goal.muted ? 0.0f : goal.level;
 
@@ -270,14 +277,7 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
         state.phase = glidePhase(state.phase, goal.phase, g);
         state.polarity = keptTo(glideTowards(state.polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
 
-        tap.position = static_cast<float>(state.position);
-        tap.level = static_cast<float>(state.level);
-        tap.phase = phaseAsFloat(state.phase);
-        tap.polarity = static_cast<float>(state.polarity);
-        tap.movementShape = taprule::shape(goal.movementShape);
-        tap.muted = goal.muted && tap.level <= 0.0001f;
-        tap.side = goal.side;
-        reached = reached && tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase && tap.polarity == goal.polarity;
+        reached = storeTap(map.taps[i], state, goal) && reached;
     }
 
     map.active = target.active;

@@ -83,6 +83,7 @@ private:
     std::array<TapState, numCustomTaps> taps {};
 
     void step(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept;
+    static bool storeTap(CustomTap& tap, const TapState& state, const CustomTap& goal) noexcept;
     // After a step or a glide to a point: `target` is the map the glide went
     // towards, reached whether every glided value equals its value there.
     void noteTarget(const CustomTapSnapshot& target, bool reached) noexcept;
