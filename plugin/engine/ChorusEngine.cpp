@@ -108,7 +108,7 @@ void ChorusEngine::prepare(double rate)
     glideCoefficient = SmoothingCoefficients::smoothing(0.014, rate);
     glideSamples = 1;
     glideStepsBefore = 0.0f;
-    glideStepsBetween = {};
+    glideStepsToPoint = {};
     engines.prepare(rate);
     valueBuilder.prepare(rate);
     output.prepare(rate);
@@ -155,13 +155,15 @@ const CustomTapSnapshot& ChorusEngine::glideTapMap(const CustomTapSnapshot& targ
         return glidedTapMap;
     // The samples since the previous point, each towards its own target on
     // the way from the previous point's map to this one's: at once where the
-    // closed form holds, else one by one (callgrind, processBlock: "full"
-    // 2547M to 2045M instructions, -20 %; "motion" 928M to 873M, -6 %).
-    if (! tapGlide.glideBetween(glidedTapMap, previousTarget, target, glideStepsBetween))
+    // closed form holds, else one by one (callgrind, processBlock: "motion"
+    // 516.8M to 252.7M instructions, -51 %; "full" 1018.0M to 734.8M, -28 %).
+    if (! tapGlide.glideToPoint(glidedTapMap, previousTarget, target, glideStepsToPoint))
+    {
         for (int k = 1; k < glideSamples; ++k)
             tapGlide.advance(glidedTapMap, tapMapBetween(previousTarget, target, static_cast<float>(k) / static_cast<float>(glideSamples), glideTarget),
                              glideCoefficient);
-    tapGlide.advance(glidedTapMap, target, glideCoefficient);
+        tapGlide.advance(glidedTapMap, target, glideCoefficient);
+    }
     previousTarget = target;
     return glidedTapMap;
 }
@@ -304,7 +306,7 @@ void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) n
     o.crossN = std::max(clampFinite(in.crossFeedback, 0.0f, 1.0f, 0.0f), clampFinite(in.crossFeedbackWild, 0.0f, 1.0f, 0.0f));
     o.comp = clampFinite(in.gainCompensation, 0.0f, 1.0f, 0.0f);
     o.grit = in.outputGrit;
-    o.outputGainValue = in.outputGain;
+    o.outputGain = outputGainOf(in.outputGain);
     o.gate = in.dryGate;
     o.slewGuard = block.slewGuard;
     o.feedbackOff = isOff;
@@ -317,7 +319,7 @@ void ChorusEngine::setGlideSamples(int samples) noexcept
         return;
     glideSamples = samples;
     glideStepsBefore = coefficientOver(glideCoefficient, samples - 1);
-    glideStepsBetween = TapMapGlide::Steps::of(glideCoefficient, samples - 1);
+    glideStepsToPoint = TapMapGlide::Steps::of(glideCoefficient, samples);
 }
 
 void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noexcept
@@ -334,9 +336,9 @@ void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noex
                                         - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]))
                               : 0.0f;
     // The lane placement's four weights and the output stage's first eight
-    // controls (mixN .. outputGainValue), each as four lanes.
+    // controls (mixN .. outputGain), each as four lanes.
     static_assert(sizeof(WetPlacement) == sizeof(fastmath::Float4) && std::is_trivially_copyable_v<OutputControls>
-                      && offsetof(OutputControls, outputGainValue) == 7 * sizeof(float),
+                      && offsetof(OutputControls, outputGain) == 7 * sizeof(float),
                   "a placement is four weights, and the output stage's controls begin with eight floats");
     std::memcpy(&segmentPlacementFrom, &a.placement, sizeof segmentPlacementFrom);
     std::memcpy(&segmentPlacementTo, &b.placement, sizeof segmentPlacementTo);

@@ -303,7 +303,7 @@ private:
     float glideCoefficient = 1.0f; // c(14 ms)
     int glideSamples = 1;
     float glideStepsBefore = 0.0f; // c(14 ms) over glideSamples - 1
-    TapMapGlide::Steps glideStepsBetween; // the tap map's glide over glideSamples - 1
+    TapMapGlide::Steps glideStepsToPoint; // the tap map's glide over glideSamples
     // The previous point's tap map, and a place for the maps between.
     CustomTapSnapshot previousTarget {}, glideTarget {};
     ChorusBlockContext block {};

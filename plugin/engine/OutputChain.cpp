@@ -106,7 +106,7 @@ bool sameControls(const OutputControls& a, const OutputControls& b) noexcept
 {
     return sameBits(a.mixN, b.mixN) && sameBits(a.depthN, b.depthN) && sameBits(a.feedbackN, b.feedbackN)
            && sameBits(a.twelveN, b.twelveN) && sameBits(a.crossN, b.crossN) && sameBits(a.comp, b.comp)
-           && sameBits(a.grit, b.grit) && sameBits(a.outputGainValue, b.outputGainValue) && sameBits(a.gate, b.gate)
+           && sameBits(a.grit, b.grit) && sameBits(a.outputGain, b.outputGain) && sameBits(a.gate, b.gate)
            && a.slewGuard == b.slewGuard && a.feedbackOff == b.feedbackOff && sameBits(a.feedbackTrim, b.feedbackTrim);
 }
 
@@ -177,7 +177,6 @@ void OutputChain::reset() noexcept
     makeupResetRequest.store(false);
     makeupHeld.store(false);
     makeupHeldAudio = false;
-    outputGainCached = false;
     controlsStale = true;
     slewLast = slewStep = Float4 {};
     slewPrimed = false;
@@ -196,7 +195,6 @@ void OutputChain::beginBlock(bool hasRightOutput) noexcept
     hasRight = hasRightOutput;
     inputPeak = outputPeak = Float4 {};
     inputEnergy = bandEnergy = wetEnergy = outputEnergy = Double2 {};
-    outputGainCached = false;
     controlsStale = true;
 }
 
@@ -271,21 +269,12 @@ void OutputChain::meterInputChunk(const Float8& dryL, const Float8& dryR, int le
     inputPeak = fastmath::maxOf(inputPeak, largestMagnitudes(dryL, dryR, length));
 }
 
-float OutputChain::outputGainFor(float value) noexcept
+float outputGainOf(float outputGainValue) noexcept
 {
-    if (outputGainCached && value == outputGainValue)
-        return outputGain;
-
-    float gain = 0.0f;
-    if (! mapping::isGainMuted(value))
-    {
-        const float db = mapping::outputGainDb(std::clamp(value, 0.0f, 127.0f));
-        gain = db > -100.0f ? mapping::decibelsToGain(db) : 0.0f;
-    }
-    outputGainCached = true;
-    outputGainValue = value;
-    outputGain = gain;
-    return gain;
+    if (mapping::isGainMuted(outputGainValue))
+        return 0.0f;
+    const float db = mapping::outputGainDb(std::clamp(outputGainValue, 0.0f, 127.0f));
+    return db > -100.0f ? mapping::decibelsToGain(db) : 0.0f;
 }
 
 float OutputChain::feedbackTrimTerm(const OutputControls& c) noexcept
@@ -335,13 +324,13 @@ void OutputChain::deriveTerms(const OutputControls& c, ControlTerms& t) noexcept
     const float mixEff = c.mixN * c.gate;
     t.mixEff = broadcast(mixEff);
     t.dryShare = broadcast(1.0f - mixEff);
-    t.gain = broadcast(outputGainFor(c.outputGainValue));
+    t.gain = broadcast(c.outputGain);
 }
 
 OutputSample OutputChain::process(const OutputSampleInputs& in, bool slewGuard) noexcept
 {
     // Every sample is a control point here.
-    setControls({ in.mixN, in.depthN, in.feedbackN, in.twelveN, in.crossN, in.comp, in.grit, in.outputGainValue, in.gate, slewGuard,
+    setControls({ in.mixN, in.depthN, in.feedbackN, in.twelveN, in.crossN, in.comp, in.grit, in.outputGain, in.gate, slewGuard,
                   in.feedbackN <= 0.00001f });
     return processSample({ in.wetL, in.wetR, in.dryL, in.dryR, in.fbMemL, in.fbMemR, in.rawPeak });
 }
@@ -530,7 +519,7 @@ bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length
 {
     using namespace fastmath;
     // The controls lane by lane, the lanes from length on repeating the last
-    // sample's; the two terms that take a library call, through their caches.
+    // sample's.
     std::array<float, LaneTerms::size> depthN, feedbackN, twelveN, crossN, trimPower, gate;
     bool sameSlewGuard = true;
     int feedbackOffBits = 0; // lane i's point decision as bit i
@@ -546,7 +535,7 @@ bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length
         crossN[i] = c.crossN;
         gate[i] = c.gate;
         trimPower[i] = feedbackTrimTerm(c);
-        lanes.gain[i] = outputGainFor(c.outputGainValue);
+        lanes.gain[i] = c.outputGain;
         sameSlewGuard = sameSlewGuard && c.slewGuard == laneControls[0].slewGuard;
         feedbackOffBits |= static_cast<int>(c.feedbackOff) << i;
     }

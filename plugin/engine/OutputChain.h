@@ -24,7 +24,7 @@ struct OutputSampleInputs
     float crossN = 0.0f;
     float comp = 0.0f;                  // gain compensation 0..1
     float grit = 0.0f;                  // smoothed 0..127
-    float outputGainValue = 85.0f;      // modulated 0..127
+    float outputGain = 1.0f;            // linear: outputGainOf the modulated value
     float gate = 1.0f;                  // dry-audition ramp: 1 normally, 0 auditioning dry
     float rawPeak = 0.0f;               // min(1, larger magnitude of the raw input sample)
 };
@@ -34,7 +34,11 @@ struct OutputSampleInputs
 struct OutputControls
 {
     float mixN = 0.0f, depthN = 0.0f, feedbackN = 0.0f, twelveN = 0.0f, crossN = 0.0f, comp = 0.0f;
-    float grit = 0.0f, outputGainValue = 85.0f, gate = 1.0f;
+    // The output gain is linear (outputGainOf the modulated value): the
+    // engine works it out at control points and moves it linearly between
+    // them, as every value the audio stages read, instead of a library
+    // power per sample.
+    float grit = 0.0f, outputGain = 1.0f, gate = 1.0f;
     bool slewGuard = false;
     // Decided at control points, as the engines decide it, and held between
     // them however feedbackN moves: the idle rule clears the feedback path
@@ -79,6 +83,9 @@ struct OutputChunk
     IdleAction idle = IdleAction::none; // what the last sample asks for
 };
 
+// The linear output gain of an "outputGain" value (0 where it mutes).
+float outputGainOf(float outputGainValue) noexcept;
+
 // The stage after the engines: wet trim and soft limit, grit, adaptive makeup
 // gain, soft clip, dry/wet mix and output gain; the meters, the activity
 // analysis and the quiet counters that decide when the wet path is flushed.
@@ -94,8 +101,8 @@ public:
     void reset() noexcept;
 
     // Block start: peaks, clip flags and energies start at zero, and the
-    // terms derived from the controls (the output gain among them) are worked
-    // out afresh at the block's first sample.
+    // terms derived from the controls are worked out afresh at the block's
+    // first sample.
     // hasRightOutput: the buffer has a right channel to write.
     void beginBlock(bool hasRightOutput) noexcept;
 
@@ -299,7 +306,6 @@ private:
         fastmath::Float4 mixEff {}, dryShare {}, gain {};
     };
 
-    float outputGainFor(float value) noexcept;
     // What controls imply (setControls' terms), into t.
     void deriveTerms(const OutputControls& c, ControlTerms& t) noexcept;
     // The numbers among those terms for the samples of a moving chunk (the
@@ -328,12 +334,6 @@ private:
     std::atomic<bool> makeupResetRequest { false };
     std::atomic<bool> makeupHeld { false }; // published for the editor's switch label
     bool makeupHeldAudio = false;
-
-    // Output gain of the last value seen; dropped at every block start. The
-    // moving chunks ask for it lane by lane (callgrind, "automated": 5.9 %
-    // fewer instructions in processBlock than working it out each time).
-    bool outputGainCached = false;
-    float outputGainValue = 0.0f, outputGain = 0.0f;
 
     // The slope limiter's memory (left, right): the last output and its step.
     // It passes the audio through; see processSample.

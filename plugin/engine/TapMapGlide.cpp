@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 namespace jorv::qnt
@@ -38,12 +36,6 @@ float phaseAsFloat(double phase) noexcept
 {
     const auto rounded = static_cast<float>(phase);
     return rounded < 1.0f ? rounded : 0.0f;
-}
-
-// Whether two doubles hold the same bits.
-bool sameBits(double a, double b) noexcept
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // A phase difference taken the short way round, into [-0.5, 0.5).
@@ -98,12 +90,27 @@ TapMapGlide::Steps TapMapGlide::Steps::of(float g, int steps) noexcept
     return result;
 }
 
-bool TapMapGlide::glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to,
-                               const Steps& before) noexcept
+// The glided tap as the map holds it: its values rounded to float, the
+// goal's shape and side, muted once the goal mutes it and it has faded out.
+// True where each value equals its goal.
+bool TapMapGlide::storeTap(CustomTap& tap, const TapState& state, const CustomTap& goal) noexcept
 {
-    if (before.steps <= 0)
-        return true;
-    const double perStep = 1.0 / static_cast<double>(before.steps + 1);
+    tap.position = static_cast<float>(state.position);
+    tap.level = static_cast<float>(state.level);
+    tap.phase = phaseAsFloat(state.phase);
+    tap.polarity = static_cast<float>(state.polarity);
+    tap.movementShape = taprule::shape(goal.movementShape);
+    tap.muted = goal.muted && tap.level <= 0.0001f;
+    tap.side = goal.side;
+    const float levelGoal = goal.muted ? 0.0f : goal.level;
+    return tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase && tap.polarity == goal.polarity;
+}
+
+bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to, const Steps& steps) noexcept
+{
+    if (steps.steps <= 1)
+        return false;
+    const double perStep = 1.0 / static_cast<double>(steps.steps);
     const float fromGlobals[] { from.spread, from.skew, from.spreadLeftOffset, from.spreadRightOffset,
                                 from.skewLeftOffset, from.skewRightOffset, from.alternatePolarity, from.jitter };
     const float toGlobals[] { to.spread, to.skew, to.spreadLeftOffset, to.spreadRightOffset,
@@ -112,16 +119,27 @@ bool TapMapGlide::glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& 
     for (size_t i = 0; i < globals.size(); ++i)
         if (! (inside(globals[i], lowestGlobal(i), 1.0f) && inside(fromGlobals[i], lowestGlobal(i), 1.0f) && inside(toGlobals[i], lowestGlobal(i), 1.0f)))
             return false;
+    // Taps whose targets hold still stay as they are only where every value
+    // sits on its target (the glide along a line that does not move lands
+    // exactly on it or leaves it short), whatever the number of steps: after
+    // a glide that left them so, the same targets and coefficient leave them
+    // so again, and they are skipped (callgrind, processBlock: "motion"
+    // 274.7M to 252.7M instructions, -8.0 %; "automated-all" -2.6 %; "full",
+    // whose morph keeps the taps' targets moving, +0.4 %).
+    const bool tapsStill = std::memcmp(from.taps.data(), to.taps.data(), sizeof to.taps) == 0;
+    const bool skipTaps = tapsStill && tapsHeld && heldG == steps.g && std::memcmp(to.taps.data(), lastTarget.taps.data(), sizeof to.taps) == 0;
+
     // Each step turns a phase by its difference from that step's goal the
     // short way round; while the goals stay within 0.45 of the phase (the
     // distance at the start plus the goals' whole turn) no step's way round
-    // is in doubt, and the phase glides as a number.
-    for (size_t i = 0; i < taps.size(); ++i)
+    // is in doubt, and the phase glides as a number. A level's goals lie on
+    // one line only while the tap's mute holds at the point.
+    for (size_t i = 0; i < (skipTaps ? 0 : taps.size()); ++i)
     {
         const auto& state = taps[i];
         const auto &a = from.taps[i], &b = to.taps[i];
-        const float levelA = a.muted ? 0.0f : a.level, levelB = a.muted ? 0.0f : b.level;
-        if (! (inside(state.position, 0.05f, 2.35f) && inside(a.position, 0.05f, 2.35f) && inside(b.position, 0.05f, 2.35f)
+        const float levelA = a.muted ? 0.0f : a.level, levelB = b.muted ? 0.0f : b.level;
+        if (! (a.muted == b.muted && inside(state.position, 0.05f, 2.35f) && inside(a.position, 0.05f, 2.35f) && inside(b.position, 0.05f, 2.35f)
                && inside(state.level, 0.0f, 1.0f) && inside(levelA, 0.0f, 1.0f) && inside(levelB, 0.0f, 1.0f)
                && inside(state.polarity, -1.0f, 1.0f) && inside(a.polarity, -1.0f, 1.0f) && inside(b.polarity, -1.0f, 1.0f)
                && std::isfinite(state.phase) && std::isfinite(a.phase) && std::isfinite(b.phase)))
@@ -130,46 +148,64 @@ bool TapMapGlide::glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& 
             return false;
     }
 
+    // The numbers along their lines; the switches, scopes, shapes and sides
+    // are the last step's, to's.
+    bool reached = true;
     float* const mapGlobals[] { &map.spread, &map.skew, &map.spreadLeftOffset, &map.spreadRightOffset,
                                 &map.skewLeftOffset, &map.skewRightOffset, &map.alternatePolarity, &map.jitter };
     for (size_t i = 0; i < globals.size(); ++i)
     {
         const double a = fromGlobals[i];
-        globals[i] = glideAlongLine(globals[i], a, (toGlobals[i] - a) * perStep, before);
+        globals[i] = glideAlongLine(globals[i], a, (toGlobals[i] - a) * perStep, steps);
         *mapGlobals[i] = static_cast<float>(globals[i]);
+        reached = reached && *mapGlobals[i] == toGlobals[i];
     }
-    for (size_t i = 0; i < taps.size(); ++i)
-    {
+    bool tapsAtTargets = true;
+    const auto glideTap = [&](size_t i) __attribute__((always_inline)) {
         auto& state = taps[i];
-        auto& tap = map.taps[i];
         const auto &a = from.taps[i], &b = to.taps[i];
-        const double levelA = a.muted ? 0.0f : a.level, levelB = a.muted ? 0.0f : b.level;
-        state.position = glideAlongLine(state.position, a.position, (static_cast<double>(b.position) - a.position) * perStep, before);
-        state.level = glideAlongLine(state.level, levelA, (levelB - levelA) * perStep, before);
-        state.polarity = glideAlongLine(state.polarity, a.polarity, (static_cast<double>(b.polarity) - a.polarity) * perStep, before);
+        const float levelA = a.muted ? 0.0f : a.level, levelB = b.muted ? 0.0f : b.level;
+        state.position = glideAlongLine(state.position, a.position, (static_cast<double>(b.position) - a.position) * perStep, steps);
+        state.level = glideAlongLine(state.level, levelA, (static_cast<double>(levelB) - levelA) * perStep, steps);
+        state.polarity = glideAlongLine(state.polarity, a.polarity, (static_cast<double>(b.polarity) - a.polarity) * perStep, steps);
         const double behind = shortWayRound(static_cast<double>(a.phase) - state.phase);
         const double turn = shortWayRound(static_cast<double>(b.phase) - a.phase);
-        const double phase = a.phase + glideAlongLine(-behind, 0.0, turn * perStep, before);
+        const double phase = a.phase + glideAlongLine(-behind, 0.0, turn * perStep, steps);
         state.phase = phase - std::floor(phase);
         if (! (state.phase < 1.0))
             state.phase = 0.0;
 
-        tap.position = static_cast<float>(state.position);
-        tap.level = static_cast<float>(state.level);
-        tap.phase = phaseAsFloat(state.phase);
-        tap.polarity = static_cast<float>(state.polarity);
-        tap.movementShape = taprule::shape(a.movementShape);
-        tap.muted = a.muted && tap.level <= 0.0001f;
-        tap.side = a.side;
+        tapsAtTargets = storeTap(map.taps[i], state, b) && tapsAtTargets;
+    };
+    if (! tapsStill)
+    {
+        for (size_t i = 0; i < taps.size(); ++i)
+            glideTap(i);
+        tapsHeld = false;
+        tapsReached = tapsAtTargets;
     }
-    map.active = from.active;
-    map.spreadScope = from.spreadScope;
-    map.skewScope = from.skewScope;
+    else if (! skipTaps)
+    {
+        bool unchanged = true;
+        for (size_t i = 0; i < taps.size(); ++i)
+        {
+            const TapState before = taps[i];
+            const CustomTap tapBefore = map.taps[i];
+            glideTap(i);
+            const auto& tap = map.taps[i];
+            unchanged = unchanged && std::memcmp(&taps[i], &before, sizeof before) == 0 && tap.movementShape == tapBefore.movementShape
+                        && tap.muted == tapBefore.muted && tap.side == tapBefore.side;
+        }
+        tapsHeld = unchanged;
+        tapsReached = tapsAtTargets;
+        heldG = steps.g;
+    }
+    reached = reached && tapsReached;
+    map.active = to.active;
+    map.spreadScope = to.spreadScope;
+    map.skewScope = to.skewScope;
     jorv::qnt::updateCustomTapEffectiveValues(map);
-
-    // The point's own step then works every value out afresh.
-    settled = false;
-    allTapsUnchanged = false;
+    noteTarget(to, reached);
     return true;
 }
 
@@ -183,11 +219,17 @@ void TapMapGlide::restart(CustomTapSnapshot& glided, const CustomTapSnapshot& ta
         const auto& tap = target.taps[i];
         taps[i] = { tap.position, tap.level, tap.phase, tap.polarity };
     }
+    noteTarget(target, true);
+    tapsHeld = false;
+}
+
+void TapMapGlide::noteTarget(const CustomTapSnapshot& target, bool reached) noexcept
+{
     lastTarget = target;
-    settled = true;
-    lastTargetSelfEqual = sameTapMap(lastTarget, lastTarget);
-    allTapsUnchanged = false;
-    allTapsSettled = false;
+    settled = reached;
+    // Only a settled glide asks (isAtRest).
+    if (settled)
+        lastTargetSelfEqual = sameTapMap(lastTarget, lastTarget);
 }
 
 bool TapMapGlide::isAtRest(const CustomTapSnapshot& target) const noexcept
@@ -215,70 +257,34 @@ void TapMapGlide::step(CustomTapSnapshot& map, const CustomTapSnapshot& target, 
                                 &map.skewLeftOffset, &map.skewRightOffset, &map.alternatePolarity, &map.jitter };
     const float goalGlobals[] { target.spread, target.skew, target.spreadLeftOffset, target.spreadRightOffset,
                                 target.skewLeftOffset, target.skewRightOffset, target.alternatePolarity, target.jitter };
-    bool allSettled = true;
+    bool reached = true;
     for (size_t i = 0; i < globals.size(); ++i)
     {
         const float lowest = i < 6 ? -1.0f : 0.0f;
         globals[i] = keptTo(glideTowards(globals[i], goalGlobals[i], g), lowest, 1.0f, 0.0f);
         *mapGlobals[i] = static_cast<float>(globals[i]);
-        allSettled = allSettled && *mapGlobals[i] == goalGlobals[i];
+        reached = reached && *mapGlobals[i] == goalGlobals[i];
     }
 
-    // Most samples change no tap's target. (The taps are compared as bytes,
-    // padding included; padding that differs only sends the taps through
-    // another step, which changes nothing.) A step towards the goals of the
-    // last one, from where that step left every tap unchanged, leaves them
-    // unchanged again.
-    const bool tapTargetsHeld = std::memcmp(target.taps.data(), lastTarget.taps.data(), sizeof target.taps) == 0;
-    if (! (tapTargetsHeld && allTapsUnchanged))
+    for (size_t i = 0; i < taps.size(); ++i)
     {
-        bool unchanged = true, tapsSettled = true;
-        for (size_t i = 0; i < taps.size(); ++i)
-        {
-            auto& state = taps[i];
-            auto& tap = map.taps[i];
-            const auto& goal = target.taps[i];
-            const TapState before = state;
-            const float levelGoal = goal.muted ? 0.0f : goal.level;
+        auto& state = taps[i];
+        const auto& goal = target.taps[i];
+        const float levelGoal = goal.muted ? 0.0f : goal.level;
 
-            state.position = keptTo(glideTowards(state.position, goal.position, g), 0.05f, 2.35f, 1.0f); // taprule::position
-            state.level = keptTo(glideTowards(state.level, levelGoal, g), 0.0f, 1.0f, 0.0f);             // taprule::level
-            state.phase = glidePhase(state.phase, goal.phase, g);
-            state.polarity = keptTo(glideTowards(state.polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
+        state.position = keptTo(glideTowards(state.position, goal.position, g), 0.05f, 2.35f, 1.0f); // taprule::position
+        state.level = keptTo(glideTowards(state.level, levelGoal, g), 0.0f, 1.0f, 0.0f);             // taprule::level
+        state.phase = glidePhase(state.phase, goal.phase, g);
+        state.polarity = keptTo(glideTowards(state.polarity, goal.polarity, g), -1.0f, 1.0f, 1.0f);
 
-            tap.position = static_cast<float>(state.position);
-            tap.level = static_cast<float>(state.level);
-            tap.phase = phaseAsFloat(state.phase);
-            tap.polarity = static_cast<float>(state.polarity);
-
-            const std::int32_t shape = taprule::shape(goal.movementShape);
-            const bool muted = goal.muted && tap.level <= 0.0001f;
-            unchanged = unchanged && sameBits(state.position, before.position) && sameBits(state.level, before.level)
-                     && sameBits(state.phase, before.phase) && sameBits(state.polarity, before.polarity)
-                     && shape == tap.movementShape && muted == tap.muted && goal.side == tap.side;
-            tap.movementShape = shape;
-            tap.muted = muted;
-            tap.side = goal.side;
-            tapsSettled = tapsSettled && tap.position == goal.position && tap.level == levelGoal && tap.phase == goal.phase
-                       && tap.polarity == goal.polarity;
-        }
-        std::memcpy(static_cast<void*>(lastTarget.taps.data()), target.taps.data(), sizeof target.taps);
-        allTapsUnchanged = unchanged;
-        allTapsSettled = tapsSettled;
+        reached = storeTap(map.taps[i], state, goal) && reached;
     }
-    allSettled = allSettled && allTapsSettled;
 
     map.active = target.active;
     map.spreadScope = target.spreadScope;
     map.skewScope = target.skewScope;
     jorv::qnt::updateCustomTapEffectiveValues(map);
-
-    // The taps of the target are in lastTarget already (as bytes, or held
-    // ones field by field); the fields before them are copied as they are.
-    std::memcpy(static_cast<void*>(&lastTarget), &target, offsetof(CustomTapSnapshot, taps));
-    settled = allSettled;
-    // Only a settled glide asks (isAtRest).
-    if (settled)
-        lastTargetSelfEqual = sameTapMap(lastTarget, lastTarget);
+    noteTarget(target, reached);
+    tapsHeld = false;
 }
 } // namespace jorv::qnt

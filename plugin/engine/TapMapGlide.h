@@ -34,11 +34,6 @@ inline float wrapCycle(float x) noexcept
 // polarity move with one coefficient; a muted tap fades out before it counts
 // as muted. The glide's own state is kept in double (see glideTowards); the
 // map holds it rounded to float.
-//
-// Taps whose targets hold still soon stop changing: once a step left every
-// bit of the taps' state as it was, every further step towards the same targets (bit
-// for bit) would too, so such steps are skipped. With the globals moving at
-// every sample (modulation of spread or skew) the twelve taps then cost nothing.
 class TapMapGlide
 {
 public:
@@ -65,14 +60,16 @@ public:
         static Steps of(float g, int steps) noexcept;
     };
 
-    // The samples before a control point at once: `before.steps` steps of
-    // glided, the k-th towards the map k / (before.steps + 1) of the way from
-    // `from` to `to` (tapMapBetween), each value as a one-pole following a
-    // straight line in closed form; the same values as the steps one by one
-    // up to rounding. False, with nothing changed, where a step would keep a
-    // value to its range or a phase's short way round is in doubt: then the
-    // steps go one by one.
-    bool glideBetween(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to, const Steps& before) noexcept;
+    // The samples since the previous control point at once, the point's own
+    // included: `steps.steps` steps of glided, the k-th towards the map k /
+    // steps.steps of the way from `from` to `to` (tapMapBetween), the last
+    // towards `to` itself, each value as a one-pole following a straight line
+    // in closed form; the same map and rest as advance step by step, up to
+    // rounding. False, with nothing changed, where a step would keep a value
+    // to its range, a phase's short way round is in doubt, a tap's mute
+    // changes at the point or there is a single step: then the steps go one
+    // by one. map is the map the glide last left.
+    bool glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& from, const CustomTapSnapshot& to, const Steps& steps) noexcept;
 
 private:
     // The glided values in double: the six globals and the two amounts in the
@@ -86,13 +83,18 @@ private:
     std::array<TapState, numCustomTaps> taps {};
 
     void step(CustomTapSnapshot& glided, const CustomTapSnapshot& target, float g) noexcept;
+    static bool storeTap(CustomTap& tap, const TapState& state, const CustomTap& goal) noexcept;
+    // After a step or a glide to a point: `target` is the map the glide went
+    // towards, reached whether every glided value equals its value there.
+    void noteTarget(const CustomTapSnapshot& target, bool reached) noexcept;
 
     CustomTapSnapshot lastTarget {}; // the target of the last step
     bool settled = false;
     bool lastTargetSelfEqual = false; // sameTapMap(lastTarget, lastTarget), set whenever settled is
-    // Whether the last step of the taps left every bit of them as it was, and
-    // whether each glided tap value equalled its target afterwards.
-    bool allTapsUnchanged = false;
-    bool allTapsSettled = false;
+    // Whether the last glide to a point went with coefficient heldG towards
+    // taps that held still (lastTarget's) and left every bit of the taps as
+    // it was, and whether each glided tap value equalled its target then.
+    bool tapsHeld = false, tapsReached = false;
+    double heldG = 0.0;
 };
 } // namespace jorv::qnt

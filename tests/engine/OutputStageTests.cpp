@@ -32,7 +32,7 @@ OutputSampleInputs dryOnly(float l, float r)
     in.dryR = r;
     in.mixN = 0.0f;
     in.comp = 0.0f;
-    in.outputGainValue = 85.0f;
+    in.outputGain = 1.0f;
     in.feedbackN = 0.2f;
     in.rawPeak = std::min(1.0f, std::max(std::fabs(l), std::fabs(r)));
     return in;
@@ -144,7 +144,7 @@ TEST_F(OutputFixture, OutputGainTable)
     for (const auto& c : cases)
     {
         auto in = dryOnly(0.1f, -0.1f);
-        in.outputGainValue = c.value;
+        in.outputGain = outputGainOf(c.value);
         const auto out = chain.process(in, false);
         EXPECT_NEAR(out.left, 0.1f * c.gain, 1e-6) << c.value;
         EXPECT_NEAR(out.right, -0.1f * c.gain, 1e-6) << c.value;
@@ -155,14 +155,14 @@ TEST_F(OutputFixture, OutputGainTable)
 TEST_F(OutputFixture, FullScaleDryAtPlusEighteenClipsBothSides)
 {
     auto in = dryOnly(1.0f, -1.0f);
-    in.outputGainValue = 127.0f;
+    in.outputGain = outputGainOf(127.0f);
     const auto out = chain.process(in, false);
     EXPECT_NEAR(out.left, 7.943f, 0.001f);
     EXPECT_NEAR(out.right, -7.943f, 0.001f);
 
     // Above unity input the clamp of 8 holds.
     auto hot = dryOnly(3.0f, -3.0f);
-    hot.outputGainValue = 127.0f;
+    hot.outputGain = outputGainOf(127.0f);
     const auto clamped = chain.process(hot, false);
     EXPECT_EQ(clamped.left, 8.0f);
     EXPECT_EQ(clamped.right, -8.0f);
@@ -543,7 +543,7 @@ OutputControls defaultPatch()
     c.depthN = 42.0f / 127.0f;
     c.feedbackN = 22.0f / 127.0f;
     c.comp = 1.0f;
-    c.outputGainValue = 85.0f;
+    c.outputGain = outputGainOf(85.0f);
     return atPoint(c);
 }
 
@@ -581,12 +581,12 @@ TEST(OutputControlRuns, HeldControlsGiveWhatPerSampleProcessingGives)
         { 1, varied([](OutputControls& c) { c.grit = 60.0f; }) },
         { 37, varied([](OutputControls& c) { c.grit = 127.0f; c.slewGuard = true; }) },
         { 1, varied([](OutputControls& c) { c.comp = 0.0f; }) },
-        { 300, varied([](OutputControls& c) { c.comp = 0.0f; c.outputGainValue = 127.0f; }) },
+        { 300, varied([](OutputControls& c) { c.comp = 0.0f; c.outputGain = outputGainOf(127.0f); }) },
         { 2, varied([](OutputControls& c) { c.mixN = 0.0f; }) },
         { 64, varied([](OutputControls& c) { c.comp = 0.5f; c.gate = 0.25f; c.twelveN = 1.0f; c.crossN = 0.7f; }) },
         { 1, varied([](OutputControls& c) { c.feedbackN = 0.0f; }) },
-        { 200, varied([](OutputControls& c) { c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGainValue = 40.0f; }) },
-        { 90, varied([](OutputControls& c) { c.outputGainValue = std::numeric_limits<float>::quiet_NaN(); }) },
+        { 200, varied([](OutputControls& c) { c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGain = outputGainOf(40.0f); }) },
+        { 90, varied([](OutputControls& c) { c.outputGain = outputGainOf(std::numeric_limits<float>::quiet_NaN()); }) },
         { 500, defaultPatch() },
     };
 
@@ -631,7 +631,7 @@ TEST(OutputControlRuns, HeldControlsGiveWhatPerSampleProcessingGives)
                 in.crossN = c.crossN;
                 in.comp = c.comp;
                 in.grit = c.grit;
-                in.outputGainValue = c.outputGainValue;
+                in.outputGain = c.outputGain;
                 in.gate = c.gate;
 
                 const auto expected = perSample.process(in, c.slewGuard);
@@ -697,7 +697,7 @@ TEST(OutputControlRuns, ABlockStartKeepsTheControlsAndRederivesTheGain)
     chain.beginBlock(true);
     OutputControls c;
     c.mixN = 0.0f;
-    c.outputGainValue = 127.0f; // +18 dB
+    c.outputGain = outputGainOf(127.0f); // +18 dB
     c.feedbackN = 0.5f;
     chain.setControls(c);
     OutputAudio audio;
@@ -720,7 +720,7 @@ TEST(OutputControlRuns, ABlockStartKeepsTheControlsAndRederivesTheGain)
     chain.beginBlock(true);
     chain.setControls(c);
     EXPECT_NEAR(chain.processSample(audio).left, 0.1f * plus18, 1e-6);
-    c.outputGainValue = 85.0f;
+    c.outputGain = outputGainOf(85.0f);
     chain.setControls(c);
     EXPECT_FLOAT_EQ(chain.processSample(audio).left, 0.1f);
 }
@@ -827,13 +827,13 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
         still("no compensation", varied([](OutputControls& c) { c.comp = 0.0f; })),
         still("half compensation, gate", varied([](OutputControls& c) { c.comp = 0.5f; c.gate = 0.25f; c.twelveN = 1.0f; c.crossN = 0.7f; })),
         still("mix 0", varied([](OutputControls& c) { c.mixN = 0.0f; })),
-        still("everything full", varied([](OutputControls& c) { c.mixN = 1.0f; c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGainValue = 127.0f; })),
+        still("everything full", varied([](OutputControls& c) { c.mixN = 1.0f; c.feedbackN = 1.0f; c.depthN = 1.0f; c.outputGain = outputGainOf(127.0f); })),
         still("feedback off", varied([](OutputControls& c) { c.feedbackN = 0.0f; })), // every sample clears the feedback path
-        still("NaN output gain", varied([](OutputControls& c) { c.outputGainValue = std::numeric_limits<float>::quiet_NaN(); })),
+        still("output gain of a NaN value", varied([](OutputControls& c) { c.outputGain = outputGainOf(std::numeric_limits<float>::quiet_NaN()); })),
         { "mix, output gain and gate gliding", [&](int n) {
               auto c = defaultPatch();
               c.mixN = 0.5f + 0.45f * wave(n, 900.0);
-              c.outputGainValue = 85.0f + 40.0f * wave(n, 2500.0);
+              c.outputGain = outputGainOf(85.0f + 40.0f * wave(n, 2500.0));
               c.gate = 0.5f + 0.5f * wave(n, 3100.0);
               return c;
           },
@@ -881,7 +881,7 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
               auto c = defaultPatch();
               c.mixN = static_cast<float>(step % 11) / 10.0f;
               c.comp = step % 97 == 5 ? nan : static_cast<float>(step % 7) / 6.0f;
-              c.outputGainValue = step % 89 == 3 ? nan : static_cast<float>(step % 128);
+              c.outputGain = outputGainOf(step % 89 == 3 ? nan : static_cast<float>(step % 128));
               c.grit = step % 13 < 6 ? 0.0f : static_cast<float>(step % 128);
               if (n % 613 == 0) // a single broken sample inside a chunk
                   c.mixN = nan;

@@ -514,12 +514,15 @@ TEST(TapMapGlide, AResolvingGlideLandsWhereTheFormulaSays)
     }
 }
 
-// The steps before a control point at once: against the steps one by one,
-// the k-th of n towards the map k / (n + 1) of the way from `from` to `to`
-// (worked here in double from that line), every glided value within
-// rounding; where a step would keep a value to its range, nothing changes
-// and the steps go one by one.
-TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
+// The steps since the previous control point at once, the point's own
+// included: against the steps one by one, the k-th of n towards the map k / n
+// of the way from `from` to `to` (worked here in double from that line) and
+// the n-th towards `to` itself, every glided value within rounding, the
+// switches, shapes, sides and scopes `to`'s, and the same rest afterwards.
+// Where a step would keep a value to its range, a tap's mute changes at the
+// point or there is a single step, nothing changes and the steps go one by
+// one.
+TEST(TapMapGlide, StepsToAPointAtOnceFollowTheStepsOneByOne)
 {
     struct Case
     {
@@ -539,17 +542,31 @@ TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
           [](CustomTapSnapshot& m) { m.skew = 0.25f; }, [](CustomTapSnapshot& m) { m.skew = 0.25f + 1.0e-5f; }, true },
         { "a goal holding still, reached within the steps", [](CustomTapSnapshot& m) { m.taps[3].polarity = 0.999995f; },
           [](CustomTapSnapshot&) {}, [](CustomTapSnapshot&) {}, true },
+        { "a goal holding still, not reached", [](CustomTapSnapshot& m) { m.taps[3].polarity = 0.5f; }, [](CustomTapSnapshot&) {},
+          [](CustomTapSnapshot&) {}, true },
         { "a phase turning forward through 1", [](CustomTapSnapshot& m) { m.taps[7].phase = 0.9f; },
           [](CustomTapSnapshot& m) { m.taps[7].phase = 0.95f; }, [](CustomTapSnapshot& m) { m.taps[7].phase = 0.05f; }, true },
         { "a muted tap's level going to 0", [](CustomTapSnapshot& m) { m.taps[9].level = 0.5f; },
           [](CustomTapSnapshot& m) { m.taps[9].level = 0.5f; m.taps[9].muted = true; }, [](CustomTapSnapshot& m) { m.taps[9].level = 0.8f; m.taps[9].muted = true; }, true },
+        { "shapes, sides, scopes and the switch taking the point's", [](CustomTapSnapshot&) {},
+          [](CustomTapSnapshot& m) { m.active = false; m.taps[4].position = 1.1f; },
+          [](CustomTapSnapshot& m) {
+              m.active = true;
+              m.spreadScope = 1;
+              m.skewScope = 2;
+              m.taps[4].position = 1.3f;
+              m.taps[4].movementShape = 2;
+              m.taps[6].side = m.taps[6].side == 0 ? 1 : 0;
+          }, true },
+        { "a tap muted at the point", [](CustomTapSnapshot&) {}, [](CustomTapSnapshot&) {},
+          [](CustomTapSnapshot& m) { m.taps[2].muted = true; }, false },
         { "a target beyond the range", [](CustomTapSnapshot&) {}, [](CustomTapSnapshot&) {},
           [](CustomTapSnapshot& m) { m.taps[2].position = 3.0f; }, false },
         { "a phase's way round in doubt", [](CustomTapSnapshot& m) { m.taps[1].phase = 0.1f; },
           [](CustomTapSnapshot& m) { m.taps[1].phase = 0.5f; }, [](CustomTapSnapshot& m) { m.taps[1].phase = 0.6f; }, false },
     };
     const float g = 0.0014872f; // c(14 ms) at 48 kHz
-    for (const int n : { 15, 31 })
+    for (const int n : { 16, 32, 1 })
         for (const auto& c : cases)
         {
             SCOPED_TRACE(::testing::Message() << c.name << ", " << n << " steps");
@@ -557,8 +574,9 @@ TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
             c.start(start);
             c.from(from);
             c.to(to);
+            updateCustomTapEffectiveValues(to);
             const auto lerp = [n](float x, float y, int k) {
-                return static_cast<float>(x + (static_cast<double>(y) - x) * k / (n + 1));
+                return static_cast<float>(x + (static_cast<double>(y) - x) * k / n);
             };
 
             CustomTapSnapshot glided;
@@ -566,7 +584,7 @@ TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
             glide.restart(glided, start);
             EveryFieldGlide reference;
             reference.restart(start);
-            for (int k = 1; k <= n; ++k)
+            for (int k = 1; k < n; ++k)
             {
                 CustomTapSnapshot goal = from;
                 goal.spread = lerp(from.spread, to.spread, k);
@@ -579,18 +597,25 @@ TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
                     goal.taps[t].polarity = lerp(from.taps[t].polarity, to.taps[t].polarity, k);
                     double turn = static_cast<double>(to.taps[t].phase) - from.taps[t].phase;
                     turn -= std::floor(turn + 0.5);
-                    const double phase = from.taps[t].phase + turn * k / (n + 1);
+                    const double phase = from.taps[t].phase + turn * k / n;
                     goal.taps[t].phase = static_cast<float>(phase - std::floor(phase));
                 }
                 reference.advance(goal, g);
             }
+            reference.advance(to, g);
 
             const CustomTapSnapshot before = glided;
-            ASSERT_EQ(glide.glideBetween(glided, from, to, TapMapGlide::Steps::of(g, n)), c.closedForm);
-            const CustomTapSnapshot& expected = c.closedForm ? reference.map : before;
+            const bool closedForm = c.closedForm && n > 1;
+            ASSERT_EQ(glide.glideToPoint(glided, from, to, TapMapGlide::Steps::of(g, n)), closedForm);
+            const CustomTapSnapshot& expected = closedForm ? reference.map : before;
             for (const auto& [got, want] : { std::pair { glided.spread, expected.spread }, std::pair { glided.skew, expected.skew },
-                                             std::pair { glided.jitter, expected.jitter } })
+                                             std::pair { glided.jitter, expected.jitter },
+                                             std::pair { glided.effectiveSpreadLeft, expected.effectiveSpreadLeft },
+                                             std::pair { glided.effectiveSkewRight, expected.effectiveSkewRight } })
                 EXPECT_NEAR(got, want, 2e-7);
+            EXPECT_EQ(glided.active, expected.active);
+            EXPECT_EQ(glided.spreadScope, expected.spreadScope);
+            EXPECT_EQ(glided.skewScope, expected.skewScope);
             for (size_t t = 0; t < glided.taps.size(); ++t)
             {
                 SCOPED_TRACE(::testing::Message() << "tap " << t);
@@ -599,6 +624,93 @@ TEST(TapMapGlide, StepsBeforeAPointAtOnceFollowTheStepsOneByOne)
                 EXPECT_NEAR(glided.taps[t].polarity, expected.taps[t].polarity, 2e-7);
                 EXPECT_NEAR(std::remainder(glided.taps[t].phase - expected.taps[t].phase, 1.0f), 0.0f, 2e-7);
                 EXPECT_EQ(glided.taps[t].muted, expected.taps[t].muted);
+                EXPECT_EQ(glided.taps[t].movementShape, expected.taps[t].movementShape);
+                EXPECT_EQ(glided.taps[t].side, expected.taps[t].side);
             }
+            if (closedForm)
+                EXPECT_EQ(glide.isAtRest(to), reference.isAtRest(to));
         }
+}
+
+// Point after point as the engine glides (each segment at once where the
+// closed form holds, else step by step), with segments of the lengths MIDI
+// events cut, the globals moving at every point and the taps holding still
+// for long stretches, jumping, turning back to a target they held before,
+// and a mute changing at a point: against the steps one by one at every
+// point, every glided value within rounding, the switches exact.
+TEST(TapMapGlide, PointAfterPointFollowsTheStepsOneByOne)
+{
+    const int lengths[] { 16, 5, 1, 10, 16, 2, 15, 16, 16 };
+    for (const float g : { 0.05f, 0.0014872f })
+    {
+        SCOPED_TRACE(::testing::Message() << "g " << g);
+        const auto targetAt = [](int point) {
+            CustomTapSnapshot m = defaultCustomTapMap();
+            m.active = true;
+            m.spread = static_cast<float>(0.4 * std::sin(0.05 * point));
+            m.skew = static_cast<float>(0.3 * std::cos(0.031 * point));
+            if (point >= 300)
+                m.taps[3].position = 1.6f;
+            if (point >= 500)
+                m.taps[7].phase = 0.3f;
+            if (point == 700)
+                m.taps[5].level = 0.2f; // for one point only
+            if (point >= 900 && point < 1200)
+                m.taps[2].muted = true;
+            updateCustomTapEffectiveValues(m);
+            return m;
+        };
+        // The sample k of n on the way from a to b (in double, the phase the
+        // short way round), the last sample b itself.
+        const auto between = [](const CustomTapSnapshot& a, const CustomTapSnapshot& b, int k, int n) {
+            if (k == n)
+                return b;
+            const auto lerp = [k, n](float x, float y) { return static_cast<float>(x + (static_cast<double>(y) - x) * k / n); };
+            CustomTapSnapshot m = a;
+            m.spread = lerp(a.spread, b.spread);
+            m.skew = lerp(a.skew, b.skew);
+            for (size_t t = 0; t < m.taps.size(); ++t)
+            {
+                m.taps[t].position = lerp(a.taps[t].position, b.taps[t].position);
+                m.taps[t].level = lerp(a.taps[t].level, b.taps[t].level);
+                double turn = static_cast<double>(b.taps[t].phase) - a.taps[t].phase;
+                turn -= std::floor(turn + 0.5);
+                const double phase = a.taps[t].phase + turn * k / n;
+                m.taps[t].phase = static_cast<float>(phase - std::floor(phase));
+            }
+            updateCustomTapEffectiveValues(m);
+            return m;
+        };
+
+        CustomTapSnapshot previous = targetAt(0), glided;
+        TapMapGlide glide;
+        EveryFieldGlide reference;
+        glide.restart(glided, previous);
+        reference.restart(previous);
+        for (int point = 1; point < 1500; ++point)
+        {
+            const int n = lengths[point % std::size(lengths)];
+            const CustomTapSnapshot target = targetAt(point);
+            for (int k = 1; k <= n; ++k)
+                reference.advance(between(previous, target, k, n), g);
+            if (! glide.glideToPoint(glided, previous, target, TapMapGlide::Steps::of(g, n)))
+                for (int k = 1; k <= n; ++k)
+                    glide.advance(glided, between(previous, target, k, n), g);
+            previous = target;
+
+            const auto& want = reference.map;
+            ASSERT_NEAR(glided.spread, want.spread, 5e-7) << "point " << point;
+            ASSERT_NEAR(glided.skew, want.skew, 5e-7) << "point " << point;
+            ASSERT_NEAR(glided.effectiveSkewLeft, want.effectiveSkewLeft, 5e-7) << "point " << point;
+            for (size_t t = 0; t < glided.taps.size(); ++t)
+            {
+                const auto &got = glided.taps[t], &expected = want.taps[t];
+                ASSERT_NEAR(got.position, expected.position, 5e-7) << "point " << point << " tap " << t;
+                ASSERT_NEAR(got.level, expected.level, 5e-7) << "point " << point << " tap " << t;
+                ASSERT_NEAR(std::remainder(got.phase - expected.phase, 1.0f), 0.0f, 5e-7) << "point " << point << " tap " << t;
+                ASSERT_EQ(got.muted, expected.muted) << "point " << point << " tap " << t;
+            }
+            ASSERT_EQ(glide.isAtRest(target), reference.isAtRest(target)) << "point " << point;
+        }
+    }
 }
