@@ -438,10 +438,12 @@ void AudioEngine::beginSample(SampleFrame& frame, BlockContext& block, juce::Mid
     frame.restart = i == 0 && block.timing.playStarted; // MIDI Start/Continue set it below
     frame.noteTriggered = false;
     frame.perSideModulation = {};
+    midiControlEventsAtPoint = false;
 
     // Most samples have no event: the message is made only for one that has.
     if (nextEvent == endOfEvents || (*nextEvent).samplePosition > i)
         return;
+    noteMidiControlSourcesBeforeEvents();
     juce::MidiMessage message;
     for (; nextEvent != endOfEvents && (*nextEvent).samplePosition <= i; ++nextEvent)
         if (readShortMessage(*nextEvent, message))
@@ -597,9 +599,12 @@ void AudioEngine::computeControlPoint(SampleFrame& frame, BlockContext& block, j
 // interval in the MIDI clock's sample count, so that the regular points fall
 // on the same samples however the host cuts the audio into blocks (that
 // point's values are where the segment heads, and the next segment starts
-// from them), or on the sample
-// before a MIDI event or the block's end (which the segment reaches exactly;
-// the event's sample then starts a segment with a point of its own).
+// from them), or on a MIDI event's sample, whose point is worked out after
+// the event like a regular one where the event only sets where glides head
+// (a controller of the map: one point less per controller, -8.2 %
+// instructions on the full patch), or else on the sample before the event or
+// the block's end (which the segment reaches exactly; the event's sample then
+// starts a segment with a point of its own, as its values may jump there).
 //
 // The samples go in chunks (as long as the engines allow, see
 // ChorusEngine::movingChunkLength), each sample with the values of its place
@@ -634,7 +639,8 @@ void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, 
         const int nextEventAt = nextEvent != endOfEvents ? std::max((*nextEvent).samplePosition, start + 1) : block.numSamples;
         const int nextRegular = start + interval - static_cast<int>((block.blockStartSample + static_cast<std::uint64_t>(start)) % static_cast<std::uint64_t>(interval));
         const int end = std::min({ nextRegular, nextEventAt, block.numSamples });
-        pointAtSegmentEnd = end == nextRegular && end < nextEventAt && end < block.numSamples;
+        pointAtSegmentEnd = end < block.numSamples
+                         && (end < nextEventAt ? end == nextRegular : midiEventsOnlyRetargetGlides(nextEvent, endOfEvents, end, block));
         const int last = pointAtSegmentEnd ? end : end - 1;
         span = last - start;
         if (span > 0)

@@ -465,6 +465,9 @@ private:
     void prepareKeyTrackBlock(BlockContext& block) noexcept;
     void takeMidiControlLanes() noexcept;
     void noteBlockMidiControlEvents(BlockContext& block, const juce::MidiBuffer& midi) const noexcept;
+    bool midiEventsOnlyRetargetGlides(juce::MidiBufferIterator event, juce::MidiBufferIterator end, int sample,
+                                      const BlockContext& block) const noexcept;
+    void noteMidiControlSourcesBeforeEvents() noexcept;
     std::array<float, 2> envelopeSourcePair(int source, const SampleFrame& frame, BlockContext& block) noexcept;
     jorv::qnt::EnvelopeDetector::Result followEnvelopeSample(const SampleFrame& frame, BlockContext& block,
                                                              const jorv::qnt::EnvRuntimeValues& settings) noexcept;
@@ -549,6 +552,10 @@ private:
     MidiControlRuntime midiControlRuntime;
     std::array<float, 4> midiControlLaneValues {};
     std::array<bool, 4> midiControlLaneInitialised {};
+    // Where the sources stood before the events of the current point's sample.
+    MidiControlRuntime midiControlInputBeforeEvents;
+    std::array<float, 4> midiControlLaneSourcesBeforeEvents {};
+    bool midiControlEventsAtPoint = false;
     jorv::qnt::LearnedMidiControlCapture learnedMidiControlSource;
 
     // The lanes as the message thread last stored them, each with a generation

@@ -1,5 +1,6 @@
 #include "plugin/engine/AudioEngine.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/engine/ControlInterval.h"
 #include "plugin/engine/PerSideValues.h"
 
 #include <cmath>
@@ -127,6 +128,31 @@ void AudioEngine::noteBlockMidiControlEvents(BlockContext& block, const juce::Mi
     }
 }
 
+// Whether the events at `sample` (from `event` on) only set where glides
+// head, so that the sample's values carry on from the samples before it: each
+// moves a source of the map (onlyMovesMidiControlSources), no custom lane
+// holds the key tracking with its source (a switch), and every custom lane
+// glides over a control interval at least (the samples before the event head
+// for the event's first glide step, which is most of the jump for a shorter
+// glide).
+bool AudioEngine::midiEventsOnlyRetargetGlides(juce::MidiBufferIterator event, juce::MidiBufferIterator end, int sample,
+                                               const BlockContext& block) const noexcept
+{
+    for (; event != end && (*event).samplePosition <= sample; ++event)
+    {
+        const auto& e = *event;
+        if (e.numBytes < 1 || e.numBytes > 3 || ! onlyMovesMidiControlSources(e.data[0], e.numBytes > 1 ? e.data[1] : 0))
+            return false;
+    }
+    if (block.midiControlMode != midiControlCustomMap)
+        return true;
+    for (const auto& lane : audioMidiControlLanes.lanes)
+        if (lane.source != midiSourceOff && lane.target != midiTargetOff
+            && (lane.target == midiTargetHoldFreeze || ! (lane.glide * 0.001 * engine.sampleRate >= block.controlInterval)))
+            return false;
+    return true;
+}
+
 //==============================================================================
 // Events and the sources' glide.
 
@@ -142,6 +168,21 @@ void AudioEngine::dispatchModulationMidiEvent(const juce::MidiMessage& message, 
         learnedMidiControlSource.store(learned);
 }
 
+// The sources as they stand before the events of a point's sample. Where
+// those events only move the sources, the point may come several samples
+// after the previous one: its glides head here on all but its last sample,
+// as every sample before the events did.
+void AudioEngine::noteMidiControlSourcesBeforeEvents() noexcept
+{
+    midiControlEventsAtPoint = true;
+    midiControlInputBeforeEvents = midiControlInput;
+    for (size_t i = 0; i < midiControlLaneSourcesBeforeEvents.size(); ++i)
+    {
+        const auto& l = audioMidiControlLanes.lanes[i];
+        midiControlLaneSourcesBeforeEvents[i] = midiControlSources.valueOf(l.source, l.cc, l.channel);
+    }
+}
+
 // A lane's output at this control point: its source scaled into min..max,
 // glided over every sample since the previous point.
 float AudioEngine::evaluateMidiControlLane(int lane) noexcept
@@ -149,10 +190,12 @@ float AudioEngine::evaluateMidiControlLane(int lane) noexcept
     const auto i = (size_t) lane;
     const auto& l = audioMidiControlLanes.lanes[i];
     const float target = midiControlLaneTarget(midiControlSources.valueOf(l.source, l.cc, l.channel), l.min, l.max);
+    const float before = midiControlEventsAtPoint ? midiControlLaneTarget(midiControlLaneSourcesBeforeEvents[i], l.min, l.max) : target;
     auto& value = midiControlLaneValues[i];
-    for (int k = 0; k < engine.controlStep.samples; ++k)
+    const int samples = engine.controlStep.samples;
+    for (int k = 0; k < samples; ++k)
     {
-        value = glideMidiControlLane(value, target, l.glide, midiControlLaneInitialised[i], engine.sampleRate);
+        value = glideMidiControlLane(value, k + 1 < samples ? before : target, l.glide, midiControlLaneInitialised[i], engine.sampleRate);
         midiControlLaneInitialised[i] = true;
     }
     return clampFinite(value, 0.0f, 127.0f, 0.0f);
@@ -163,7 +206,17 @@ float AudioEngine::evaluateMidiControlLane(int lane) noexcept
 void AudioEngine::runMidiControlSources(SampleFrame& frame, BlockContext& block) noexcept
 {
     frame.workingTapMapTaken = false;
-    glideMidiControlRuntime(midiControlRuntime, midiControlInput, engine.controlStep.envelope);
+    const int samples = engine.controlStep.samples;
+    if (midiControlEventsAtPoint && samples > 1)
+    {
+        const float c = engine.coefficients.envelope;
+        glideMidiControlRuntime(midiControlRuntime, midiControlInputBeforeEvents, coefficientOver(c, samples - 1));
+        glideMidiControlRuntime(midiControlRuntime, midiControlInput, c);
+    }
+    else
+    {
+        glideMidiControlRuntime(midiControlRuntime, midiControlInput, engine.controlStep.envelope);
+    }
 
     const int mode = block.midiControlMode;
     bool hold = ! block.keyTrackHoldOff;

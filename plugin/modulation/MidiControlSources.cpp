@@ -98,6 +98,18 @@ LearnedMidiControlSource captureMidiControlEvent(MidiControlSourceTables& tables
     return learned;
 }
 
+bool onlyMovesMidiControlSources(std::uint8_t status, std::uint8_t data1) noexcept
+{
+    switch (status & 0xF0)
+    {
+        case 0xA0:
+        case 0xD0:
+        case 0xE0: return true;
+        case 0xB0: return data1 < 120;
+        default: return false;
+    }
+}
+
 namespace
 {
 // One field's step toward its input, clamped to lo..hi; true when the step

@@ -54,6 +54,14 @@ float pitchBendOf(int data1, int data2) noexcept;
 LearnedMidiControlSource captureMidiControlEvent(MidiControlSourceTables& tables, MidiControlRuntime& input,
                                                  std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept;
 
+// Whether a message with this status and first data byte does nothing at its
+// sample but move a source of the map (a controller, pitch bend or pressure),
+// which the macros and the custom lanes glide toward. Notes (key tracking,
+// LFO triggers, presets), the channel-mode controllers 120..127 (all notes
+// off clears the held notes), program changes and system messages (MIDI
+// clock, start, continue) make something jump at their sample.
+bool onlyMovesMidiControlSources(std::uint8_t status, std::uint8_t data1) noexcept;
+
 // The five macro sources glide toward their inputs with coefficient k; returns
 // true when the step moved none of them.
 bool glideMidiControlRuntime(MidiControlRuntime& runtime, const MidiControlRuntime& input, float k) noexcept;
