@@ -569,22 +569,21 @@ void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, co
                 int count, const LfoStepRates& rates) noexcept
 {
     // The derived settings of the first step hold for the others: their inputs are the same.
-    const LfoDerivedSettings d = derivedSettings(s, values, timing, synced, rates.sampleRate);
-    LfoOscillatorState state = s;
+    const LfoDerivedSettings& d = derivedSettings(s, values, timing, synced, rates.sampleRate);
 
     // Once the rate has reached its target and no marker counts down, a step
     // of a free LFO that does not follow the transport leaves the rate and the
     // markers where they are: the run takes the phase increment once and
     // steps the wave and the output chain alone.
     const bool followsTransport = synced && timing.ppqValid && timing.playing;
-    const bool settled = d.trigger == triggerFree && ! followsTransport && state.rateInitialised && std::isfinite(state.smoothedRateHz)
-                      && sameBits(state.smoothedRateHz, d.targetRateHz) && state.restartMarkerHold == 0 && state.sampleMarkerHold == 0;
+    const bool settled = d.trigger == triggerFree && ! followsTransport && s.rateInitialised && std::isfinite(s.smoothedRateHz)
+                      && sameBits(s.smoothedRateHz, d.targetRateHz) && s.restartMarkerHold == 0 && s.sampleMarkerHold == 0;
     if (settled)
     {
-        const float rate = std::clamp(state.smoothedRateHz, 0.0f, 80.0f);
+        const float rate = std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
         const float fs = static_cast<float>(rates.sampleRate);
         const float inc = fs > 0.0f ? rate / fs : 0.0f;
-        state.transportLocked = false;
+        s.transportLocked = false;
         int k = 0;
         // Without a smoothing, gate or slew, and with no random step to draw,
         // a sample's output chain reads nothing the one before it wrote, so
@@ -593,19 +592,18 @@ void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, co
         // "modulated" -12 % instructions, callgrind).
         if (chainKeepsNoState(d))
             for (; k < count - 1; ++k)
-                state.cyclePhase = wrap01(state.cyclePhase + inc);
+                s.cyclePhase = wrap01(s.cyclePhase + inc);
         for (; k < count; ++k)
         {
-            const float value = runFreeLfo(state, i, d.wave, d.phaseOffset, inc);
-            lfoOutputChain(state, d, values, timing, synced, value, rate, false, rates);
+            const float value = runFreeLfo(s, i, d.wave, d.phaseOffset, inc);
+            lfoOutputChain(s, d, values, timing, synced, value, rate, false, rates);
         }
     }
     else
     {
         for (int k = 0; k < count; ++k)
-            advanceLfo(state, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
+            advanceLfo(s, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
     }
-    s = state;
 }
 
 float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept
