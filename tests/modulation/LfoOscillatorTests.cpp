@@ -766,14 +766,14 @@ TEST(LfoOscillator, AStateOnlyRunBetweenPointsLeavesWhatSteppingEverySampleLeave
     }
 }
 
-// A run between points takes a square, a random step, a saw or a ramp through
-// the chain's one-pole in closed form, piece by piece between the wave's
-// edges. Against stepping every sample, over every stretch length the
-// interval gives at every rate (and 1, 2 and 255), with edges, wraps and
-// draws falling inside runs: phase, draws and shown phase bit for bit, the
-// one-pole within what float stepping rounds away. A power one off moves the
-// one-pole by c |x - y| (up to 2c after an edge), an edge found a sample late
-// by 2c: both many times the bound.
+// A run between points with no edge inside takes a square, a random step, a
+// saw or a ramp through the chain's one-pole in closed form; a run with an
+// edge inside steps. Against stepping every sample, over every run length the
+// interval leaves between points (and 1, 2 and 255) at four rates, over three
+// cycles so edges, wraps and draws fall inside runs: phase, draws and shown
+// phase bit for bit, the one-pole within what float stepping rounds away. A
+// power one off moves the one-pole by c |x - y| (up to 2c after an edge), an
+// edge missed on a run's last sample by 2c: both many times the bound.
 TEST(LfoOscillator, ARunTakesHeldAndClimbingWavesThroughTheOnePoleAsSteppingDoes)
 {
     struct Case
