@@ -3,6 +3,7 @@
 #include "plugin/core/ParameterLayout.h"
 #include "plugin/core/PhysicalMappings.h"
 #include "plugin/core/Rounding.h"
+#include "plugin/engine/ControlInterval.h"
 #include "plugin/modulation/LfoColumnRanges.h"
 
 #include <cmath>
@@ -389,6 +390,64 @@ bool chainKeepsNoState(const LfoDerivedSettings& d) noexcept
     return d.wave != waveRnd && ! declicksOutput(d) && ! (d.slewTime > 0.0f);
 }
 
+// The phase after n steps of inc, each wrapped as a step wraps it.
+[[gnu::always_inline]] inline float advanceLfoPhase(float p, float inc, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        p = wrap01(p + inc);
+    return p;
+}
+
+// n samples of a settled free-running LFO whose chain is one one-pole (no
+// gate, no slew) following a wave that holds still between edges (square,
+// RND between draws) or climbs on one line between wraps (saw and ramp with
+// no offset to clamp them), in one, when no edge lies among them: under half
+// a cycle long, the first and last samples' values equal, or climbing without
+// a wrap (RND: no draw before the last). The phase steps one by one, bit for
+// bit; the one-pole y goes over the run in closed form: towards a held x,
+// y + (1 - r^n)(x - y), along a line less rampCoefficientOver's share,
+// landing on x within 1e-6 as a step does. Up to rounding that is where
+// stepping every sample takes it (stepped in float, y stalls once a step
+// rounds to nothing: within epsilon / 4c of a value near 1, 3.4e-5 at
+// 48 kHz). "modulated" -5.3 %, "modulated-automated" -5.0 % instructions
+// (callgrind, against stepping every sample). False, with nothing changed,
+// where this does not hold: the run steps every sample.
+bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSettings& d, float inc, int n, const LfoStepRates& rates) noexcept
+{
+    const bool random = d.wave == waveRnd, climbs = (d.wave == waveSaw || d.wave == waveRmp) && d.offset == 0.0f;
+    const bool declicked = (climbs || d.wave == waveSqr) && s.outputInitialised && std::isfinite(s.smoothedOutput);
+    if (n <= 0 || d.interlace > 0.0f || d.slewTime > 0.0f || ! (random || declicked))
+        return false;
+    const float p0 = s.cyclePhase, p1 = advanceLfoPhase(p0, inc, n - 1);
+    const auto input = [&](float phase) { return clampUnit(waveAt(d.wave, wrap01(d.phaseOffset + phase), s.randomValue) + d.offset); };
+    const float first = input(p0), last = input(p1);
+    if (! (static_cast<float>(n) * inc < 0.5f && (random ? p1 >= p0 : climbs ? last >= first : last == first)))
+        return false;
+
+    const float c = random ? rates.edge : rates.fast;
+    if (n != s.pieceLength || ! sameBits(c, s.pieceStep))
+    {
+        s.pieceLength = n;
+        s.pieceStep = c;
+        s.pieceCoefficient = coefficientOver(c, n);
+        s.pieceRamp = rampCoefficientOver(c, n) * static_cast<float>(n);
+    }
+    float& y = random ? s.output : s.smoothedOutput;
+    y += (last - y) * s.pieceCoefficient - s.pieceRamp * (n > 1 ? (last - first) / static_cast<float>(n - 1) : 0.0f);
+    if (! random && std::fabs(last - y) <= 1.0e-6f)
+        y = last;
+
+    // The last sample's phase step and draw, and what its chain leaves besides the one-pole.
+    s.cyclePhase = p1;
+    runFreeLfo(s, i, d.wave, d.phaseOffset, inc);
+    if (random)
+        s.smoothedOutput = s.output;
+    s.slewState = clampUnit(s.smoothedOutput);
+    s.displayPhase = wrap01(d.phaseOffset + s.cyclePhase);
+    s.outputInitialised = s.slewInitialised = true;
+    return true;
+}
+
 // One sample of an LFO whose derived settings d are those of values, timing,
 // synced and the sample rate (derivedSettings).
 [[gnu::always_inline]] inline float advanceLfo(LfoOscillatorState& s, int i, const LfoDerivedSettings& d, const LfoRuntimeValues& values,
@@ -569,43 +628,42 @@ void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, co
                 int count, const LfoStepRates& rates) noexcept
 {
     // The derived settings of the first step hold for the others: their inputs are the same.
-    const LfoDerivedSettings d = derivedSettings(s, values, timing, synced, rates.sampleRate);
-    LfoOscillatorState state = s;
+    const LfoDerivedSettings& d = derivedSettings(s, values, timing, synced, rates.sampleRate);
 
     // Once the rate has reached its target and no marker counts down, a step
     // of a free LFO that does not follow the transport leaves the rate and the
     // markers where they are: the run takes the phase increment once and
     // steps the wave and the output chain alone.
     const bool followsTransport = synced && timing.ppqValid && timing.playing;
-    const bool settled = d.trigger == triggerFree && ! followsTransport && state.rateInitialised && std::isfinite(state.smoothedRateHz)
-                      && sameBits(state.smoothedRateHz, d.targetRateHz) && state.restartMarkerHold == 0 && state.sampleMarkerHold == 0;
+    const bool settled = d.trigger == triggerFree && ! followsTransport && s.rateInitialised && std::isfinite(s.smoothedRateHz)
+                      && sameBits(s.smoothedRateHz, d.targetRateHz) && s.restartMarkerHold == 0 && s.sampleMarkerHold == 0;
     if (settled)
     {
-        const float rate = std::clamp(state.smoothedRateHz, 0.0f, 80.0f);
+        const float rate = std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
         const float fs = static_cast<float>(rates.sampleRate);
         const float inc = fs > 0.0f ? rate / fs : 0.0f;
-        state.transportLocked = false;
+        s.transportLocked = false;
         int k = 0;
         // Without a smoothing, gate or slew, and with no random step to draw,
         // a sample's output chain reads nothing the one before it wrote, so
         // only the phase moves until the last sample (the wave's cost, a
         // sine's above all, on every sample between control points:
         // "modulated" -12 % instructions, callgrind).
-        if (chainKeepsNoState(d))
-            for (; k < count - 1; ++k)
-                state.cyclePhase = wrap01(state.cyclePhase + inc);
+        if (count > 0 && chainKeepsNoState(d))
+            s.cyclePhase = advanceLfoPhase(s.cyclePhase, inc, k = count - 1);
+        else if (advanceChainOverOnePiece(s, i, d, inc, count, rates))
+            k = count;
         for (; k < count; ++k)
         {
-            const float value = runFreeLfo(state, i, d.wave, d.phaseOffset, inc);
-            lfoOutputChain(state, d, values, timing, synced, value, rate, false, rates);
+            const float value = runFreeLfo(s, i, d.wave, d.phaseOffset, inc);
+            lfoOutputChain(s, d, values, timing, synced, value, rate, false, rates);
         }
     }
     else
     {
         for (int k = 0; k < count; ++k)
-            advanceLfo(state, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
+            advanceLfo(s, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
     }
-    s = state;
 }
 
 float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept

@@ -69,6 +69,10 @@ struct LfoOscillatorState
     std::int64_t randomStep = 0;
     std::int32_t restartMarkerHold = 0;
     std::int32_t sampleMarkerHold = 0;
+    // The chain's one-pole coefficient and its ramp share over pieceLength
+    // samples (coefficientOver, rampCoefficientOver of pieceStep), kept for the next run.
+    float pieceStep = 0.0f, pieceCoefficient = 0.0f, pieceRamp = 0.0f;
+    std::int32_t pieceLength = 0;
     LfoDerivedSettings derived;
     bool rateInitialised = false, outputInitialised = false, slewInitialised = false, transportLocked = false,
          oneShotRunning = false, triggered = false;

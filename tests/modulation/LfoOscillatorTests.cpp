@@ -77,6 +77,15 @@ double measuredHz(const std::vector<float>& out, double sampleRate, float mid = 
 }
 
 float freeRate(float speed) { return 0.035f * std::pow(320.0f, speed / 127.0f); }
+
+// How far a float one-pole y += c (x - y) stepped sample by sample can stop
+// short of a value x in [-1, 1]: once c |x - y| is under half an ulp of y
+// (epsilon / 4 below 1), a step rounds to nothing. A closed form may go on to
+// x; the de-click's landing within 1e-6 comes on top.
+float stalledOnePoleBound(float c)
+{
+    return std::numeric_limits<float>::epsilon() / (2.0f * c) + 1.0e-6f;
+}
 } // namespace
 
 TEST(LfoWaves, ValuesAtKnownPhases)
@@ -699,15 +708,18 @@ TEST(LfoOscillator, AStateOnlyRunBetweenPointsLeavesWhatSteppingEverySampleLeave
         int wave;
         float speed, offset, interlace, slew, phase;
         int trigger;
+        bool closedForm = false; // the run takes the chain's one-pole in closed form
     };
     const Case cases[] {
         { "sine", waveSin, 90.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
         { "triangle with offset and phase", waveTri, 120.0f, 40.0f, 0.0f, 0.0f, 33.0f, triggerFree },
-        { "saw (de-clicked)", waveSaw, 110.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
-        { "square (de-clicked)", waveSqr, 100.0f, -20.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "saw (de-clicked)", waveSaw, 110.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
+        { "square (de-clicked)", waveSqr, 100.0f, -20.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
         { "exponential (de-clicked)", waveExp, 95.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
-        { "ramp (de-clicked)", waveRmp, 95.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
-        { "random steps", waveRnd, 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "ramp (de-clicked)", waveRmp, 95.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
+        { "saw with an offset (clamped: stepped)", waveSaw, 110.0f, 30.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "square through a slew", waveSqr, 100.0f, 0.0f, 0.0f, 40.0f, 0.0f, triggerFree },
+        { "random steps", waveRnd, 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
         { "sine through the interlace gate", waveSin, 80.0f, 0.0f, 60.0f, 0.0f, 0.0f, triggerFree },
         { "sine through a slew", waveSin, 110.0f, 0.0f, 0.0f, 40.0f, 0.0f, triggerFree },
         { "triangle, retriggered", waveTri, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerTrig },
@@ -733,13 +745,17 @@ TEST(LfoOscillator, AStateOnlyRunBetweenPointsLeavesWhatSteppingEverySampleLeave
             stepLfoRun(runs.state, runs.index, v, runs.timing, false, 0, interval - 1, runs.rates);
             const float expected = everySample.step(v, trigger);
             const float got = runs.step(v, trigger);
-            ASSERT_EQ(bitsOf(got), bitsOf(expected)) << c.name << ", point " << point;
             const auto& a = runs.state;
             const auto& b = everySample.state;
-            for (const auto& [field, name] : { std::pair { &LfoOscillatorState::cyclePhase, "phase" },
-                                               std::pair { &LfoOscillatorState::smoothedOutput, "de-click" },
+            // The closed form's one-pole up to rounding (the table below holds
+            // it to that); everything else bit for bit.
+            const float rounding = c.closedForm ? stalledOnePoleBound(runs.rates.fast) : 0.0f;
+            ASSERT_NEAR(got, expected, rounding) << c.name << ", point " << point;
+            for (const auto& [field, name] : { std::pair { &LfoOscillatorState::smoothedOutput, "de-click" },
                                                std::pair { &LfoOscillatorState::slewState, "slew" },
-                                               std::pair { &LfoOscillatorState::output, "random smoothing" },
+                                               std::pair { &LfoOscillatorState::output, "random smoothing" } })
+                ASSERT_NEAR(a.*field, b.*field, rounding) << c.name << ", " << name << " after point " << point;
+            for (const auto& [field, name] : { std::pair { &LfoOscillatorState::cyclePhase, "phase" },
                                                std::pair { &LfoOscillatorState::randomValue, "random value" },
                                                std::pair { &LfoOscillatorState::interlacePhase, "gate phase" },
                                                std::pair { &LfoOscillatorState::displayPhase, "shown phase" },
@@ -748,4 +764,63 @@ TEST(LfoOscillator, AStateOnlyRunBetweenPointsLeavesWhatSteppingEverySampleLeave
             ASSERT_EQ(a.randomStep, b.randomStep) << c.name << ", point " << point;
         }
     }
+}
+
+// A run between points with no edge inside takes a square, a random step, a
+// saw or a ramp through the chain's one-pole in closed form; a run with an
+// edge inside steps. Against stepping every sample, over every run length the
+// interval leaves between points (and 1, 2 and 255) at four rates, over three
+// cycles so edges, wraps and draws fall inside runs: phase, draws and shown
+// phase bit for bit, the one-pole within what float stepping rounds away. A
+// power one off moves the one-pole by c |x - y| (up to 2c after an edge), an
+// edge missed on a run's last sample by 2c: both many times the bound.
+TEST(LfoOscillator, ARunTakesHeldAndClimbingWavesThroughTheOnePoleAsSteppingDoes)
+{
+    struct Case
+    {
+        const char* name;
+        int wave;
+        float speed, offset, phase;
+    };
+    const Case cases[] {
+        { "square", waveSqr, 127.0f, 0.0f, 0.0f },
+        { "square with offset and phase", waveSqr, 118.0f, -20.0f, 33.0f },
+        { "saw", waveSaw, 127.0f, 0.0f, 0.0f },
+        { "saw with phase", waveSaw, 112.0f, 0.0f, 50.0f },
+        { "ramp", waveRmp, 124.0f, 0.0f, 90.0f },
+        { "random steps", waveRnd, 127.0f, 0.0f, 0.0f },
+        { "random steps with offset", waveRnd, 115.0f, 30.0f, 0.0f },
+    };
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const int stretch : { 1, 2, 7, 15, 31, 63, 255 })
+            for (const auto& c : cases)
+            {
+                LfoRuntimeValues v = lfo(c.wave, c.speed, 127.0f);
+                v.offset = c.offset;
+                v.phase = c.phase;
+                LfoRun everySample, runs;
+                everySample.rates = runs.rates = ratesAt(sampleRate);
+                const float bound = stalledOnePoleBound(c.wave == waveRnd ? runs.rates.edge : runs.rates.fast);
+                // Three cycles, so every edge falls in some run.
+                const int points = static_cast<int>(3.0 * sampleRate / freeRate(c.speed)) / (stretch + 1) + 1;
+                for (int point = 0; point < points; ++point)
+                {
+                    for (int k = 0; k < stretch; ++k)
+                        everySample.step(v);
+                    stepLfoRun(runs.state, runs.index, v, runs.timing, false, 0, stretch, runs.rates);
+                    const auto& a = runs.state;
+                    const auto& b = everySample.state;
+                    const auto where = [&] {
+                        return ::testing::Message() << c.name << " at " << sampleRate << " Hz, runs of " << stretch << ", point " << point;
+                    };
+                    ASSERT_EQ(bitsOf(a.cyclePhase), bitsOf(b.cyclePhase)) << where();
+                    ASSERT_EQ(a.randomStep, b.randomStep) << where();
+                    ASSERT_EQ(bitsOf(a.randomValue), bitsOf(b.randomValue)) << where();
+                    ASSERT_EQ(bitsOf(a.displayPhase), bitsOf(b.displayPhase)) << where();
+                    ASSERT_NEAR(a.smoothedOutput, b.smoothedOutput, bound) << where();
+                    ASSERT_NEAR(a.output, b.output, bound) << where();
+                    ASSERT_NEAR(a.slewState, b.slewState, bound) << where();
+                    ASSERT_NEAR(runs.step(v), everySample.step(v), bound) << where();
+                }
+            }
 }
