@@ -613,17 +613,13 @@ void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) no
     const Int4 everywhere { -1, -1, -1, -1 }, customFromA = customOnAt(a), customToB = customOnAt(b);
     const Float4 lanesDiffer = fastmath::broadcast(std::numeric_limits<float>::quiet_NaN());
 
-    // Four entries at a time, passing over those that hold the value both
-    // ends give them, most of them (callgrind, "automated": -3.2 %
-    // instructions in processBlock against taking every group the long way).
+    // Four entries at a time.
     size_t count = 0;
     for (size_t group = 0; group < tableEntries; group += 4)
     {
         const Float4 ax = fastmath::load<Float4>(x + group), by = fastmath::load<Float4>(y + group);
         const Float4 holding = fastmath::load<Float4>(holds + group);
         const auto bits = [](Float4 v) { return __builtin_bit_cast(Int4, v); };
-        if (fastmath::allLanes((bits(ax) == bits(by)) & (bits(holding) == bits(by)) & (by == by)))
-            continue;
         const bool inCustom = group >= custom && group < customEnd;
         const Int4 fromA = inCustom ? customFromA : everywhere, toB = inCustom ? customToB : everywhere;
         const Float4 start = fastmath::select(fromA, ax, by), end = fastmath::select(toB, by, ax);
@@ -639,17 +635,17 @@ void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) no
         const Int4 unread = ~(fromA | toB);
         const Int4 moving = ((step != 0.0f) | (start != end)) & ~unread;
         const Int4 stale = ~(moving | unread) & (bits(holding) != bits(end));
-        for (int bits = fastmath::laneBits(stale); bits != 0; bits &= bits - 1)
+        for (int lanes = fastmath::laneBits(stale); lanes != 0; lanes &= lanes - 1)
         {
-            const int lane = __builtin_ctz(static_cast<unsigned>(bits));
+            const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
             fastmath::fill(entries[group + static_cast<size_t>(lane)], end[lane]);
         }
         // A moving entry's lanes will differ: it holds NaN, which no value
         // that stands still equals (a NaN moves, as it differs from itself).
         const Float4 holds4 = fastmath::select(unread, holding, fastmath::select(moving, lanesDiffer, end));
         std::memcpy(holds + group, &holds4, sizeof holds4);
-        for (int bits = fastmath::laneBits(moving); bits != 0; bits &= bits - 1)
-            segment.moving[count++] = static_cast<std::uint8_t>(group + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(bits))));
+        for (int lanes = fastmath::laneBits(moving); lanes != 0; lanes &= lanes - 1)
+            segment.moving[count++] = static_cast<std::uint8_t>(group + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(lanes))));
     }
     segment.movingCount = count;
 
