@@ -41,7 +41,9 @@
 // 6. Moving controls (renderMovingControls). While a control can move, the
 //    control stages run at control points only (engine/ControlInterval.h):
 //    every controlInterval samples, at the block's first and last samples and
-//    at every MIDI event and the sample before it. Each point advances the
+//    at every MIDI event, and at the sample before an event that makes values
+//    jump (one that only moves a MIDI map lane's glide target needs no point
+//    before it: the segment heads for the event's point). Each point advances the
 //    recurrences (ramps, LFOs, glides, Perlin motion, the motion clock) by
 //    the samples since the previous one and hands its values to a
 //    ControlPoint, which also holds what the chorus and the input window
