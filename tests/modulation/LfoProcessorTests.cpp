@@ -677,6 +677,9 @@ TEST(LfoRendering, EveryLaneKindKeyTrackPageAndEnvelopeLfoRunWithoutAllocating)
     setPlainParameter(p, "envThreshold", 0.0f);
     setPlainParameter(p, "morphActive", 1.0f);
     setPlainParameter(p, "morphPerlinDepth", 80.0f);
+    // Below full depth, so that the sound under the corners (which hold LFO
+    // 1's speed at its base) still carries the lane and LFO 3.
+    setPlainParameter(p, "morphDepth", 100.0f);
     for (int corner = 0; corner < 4; ++corner)
     {
         auto capture = p.getMorphCorners().makeCurrentMorphCapture();

@@ -342,6 +342,19 @@ struct MorphFixture
         return applyMorphBlend(captures, captured, { x, y, depth, 0.0f, 0.0f, 0.0f },
                                { coreBase, coreModulated, utilityBase, utilityModulated, lfos, map, working });
     }
+
+    // One slot's blend, scalar, in the order the blend's bits follow: corner
+    // 0's value plus each later corner's weighted difference from it (an
+    // uncaptured corner counting as the current value), then the cross-fade
+    // by t from the sum's side; a sum that is not finite leaves the current value.
+    float slotBlend(const std::array<float, numMorphCorners>& w, float t, int slot, float current) const
+    {
+        const auto value = [&](size_t k) { return captured[k] ? captures[k][(size_t) slot] : current; };
+        float blend = value(0);
+        for (size_t k = 1; k < numMorphCorners; ++k)
+            blend += w[k] * (value(k) - value(0));
+        return std::isfinite(blend) ? blend + (1.0f - t) * (current - blend) : current;
+    }
 };
 } // namespace
 
@@ -417,8 +430,82 @@ TEST(MorphBlend, TapMapValuesAreClampedAndSwitchesDecideAtHalf)
     EXPECT_EQ(f.working.taps[7].side, f.map.taps[7].side);
 }
 
+// Corners that hold one value give exactly that value wherever the pad sits:
+// at full depth whatever the current sound, and at any depth when the current
+// sound holds it too. The values are ones a sum of weight x value misses by
+// an ulp at some of these positions.
+TEST(MorphBlend, CornersThatAgreeGiveExactlyTheirValue)
+{
+    struct Position { float x, y, depth; bool currentAgrees; };
+    const Position positions[] { { 10.3f, 97.9f, 127.0f, false }, { 63.5f, 63.5f, 127.0f, false }, { 31.1f, 5.2f, 127.0f, false },
+                                 { 100.7f, 77.7f, 127.0f, false }, { 127.0f, 0.0f, 127.0f, false }, { 10.3f, 97.9f, 80.2f, true },
+                                 { 44.4f, 120.1f, 40.7f, true } };
+    const float coreValues[] { 0.1f, 1.0f / 3.0f, 17.3f, 99.9f, 126.7f };
+    const float tapPositions[] { 0.1f, 0.7137f, 1.3f, 2.2f };
+
+    for (const auto& p : positions)
+        for (size_t v = 0; v < std::size(coreValues); ++v)
+        {
+            const float core = coreValues[v];
+            const float position = tapPositions[v % std::size(tapPositions)];
+            const float spread = -0.3f + 0.1f * static_cast<float>(v);
+            MorphFixture f;
+            f.captured = { true, true, true, true };
+            for (auto& capture : f.captures)
+            {
+                std::fill(capture.begin(), capture.begin() + 12, core);
+                capture[morphslot::spread] = spread;
+                for (int t = 0; t < numCustomTaps; ++t)
+                    capture[(size_t) (morphslot::firstTap + 4 * t)] = position;
+            }
+            if (p.currentAgrees)
+            {
+                f.coreBase.fill(core);
+                f.map.spread = spread;
+                for (auto& tap : f.map.taps)
+                    tap.position = position;
+                f.working = f.map;
+            }
+            const std::string where = "x " + std::to_string(p.x) + " y " + std::to_string(p.y) + " depth " + std::to_string(p.depth)
+                                      + " value " + std::to_string(core);
+            ASSERT_TRUE(f.blend(p.x, p.y, p.depth)) << where;
+            for (size_t i = 0; i < 12; ++i)
+                EXPECT_EQ(bitsOf(f.coreModulated[i]), bitsOf(core)) << where << " core " << i;
+            EXPECT_EQ(bitsOf(f.working.spread), bitsOf(spread)) << where;
+            for (int t = 0; t < numCustomTaps; ++t)
+                EXPECT_EQ(bitsOf(f.working.taps[(size_t) t].position), bitsOf(position)) << where << " tap " << t;
+        }
+}
+
+// Distinct corners blend as the bilinear weights say, worked by hand. Core
+// slot i of corner k holds 10 + 20k + i, the spread -0.5 + 0.25k; the current
+// sound is 60 and spread 0. At full depth (31.75, 95.25) is pad point
+// (0.25, 0.75): weights 0.1875, 0.0625, 0.5625, 0.1875, core 45 + i, spread
+// -0.0625. At depth 63.5 the point narrows to (0.375, 0.625): weights
+// 0.234375, 0.140625, 0.390625, 0.234375, a blend of 42.5 + i and -0.09375,
+// half of it cross-faded from the current sound: 51.25 + i / 2 and -0.046875.
+TEST(MorphBlend, DistinctCornersBlendAsTheWeightsSay)
+{
+    struct Case { float x, y, depth, core0, corePerSlot, spread; };
+    const Case cases[] { { 31.75f, 95.25f, 127.0f, 45.0f, 1.0f, -0.0625f },
+                         { 31.75f, 95.25f, 63.5f, 51.25f, 0.5f, -0.046875f },
+                         { 0.0f, 0.0f, 127.0f, 10.0f, 1.0f, -0.5f },
+                         { 127.0f, 127.0f, 127.0f, 70.0f, 1.0f, 0.25f },
+                         { 63.5f, 63.5f, 127.0f, 40.0f, 1.0f, -0.125f } };
+    for (const auto& c : cases)
+    {
+        MorphFixture f;
+        f.captured = { true, true, true, true };
+        ASSERT_TRUE(f.blend(c.x, c.y, c.depth));
+        const std::string where = "x " + std::to_string(c.x) + " y " + std::to_string(c.y) + " depth " + std::to_string(c.depth);
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_NEAR(f.coreModulated[i], c.core0 + c.corePerSlot * static_cast<float>(i), 2.0e-5f) << where << " core " << i;
+        EXPECT_NEAR(f.working.spread, c.spread, 1.0e-6f) << where;
+    }
+}
+
 // The blend of every slot, corner after corner from 0, an uncaptured corner
-// adding the current value, then the cross-fade by the depth: checked bit for
+// counting as the current value, then the cross-fade by the depth: checked bit for
 // bit for every pattern of captured corners (the corners before the first
 // uncaptured one are summed for all slots at once), at pad positions off the
 // lattice so that every step rounds.
@@ -459,12 +546,7 @@ TEST(MorphBlend, EveryCapturePatternBlendsCornerByCornerBitForBit)
 
             const float t = p.depth / 127.0f;
             const auto w = morphCornerWeights(pad(p.x, t), pad(p.y, t));
-            const auto expected = [&](int slot, float current) {
-                float blend = 0.0f;
-                for (size_t k = 0; k < numMorphCorners; ++k)
-                    blend += w[k] * (f.captured[k] ? f.captures[k][(size_t) slot] : current);
-                return std::isfinite(blend) ? current + t * (blend - current) : current;
-            };
+            const auto expected = [&](int slot, float current) { return f.slotBlend(w, t, slot, current); };
             const auto clampedOrZero = [](float v, float hi) { return std::isfinite(v) ? std::clamp(v, 0.0f, hi) : 0.0f; };
             for (int i = 0; i < 12; ++i)
                 EXPECT_EQ(bitsOf(f.coreModulated[(size_t) i]), bitsOf(clampedOrZero(expected(i, f.coreBase[(size_t) i]), 127.0f)))
@@ -536,12 +618,7 @@ TEST(MorphBlend, TapMapFieldsFollowTheirRulesBitForBitForEveryCapturePattern)
 
         const float t = depth / 127.0f;
         const auto w = morphCornerWeights(pad(x, t), pad(y, t));
-        const auto expected = [&](int slot, float current) {
-            float blend = 0.0f;
-            for (size_t k = 0; k < numMorphCorners; ++k)
-                blend += w[k] * (f.captured[k] ? f.captures[k][(size_t) slot] : current);
-            return std::isfinite(blend) ? current + t * (blend - current) : current;
-        };
+        const auto expected = [&](int slot, float current) { return f.slotBlend(w, t, slot, current); };
         const auto clamped = [&](int slot, float current, float lo, float hi, float fallback) {
             const float v = expected(slot, current);
             return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
