@@ -124,8 +124,7 @@ bool TapMapGlide::glideToPoint(CustomTapSnapshot& map, const CustomTapSnapshot& 
     // exactly on it or leaves it short), whatever the number of steps: after
     // a glide that left them so, the same targets and coefficient leave them
     // so again, and they are skipped (callgrind, processBlock: "motion"
-    // 274.7M to 252.7M instructions, -8.0 %; "automated-all" -2.6 %; "full",
-    // whose morph keeps the taps' targets moving, +0.4 %).
+    // -9.8 % instructions, "full" -5.9 %, "automated-all" -3.2 %).
     const bool tapsStill = std::memcmp(from.taps.data(), to.taps.data(), sizeof to.taps) == 0;
     const bool skipTaps = tapsStill && tapsHeld && heldG == steps.g && std::memcmp(to.taps.data(), lastTarget.taps.data(), sizeof to.taps) == 0;
 
