@@ -504,11 +504,10 @@ TEST(MorphBlend, DistinctCornersBlendAsTheWeightsSay)
     }
 }
 
-// The blend of every slot, corner after corner from 0, an uncaptured corner
-// counting as the current value, then the cross-fade by the depth: checked bit for
-// bit for every pattern of captured corners (the corners before the first
-// uncaptured one are summed for all slots at once), at pad positions off the
-// lattice so that every step rounds.
+// The blend of every slot, corner 0 plus the weighted differences of the
+// others, an uncaptured corner counting as the current value, then the
+// cross-fade by the depth: checked bit for bit for every pattern of captured
+// corners, at pad positions off the lattice so that every step rounds.
 TEST(MorphBlend, EveryCapturePatternBlendsCornerByCornerBitForBit)
 {
     const auto pad = [](float value, float t) {
