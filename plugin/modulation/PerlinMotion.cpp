@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace jorv::qnt
 {
@@ -16,16 +17,47 @@ float gradient(std::uint32_t lattice, std::uint32_t seed) noexcept
     return static_cast<float>(static_cast<double>(lowbias32(lattice + seed)) / 4294967295.0 * 2.0 - 1.0);
 }
 
-// The base octave alone, or with two rougher octaves mixed in by r.
-float motionNoise(double u, float r, std::uint32_t base, std::uint32_t upper, std::uint32_t middle) noexcept
+// One octave's lattice cell and the gradients at its two ends. The noise time
+// moves at most 20 cells a second (143 in the roughest octave), so a run of
+// samples mostly stays in one cell and hashes its gradients once.
+struct LatticeCell
 {
-    const float n = gradientNoise(u, base);
-    if (r <= 0.0001f)
-        return n;
-    const float mixed = n + 0.46f * r * gradientNoise(2.83 * u + 19.317, middle)
-                      + 0.28f * r * r * gradientNoise(7.17 * u + 83.629, upper);
-    return std::clamp(mixed / (1.0f + 0.24f * r + 0.14f * r * r), -1.0f, 1.0f);
-}
+    std::uint32_t seed = 0;
+    double whole = std::numeric_limits<double>::quiet_NaN(); // no cell yet
+    float below = 0.0f, above = 0.0f;
+
+    float noiseAt(double u) noexcept
+    {
+        const double floorOfU = std::floor(u);
+        if (floorOfU != whole)
+        {
+            const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(floorOfU));
+            whole = floorOfU;
+            below = gradient(i, seed);
+            above = gradient(i + 1u, seed);
+        }
+        const float f = static_cast<float>(u - whole);
+        const float a = below * f;
+        const float b = above * (f - 1.0f);
+        const float fade = f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
+        return std::clamp((a + (b - a) * fade) * 1.85f, -1.0f, 1.0f);
+    }
+};
+
+// One axis of the drift: the base octave alone, or with two rougher octaves mixed in by r.
+struct AxisNoise
+{
+    LatticeCell base, middle, upper;
+
+    float at(double u, float r) noexcept
+    {
+        const float n = base.noiseAt(u);
+        if (r <= 0.0001f)
+            return n;
+        const float mixed = n + 0.46f * r * middle.noiseAt(2.83 * u + 19.317) + 0.28f * r * r * upper.noiseAt(7.17 * u + 83.629);
+        return std::clamp(mixed / (1.0f + 0.24f * r + 0.14f * r * r), -1.0f, 1.0f);
+    }
+};
 
 float glideOffset(float offset, float target, float k) noexcept
 {
@@ -35,6 +67,126 @@ float glideOffset(float offset, float target, float k) noexcept
     return next;
 }
 
+void countDownHolds(PerlinMotionState& s, std::int32_t samples) noexcept
+{
+    s.perlinRateRiseHold -= std::min(s.perlinRateRiseHold, samples);
+    s.perlinChangeHold -= std::min(s.perlinChangeHold, samples);
+}
+
+// The drift while the depth is up, count samples: the noise frequency glides,
+// the noise time runs, and both offsets glide toward the noise at the depth.
+// What depends only on the held inputs (the frequency's power, the roughness,
+// the amplitude) is worked out once for the run, the lattice gradients once a
+// cell; the glides, the time and the holds still step every sample, as the
+// offsets follow every sample's noise ("full" -8 % instructions, callgrind).
+void drift(PerlinMotionState& s, float rate, float depth, float roughness, const PerlinRates& rates, int count) noexcept
+{
+    const double fs = rates.sampleRate;
+    const float frequency = 0.002f * std::pow(3999.99976f, std::clamp(rate / 127.0f, 0.0f, 1.0f));
+    const float r = std::clamp(roughness / 127.0f, 0.0f, 1.0f);
+    const float amplitude = std::min(1.0f, depth / 127.0f) * 63.5f;
+    const float fastRateGlide = std::max(rates.rateGlide, rates.rateFastGlide);
+    const float fastOffsetGlide = std::max(rates.offsetGlide, rates.offsetFastGlide);
+    AxisNoise noiseX { { 79225u }, { 94296u }, { 85824u } };
+    AxisNoise noiseY { { 149120u }, { 132001u }, { 146617u } };
+
+    for (int n = 0; n < count; ++n)
+    {
+        if (! s.perlinFrequencyInitialised)
+        {
+            s.perlinFrequency = frequency;
+            s.perlinFrequencyInitialised = true;
+        }
+        else
+        {
+            const bool rising = s.perlinRateRiseHold > 0 && frequency > s.perlinFrequency;
+            const float k = rising ? fastRateGlide : rates.rateGlide;
+            s.perlinFrequency += (frequency - s.perlinFrequency) * k;
+            if (! std::isfinite(s.perlinFrequency) || std::fabs(frequency - s.perlinFrequency) <= 0.000001f)
+                s.perlinFrequency = frequency;
+        }
+        s.perlinTime += static_cast<double>(std::clamp(s.perlinFrequency, 0.0f, 20.0f)) / fs;
+        if (s.perlinTime > 100000.0)
+            s.perlinTime = std::fmod(s.perlinTime, 1000.0);
+
+        const double t = s.perlinTime;
+        const float targetX = std::clamp(finiteOr(amplitude * noiseX.at(t, r), 0.0f), -63.5f, 63.5f);
+        const float targetY = std::clamp(finiteOr(amplitude * noiseY.at(t + 37.173, r), 0.0f), -63.5f, 63.5f);
+        const float offsetK = s.perlinChangeHold > 0 ? fastOffsetGlide : rates.offsetGlide;
+        s.perlinOffsetX = glideOffset(s.perlinOffsetX, targetX, offsetK);
+        s.perlinOffsetY = glideOffset(s.perlinOffsetY, targetY, offsetK);
+        countDownHolds(s, 1);
+    }
+}
+
+// Depth off, count samples: what is left glides out and vanishes below
+// 0.00001. Once both offsets are gone, a step changes nothing but the holds
+// (and a zero's sign, which adds nothing to the pad), so a motion at rest
+// takes the rest of the run at once.
+void decay(PerlinMotionState& s, const PerlinRates& rates, int count) noexcept
+{
+    const float fastOffsetGlide = std::max(rates.offsetGlide, rates.offsetFastGlide);
+    const auto decayed = [](float offset, float k) {
+        const float next = offset - offset * k;
+        return std::isfinite(next) && std::fabs(next) >= 0.00001f ? next : 0.0f;
+    };
+    for (int n = 0; n < count; ++n)
+    {
+        if (s.perlinOffsetX == 0.0f && s.perlinOffsetY == 0.0f)
+        {
+            countDownHolds(s, count - n);
+            return;
+        }
+        const float offsetK = s.perlinChangeHold > 0 ? fastOffsetGlide : rates.offsetGlide;
+        s.perlinOffsetX = decayed(s.perlinOffsetX, offsetK);
+        s.perlinOffsetY = decayed(s.perlinOffsetY, offsetK);
+        countDownHolds(s, 1);
+    }
+}
+
+// Clamps the pad's inputs xy[2..5] 0..127 (a non-finite rate counts as 63.5).
+void clampPadInputs(std::array<float, 6>& xy) noexcept
+{
+    for (size_t i = 2; i < xy.size(); ++i)
+        xy[i] = std::clamp(finiteOr(xy[i], i == 3 ? 63.5f : 0.0f), 0.0f, 127.0f);
+}
+
+// Advances the motion count samples (at least one) with the clamped inputs held.
+void advance(PerlinMotionState& s, const std::array<float, 6>& xy, const PerlinRates& rates, int count) noexcept
+{
+    const float rate = xy[3];
+    const float depth = xy[4];
+    const float roughness = xy[5];
+    const double fs = rates.sampleRate;
+    if (! (std::isfinite(fs) && fs > 0.0))
+    {
+        s.perlinOffsetX = s.perlinOffsetY = 0.0f;
+        s.perlinRateRiseHold = s.perlinChangeHold = 0;
+        s.perlinFrequencyInitialised = s.perlinSettingsInitialised = false;
+        return;
+    }
+
+    // A rise of the rate or a change of depth or roughness glides faster for
+    // 90 ms. Only the run's first sample can start a hold: the later ones see
+    // the inputs the first one kept as the last.
+    if (s.perlinSettingsInitialised)
+    {
+        const auto hold = [fs] { return static_cast<std::int32_t>(std::max(1.0, std::round(0.09 * fs))); };
+        if (rate > s.perlinLastRate + 0.025f)
+            s.perlinRateRiseHold = std::max(s.perlinRateRiseHold, hold());
+        if (std::fabs(depth - s.perlinLastDepth) > 0.025f || std::fabs(roughness - s.perlinLastRoughness) > 0.025f)
+            s.perlinChangeHold = std::max(s.perlinChangeHold, hold());
+    }
+    s.perlinLastRate = rate;
+    s.perlinLastDepth = depth;
+    s.perlinLastRoughness = roughness;
+    s.perlinSettingsInitialised = true;
+
+    if (depth > 0.0001f)
+        drift(s, rate, depth, roughness, rates, count);
+    else
+        decay(s, rates, count);
+}
 } // namespace
 
 PerlinRates PerlinRates::forSampleRate(double sampleRate) noexcept
@@ -50,139 +202,22 @@ PerlinRates PerlinRates::forSampleRate(double sampleRate) noexcept
 
 float gradientNoise(double u, std::uint32_t seed) noexcept
 {
-    const double whole = std::floor(u);
-    const float f = static_cast<float>(u - whole);
-    const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole));
-    const float a = gradient(i, seed) * f;
-    const float b = gradient(i + 1u, seed) * (f - 1.0f);
-    const float fade = f * f * f * (f * (6.0f * f - 15.0f) + 10.0f);
-    return std::clamp((a + (b - a) * fade) * 1.85f, -1.0f, 1.0f);
+    return LatticeCell { seed }.noiseAt(u);
 }
-
-namespace
-{
-// The drift while the depth is up: the noise frequency glides, the noise time
-// runs, and both offsets glide toward the noise at the depth. Out of line so
-// that the per-sample LFO router, into which the rest of the motion is
-// inlined, stays small enough to be inlined into the modulation merge: with
-// the noise inside, it was not, and every modulated sample paid for the call
-// (callgrind figures in the commit that split this off).
-[[gnu::noinline]] void driftTowardsNoise(PerlinMotionState& s, float rate, float depth, float roughness, float offsetK,
-                                         const PerlinRates& rates) noexcept
-{
-    const double fs = rates.sampleRate;
-    const float frequency = 0.002f * std::pow(3999.99976f, std::clamp(rate / 127.0f, 0.0f, 1.0f));
-    if (! s.perlinFrequencyInitialised)
-    {
-        s.perlinFrequency = frequency;
-        s.perlinFrequencyInitialised = true;
-    }
-    else
-    {
-        const bool rising = s.perlinRateRiseHold > 0 && frequency > s.perlinFrequency;
-        const float k = rising ? std::max(rates.rateGlide, rates.rateFastGlide) : rates.rateGlide;
-        s.perlinFrequency += (frequency - s.perlinFrequency) * k;
-        if (! std::isfinite(s.perlinFrequency) || std::fabs(frequency - s.perlinFrequency) <= 0.000001f)
-            s.perlinFrequency = frequency;
-    }
-    s.perlinTime += static_cast<double>(std::clamp(s.perlinFrequency, 0.0f, 20.0f)) / fs;
-    if (s.perlinTime > 100000.0)
-        s.perlinTime = std::fmod(s.perlinTime, 1000.0);
-
-    const double t = s.perlinTime;
-    const float r = std::clamp(roughness / 127.0f, 0.0f, 1.0f);
-    const float nX = motionNoise(t, r, 79225u, 85824u, 94296u);
-    const float nY = motionNoise(t + 37.173, r, 149120u, 146617u, 132001u);
-    const float amplitude = std::min(1.0f, depth / 127.0f) * 63.5f;
-    const float targetX = std::clamp(finiteOr(amplitude * nX, 0.0f), -63.5f, 63.5f);
-    const float targetY = std::clamp(finiteOr(amplitude * nY, 0.0f), -63.5f, 63.5f);
-    s.perlinOffsetX = glideOffset(s.perlinOffsetX, targetX, offsetK);
-    s.perlinOffsetY = glideOffset(s.perlinOffsetY, targetY, offsetK);
-}
-} // namespace
 
 void advancePerlinMotion(PerlinMotionState& s, std::array<float, 6>& xy, const PerlinRates& rates) noexcept
 {
-    for (size_t i = 2; i < xy.size(); ++i)
-        xy[i] = std::clamp(finiteOr(xy[i], i == 3 ? 63.5f : 0.0f), 0.0f, 127.0f);
-    const float rate = xy[3];
-    const float depth = xy[4];
-    const float roughness = xy[5];
-
-    const double fs = rates.sampleRate;
-    if (! (std::isfinite(fs) && fs > 0.0))
-    {
-        s.perlinOffsetX = s.perlinOffsetY = 0.0f;
-        s.perlinRateRiseHold = s.perlinChangeHold = 0;
-        s.perlinFrequencyInitialised = s.perlinSettingsInitialised = false;
-        return;
-    }
-
-    // A rise of the rate or a change of depth or roughness glides faster for 90 ms.
-    // The hold's length is worked out only for a change that starts one: the
-    // rounding cost some 44 instructions in every modulated sample (callgrind,
-    // "modulated": about 13M of the run), mostly with nothing changing.
-    if (s.perlinSettingsInitialised)
-    {
-        const auto hold = [fs] { return static_cast<std::int32_t>(std::max(1.0, std::round(0.09 * fs))); };
-        if (rate > s.perlinLastRate + 0.025f)
-            s.perlinRateRiseHold = std::max(s.perlinRateRiseHold, hold());
-        if (std::fabs(depth - s.perlinLastDepth) > 0.025f || std::fabs(roughness - s.perlinLastRoughness) > 0.025f)
-            s.perlinChangeHold = std::max(s.perlinChangeHold, hold());
-    }
-    s.perlinLastRate = rate;
-    s.perlinLastDepth = depth;
-    s.perlinLastRoughness = roughness;
-    s.perlinSettingsInitialised = true;
-
-    const float offsetK = s.perlinChangeHold > 0 ? std::max(rates.offsetGlide, rates.offsetFastGlide) : rates.offsetGlide;
-    if (depth > 0.0001f)
-    {
-        driftTowardsNoise(s, rate, depth, roughness, offsetK, rates);
-    }
-    else
-    {
-        // Off: what is left glides out and vanishes below 0.00001.
-        const auto decay = [offsetK](float offset) {
-            const float next = offset - offset * offsetK;
-            return std::isfinite(next) && std::fabs(next) >= 0.00001f ? next : 0.0f;
-        };
-        s.perlinOffsetX = decay(s.perlinOffsetX);
-        s.perlinOffsetY = decay(s.perlinOffsetY);
-    }
-
+    clampPadInputs(xy);
+    advance(s, xy, rates, 1);
     xy[0] = std::clamp(finiteOr(xy[0] + s.perlinOffsetX, 0.0f), 0.0f, 127.0f);
     xy[1] = std::clamp(finiteOr(xy[1] + s.perlinOffsetY, 0.0f), 0.0f, 127.0f);
-    if (s.perlinRateRiseHold > 0)
-        --s.perlinRateRiseHold;
-    if (s.perlinChangeHold > 0)
-        --s.perlinChangeHold;
 }
-
-namespace
-{
-// Whether a step with these pad inputs changes no bit of the state: a usable
-// sample rate, the depth off, nothing left to glide out, no hold counting
-// down, and the inputs those the last step saw.
-bool restsWith(const PerlinMotionState& s, const std::array<float, 6>& xy, const PerlinRates& rates) noexcept
-{
-    const auto clamped = [&xy](size_t i) { return std::clamp(finiteOr(xy[i], i == 3 ? 63.5f : 0.0f), 0.0f, 127.0f); };
-    const auto gone = [](float offset) { return offset == 0.0f && ! std::signbit(offset); };
-    const bool usableRate = std::isfinite(rates.sampleRate) && rates.sampleRate > 0.0;
-    return usableRate && s.perlinSettingsInitialised && gone(s.perlinOffsetX) && gone(s.perlinOffsetY) && s.perlinRateRiseHold == 0
-        && s.perlinChangeHold == 0 && clamped(4) <= 0.0001f && clamped(3) == s.perlinLastRate && clamped(4) == s.perlinLastDepth
-        && clamped(5) == s.perlinLastRoughness;
-}
-} // namespace
 
 void advancePerlinMotionHeld(PerlinMotionState& s, const std::array<float, 6>& xy, const PerlinRates& rates, int count) noexcept
 {
-    // A motion at rest stays there: every modulated patch without Perlin
-    // motion skips the steps between control points ("modulated" -6 % instructions, callgrind).
-    for (int k = 0; k < count && ! restsWith(s, xy, rates); ++k)
-    {
-        auto held = xy;
-        advancePerlinMotion(s, held, rates);
-    }
+    auto held = xy;
+    clampPadInputs(held);
+    if (count > 0)
+        advance(s, held, rates, count);
 }
 } // namespace jorv::qnt
