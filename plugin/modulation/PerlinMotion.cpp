@@ -28,11 +28,10 @@ struct LatticeCell
 
     float noiseAt(double u) noexcept
     {
-        const double floorOfU = std::floor(u);
-        if (floorOfU != whole)
+        if (! (u >= whole && u < whole + 1.0)) // floor(u) is no longer whole
         {
-            const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(floorOfU));
-            whole = floorOfU;
+            whole = std::floor(u);
+            const auto i = static_cast<std::uint32_t>(static_cast<std::int64_t>(whole));
             below = gradient(i, seed);
             above = gradient(i + 1u, seed);
         }

@@ -77,7 +77,8 @@ TEST(PerlinMotion, HeldRunsOfEveryLengthEndWhereSteppingEverySampleEnds)
             { 120.0f, 70.0f, 60.0f, 9000 } } },
         { "a noise time just below a lattice edge", 48000.0, 5.9999, 0.0f,
           { { 127.0f, 127.0f, 90.0f, 12000 } } },
-        { "the noise time wrapping at 100000", 48000.0, 99999.95, 0.0f,
+        // 8 Hz from 99999.96 wraps on sample 240, inside the run of 22 from 231.
+        { "the noise time wrapping at 100000", 48000.0, 99999.96, 0.0f,
           { { 127.0f, 127.0f, 127.0f, 6000 }, { 127.0f, 127.0f, 0.0f, 6000 } } },
         { "a depth below the threshold, then up at once", 22050.0, 40.0, 0.0f,
           { { 127.0f, 0.00005f, 10.0f, 3000 }, { 127.0f, 127.0f, 10.0f, 3000 } } },
@@ -119,7 +120,7 @@ TEST(PerlinMotion, HeldRunTableReachesTheWrapTheHoldsAndRest)
 {
     const auto rates = PerlinRates::forSampleRate(48000.0);
     PerlinMotionState s;
-    s.perlinTime = 99999.95;
+    s.perlinTime = 99999.96;
     advancePerlinMotionHeld(s, { 64.0f, 64.0f, 0.0f, 127.0f, 127.0f, 127.0f }, rates, 6000);
     EXPECT_LT(s.perlinTime, 1000.0) << "8 Hz for 1/8 s passes 100000";
 
