@@ -77,7 +77,7 @@ void countDownHolds(PerlinMotionState& s, std::int32_t samples) noexcept
 // What depends only on the held inputs (the frequency's power, the roughness,
 // the amplitude) is worked out once for the run, the lattice gradients once a
 // cell; the glides, the time and the holds still step every sample, as the
-// offsets follow every sample's noise ("full" -8 % instructions, callgrind).
+// offsets follow every sample's noise ("full" -8.7 % instructions, callgrind).
 void drift(PerlinMotionState& s, float rate, float depth, float roughness, const PerlinRates& rates, int count) noexcept
 {
     const double fs = rates.sampleRate;
