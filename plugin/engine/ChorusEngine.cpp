@@ -258,7 +258,6 @@ void ChorusEngine::beginRun(const PointValues& point) noexcept
     fastmath::fill(run.duckScales, point.duckScale);
     run.phaseIncrement.fill(point.phaseIncrement);
     run.placement.fill(point.placement);
-    run.output.fill(point.output);
     output.setControls(point.output);
 }
 
@@ -335,15 +334,11 @@ void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noex
                               ? 4.0f * (tapMotionIncrementOf(a.speed[side] + (b.speed[side] - a.speed[side]) * 0.5f)
                                         - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]))
                               : 0.0f;
-    // The lane placement's four weights and the output stage's first eight
-    // controls (mixN .. outputGain), each as four lanes.
-    static_assert(sizeof(WetPlacement) == sizeof(fastmath::Float4) && std::is_trivially_copyable_v<OutputControls>
-                      && offsetof(OutputControls, outputGain) == 7 * sizeof(float),
-                  "a placement is four weights, and the output stage's controls begin with eight floats");
+    // The lane placement's four weights as four lanes.
+    static_assert(sizeof(WetPlacement) == sizeof(fastmath::Float4), "a placement is four weights");
     std::memcpy(&segmentPlacementFrom, &a.placement, sizeof segmentPlacementFrom);
     std::memcpy(&segmentPlacementTo, &b.placement, sizeof segmentPlacementTo);
-    std::memcpy(segmentOutputFrom.data(), &a.output, sizeof segmentOutputFrom);
-    std::memcpy(segmentOutputTo.data(), &b.output, sizeof segmentOutputTo);
+    output.beginSegment(a.output, b.output);
     // So does the delay time (a curve of "delay", read by every voice). A
     // synced delay takes its tempo division at every sample instead.
     for (size_t side = 0; side < 2; ++side)
@@ -367,7 +362,7 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
     run.duckOn = a.duckOn;
     // Each value x + (y - x) f, f = t[k] for sample k: lane by lane where a
     // table holds a value per lane, field by field (four at a time) where
-    // each sample holds a record of them. (callgrind, "automated": -7 %
+    // each sample holds a record of them (the lane placement). (callgrind, "automated": -7 %
     // instructions in processBlock against one lane and one field at a time.)
     const auto lerp = [](float x, float y, float f) { return x + (y - x) * f; };
     const Float4 tLow = fastmath::halfOf(t, 0), tHigh = fastmath::halfOf(t, 1);
@@ -410,27 +405,13 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
     }
 
     const Float4 placementStep = segmentPlacementTo - segmentPlacementFrom;
-    std::array<Float4, 2> outputStep;
-    for (size_t h = 0; h < 2; ++h)
-        outputStep[h] = segmentOutputTo[h] - segmentOutputFrom[h];
     for (int k = 0; k < n; ++k)
     {
-        const float f = t[k];
-        const auto i = static_cast<size_t>(k);
-        const Float4 placement = segmentPlacementFrom + placementStep * f;
-        std::memcpy(&run.placement[i], &placement, sizeof placement);
-        auto& o = run.output[i];
-        o = a.output;
-        for (size_t h = 0; h < 2; ++h)
-        {
-            const Float4 fields = segmentOutputFrom[h] + outputStep[h] * f;
-            std::memcpy(reinterpret_cast<char*>(&o) + h * sizeof fields, &fields, sizeof fields);
-        }
-        o.gate = lerp(a.output.gate, b.output.gate, f);
-        o.feedbackTrim = lerp(a.output.feedbackTrim, b.output.feedbackTrim, f);
+        const Float4 placement = segmentPlacementFrom + placementStep * t[k];
+        std::memcpy(&run.placement[static_cast<size_t>(k)], &placement, sizeof placement);
     }
-    // The output stage takes the lanes' controls with the chunk
-    // (OutputChain::processMovingChunk).
+    // The output stage moves its own terms along the segment (OutputChain::processSegmentChunk).
+    segmentLanes = t;
 }
 
 int ChorusEngine::movingChunkLength(int remaining, int quietAhead) const noexcept
@@ -451,7 +432,7 @@ void ChorusEngine::driveMovingChunk(const ChorusChunkAudio& audio, float* left, 
         chunk.wetL[k] = placed[0];
         chunk.wetR[k] = placed[1];
     }
-    output.processMovingChunk(chunk, run.output.data());
+    output.processSegmentChunk(chunk, segmentLanes);
     serveIdleAction(chunk.idle);
     fastmath::storeLanesOf(left, chunk.outL, chunk.length);
     if (right != nullptr)

@@ -326,7 +326,6 @@ private:
         fastmath::Float8 duckScales {}; // onset power x tau (feedbackDuckScale)
         std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> phaseIncrement {};
         std::array<WetPlacement, ChannelEngines::maxChunkLength> placement {};
-        std::array<OutputControls, ChannelEngines::maxChunkLength> output {};
     };
     Run run {};
     // The chunks waiting for the output stage, and after them what the output
@@ -340,8 +339,8 @@ private:
     std::array<float, 2> segmentBend {}; // the chorus phase steps' bend over the segment begun last
     // The delay times' bend over the segment begun last while "delay" moves unsynced.
     std::array<float, 2> segmentDelayBend {};
-    // The lane placement's weights and the output stage's first eight controls at its ends.
+    // The lane placement's weights at its ends.
     fastmath::Float4 segmentPlacementFrom {}, segmentPlacementTo {};
-    std::array<fastmath::Float4, 2> segmentOutputFrom {}, segmentOutputTo {};
+    fastmath::Float8 segmentLanes {}; // the last chunk's places in its segment (setSegmentLanes' t)
 };
 } // namespace jorv::qnt

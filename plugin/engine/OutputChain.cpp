@@ -292,8 +292,6 @@ void OutputChain::setControls(const OutputControls& c) noexcept
     grit.setAmount(c.grit);
 }
 
-// deriveLaneTerms repeats these formulas four lanes at a time: a change here
-// goes there too (the moving-chunk tests compare the two bit for bit).
 void OutputChain::deriveTerms(const OutputControls& c, ControlTerms& t) noexcept
 {
     using fastmath::broadcast;
@@ -515,84 +513,66 @@ OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
     return result;
 }
 
-bool OutputChain::deriveLaneTerms(const OutputControls* laneControls, int length, LaneTerms& lanes) noexcept
+bool OutputChain::sameSwitches(const ControlTerms& a, float gritA, const ControlTerms& b, float gritB) noexcept
 {
-    using namespace fastmath;
-    // The controls lane by lane, the lanes from length on repeating the last
-    // sample's.
-    std::array<float, LaneTerms::size> depthN, feedbackN, twelveN, crossN, trimPower, gate;
-    bool sameSlewGuard = true;
-    int feedbackOffBits = 0; // lane i's point decision as bit i
-    for (size_t i = 0; i < LaneTerms::size; ++i)
-    {
-        const auto& c = laneControls[std::min(i, static_cast<size_t>(length - 1))];
-        lanes.comp[i] = c.comp;
-        lanes.mixN[i] = c.mixN;
-        lanes.grit[i] = c.grit;
-        depthN[i] = c.depthN;
-        feedbackN[i] = c.feedbackN;
-        twelveN[i] = c.twelveN;
-        crossN[i] = c.crossN;
-        gate[i] = c.gate;
-        trimPower[i] = feedbackTrimTerm(c);
-        lanes.gain[i] = c.outputGain;
-        sameSlewGuard = sameSlewGuard && c.slewGuard == laneControls[0].slewGuard;
-        feedbackOffBits |= static_cast<int>(c.feedbackOff) << i;
-    }
-
-    // deriveTerms' formulas, four lanes at a time; each switch as lane bits,
-    // the last one feedback off.
-    std::array<int, 8> switches {};
-    switches.back() = feedbackOffBits;
-    for (int h = 0; h < 2; ++h)
-    {
-        const auto at = [h](const std::array<float, LaneTerms::size>& x) { return load<Float4>(x.data() + 4 * h); };
-        const auto put = [h](std::array<float, LaneTerms::size>& x, Float4 v) { std::memcpy(x.data() + 4 * h, &v, sizeof(v)); };
-        const Float4 comp = at(lanes.comp), mixN = at(lanes.mixN), fb = at(feedbackN), depth = at(depthN), gritAmount = at(lanes.grit);
-        const Float4 trimLoad = 1.05f * at(trimPower) + 0.18f * depth + 0.24f * at(twelveN) + 0.30f * at(crossN);
-        const Float4 k0 = 1.0f / (1.0f + comp * (0.22f * mixN + trimLoad));
-        const Float4 trimSlope = 2.4f * fb + 0.85f;
-        const Float4 maxBoost = clamp(1.0f + mixN * comp * (1.75f + 1.12f * fb + 0.25f * depth), 1.0f, 3.65f);
-        const Float4 heldCeiling = minOf(broadcast(6.0f), (1.42f + 0.42f * fb + 0.12f * depth) * maxBoost);
-        const Float4 mixEff = mixN * at(gate);
-        put(lanes.k0, k0);
-        put(lanes.trimSlope, trimSlope);
-        put(lanes.flatTrim, clamp(select(isFinite(k0), k0, broadcast(1.0f)), 0.2f, 1.0f));
-        put(lanes.maxBoost, maxBoost);
-        put(lanes.heldCeiling, heldCeiling);
-        put(lanes.mixEff, mixEff);
-        put(lanes.dryShare, 1.0f - mixEff);
-
-        const Int4 compensating = comp > 0.0001f;
-        const Int4 masks[] { compensating,
-                             (comp == 0.0f) & isFinite(mixN) & isFinite(maxBoost), // unityTarget
-                             comp == 1.0f,                                         // compIsOne
-                             ~compensating | (mixN <= 0.0001f),                    // endsHold
-                             isFinite(trimSlope),                                  // flatTrimValid
-                             // finiteMakeup
-                             isFinite(maxBoost) & isFinite(heldCeiling) & (abs(comp) <= 1.0e6f) & (abs(mixN) <= 1.0e6f),
-                             isFinite(gritAmount) & (gritAmount / 127.0f > 0.0001f) }; // grit on
-        for (size_t m = 0; m < std::size(masks); ++m)
-            switches[m] |= laneBits(masks[m]) << (4 * h);
-    }
-    // Each switch is on in all of the chunk's samples or in none.
-    const int used = (1 << length) - 1;
-    bool shared = sameSlewGuard;
-    for (const int bits : switches)
-        shared = shared && ((bits & used) == 0 || (bits & used) == used);
-    return shared;
+    const auto gritOn = [](float grit) { return std::isfinite(grit) && grit / 127.0f > 0.0001f; };
+    return a.compensating == b.compensating && a.unityTarget == b.unityTarget && a.compIsOne == b.compIsOne
+           && a.endsHold == b.endsHold && a.flatTrimValid == b.flatTrimValid && a.finiteMakeup == b.finiteMakeup
+           && gritOn(gritA) == gritOn(gritB);
 }
 
-void OutputChain::processMovingChunk(OutputChunk& chunk, const OutputControls* laneControls) noexcept
+void OutputChain::beginSegment(const OutputControls& a, const OutputControls& b) noexcept
+{
+    // A segment usually starts on the last one's second point, whose terms
+    // are known already.
+    if (segmentToValid && sameControls(a, segmentTo))
+    {
+        controls = a;
+        terms = segmentToTerms;
+        controlsStale = false;
+        grit.setAmount(a.grit);
+    }
+    else
+        setControls(a);
+    segmentFrom = a;
+    segmentTo = b;
+    segmentToValid = true;
+    if (sameControls(a, b))
+        segmentToTerms = terms;
+    else
+        deriveTerms(b, segmentToTerms);
+    segmentSwitchesAgree = sameSwitches(terms, a.grit, segmentToTerms, b.grit);
+
+    // The numbers of both points' terms in LaneTerms' order.
+    const auto numbers = [](const ControlTerms& x, float grit) {
+        return std::array<float, laneFields> { x.comp, x.mixN, x.k0, x.flatTrim, x.trimSlope, x.maxBoost, x.heldCeiling, x.mixEff[0],
+                                               x.dryShare[0], x.gain[0], grit };
+    };
+    const auto from = numbers(terms, a.grit), to = numbers(segmentToTerms, b.grit);
+    for (size_t i = 0; i < laneFields; ++i)
+    {
+        segmentLaneFrom[i] = fastmath::broadcast(from[i]);
+        segmentLaneStep[i] = fastmath::broadcast(to[i] - from[i]);
+    }
+}
+
+void OutputChain::processSegmentChunk(OutputChunk& chunk, const Float8& t) noexcept
 {
     const int length = std::clamp(chunk.length, 1, OutputChunk::maxLength);
-    LaneTerms lanes;
-    if (! deriveLaneTerms(laneControls, length, lanes))
+    if (! segmentSwitchesAgree)
     {
-        // The samples one by one.
+        // The samples one by one, under the controls at their places.
+        const OutputControls& a = segmentFrom;
         for (int k = 0; k < length; ++k)
         {
-            setControls(laneControls[k]);
+            OutputControls c = a;
+            const float f = t[k];
+            for (float OutputControls::*field : { &OutputControls::mixN, &OutputControls::depthN, &OutputControls::feedbackN,
+                                                  &OutputControls::twelveN, &OutputControls::crossN, &OutputControls::comp,
+                                                  &OutputControls::grit, &OutputControls::outputGain, &OutputControls::gate,
+                                                  &OutputControls::feedbackTrim })
+                c.*field = a.*field + (segmentTo.*field - a.*field) * f;
+            setControls(c);
             const auto out = processSample({ chunk.wetL[k], chunk.wetR[k], chunk.dryL[k], chunk.dryR[k], chunk.fbMemL[k], chunk.fbMemR[k], chunk.rawPeak[k] });
             chunk.outL[k] = out.left;
             chunk.outR[k] = out.right;
@@ -601,14 +581,15 @@ void OutputChain::processMovingChunk(OutputChunk& chunk, const OutputControls* l
         return;
     }
 
-    // The last sample's controls stay set; their switches are every
-    // sample's. The chunk sets its grit amount sample by sample.
-    const auto& last = laneControls[length - 1];
-    if (controlsStale || ! sameControls(last, controls))
+    // Each number from + step t, four lanes at a time.
+    LaneTerms lanes;
+    auto* lane = reinterpret_cast<float*>(&lanes);
+    const Float4 low = fastmath::halfOf(t, 0), high = fastmath::halfOf(t, 1);
+    for (size_t i = 0; i < laneFields; ++i, lane += LaneTerms::size)
     {
-        controls = last;
-        controlsStale = false;
-        deriveTerms(last, terms);
+        const Float4 first = segmentLaneFrom[i] + segmentLaneStep[i] * low, second = segmentLaneFrom[i] + segmentLaneStep[i] * high;
+        std::memcpy(lane, &first, sizeof first);
+        std::memcpy(lane + 4, &second, sizeof second);
     }
     if (wideVectors)
         processMovingChunkWide(chunk, lanes);

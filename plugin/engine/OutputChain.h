@@ -164,14 +164,24 @@ public:
             processChunksBaseline(chunks, count);
     }
 
-    // A chunk whose samples each come with controls of their own, lane k's
-    // at controls[k]: the results of setControls(controls[k]) and then
-    // processSample, sample after sample, as processChunk gives them (with
-    // its guarantees); the last sample's controls stay set. Where a switch
-    // the chunk's samples take alike differs between them (compensation on,
-    // the makeup target exactly 1, feedback off, grit on, ...), the samples
-    // go one by one.
-    void processMovingChunk(OutputChunk& chunk, const OutputControls* controls) noexcept;
+    // The samples between two control points a and b, a segment: the terms
+    // derived from the controls are worked out at both points and move
+    // linearly between them, like every value the audio stages read (the
+    // trim, the makeup ceilings, the mix and the gain are smooth in the
+    // controls, and a control interval is short against their motion). a's
+    // controls are set. (callgrind: -5.2 % instructions in processBlock on
+    // "automated", -5.1 % on "sides-automated", against deriving every
+    // sample's terms from its own controls.)
+    void beginSegment(const OutputControls& a, const OutputControls& b) noexcept;
+
+    // A chunk of the segment begun last, lane k a fraction t[k] of the way
+    // from a to b, with processChunk's guarantees; feedback off and the slew
+    // guard are a's. Where a switch among the terms differs between the two
+    // points (compensation on, the makeup target exactly 1, grit on, ...),
+    // the samples go one by one, each under the controls at its place
+    // (setControls, then processSample), so the switch turns where the
+    // per-sample order turns it.
+    void processSegmentChunk(OutputChunk& chunk, const fastmath::Float8& t) noexcept;
 
     // Whether processChunk runs its AVX2 build (see FastMath.h): set by
     // prepare from the processor's features; a test may turn it off.
@@ -242,15 +252,16 @@ public:
     OutputGrit grit;
 
 private:
-    // The numbers among the control terms sample by sample, for a chunk
-    // whose samples have controls of their own (processMovingChunk); the
-    // switches among them are the same for every sample, those of terms.
-    // Lanes from the chunk's length on repeat its last sample's.
+    // The numbers among the control terms sample by sample, for a chunk of
+    // a segment (processSegmentChunk); the switches among them are the same
+    // for every sample, those of terms.
     struct LaneTerms
     {
         static constexpr int size = OutputChunk::maxLength;
         std::array<float, size> comp, mixN, k0, flatTrim, trimSlope, maxBoost, heldCeiling, mixEff, dryShare, gain, grit;
     };
+    static constexpr size_t laneFields = 11;
+    static_assert(sizeof(LaneTerms) == laneFields * sizeof(LaneTerms::comp), "the lane terms are rows of floats");
 
     // processChunks as built for each processor, with one set of control
     // terms (lanes null) or, for a single chunk, the terms lane by lane.
@@ -308,10 +319,8 @@ private:
 
     // What controls imply (setControls' terms), into t.
     void deriveTerms(const OutputControls& c, ControlTerms& t) noexcept;
-    // The numbers among those terms for the samples of a moving chunk (the
-    // same operations, four lanes at a time); false where a switch among
-    // them differs between the samples.
-    bool deriveLaneTerms(const OutputControls* controls, int length, LaneTerms& lanes) noexcept;
+    // Whether two sets of terms (and grit amounts) agree on every switch.
+    static bool sameSwitches(const ControlTerms& a, float gritA, const ControlTerms& b, float gritB) noexcept;
     // The makeup requests and hold rules at one sample, then one step of the
     // makeup gain towards its target, under the sample's ceilings.
     void serveMakeupRequests(float dryConf, float wetConf, float k, float heldCeiling) noexcept;
@@ -326,6 +335,15 @@ private:
     OutputControls controls {};
     bool controlsStale = true;
     ControlTerms terms {};
+
+    // The segment begun last: its points' controls, the second one's terms
+    // (the next segment starts from them), and whether both points agree on
+    // the switches.
+    OutputControls segmentFrom {}, segmentTo {};
+    ControlTerms segmentToTerms {};
+    bool segmentToValid = false, segmentSwitchesAgree = true;
+    // Each lane term of the segment as from + step t, in every lane.
+    std::array<fastmath::Float4, laneFields> segmentLaneFrom {}, segmentLaneStep {};
 
     float wetPeakEnvelope = 0.0f;
     fastmath::Float4 rmsEnvelopes {}; // dry, wet

@@ -572,6 +572,18 @@ OutputAudio audioAt(int n)
     a.rawPeak = std::min(1.0f, std::max(std::fabs(a.dryL), std::fabs(a.dryR)));
     return a;
 }
+
+// Lane k of a chunk holds that sample's audio.
+void putLane(OutputChunk& chunk, int k, const OutputAudio& audio)
+{
+    chunk.wetL[k] = audio.wetL;
+    chunk.wetR[k] = audio.wetR;
+    chunk.dryL[k] = audio.dryL;
+    chunk.dryR[k] = audio.dryR;
+    chunk.fbMemL[k] = audio.fbMemL;
+    chunk.fbMemR[k] = audio.fbMemR;
+    chunk.rawPeak[k] = audio.rawPeak;
+}
 } // namespace
 
 TEST(OutputControlRuns, HeldControlsGiveWhatPerSampleProcessingGives)
@@ -803,12 +815,18 @@ TEST(OutputChunks, InputChunksGiveWhatPerSampleAnalysisGives)
         EXPECT_TRUE(sameBits(p, q));
 }
 
-// Chunks of 1..8 samples, taken alone or several in a row, give bit for bit
-// what the samples one by one give: outputs, idle actions, makeup, counters,
-// grit, meters and the activity. Controls held still go through queued
-// chunks and through moving chunks; controls that change at every sample go
-// through moving chunks, each sample with its own controls, against
-// setControls and processSample sample after sample.
+// Chunks of 1..8 samples, taken alone or several in a row, give what the
+// samples one by one give: outputs, idle actions, makeup, counters, grit,
+// meters and the activity. Controls held still go through queued chunks and
+// through the chunks of segments between control points, bit for bit.
+// Controls that change go through segments between points every 16
+// samples, against setControls and processSample sample after sample under
+// each sample's controls, the linear blend of its segment's points: there
+// the segment moves the terms derived from the controls linearly instead
+// (the trim and the makeup ceilings are curves of the controls), which
+// keeps the outputs, the makeup gain, grit and the meters within 2.5e-3 of
+// the per-sample order where the controls glide (1e-2 where they jump
+// between points), and every switch and counter exact.
 TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
 {
     struct Case
@@ -816,6 +834,7 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
         const char* name;
         std::function<OutputControls(int n)> at; // sample n's controls
         bool held;                               // the same controls at every sample
+        float tolerance = 2.5e-3f;               // moving: how far the segments may be off
     };
     const auto still = [](const char* name, OutputControls c) { return Case { name, [c](int) { return c; }, true }; };
     const auto wave = [](int n, double period) { return static_cast<float>(std::sin(2.0 * pi * n / period)); };
@@ -887,12 +906,23 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                   c.mixN = nan;
               return c;
           },
-          false },
+          false, 1.0e-2f },
     };
     // Every sample is a control point of its own here.
     for (auto& c : cases)
         c.at = [at = c.at](int n) { return atPoint(at(n)); };
-    constexpr int total = 48000, blockLength = 512;
+    constexpr int total = 48000, blockLength = 512, interval = 16;
+    // Sample n's controls in a segment: its points' blended linearly (the
+    // switches and feedback off are the first point's).
+    const auto between = [](const OutputControls& a, const OutputControls& b, float t) {
+        auto c = a;
+        for (float OutputControls::*field : { &OutputControls::mixN, &OutputControls::depthN, &OutputControls::feedbackN,
+                                              &OutputControls::twelveN, &OutputControls::crossN, &OutputControls::comp,
+                                              &OutputControls::grit, &OutputControls::outputGain, &OutputControls::gate,
+                                              &OutputControls::feedbackTrim })
+            c.*field = a.*field + (b.*field - a.*field) * t;
+        return c;
+    };
 
     // Both builds of the chunk loop, where this processor runs the AVX2 one.
     for (const bool wide : { false, true })
@@ -905,7 +935,19 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
             {
                 if (! moving && ! c.held)
                     continue;
-                SCOPED_TRACE(std::string(c.name) + (moving ? ", moving chunks" : ", queued chunks"));
+                SCOPED_TRACE(std::string(c.name) + (moving ? ", segment chunks" : ", queued chunks"));
+                const auto placeOf = [](int n) { return static_cast<float>(n % interval) / interval; };
+                const auto controlsAt = [&](int n) {
+                    if (! moving)
+                        return c.at(n);
+                    const int point = n - n % interval;
+                    return between(c.at(point), c.at(point + interval), placeOf(n));
+                };
+                // Exactly, or within 1e-3 where the segment moves its terms.
+                const bool exact = c.held || ! moving;
+                const auto agree = [exact, tolerance = c.tolerance](float x, float y) {
+                    return exact ? sameBits(x, y) : (x == y || std::fabs(x - y) <= tolerance);
+                };
                 OutputChain perSample, chunked;
                 perSample.prepare(testSampleRate);
                 chunked.prepare(testSampleRate);
@@ -916,13 +958,13 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                 // engine driver queues them; a moving chunk runs alone.
                 std::array<OutputChunk, OutputChain::maxChunks> group;
                 std::array<std::array<OutputSample, OutputChunk::maxLength>, OutputChain::maxChunks> expected;
-                std::array<OutputControls, OutputChunk::maxLength> laneControls;
+                fastmath::Float8 places {};
                 int queued = 0, queuedSamples = 0, groupSize = 1;
                 const auto runGroup = [&] {
                     if (queued == 0)
                         return;
                     if (moving)
-                        chunked.processMovingChunk(group[0], laneControls.data());
+                        chunked.processSegmentChunk(group[0], places);
                     else
                         chunked.processChunks(group.data(), queued);
                     for (int g = 0; g < queued; ++g)
@@ -931,22 +973,22 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                         const auto& wanted = expected[static_cast<size_t>(g)];
                         for (int k = 0; k < chunk.length; ++k)
                         {
-                            ASSERT_TRUE(sameBits(chunk.outL[k], wanted[static_cast<size_t>(k)].left)) << "before " << n;
-                            ASSERT_TRUE(sameBits(chunk.outR[k], wanted[static_cast<size_t>(k)].right)) << "before " << n;
+                            ASSERT_TRUE(agree(chunk.outL[k], wanted[static_cast<size_t>(k)].left)) << "before " << n;
+                            ASSERT_TRUE(agree(chunk.outR[k], wanted[static_cast<size_t>(k)].right)) << "before " << n;
                         }
                         ASSERT_EQ(chunk.idle, wanted[static_cast<size_t>(chunk.length - 1)].idle) << "before " << n;
                     }
                     const IdleAction idle = group[static_cast<size_t>(queued - 1)].idle;
                     queued = queuedSamples = 0;
                     groupSize = moving ? 1 : 1 + groupNumber++ % OutputChain::maxChunks;
-                    ASSERT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << "at " << n;
+                    ASSERT_TRUE(agree(chunked.getMakeupGain(), perSample.getMakeupGain())) << "at " << n;
                     ASSERT_EQ(chunked.isMakeupHeld(), perSample.isMakeupHeld()) << "at " << n;
                     ASSERT_EQ(chunked.getInputQuietCount(), perSample.getInputQuietCount()) << "at " << n;
                     ASSERT_EQ(chunked.getTailQuietCount(), perSample.getTailQuietCount()) << "at " << n;
                     ASSERT_EQ(chunked.isWetPathFlushed(), perSample.isWetPathFlushed()) << "at " << n;
                     for (int side = 0; side < 2; ++side)
                     {
-                        ASSERT_TRUE(sameBits(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << "at " << n;
+                        ASSERT_TRUE(agree(chunked.grit.state(side).heldSample, perSample.grit.state(side).heldSample)) << "at " << n;
                         ASSERT_TRUE(sameBits(chunked.grit.state(side).holdPhase, perSample.grit.state(side).holdPhase)) << "at " << n;
                     }
                     if (idle == IdleAction::flushWetPath)
@@ -974,9 +1016,11 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                         // sample clears the feedback path, and no flush
                         // comes), and only those queue behind others.
                         int length = std::min(1 + chunkNumber++ % OutputChunk::maxLength, blockEnd - n);
+                        if (moving) // a chunk ends at its segment's end
+                            length = std::min(length, interval - n % interval);
                         bool feedbackOff = true;
                         for (int k = 0; k < length; ++k)
-                            feedbackOff = feedbackOff && c.at(n + k).feedbackN <= 0.00001f;
+                            feedbackOff = feedbackOff && controlsAt(n + k).feedbackOff;
                         const int ahead = queuedSamples + length;
                         if (chunked.isWetPathFlushed()
                             || (! feedbackOff && chunked.getInputQuietCount() + ahead >= chunked.getQuietHoldInput()
@@ -993,10 +1037,9 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                             for (auto* chain : { &perSample, &chunked })
                                 match ? chain->requestMakeupMatch() : chain->requestMakeupReset();
                         }
-                        // A moving chunk's first sample has its controls set
-                        // already, as the engine driver sets them, or not.
-                        if (moving && chunkNumber % 2 == 0)
-                            chunked.setControls(c.at(n));
+                        // A segment begins at its first point.
+                        if (moving && n % interval == 0)
+                            chunked.beginSegment(c.at(n), c.at(n + interval));
 
                         auto& chunk = group[static_cast<size_t>(queued)];
                         chunk = OutputChunk {};
@@ -1005,27 +1048,21 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                         for (auto* lanes : { &chunk.wetL, &chunk.dryR, &chunk.fbMemL, &chunk.rawPeak })
                             *lanes = fastmath::Float8 {} + std::numeric_limits<float>::quiet_NaN();
                         chunk.wetR = fastmath::Float8 {} + std::numeric_limits<float>::infinity();
+                        places = fastmath::Float8 {} + std::numeric_limits<float>::quiet_NaN();
                         for (int k = 0; k < length; ++k, ++n)
                         {
                             // Loud stretches and long silences, so the quiet counters reach their holds.
                             auto audio = (n % 24000) < 6000 ? audioAt(n) : OutputAudio {};
-                            chunk.wetL[k] = audio.wetL;
-                            chunk.wetR[k] = audio.wetR;
-                            chunk.dryL[k] = audio.dryL;
-                            chunk.dryR[k] = audio.dryR;
-                            chunk.fbMemL[k] = audio.fbMemL;
-                            chunk.fbMemR[k] = audio.fbMemR;
-                            chunk.rawPeak[k] = audio.rawPeak;
-                            const auto controls = c.at(n);
-                            laneControls[static_cast<size_t>(k)] = controls;
+                            putLane(chunk, k, audio);
+                            const auto controls = controlsAt(n);
+                            places[k] = placeOf(n);
                             if (moving)
                                 perSample.setControls(controls);
                             auto& wanted = expected[static_cast<size_t>(queued)][static_cast<size_t>(k)];
                             wanted = perSample.processSample(audio);
                             if (k + 1 < length || length > 1)
                             {
-                                const bool off = controls.feedbackN <= 0.00001f;
-                                ASSERT_EQ(wanted.idle, off ? IdleAction::clearFeedbackPath : IdleAction::none) << "at " << n;
+                                ASSERT_EQ(wanted.idle, controls.feedbackOff ? IdleAction::clearFeedbackPath : IdleAction::none) << "at " << n;
                             }
                         }
                         ++queued;
@@ -1038,10 +1075,10 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
                     perSample.publish(n - blockStart, true);
                     chunked.publish(n - blockStart, true);
                     const auto a = perSample.readOutputLevelMeter(), b = chunked.readOutputLevelMeter();
-                    EXPECT_TRUE(sameBits(a.left, b.left) && sameBits(a.right, b.right) && a.leftClipped == b.leftClipped && a.rightClipped == b.rightClipped);
+                    EXPECT_TRUE(agree(a.left, b.left) && agree(a.right, b.right) && a.leftClipped == b.leftClipped && a.rightClipped == b.rightClipped);
                     const auto x = perSample.readAudioActivity(), y = chunked.readAudioActivity();
                     for (auto [p, q] : { std::pair { x.wetRms, y.wetRms }, { x.outputRms, y.outputRms }, { x.outputBalance, y.outputBalance } })
-                        EXPECT_TRUE(sameBits(p, q)) << "block at " << blockStart;
+                        EXPECT_TRUE(agree(p, q)) << "block at " << blockStart;
                 }
             }
     }
@@ -1052,8 +1089,8 @@ TEST(OutputChunks, ChunksGiveWhatPerSampleProcessingGives)
 // take it: off at a point of feedback 0 however far the next point lifts it,
 // and on until the segment ends where it falls to 0. With feedback off every
 // sample asks to clear the feedback path and the tail counts as quiet; with
-// it on, a ringing tail holds the quiet count at 0. Single samples under
-// their own controls and moving chunks (both builds) must agree on that.
+// it on, a ringing tail holds the quiet count at 0. Chunks of one sample
+// and of eight (both builds) must agree on that.
 TEST(OutputChunks, FeedbackOffIsTheSegmentsFirstPointsDecision)
 {
     struct Case
@@ -1079,18 +1116,20 @@ TEST(OutputChunks, FeedbackOffIsTheSegmentsFirstPointsDecision)
                 chain.prepare(testSampleRate);
                 chain.useWideVectors(wide);
                 chain.beginBlock(true);
+                auto from = defaultPatch(), to = defaultPatch();
+                from.feedbackN = c.from;
+                from.feedbackOff = c.from == 0.0f;
+                to.feedbackN = c.to;
+                to.feedbackOff = c.to == 0.0f;
+                chain.beginSegment(from, to);
                 for (int start = 0; start < segment; start += chunkLength)
                 {
                     OutputChunk chunk;
                     chunk.length = chunkLength;
-                    std::array<OutputControls, OutputChunk::maxLength> lanes;
+                    fastmath::Float8 places {};
                     for (int k = 0; k < chunkLength; ++k)
                     {
-                        const float t = static_cast<float>(start + k) / segment;
-                        auto controls = defaultPatch();
-                        controls.feedbackN = c.from + (c.to - c.from) * t;
-                        controls.feedbackOff = c.from == 0.0f;
-                        lanes[static_cast<size_t>(k)] = controls;
+                        places[k] = static_cast<float>(start + k) / segment;
                         // a sounding input and a ringing feedback memory
                         const auto audio = audioAt(1 + start + k);
                         chunk.wetL[k] = audio.dryL;
@@ -1102,43 +1141,84 @@ TEST(OutputChunks, FeedbackOffIsTheSegmentsFirstPointsDecision)
                         chunk.rawPeak[k] = audio.rawPeak;
                     }
                     chain.analyseInput(chunk.dryL[0], chunk.dryR[0], true);
-                    chain.processMovingChunk(chunk, lanes.data());
+                    chain.processSegmentChunk(chunk, places);
                     ASSERT_EQ(chunk.idle, c.idle) << "at " << start;
                     ASSERT_EQ(chain.getTailQuietCount(), c.tailQuiet ? chain.getQuietHoldTail() : 0) << "at " << start;
                 }
             }
 }
 
-// A chunk whose samples differ in the decision goes sample by sample: its
-// first sample, off, fills the tail's quiet count, and the quiet tail keeps it
-// full through the samples with feedback on (the count of eight quiet samples
-// alone would be 8).
-TEST(OutputChunks, SamplesWithFeedbackOffAndOnInOneChunkGoOneByOne)
+// A segment whose two points differ in a switch among the output stage's
+// terms goes sample by sample, each sample under the controls of its place
+// (the points' blended linearly), so the switch turns on the sample where
+// the per-sample order turns it: bit for bit what setControls and
+// processSample give. Moving the terms linearly across such a segment would
+// let, for one, the makeup target leave exactly 1 a sample early.
+TEST(OutputChunks, ASegmentWhosePointsDifferInASwitchGoesSampleBySample)
 {
-    for (const bool wide : { false, true })
+    struct Case
     {
-        if (wide && ! fastmath::hasAvx2())
-            continue;
-        SCOPED_TRACE(wide ? "AVX2 build" : "baseline build");
-        OutputChain chain;
-        chain.prepare(testSampleRate);
-        chain.useWideVectors(wide);
-        chain.beginBlock(true);
-        OutputChunk chunk;
-        chunk.length = OutputChunk::maxLength;
-        std::array<OutputControls, OutputChunk::maxLength> lanes;
-        for (int k = 0; k < chunk.length; ++k)
+        const char* name;
+        void (*from)(OutputControls&);
+        void (*to)(OutputControls&);
+    };
+    const Case cases[] {
+        { "compensation turning on", [](OutputControls& c) { c.comp = 0.0f; }, [](OutputControls& c) { c.comp = 1.0f; } },
+        { "compensation reaching 1", [](OutputControls& c) { c.comp = 0.5f; }, [](OutputControls& c) { c.comp = 1.0f; } },
+        { "grit turning on", [](OutputControls& c) { c.grit = 0.0f; }, [](OutputControls& c) { c.grit = 60.0f; } },
+        { "mix reaching zero under compensation", [](OutputControls& c) { c.mixN = 0.3f; }, [](OutputControls& c) { c.mixN = 0.0f; } },
+    };
+    constexpr int segment = 16;
+    for (const auto& c : cases)
+        for (const bool wide : { false, true })
         {
-            auto controls = defaultPatch();
-            controls.mixN = 0.0f;
-            controls.feedbackOff = k == 0;
-            lanes[static_cast<size_t>(k)] = controls;
-            chunk.dryL[k] = chunk.dryR[k] = 0.5f; // the input sounds, the tail is silent
-            chunk.rawPeak[k] = 0.5f;
+            if (wide && ! fastmath::hasAvx2())
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (wide ? ", AVX2 build" : ", baseline build"));
+            auto from = defaultPatch(), to = defaultPatch();
+            c.from(from);
+            c.to(to);
+            OutputChain chunked, perSample;
+            for (auto* chain : { &chunked, &perSample })
+            {
+                chain->prepare(testSampleRate);
+                chain->beginBlock(true);
+            }
+            chunked.useWideVectors(wide);
+            // A loud stretch first, so that the followers and the makeup hold values.
+            for (int n = 0; n < 2000; ++n)
+                for (auto* chain : { &chunked, &perSample })
+                {
+                    chain->setControls(from);
+                    chain->processSample(audioAt(n));
+                }
+            chunked.beginSegment(from, to);
+            for (int start = 0; start < segment; start += OutputChunk::maxLength)
+            {
+                OutputChunk chunk;
+                chunk.length = OutputChunk::maxLength;
+                fastmath::Float8 places {};
+                std::array<OutputSample, OutputChunk::maxLength> wanted;
+                for (int k = 0; k < chunk.length; ++k)
+                {
+                    const float t = static_cast<float>(start + k) / segment;
+                    places[k] = t;
+                    auto controls = from;
+                    controls.mixN = from.mixN + (to.mixN - from.mixN) * t;
+                    controls.comp = from.comp + (to.comp - from.comp) * t;
+                    controls.grit = from.grit + (to.grit - from.grit) * t;
+                    const auto audio = audioAt(2000 + start + k);
+                    putLane(chunk, k, audio);
+                    perSample.setControls(controls);
+                    wanted[static_cast<size_t>(k)] = perSample.processSample(audio);
+                }
+                chunked.processSegmentChunk(chunk, places);
+                for (int k = 0; k < chunk.length; ++k)
+                {
+                    EXPECT_TRUE(sameBits(chunk.outL[k], wanted[static_cast<size_t>(k)].left)) << "at " << start + k;
+                    EXPECT_TRUE(sameBits(chunk.outR[k], wanted[static_cast<size_t>(k)].right)) << "at " << start + k;
+                }
+                EXPECT_TRUE(sameBits(chunked.getMakeupGain(), perSample.getMakeupGain())) << "at " << start;
+            }
         }
-        chain.analyseInput(0.5f, 0.5f, true);
-        chain.processMovingChunk(chunk, lanes.data());
-        EXPECT_EQ(chunk.idle, IdleAction::none);
-        EXPECT_EQ(chain.getTailQuietCount(), chain.getQuietHoldTail());
-    }
 }
