@@ -144,13 +144,18 @@ float midiControlLaneTarget(float rawValue, float min, float max) noexcept
     return std::clamp(min + (max - min) * x, 0.0f, 127.0f);
 }
 
-float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate) noexcept
+float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate, int samples) noexcept
 {
     if (! (initialised && glideMs > 0.0001f && sampleRate > 0.0))
         return target;
+    // Each sample takes weight times the distance, so n samples leave (1 -
+    // weight)^n of it. Stepped a float sample at a time, a long glide stalls
+    // where a step is under half an ulp (0.5 s at 48 kHz: 0.09 short of 127);
+    // n samples at once stall about n times nearer the target.
     const double g = std::clamp(static_cast<double>(glideMs) * 0.001, 0.0, 0.5);
     const float weight = std::clamp(1.0f - std::exp(-1.0f / static_cast<float>(g * sampleRate)), 0.0f, 1.0f);
-    float next = value + weight * (target - value);
+    const float over = samples == 1 ? weight : static_cast<float>(1.0 - std::pow(1.0 - static_cast<double>(weight), samples));
+    float next = value + over * (target - value);
     if (! std::isfinite(next) || std::fabs(next - target) < 0.000001f)
         next = target;
     return std::clamp(next, 0.0f, 127.0f);

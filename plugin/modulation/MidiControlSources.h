@@ -70,9 +70,9 @@ bool glideMidiControlRuntime(MidiControlRuntime& runtime, const MidiControlRunti
 // at full source (max may lie below min).
 float midiControlLaneTarget(float rawValue, float min, float max) noexcept;
 
-// One sample of a lane's glide from value toward target over glideMs; a lane
-// not yet initialised, or a glide of 0, jumps.
-float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate) noexcept;
+// A lane's glide over glideMs from value toward a target held for `samples`
+// samples (at least one); a lane not yet initialised, or a glide of 0, jumps.
+float glideMidiControlLane(float value, float target, float glideMs, bool initialised, double sampleRate, int samples = 1) noexcept;
 
 // The learn capture: the audio thread stores kind, number, channel and a
 // sequence number in one atomic word, so a reader never mixes two events.

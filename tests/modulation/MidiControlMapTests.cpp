@@ -266,6 +266,195 @@ TEST(MidiControlLaneGlide, EveryStepFollowsTheGlideFormula)
     }
 }
 
+// A custom MIDI map lane glides over all the samples since the previous
+// control point in one go; it must end where the one-pole, stepped sample by
+// sample, ends.
+namespace lane_glide_tests
+{
+namespace
+{
+// The per-sample weight as the glide formula gives it in single precision:
+// 1 - e^(-1 / (g * rate)), g the glide in seconds, held to at most 0.5 s.
+float weightOf(float glideMs, double rate)
+{
+    const double g = std::min(static_cast<double>(glideMs) / 1000.0, 0.5);
+    return 1.0f - std::exp(-1.0f / static_cast<float>(g * rate));
+}
+
+// One sample of the glide in double precision, so that the reference never
+// stalls short of the target: it moves by weight times the distance, lands on
+// the target within 1e-6 and stays inside 0..127.
+double stepOnce(double value, double target, float weight)
+{
+    double next = value + weight * (target - value);
+    if (std::fabs(next - target) < 1.0e-6)
+        next = target;
+    return std::clamp(next, 0.0, 127.0);
+}
+
+// `samples` samples from value: a fresh lane takes its target on the first
+// sample, a glide of 0 jumps; the first `towardBefore` samples head for
+// `before`, the rest for `target`.
+double stepped(double value, double before, int towardBefore, double target, float glideMs, double rate, bool initialised, int samples)
+{
+    const float weight = weightOf(glideMs, rate);
+    for (int k = 0; k < samples; ++k)
+    {
+        const double heading = k < towardBefore ? before : target;
+        value = (glideMs == 0.0f || ! initialised) ? heading : stepOnce(value, heading, weight);
+        initialised = true;
+    }
+    return value;
+}
+
+// The same samples in the calls the engine makes at a point.
+float atOnce(float value, float before, int towardBefore, float target, float glideMs, double rate, bool initialised, int samples)
+{
+    if (towardBefore > 0)
+    {
+        value = glideMidiControlLane(value, before, glideMs, initialised, rate, towardBefore);
+        initialised = true;
+    }
+    return glideMidiControlLane(value, target, glideMs, initialised, rate, samples - towardBefore);
+}
+
+// Three single-precision rounding steps of a value up to 127 (the weight over
+// the samples, its product with the distance, the sum), with room for the
+// distance's own rounding.
+constexpr double tolerance = 2.5e-5;
+} // namespace
+
+TEST(MidiControlLaneGlideOverSamples, EndsWhereSteppingSampleBySampleEnds)
+{
+    struct Pair
+    {
+        float from, to;
+    };
+    const float glides[] { 0.0f, 0.00011f, 0.05f, 1.0f, 24.0f, 150.0f, 500.0f, 5000.0f };
+    const double rates[] { 44100.0, 48000.0, 96000.0 };
+    const int lengths[] { 1, 2, 15, 16, 17, 64, 1000, 100000 };
+    const Pair pairs[] {
+        { 50.0f, 50.0f },   // already there
+        { 0.0f, 127.0f },   // the whole range up
+        { 127.0f, 0.0f },   // and down
+        { 5.0e-7f, 0.0f },  // inside the landing distance: lands at once
+        { 2.0e-5f, 0.0f },  // just outside it
+        { 126.99f, 127.0f },
+        { 100.0f, 200.0f }, // targets out of range: the glide stops at the end of the range
+        { 20.0f, -50.0f },
+    };
+    for (const float glide : glides)
+        for (const double rate : rates)
+            for (const int n : lengths)
+                for (const auto& p : pairs)
+                {
+                    const double expected = stepped(p.from, p.to, 0, p.to, glide, rate, true, n);
+                    EXPECT_NEAR(atOnce(p.from, p.to, 0, p.to, glide, rate, true, n), expected, tolerance)
+                        << p.from << " -> " << p.to << " over " << n << " samples, glide " << glide << " ms at " << rate;
+                }
+}
+
+// Where a controller moved the source on the point's own sample, the samples
+// before it head for the old target and the last for the new one; a fresh
+// lane takes the old target first.
+TEST(MidiControlLaneGlideOverSamples, SamplesBeforeAnEventHeadForTheOldTarget)
+{
+    struct Case
+    {
+        float from, before, target;
+        bool initialised;
+    };
+    const Case cases[] {
+        { 0.0f, 127.0f, 0.0f, true },   { 127.0f, 0.0f, 127.0f, true }, { 30.0f, 90.0f, 60.0f, true },
+        { 64.0f, 64.0f, 10.0f, true },  { 10.0f, 90.0f, 60.0f, false }, { 0.0f, 127.0f, 126.0f, true },
+    };
+    const float glides[] { 0.05f, 1.0f, 24.0f, 500.0f };
+    const double rates[] { 44100.0, 48000.0, 96000.0 };
+    const int lengths[] { 2, 3, 15, 16, 17, 64 };
+    for (const auto& c : cases)
+        for (const float glide : glides)
+            for (const double rate : rates)
+                for (const int n : lengths)
+                {
+                    const double expected = stepped(c.from, c.before, n - 1, c.target, glide, rate, c.initialised, n);
+                    EXPECT_NEAR(atOnce(c.from, c.before, n - 1, c.target, glide, rate, c.initialised, n), expected, tolerance)
+                        << c.from << " -> " << c.before << " then " << c.target << " over " << n << " samples, glide " << glide
+                        << " ms at " << rate << (c.initialised ? "" : ", fresh lane");
+                }
+}
+
+TEST(MidiControlLaneGlideOverSamples, FreshLanesGlidesOfZeroAndBadInputsLandOnTheTarget)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        float value, target, glideMs;
+        bool initialised;
+        int samples;
+        float expected;
+    };
+    const Case cases[] {
+        { "a fresh lane takes its target", 3.0f, 100.0f, 24.0f, false, 16, 100.0f },
+        { "a fresh lane over one sample", 3.0f, 100.0f, 24.0f, false, 1, 100.0f },
+        { "a glide of 0 jumps", 3.0f, 100.0f, 0.0f, true, 16, 100.0f },
+        { "a value that is no number takes the target", nan, 100.0f, 24.0f, true, 16, 100.0f },
+        { "an infinite value takes the target", std::numeric_limits<float>::infinity(), 100.0f, 24.0f, true, 16, 100.0f },
+        { "a glide time that is no number jumps", 3.0f, 100.0f, nan, true, 16, 100.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glideMidiControlLane(c.value, c.target, c.glideMs, c.initialised, 48000.0, c.samples), c.expected) << c.what;
+
+    // A sample rate that is no rate jumps rather than dividing by it.
+    EXPECT_EQ(glideMidiControlLane(3.0f, 100.0f, 24.0f, true, 0.0, 16), 100.0f);
+    EXPECT_EQ(glideMidiControlLane(3.0f, 100.0f, 24.0f, true, -48000.0, 16), 100.0f);
+}
+
+// Stepped one float sample at a time, a long glide stops where a step is
+// under half an ulp of the value (0.09 short of 127 for 0.5 s at 48 kHz);
+// taken a point's 16 samples at a time it stops 16 times nearer. Over the
+// whole glide it strays from the glide in exact arithmetic no farther than
+// stepping in float does.
+TEST(MidiControlLaneGlideOverSamples, StraysFromTheExactGlideNoMoreThanFloatStepping)
+{
+    struct Case
+    {
+        float from, to, glideMs;
+        double rate;
+        float lastGapAtMost; // from the target, after 30000 points
+    };
+    for (const auto& c : { Case { 0.0f, 127.0f, 500.0f, 48000.0, 0.006f }, Case { 0.0f, 127.0f, 500.0f, 96000.0, 0.012f },
+                           Case { 127.0f, 64.0f, 150.0f, 44100.0, 0.002f }, Case { 10.0f, 100.0f, 24.0f, 48000.0, 0.0003f } })
+    {
+        const float weight = weightOf(c.glideMs, c.rate);
+        float single = c.from, points = c.from;
+        double exact = c.from, worstPoints = 0.0, worstSingle = 0.0;
+        for (int point = 0; point < 30000; ++point)
+        {
+            for (int k = 0; k < 16; ++k)
+            {
+                float next = single + weight * (c.to - single);
+                single = std::fabs(next - c.to) < 1.0e-6f ? c.to : std::clamp(next, 0.0f, 127.0f);
+                exact = stepOnce(exact, c.to, weight);
+            }
+            points = glideMidiControlLane(points, c.to, c.glideMs, true, c.rate, 16);
+            worstPoints = std::max(worstPoints, std::fabs(points - exact));
+            worstSingle = std::max(worstSingle, std::fabs(single - exact));
+        }
+        EXPECT_LE(worstPoints, worstSingle + tolerance) << c.glideMs << " ms at " << c.rate;
+        EXPECT_LE(std::fabs(points - c.to), c.lastGapAtMost) << c.glideMs << " ms at " << c.rate;
+    }
+    // 10 s of a 0.5 s glide in one go: stepping stops about 0.09 short of 127
+    // at 48 kHz; the closed form lands on it.
+    float single = 0.0f;
+    const float weight = weightOf(500.0f, 48000.0);
+    for (int k = 0; k < 480000; ++k)
+        single = std::clamp(single + weight * (127.0f - single), 0.0f, 127.0f);
+    EXPECT_LT(single, 126.95f);
+    EXPECT_EQ(glideMidiControlLane(0.0f, 127.0f, 500.0f, true, 48000.0, 480000), 127.0f);
+}
+} // namespace lane_glide_tests
+
 TEST(MidiControlLearn, CaptureCarriesASequenceAndNeverMixesEvents)
 {
     LearnedMidiControlCapture capture;
