@@ -472,8 +472,12 @@ TEST(MotionLanePlayback, ASegmentWhoseRiseOverflowsPlaysZeroPointAfterPoint)
         const auto played = playedOffsets(processor, block, phase);
         ASSERT_EQ(played.size(), 1u);
         if (phase > 0.2 && phase < 0.4)
+        {
             ASSERT_EQ(played[0], 0.0f) << phase;
+        }
         else if (phase > 0.65 && phase < 0.75)
+        {
             ASSERT_NEAR(played[0], -3.0e38 + (5.0 + 3.0e38) * (phase - 0.6) / 0.2, 1.0e33) << phase;
+        }
     }
 }
