@@ -101,7 +101,7 @@ MotionSegment findSegment(const MotionRuntimeLane& runtime, std::atomic<int>& cu
     // (not low > y, not y > high) on the same side of the first point (y <
     // first as x is). A NaN bound holds any phase; a segment before the first
     // point is not kept (with ascending points none of it is ever found
-    // again from i).
+    // again from i). Only phases the clamp leaves as they are count.
     MotionSegment segment;
     segment.index = i;
     if (beforeFirst)
@@ -112,8 +112,8 @@ MotionSegment findSegment(const MotionRuntimeLane& runtime, std::atomic<int>& cu
     else
     {
         constexpr float none = -std::numeric_limits<float>::infinity();
-        segment.from = std::max(std::isnan(low) ? none : low, std::isnan(first) ? none : first);
-        segment.to = std::isnan(high) ? std::numeric_limits<float>::infinity() : high;
+        segment.from = std::max({ std::isnan(low) ? none : low, std::isnan(first) ? none : first, 0.0f });
+        segment.to = std::isnan(high) ? maxMotionPhase : std::min(high, maxMotionPhase);
     }
 
     // The loop wraps from the last point back to the first.
@@ -144,31 +144,47 @@ MotionSegment findSegment(const MotionRuntimeLane& runtime, std::atomic<int>& cu
     segment.length = std::max(endPhase - startPhase, minimumSegment);
     segment.startValue = startValue;
     segment.rise = endValue - startValue;
+
+    // A reuse takes a phase of from..to without the clamp and the finite
+    // check: t and the offset move monotonically with the phase, so when both
+    // bounds give t within 0..1 and a finite offset, every phase between them
+    // does. A segment where they do not holds no phase.
+    const auto t = [&segment](float y) { return (y - segment.startPhase) / segment.length; };
+    if (segment.from <= segment.to
+        && ! (t(segment.from) >= 0.0f && t(segment.to) <= 1.0f && std::isfinite(segment.offsetWithin(segment.from))
+              && std::isfinite(segment.offsetWithin(segment.to))))
+    {
+        segment.from = std::numeric_limits<float>::infinity();
+        segment.to = -std::numeric_limits<float>::infinity();
+    }
     return segment;
 }
 
-// A lane's phase at a sample: by beats when it plays by beats and the host
-// gives a position, else by the motion clock.
-inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+// A lane's position in loops at a sample: by beats when it plays by beats
+// and the host gives a position, else by the motion clock; its phase is the
+// fraction of it. A beat difference that is not finite gives phase 0.
+inline double blockLaneLoops(const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
 {
     if (lane.byBeats && std::isfinite(beatPosition))
     {
         const double difference = beatPosition - lane.syncOffsetBeats;
-        if (! std::isfinite(difference))
-            return 0.0f;
-        return clampedPhase(wrapped(difference * lane.inverseLoopBeats));
+        return std::isfinite(difference) ? difference * lane.inverseLoopBeats : 0.0;
     }
-    return clampedPhase(wrapped(clockSeconds * lane.inverseLoopSeconds));
+    return clockSeconds * lane.inverseLoopSeconds;
 }
 
 // A lane's sample whose last segment does not hold the phase: a single
 // point's value, or the cursor search, whose segment is kept for the next
-// samples when it was read under a standing generation. Out of line, so
-// that the segment's reuse, which nearly every sample takes, stays small
+// samples when it was read under a standing generation and `keep` says no
+// lane was published since the block took the lanes (a publication still
+// running may restart the cursor after the segment was found). Out of line,
+// so that the segment's reuse, which nearly every sample takes, stays small
 // where it is inlined.
 [[gnu::noinline]] float searchBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen,
-                                        MotionSegment& last, int count, std::uint32_t generation, float x) noexcept
+                                        MotionSegment& last, int count, std::uint32_t generation, double loops, bool keep) noexcept
 {
+    const double wholeLoops = std::floor(loops);
+    const float x = clampedPhase(loops - wholeLoops);
     float result;
     if (count > 1)
     {
@@ -179,8 +195,11 @@ inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, do
         std::atomic_thread_fence(std::memory_order_acquire);
         if (runtime.generation.load(std::memory_order_relaxed) != generation)
             return 0.0f;
+        if (! keep)
+            return std::isfinite(result) ? result : 0.0f;
         last = segment;
         last.generation = generation;
+        last.wholeLoops = wholeLoops;
     }
     else
     {
@@ -192,32 +211,42 @@ inline float blockLanePhase(const MotionBlockLane& lane, double beatPosition, do
     return std::isfinite(result) ? result : 0.0f;
 }
 
-// A lane the block took, at a sample. Its point count and loop are the ones
+// The offset at a lane's position `loops` from its last segment, when that
+// segment was found under `generation` and holds the position: in the same
+// whole loop (the fraction is then what the floor gives; a fraction of zero,
+// which may be -0 here, is left to the search) at a phase it holds. No point
+// is read.
+inline bool offsetFromLastSegment(const MotionSegment& last, std::uint32_t generation, double loops, float& offset) noexcept
+{
+    const double fraction = loops - last.wholeLoops;
+    if (last.generation != generation || ! (fraction > 0.0))
+        return false;
+    const float x = static_cast<float>(fraction);
+    if (! (x >= last.from && x <= last.to))
+        return false;
+    offset = last.offsetWithin(x);
+    return true;
+}
+
+// A lane the block took, at a position in loops, while lanes may have been
+// published since the block took them. Its point count and loop are the ones
 // the block read as long as its generation stands; a lane republished since
 // gives 0, so its offset never lands on a target it no longer has. The lane's
-// last segment is reused while the search would find it again, and replaced
-// only by one read under a standing generation (callgrind, "motion": 450M
-// instructions of the run so, 477M with a search at every control point).
-inline float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, MotionSegment& last,
-                           const MotionBlockLane& lane, double beatPosition, double clockSeconds) noexcept
+// last segment is reused while the search would find it again (its cursor
+// still stands on it: a publication restarts the cursor after its
+// generation), and replaced only by one read under a standing generation
+// (callgrind, "motion": 450M instructions of the run so, 477M with a search
+// at every control point).
+float playBlockLane(const MotionRuntimeLane& runtime, std::atomic<int>& cursor, std::atomic<std::uint32_t>& seen, MotionSegment& last,
+                    const MotionBlockLane& lane, double loops, bool unpublished) noexcept
 {
-    // Finite and within 0..maxMotionPhase already.
-    const float x = blockLanePhase(lane, beatPosition, clockSeconds);
     const auto generation = runtime.generation.load(std::memory_order_acquire);
     if (generation != lane.generation || ! runtime.active.load(std::memory_order_acquire) || lane.count <= 0)
         return 0.0f;
-
-    // A segment of this generation holding x, found after the cursor had been
-    // restarted for it (every later writer of `seen` wrote this same
-    // generation, so the restart has nothing to do): no point read, the
-    // generation loaded above vouches for the segment.
-    if (lane.count > 1 && last.generation == generation && cursor.load(std::memory_order_relaxed) == last.index && last.from <= x
-        && x <= last.to)
-    {
-        const float result = last.offsetAt(x);
-        return std::isfinite(result) ? result : 0.0f;
-    }
-    return searchBlockLane(runtime, cursor, seen, last, lane.count, generation, x);
+    float offset;
+    if (cursor.load(std::memory_order_relaxed) == last.index && offsetFromLastSegment(last, generation, loops, offset))
+        return offset;
+    return searchBlockLane(runtime, cursor, seen, last, lane.count, generation, loops, unpublished);
 }
 } // namespace
 
@@ -231,10 +260,13 @@ void AudioEngine::collectMotionBlockLanes(BlockContext& block) noexcept
     list.count = 0;
     list.kindMask = 0;
     list.kindStart.fill(0);
+    list.publications = motionRecorder.lanePublications();
     block.motionPlaybackActive = motionRecorder.hasPlayingLanes();
     if (! block.motionPlaybackActive)
         return;
 
+    std::array<MotionBlockLane, numMotionLanes> taken; // in lane order
+    int count = 0;
     for (int lane = 0; lane < numMotionLanes; ++lane)
     {
         const auto& runtime = (*motionRuntimeLanes)[(size_t) lane];
@@ -254,6 +286,7 @@ void AudioEngine::collectMotionBlockLanes(BlockContext& block) noexcept
         entry.syncOffsetBeats = static_cast<double>(runtime.syncOffsetBeats.load(std::memory_order_relaxed));
         entry.inverseLoopSeconds = inverseSeconds(runtime.loopSeconds.load(std::memory_order_relaxed));
         entry.inverseLoopBeats = loopBeats > 0.000001f ? 1.0 / static_cast<double>(loopBeats) : 0.0;
+        entry.segment = &motionPlaybackSegments[(size_t) lane];
 
         std::atomic_thread_fence(std::memory_order_acquire);
         if (runtime.generation.load(std::memory_order_relaxed) != generation)
@@ -261,19 +294,20 @@ void AudioEngine::collectMotionBlockLanes(BlockContext& block) noexcept
         if (! isMotionTargetValid({ entry.kind, entry.primary, entry.secondary }))
             continue;
 
-        list.lanes[(size_t) list.count++] = entry;
+        taken[(size_t) count++] = entry;
         list.kindMask |= 1u << entry.kind;
     }
 
-    // Each kind's lanes, in lane order.
-    for (int k = 0; k < list.count; ++k)
-        ++list.kindStart[(size_t) list.lanes[(size_t) k].kind + 1];
+    // Each kind's lanes together, in lane order.
+    for (int k = 0; k < count; ++k)
+        ++list.kindStart[(size_t) taken[(size_t) k].kind + 1];
     for (size_t kind = 1; kind < list.kindStart.size(); ++kind)
         list.kindStart[kind] = (std::uint8_t) (list.kindStart[kind] + list.kindStart[kind - 1]);
     std::array<std::uint8_t, maxMotionTargetKind + 1> next {};
     std::copy(list.kindStart.begin(), list.kindStart.end() - 1, next.begin());
-    for (int k = 0; k < list.count; ++k)
-        list.byKind[next[(size_t) list.lanes[(size_t) k].kind]++] = (std::uint8_t) k;
+    for (int k = 0; k < count; ++k)
+        list.lanes[next[(size_t) taken[(size_t) k].kind]++] = taken[(size_t) k];
+    list.count = count;
 }
 
 int AudioEngine::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes, double beatPosition, int kind,
@@ -282,15 +316,29 @@ int AudioEngine::motionLaneOffsetsOfKind(const MotionBlockLanes& lanes, double b
     if (! lanes.has(kind))
         return 0;
 
+    // While no lane was published since the block took the lanes (and none
+    // was being published then), every lane the block took keeps its
+    // generation and active flag, and its cursor stands on the segment found
+    // last under that generation (segments are kept only then): a lane whose
+    // last segment holds its position plays without a look at its runtime
+    // lane (callgrind, "motion": -5.1 % instructions with the segment's
+    // reuse without clamp and floor).
+    const bool unpublished = motionRecorder.lanePublications() == lanes.publications && lanes.publications % 2 == 0;
     const double clock = motionClockSeconds.load(std::memory_order_relaxed);
     int n = 0;
-    for (int p = lanes.kindStart[(size_t) kind]; p < lanes.kindStart[(size_t) kind + 1]; ++p)
+    const auto* const end = lanes.lanes.data() + lanes.kindStart[(size_t) kind + 1];
+    for (const auto* it = lanes.lanes.data() + lanes.kindStart[(size_t) kind]; it != end; ++it)
     {
-        const auto& lane = lanes.lanes[lanes.byKind[(size_t) p]];
-        const auto index = (size_t) lane.lane;
-        offsets[(size_t) n++] = { lane.primary, lane.secondary,
-                                  playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
-                                                motionPlaybackSegments[index], lane, beatPosition, clock) };
+        const auto& lane = *it;
+        const double loops = blockLaneLoops(lane, beatPosition, clock);
+        float offset;
+        if (! (unpublished && offsetFromLastSegment(*lane.segment, lane.generation, loops, offset)))
+        {
+            const auto index = (size_t) lane.lane;
+            offset = playBlockLane((*motionRuntimeLanes)[index], motionPlaybackCursor[index], motionPlaybackSeenGeneration[index],
+                                   *lane.segment, lane, loops, unpublished);
+        }
+        offsets[(size_t) n++] = { lane.primary, lane.secondary, offset };
     }
     return n;
 }

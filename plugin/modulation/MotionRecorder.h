@@ -119,6 +119,9 @@ public:
     {
         return ! motionMuted.load(std::memory_order_relaxed) && motionActiveLaneCount.load(std::memory_order_relaxed) > 0;
     }
+    // Any thread: lane publications begun and ended, two a publication, so
+    // odd while a lane is being published.
+    std::uint32_t lanePublications() const noexcept { return runtimePublications.load(std::memory_order_acquire); }
 
 private:
     // A target's baseline at a value; a per-side target's also holds its
@@ -153,6 +156,8 @@ private:
     std::atomic<int> motionActiveLaneCount { 0 };
     std::atomic<int> motionRecordingLaneCount { 0 };
     std::atomic<int> motionGeneration { 0 };
+    // Written by publishMotionLaneToRuntime alone, under stateLock.
+    std::atomic<std::uint32_t> runtimePublications { 0 };
 
     JUCE_DECLARE_NON_COPYABLE(MotionRecorder)
 };

@@ -137,7 +137,9 @@ void MotionRecorder::writeMotionStateToState()
 
 // The writer clears the lane's active flag and holds its generation odd while
 // it rewrites the lane, then makes it even again and sets the flag last; a
-// reader checks the generation around its read (MotionPlayback.cpp).
+// reader checks the generation around its read (MotionPlayback.cpp). The
+// count of publications is odd from before the first of these writes to
+// after the last, so the playback can tell that no lane changed at all.
 void MotionRecorder::publishMotionLaneToRuntime(int laneIndex)
 {
     const auto index = (size_t) juce::jlimit(0, numMotionLanes - 1, laneIndex);
@@ -145,6 +147,7 @@ void MotionRecorder::publishMotionLaneToRuntime(int laneIndex)
     auto& lane = motionEditLanes[index];
     auto& runtime = playback.runtimeLanes[index];
 
+    runtimePublications.fetch_add(1, std::memory_order_acq_rel);
     runtime.active.store(false, std::memory_order_release);
     runtime.generation.fetch_add(1, std::memory_order_acq_rel);
     std::atomic_thread_fence(std::memory_order_release);
@@ -180,6 +183,7 @@ void MotionRecorder::publishMotionLaneToRuntime(int laneIndex)
     playback.playbackSeenGeneration[index].store(generation, std::memory_order_relaxed);
     if (count > 0)
         runtime.active.store(true, std::memory_order_release);
+    runtimePublications.fetch_add(1, std::memory_order_release);
 }
 
 // Clears edit lane `laneIndex` and empties its runtime lane.

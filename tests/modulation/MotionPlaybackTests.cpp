@@ -330,3 +330,154 @@ TEST(MotionLanePlayback, CoreLanesOnLevelAndToneValuesTurnTheLevelDezipperOn)
         EXPECT_FALSE(Access::modulationBlock(processor).levelModulation) << c.target << " muted";
     }
 }
+
+namespace
+{
+struct PlayedLane
+{
+    const char* parameterId;
+    float loopSeconds;
+    std::vector<std::pair<double, double>> points; // phase, value; ascending
+};
+
+// A lane's offset at a loop phase as the points say, in double: the line
+// through the points around the phase; before the first point and after the
+// last one, the line from the last point to the first one a loop later.
+double offsetAtPhase(const std::vector<std::pair<double, double>>& points, double phase)
+{
+    const auto along = [phase](std::pair<double, double> a, std::pair<double, double> b) {
+        return a.second + (b.second - a.second) * (phase - a.first) / (b.first - a.first);
+    };
+    const auto first = points.front(), last = points.back();
+    if (phase < first.first)
+        return along({ last.first - 1.0, last.second }, first);
+    for (size_t k = 0; k + 1 < points.size(); ++k)
+        if (phase <= points[k + 1].first)
+            return along(points[k], points[k + 1]);
+    return along(last, { first.first + 1.0, first.second });
+}
+
+void publishLane(JorvQNTAudioProcessor& processor, int index, const PlayedLane& played)
+{
+    MotionEditLane lane;
+    lane.parameterId = played.parameterId;
+    lane.target = motionTargetForParameterId(played.parameterId);
+    lane.loopSeconds = played.loopSeconds;
+    lane.hasMotion = true;
+    for (const auto& [phase, value] : played.points)
+        lane.points.push_back({ (float) phase * played.loopSeconds, 0.0f, (float) value });
+    processor.getMotionRecorder().setMotionLane(index, std::move(lane));
+}
+
+// The offsets one block plays with the motion clock at `seconds`, by lane
+// (each lane here is its kind's only one, or the core kind's in lane order).
+std::vector<float> playedOffsets(JorvQNTAudioProcessor& processor, const BlockContext& block, double seconds)
+{
+    processor.getAudioEngine().motionClockSeconds.store(seconds);
+    std::vector<float> played;
+    for (const int kind : { 1, 6, 5 })
+    {
+        MotionLaneOffsets offsets;
+        const int n = processor.getAudioEngine().motionLaneOffsetsOfKind(block.motionLanes, noBeat, kind, offsets);
+        for (int k = 0; k < n; ++k)
+            played.push_back(offsets[(size_t) k].offset);
+    }
+    return played;
+}
+
+const std::vector<PlayedLane> walkedLanes {
+    { "depth", 1.0f, { { 0.1, 1.0 }, { 0.3, 5.0 }, { 0.6, -2.0 }, { 0.8, 4.0 } } },
+    { "mix", 0.7f, { { 0.0, -3.0 }, { 0.5, 3.0 } } },
+    { "delayLeft", 2.3f, { { 0.2, 6.0 }, { 0.25, -6.0 }, { 0.9, 0.5 } } },
+    { "customTapSpread", 0.45f, { { 0.4, 0.3 }, { 0.7, -0.2 } } },
+};
+} // namespace
+
+// One block plays its lanes control point after control point (3 kHz) over
+// several loops, the clock then jumps back into an earlier loop and runs on:
+// each point gives the offset the points say, whichever segment and loop the
+// lane played at the point before.
+TEST(MotionLanePlayback, PointAfterPointOneBlockFollowsThePointsAcrossSegmentsAndLoops)
+{
+    JorvQNTAudioProcessor processor;
+    for (size_t lane = 0; lane < walkedLanes.size(); ++lane)
+        publishLane(processor, (int) lane, walkedLanes[lane]);
+    const auto block = Access::modulationBlock(processor);
+
+    const auto checkAt = [&](double seconds) {
+        const auto played = playedOffsets(processor, block, seconds);
+        ASSERT_EQ(played.size(), walkedLanes.size());
+        for (size_t lane = 0; lane < walkedLanes.size(); ++lane)
+        {
+            const double loops = seconds / (double) walkedLanes[lane].loopSeconds;
+            const double expected = offsetAtPhase(walkedLanes[lane].points, loops - std::floor(loops));
+            ASSERT_NEAR(played[lane], expected, 2.0e-4) << walkedLanes[lane].parameterId << " at " << seconds << " s";
+        }
+    };
+    for (int point = 0; point < 15000; ++point)
+        checkAt(point / 3000.0);
+    for (int point = 0; point < 3000; ++point)
+        checkAt(1.2345 + point / 3000.0);
+}
+
+// A lane republished while a block plays gives 0 for the rest of that block,
+// though the phase stays inside the segment it played (depth: 0.3..0.6), and
+// its new points in the next block; a lane published beside the block's
+// lanes changes none of them.
+TEST(MotionLanePlayback, ALaneRepublishedWhilePointsPlayStopsAtOnceAndTheOthersPlayOn)
+{
+    JorvQNTAudioProcessor processor;
+    for (size_t lane = 0; lane < walkedLanes.size(); ++lane)
+        publishLane(processor, (int) lane, walkedLanes[lane]);
+    const auto expectedAt = [](const PlayedLane& lane, double seconds) {
+        const double loops = seconds / (double) lane.loopSeconds;
+        return offsetAtPhase(lane.points, loops - std::floor(loops));
+    };
+
+    auto block = Access::modulationBlock(processor);
+    for (int point = 0; point < 200; ++point)
+        playedOffsets(processor, block, 0.35 + point / 3000.0);
+
+    publishLane(processor, 9, { "width", 1.0f, { { 0.5, 2.0 } } });
+    const PlayedLane rewritten { "depth", 1.0f, { { 0.0, 10.0 }, { 0.5, 20.0 } } };
+    publishLane(processor, 0, rewritten);
+    for (int point = 200; point < 400; ++point)
+    {
+        const double seconds = 0.35 + point / 3000.0;
+        const auto played = playedOffsets(processor, block, seconds);
+        ASSERT_EQ(played.size(), 4u);
+        EXPECT_EQ(played[0], 0.0f) << "republished, at " << seconds << " s";
+        for (size_t lane = 1; lane < 4; ++lane)
+            ASSERT_NEAR(played[lane], expectedAt(walkedLanes[lane], seconds), 2.0e-4) << walkedLanes[lane].parameterId;
+    }
+
+    block = Access::modulationBlock(processor);
+    const auto played = playedOffsets(processor, block, 0.4);
+    ASSERT_EQ(played.size(), 5u) << "the width lane joins the core lanes";
+    EXPECT_NEAR(played[0], expectedAt(rewritten, 0.4), 2.0e-4) << "the new points";
+    EXPECT_NEAR(played[1], expectedAt(walkedLanes[1], 0.4), 2.0e-4);
+    EXPECT_EQ(played[2], 2.0f) << "width";
+}
+
+// Finite points whose difference overflows give 0 all along their segment,
+// at every point of a block as at a fresh search, and the next segment plays.
+TEST(MotionLanePlayback, ASegmentWhoseRiseOverflowsPlaysZeroPointAfterPoint)
+{
+    JorvQNTAudioProcessor processor;
+    publishLane(processor, 0, { "depth", 1.0f, { { 0.2, 3.0e38 }, { 0.4, -3.0e38 }, { 0.6, -3.0e38 }, { 0.8, 5.0 } } });
+    const auto block = Access::modulationBlock(processor);
+    for (int point = 0; point < 3000; ++point)
+    {
+        const double phase = point / 3000.0;
+        const auto played = playedOffsets(processor, block, phase);
+        ASSERT_EQ(played.size(), 1u);
+        if (phase > 0.2 && phase < 0.4)
+        {
+            ASSERT_EQ(played[0], 0.0f) << phase;
+        }
+        else if (phase > 0.65 && phase < 0.75)
+        {
+            ASSERT_NEAR(played[0], -3.0e38 + (5.0 + 3.0e38) * (phase - 0.6) / 0.2, 1.0e33) << phase;
+        }
+    }
+}

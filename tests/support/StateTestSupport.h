@@ -88,7 +88,7 @@ struct JorvQNTStateTestAccess
             jorv::qnt::MotionLaneOffsets offsets;
             p.getAudioEngine().motionLaneOffsetsOfKind(lanes, beatPosition, kind, offsets);
             for (int q = lanes.kindStart[(size_t) kind], position = 0; q < lanes.kindStart[(size_t) kind + 1]; ++q, ++position)
-                if (lanes.lanes[lanes.byKind[(size_t) q]].lane == lane)
+                if (lanes.lanes[(size_t) q].lane == lane)
                     return offsets[(size_t) position].offset;
         }
         return std::nullopt;
