@@ -11,22 +11,20 @@ namespace jorv::qnt
 // A playing motion lane as the audio block took it at its start: target,
 // loop and the generation it was published under. A lane republished during
 // the block no longer matches its generation and plays nothing until the next
-// block takes it again. Left uninitialised on purpose: the block start fills
-// every field of each lane it takes, and a list is read only as far as it
-// was filled.
+// block takes it again.
 struct MotionBlockLane
 {
-    int lane;
-    int kind;
-    int primary;
-    int secondary;
-    std::uint32_t generation;
-    int count;                  // points under that generation, at most maxPoints
-    bool byBeats;               // recorded synced with a usable beat length: plays by beats whenever the host gives a position
-    double syncOffsetBeats;
-    double inverseLoopSeconds;  // 1 / max(loopSeconds, 0.02)
-    double inverseLoopBeats;    // 1 / loopBeats when it plays by beats
-    MotionSegment* segment;     // the segment the lane's playback found last
+    int lane = 0;
+    int kind = 0;
+    int primary = -1;
+    int secondary = -1;
+    std::uint32_t generation = 0;
+    int count = 0;                   // points under that generation, at most maxPoints
+    bool byBeats = false;            // recorded synced with a usable beat length: plays by beats whenever the host gives a position
+    double syncOffsetBeats = 0.0;
+    double inverseLoopSeconds = 0.0; // 1 / max(loopSeconds, 0.02)
+    double inverseLoopBeats = 0.0;   // 1 / loopBeats when it plays by beats
+    MotionSegment* segment = nullptr; // the segment the lane's playback found last
 };
 
 // Target kinds of LFO settings and XY values.
