@@ -507,8 +507,11 @@ void ChannelEngines::setPoint(PointValues& point, int channel, const ChannelProc
             const float p = tap.phase;
             const float phase = std::fabs(p) < 1.0e6f ? p - fastmath::floorBounded(p) : 0.0f;
             t.customPhase[i][c] = phase;
-            t.customSine[i][c] = sineOfCycles(phase);
-            t.customCosine[i][c] = cosineOfCycles(phase);
+            auto& turn = customPhaseTurns[c][i];
+            if (! (turn.phase == phase))
+                turn = { phase, sineOfCycles(phase), cosineOfCycles(phase) };
+            t.customSine[i][c] = turn.sine;
+            t.customCosine[i][c] = turn.cosine;
             t.customPosition[i][c] = (tap.position - 1.0f) * spreadFactor + skewShift;
             const float magnitude = std::fabs(tap.polarity);
             const float polarity = tap.polarity + alt * ((i % 2 == 0 ? magnitude : -magnitude) - tap.polarity);

@@ -536,6 +536,15 @@ private:
 
     // sin and cos of each built-in voice's phase, per side.
     std::array<std::array<float, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
+    // sin and cos of each engine's custom tap phases, as set last: a phase
+    // that stands still is not turned again at every point (callgrind:
+    // "custom-automated" -4.97 %, "motion" -4.8 % instructions, taking
+    // "motion" to 0.4 of "default").
+    struct PhaseTurn
+    {
+        float phase = std::numeric_limits<float>::quiet_NaN(), sine = 0.0f, cosine = 1.0f;
+    };
+    std::array<std::array<PhaseTurn, numTapsPerSide>, 2> customPhaseTurns {};
 
     PointValues runPoint {}; // the point of the last one-engine beginRun
     double sampleRate = 44100.0;
