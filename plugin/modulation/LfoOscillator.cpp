@@ -38,9 +38,10 @@ namespace
     }
 }
 
-int nearestInt(float v, int lo, int hi) noexcept
+// A 0..127 column as 0..1; 0 when not finite.
+float unitOf(float v) noexcept
 {
-    return discreteIndex(v, lo, hi, 0);
+    return std::isfinite(v) ? std::clamp(v / 127.0f, 0.0f, 1.0f) : 0.0f;
 }
 
 // Samples, halves away from zero, at least 1.
@@ -48,12 +49,6 @@ std::int32_t holdSamples(double seconds, double sampleRate) noexcept
 {
     const double samples = std::round(seconds * sampleRate);
     return static_cast<std::int32_t>(std::max(1.0, std::isfinite(samples) ? samples : 1.0));
-}
-
-float phaseOffset(const LfoRuntimeValues& values) noexcept
-{
-    const float m = values.phase / 127.0f;
-    return std::isfinite(m) ? std::clamp(m, 0.0f, 1.0f) : 0.0f;
 }
 
 // Tempo as the LFOs use it: the timing's tempo, 120 when not finite, 20..300.
@@ -117,7 +112,7 @@ float depthFactor(const LfoRuntimeValues& values, int wave) noexcept
 
 float slewTimeSeconds(const LfoRuntimeValues& values) noexcept
 {
-    const float k = std::isfinite(values.slew) ? std::clamp(values.slew / 127.0f, 0.0f, 1.0f) : 0.0f;
+    const float k = unitOf(values.slew);
     return k <= 1.0e-4f ? 0.0f : 0.0015f + 0.4985f * k * k;
 }
 
@@ -125,16 +120,6 @@ float slewTimeSeconds(const LfoRuntimeValues& values) noexcept
 float slewWeightOf(float sampleRate, float slewTime) noexcept
 {
     return 1.0f - std::exp(-1.0f / (sampleRate * slewTime));
-}
-
-float offsetValue(const LfoRuntimeValues& values) noexcept
-{
-    return clampUnit(values.offset / 127.0f);
-}
-
-float interlaceAmount(const LfoRuntimeValues& values) noexcept
-{
-    return std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
 }
 
 template <typename T>
@@ -146,13 +131,13 @@ bool sameBits(const T& a, const T& b) noexcept
 LfoSettingParts settingParts(const LfoRuntimeValues& values) noexcept
 {
     LfoSettingParts p;
-    p.wave = nearestInt(values.wave, 0, 6);
-    p.trigger = nearestInt(values.trigger, 0, 4);
-    p.playReset = nearestInt(values.playReset, 0, 2);
-    p.phaseOffset = phaseOffset(values);
+    p.wave = discreteIndex(values.wave, 0, 6, 0);
+    p.trigger = discreteIndex(values.trigger, 0, 4, 0);
+    p.playReset = discreteIndex(values.playReset, 0, 2, 0);
+    p.phaseOffset = unitOf(values.phase);
     p.centerPhase = wrapLfoPhase((p.wave == waveSaw ? 0.5f : 0.0f) - p.phaseOffset);
-    p.offset = offsetValue(values);
-    p.interlace = interlaceAmount(values);
+    p.offset = clampUnit(values.offset / 127.0f);
+    p.interlace = unitOf(values.interlace);
     p.slewTime = slewTimeSeconds(values);
     p.depth = depthFactor(values, p.wave);
     return p;
@@ -204,7 +189,7 @@ LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& in) noexcept
     const auto within = [](float v, float lo, float hi, float fallback) { return clampFinite(v, lo, hi, fallback); };
     LfoRuntimeValues v;
     v.page = within(in.page, 0.0f, 9.0f, 0.0f);
-    v.dest = within(in.dest, 0.0f, static_cast<float>(lfoDestinationLimit(nearestInt(v.page, 0, 9))), 0.0f);
+    v.dest = within(in.dest, 0.0f, static_cast<float>(lfoDestinationLimit(discreteIndex(v.page, 0, 9, 0))), 0.0f);
     v.trigger = within(in.trigger, 0.0f, 4.0f, 0.0f);
     v.wave = within(in.wave, 0.0f, 6.0f, 0.0f);
     v.multiplier = within(in.multiplier, 0.0f, 11.0f, 4.0f);
@@ -629,6 +614,16 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
     }
     return out;
 }
+
+// count samples from the block's sample firstSample on, no event among them,
+// each its own step. Out of line, as the run was before: inlined beside the
+// point's step, "automated-all" took 0.6 % more instructions (callgrind).
+[[gnu::noinline]] void stepEverySample(LfoOscillatorState& s, int i, const LfoDerivedSettings& d, const LfoRuntimeValues& values,
+                                       const HostTiming& timing, bool synced, int firstSample, int count, const LfoStepRates& rates) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        advanceLfo(s, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
+}
 } // namespace
 
 float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
@@ -645,11 +640,12 @@ float stepLfoToPoint(LfoOscillatorState& s, int i, const LfoRuntimeValues& value
     // The derived settings of the first step hold for the others: their inputs are the same.
     const LfoDerivedSettings& d = derivedSettings(s, values, timing, synced, rates.sampleRate);
     const bool followsTransport = synced && timing.ppqValid && timing.playing;
-    if (d.trigger == triggerFree && ! followsTransport && s.rateInitialised && std::isfinite(s.smoothedRateHz)
-        && sameBits(s.smoothedRateHz, d.targetRateHz) && s.restartMarkerHold == 0 && s.sampleMarkerHold == 0)
+    const bool settled = d.trigger == triggerFree && ! followsTransport && s.rateInitialised && std::isfinite(s.smoothedRateHz)
+                      && sameBits(s.smoothedRateHz, d.targetRateHz) && s.restartMarkerHold == 0 && s.sampleMarkerHold == 0;
+    if (settled)
     {
         // A point without an event is one more sample of the run, so a wave
-        // without state in its chain (a sine, a triangle) is worked out once a
+        // whose chain keeps no state (a sine, a triangle) is worked out once a
         // point, not for the run's last sample and again for the point
         // ("modulated" -4.0 % instructions, callgrind).
         if (! triggerEvent && ! playResetEvent)
@@ -657,10 +653,7 @@ float stepLfoToPoint(LfoOscillatorState& s, int i, const LfoRuntimeValues& value
         runSettledLfo(s, i, d, values, timing, synced, between, rates);
     }
     else
-    {
-        for (int k = 0; k < between; ++k)
-            advanceLfo(s, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
-    }
+        stepEverySample(s, i, d, values, timing, synced, firstSample, between, rates);
     return advanceLfo(s, i, d, values, timing, synced, triggerEvent, playResetEvent, beatPosition, rates);
 }
 
