@@ -15,12 +15,7 @@ namespace
 {
 // The small helpers of the step stay inline wherever it is built (the step
 // per sample and the stretch): called out of line, each costs several times
-// its own work (callgrind, "automated-all": wrap01 alone 120M instructions).
-[[gnu::always_inline]] inline float wrap01(float x) noexcept
-{
-    return wrapLfoPhase(x);
-}
-
+// its own work (callgrind, "automated-all": the phase wrap alone 120M instructions).
 [[gnu::always_inline]] inline float clampUnit(float x) noexcept
 {
     return std::isfinite(x) ? std::clamp(x, -1.0f, 1.0f) : 0.0f;
@@ -43,9 +38,10 @@ namespace
     }
 }
 
-int nearestInt(float v, int lo, int hi) noexcept
+// A 0..127 column as 0..1; 0 when not finite.
+float unitOf(float v) noexcept
 {
-    return discreteIndex(v, lo, hi, 0);
+    return std::isfinite(v) ? std::clamp(v / 127.0f, 0.0f, 1.0f) : 0.0f;
 }
 
 // Samples, halves away from zero, at least 1.
@@ -53,12 +49,6 @@ std::int32_t holdSamples(double seconds, double sampleRate) noexcept
 {
     const double samples = std::round(seconds * sampleRate);
     return static_cast<std::int32_t>(std::max(1.0, std::isfinite(samples) ? samples : 1.0));
-}
-
-float phaseOffset(const LfoRuntimeValues& values) noexcept
-{
-    const float m = values.phase / 127.0f;
-    return std::isfinite(m) ? std::clamp(m, 0.0f, 1.0f) : 0.0f;
 }
 
 // Tempo as the LFOs use it: the timing's tempo, 120 when not finite, 20..300.
@@ -101,16 +91,13 @@ float interlaceRateHz(const LfoRuntimeValues& values, const HostTiming& timing, 
     return std::isfinite(hz) ? static_cast<float>(std::clamp(hz, 0.0005, 80.0)) : 0.0f;
 }
 
-bool isDeclickedWave(int wave) noexcept
-{
-    return wave == waveSaw || wave == waveSqr || wave == waveExp || wave == waveRmp;
-}
-
 // Whether the output chain smooths jumps of the wave: waves with edges, the
 // interlace gate and the one-shot modes.
 bool declicksOutput(const LfoSettingParts& d) noexcept
 {
-    return isDeclickedWave(d.wave) || d.interlace > 0.0f || d.trigger == triggerOne || d.trigger == triggerHalf;
+    const int w = d.wave;
+    return w == waveSaw || w == waveSqr || w == waveExp || w == waveRmp || d.interlace > 0.0f || d.trigger == triggerOne
+        || d.trigger == triggerHalf;
 }
 
 float depthFactor(const LfoRuntimeValues& values, int wave) noexcept
@@ -125,7 +112,7 @@ float depthFactor(const LfoRuntimeValues& values, int wave) noexcept
 
 float slewTimeSeconds(const LfoRuntimeValues& values) noexcept
 {
-    const float k = std::isfinite(values.slew) ? std::clamp(values.slew / 127.0f, 0.0f, 1.0f) : 0.0f;
+    const float k = unitOf(values.slew);
     return k <= 1.0e-4f ? 0.0f : 0.0015f + 0.4985f * k * k;
 }
 
@@ -135,41 +122,22 @@ float slewWeightOf(float sampleRate, float slewTime) noexcept
     return 1.0f - std::exp(-1.0f / (sampleRate * slewTime));
 }
 
-float offsetValue(const LfoRuntimeValues& values) noexcept
+template <typename T>
+bool sameBits(const T& a, const T& b) noexcept
 {
-    return clampUnit(values.offset / 127.0f);
-}
-
-float interlaceAmount(const LfoRuntimeValues& values) noexcept
-{
-    return std::isfinite(values.interlace) ? std::clamp(values.interlace / 127.0f, 0.0f, 1.0f) : 0.0f;
-}
-
-bool sameBits(const LfoRuntimeValues& a, const LfoRuntimeValues& b) noexcept
-{
-    return std::memcmp(&a, &b, sizeof(LfoRuntimeValues)) == 0;
-}
-
-bool sameBits(double a, double b) noexcept
-{
-    return std::memcmp(&a, &b, sizeof(double)) == 0;
-}
-
-bool sameBits(float a, float b) noexcept
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 LfoSettingParts settingParts(const LfoRuntimeValues& values) noexcept
 {
     LfoSettingParts p;
-    p.wave = nearestInt(values.wave, 0, 6);
-    p.trigger = nearestInt(values.trigger, 0, 4);
-    p.playReset = nearestInt(values.playReset, 0, 2);
-    p.phaseOffset = phaseOffset(values);
-    p.centerPhase = wrap01((p.wave == waveSaw ? 0.5f : 0.0f) - p.phaseOffset);
-    p.offset = offsetValue(values);
-    p.interlace = interlaceAmount(values);
+    p.wave = discreteIndex(values.wave, 0, 6, 0);
+    p.trigger = discreteIndex(values.trigger, 0, 4, 0);
+    p.playReset = discreteIndex(values.playReset, 0, 2, 0);
+    p.phaseOffset = unitOf(values.phase);
+    p.centerPhase = wrapLfoPhase((p.wave == waveSaw ? 0.5f : 0.0f) - p.phaseOffset);
+    p.offset = clampUnit(values.offset / 127.0f);
+    p.interlace = unitOf(values.interlace);
     p.slewTime = slewTimeSeconds(values);
     p.depth = depthFactor(values, p.wave);
     return p;
@@ -221,7 +189,7 @@ LfoRuntimeValues sanitiseLfoRuntimeValues(const LfoRuntimeValues& in) noexcept
     const auto within = [](float v, float lo, float hi, float fallback) { return clampFinite(v, lo, hi, fallback); };
     LfoRuntimeValues v;
     v.page = within(in.page, 0.0f, 9.0f, 0.0f);
-    v.dest = within(in.dest, 0.0f, static_cast<float>(lfoDestinationLimit(nearestInt(v.page, 0, 9))), 0.0f);
+    v.dest = within(in.dest, 0.0f, static_cast<float>(lfoDestinationLimit(discreteIndex(v.page, 0, 9, 0))), 0.0f);
     v.trigger = within(in.trigger, 0.0f, 4.0f, 0.0f);
     v.wave = within(in.wave, 0.0f, 6.0f, 0.0f);
     v.multiplier = within(in.multiplier, 0.0f, 11.0f, 4.0f);
@@ -274,8 +242,8 @@ float oneShotWaveValue(int wave, float progress, float phaseOffsetValue, float r
     const float f = std::isfinite(progress) && progress >= 0.0f ? progress : 0.0f;
     if (f >= 1.0f)
         return 0.0f;
-    return clampUnit(lfoWaveValue(wave, wrap01(f + phaseOffsetValue), randomValue)
-                     - lfoWaveValue(wave, wrap01(phaseOffsetValue), randomValue));
+    return clampUnit(lfoWaveValue(wave, wrapLfoPhase(f + phaseOffsetValue), randomValue)
+                     - lfoWaveValue(wave, wrapLfoPhase(phaseOffsetValue), randomValue));
 }
 
 std::int32_t lfoRestartHoldSamples(double sampleRate) noexcept { return holdSamples(0.18, sampleRate); }
@@ -312,14 +280,14 @@ namespace
 // advanced by inc (a new random step where it wraps).
 [[gnu::always_inline]] inline float runFreeLfo(LfoOscillatorState& s, int i, int wave, float m, float inc) noexcept
 {
-    const float value = waveAt(wave, wrap01(m + s.cyclePhase), s.randomValue);
+    const float value = waveAt(wave, wrapLfoPhase(m + s.cyclePhase), s.randomValue);
     const float p = s.cyclePhase + inc;
     if (wave == waveRnd && p >= 1.0f)
     {
         ++s.randomStep;
         s.randomValue = lfoRandom(s.randomStep + 1, i);
     }
-    s.cyclePhase = wrap01(p);
+    s.cyclePhase = wrapLfoPhase(p);
     return value;
 }
 
@@ -336,7 +304,7 @@ namespace
     if (interlace > 0.0f)
     {
         const float gateRate = synced ? d.syncedGateHz : interlaceRateHz(values, timing, false, rate, interlace);
-        s.interlacePhase = wrap01(s.interlacePhase + (fs > 0.0f ? gateRate / fs : 0.0f));
+        s.interlacePhase = wrapLfoPhase(s.interlacePhase + (fs > 0.0f ? gateRate / fs : 0.0f));
         if (s.interlacePhase >= 0.5f)
             x = 0.0f;
     }
@@ -374,7 +342,7 @@ namespace
         s.slewInitialised = true;
     }
 
-    s.displayPhase = wrap01(d.phaseOffset + s.cyclePhase);
+    s.displayPhase = wrapLfoPhase(d.phaseOffset + s.cyclePhase);
     const float result = out * d.depth;
     if (holdSample)
         s.sampleMarkerValue = clampUnit(result);
@@ -394,7 +362,7 @@ bool chainKeepsNoState(const LfoDerivedSettings& d) noexcept
 [[gnu::always_inline]] inline float advanceLfoPhase(float p, float inc, int n) noexcept
 {
     for (int k = 0; k < n; ++k)
-        p = wrap01(p + inc);
+        p = wrapLfoPhase(p + inc);
     return p;
 }
 
@@ -419,7 +387,7 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
     if (n <= 0 || d.interlace > 0.0f || d.slewTime > 0.0f || ! (random || declicked))
         return false;
     const float p0 = s.cyclePhase, p1 = advanceLfoPhase(p0, inc, n - 1);
-    const auto input = [&](float phase) { return clampUnit(waveAt(d.wave, wrap01(d.phaseOffset + phase), s.randomValue) + d.offset); };
+    const auto input = [&](float phase) { return clampUnit(waveAt(d.wave, wrapLfoPhase(d.phaseOffset + phase), s.randomValue) + d.offset); };
     const float first = input(p0), last = input(p1);
     if (! (static_cast<float>(n) * inc < 0.5f && (random ? p1 >= p0 : climbs ? last >= first : last == first)))
         return false;
@@ -443,7 +411,7 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
     if (random)
         s.smoothedOutput = s.output;
     s.slewState = clampUnit(s.smoothedOutput);
-    s.displayPhase = wrap01(d.phaseOffset + s.cyclePhase);
+    s.displayPhase = wrapLfoPhase(d.phaseOffset + s.cyclePhase);
     s.outputInitialised = s.slewInitialised = true;
     return true;
 }
@@ -491,7 +459,7 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
                 const bool usable = values.speed > 0.0f && std::isfinite(4.0 * beatPosition) && cycleBeats > 0.0;
                 const double cycles = usable ? beatPosition / cycleBeats : 0.0;
                 s.cyclePhase = usable ? static_cast<float>(cycles - std::floor(cycles)) : 0.0f;
-                s.cyclePhase = wrap01(s.cyclePhase);
+                s.cyclePhase = wrapLfoPhase(s.cyclePhase);
                 s.interlacePhase = 0.0f;
                 s.slewInitialised = false;
                 if (wave == waveRnd)
@@ -526,7 +494,7 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
             s.output = s.smoothedOutput = d.offset;
             s.outputInitialised = true;
         }
-        const float visible = wrap01(start + m);
+        const float visible = wrapLfoPhase(start + m);
         if (trigger == triggerHold)
         {
             s.sampleMarkerPhase = visible;
@@ -555,7 +523,7 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
                 s.triggered = true;
                 if (trigger != triggerTrig)
                     s.oneShotRunning = true;
-                s.restartMarkerPhase = wrap01(m);
+                s.restartMarkerPhase = wrapLfoPhase(m);
                 s.restartMarkerHold = restartHold;
                 if (wave == waveRnd)
                 {
@@ -564,7 +532,7 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
                 }
                 break;
             case triggerHold:
-                s.sampleMarkerPhase = wrap01(m + s.cyclePhase);
+                s.sampleMarkerPhase = wrapLfoPhase(m + s.cyclePhase);
                 s.heldValue = W(s.sampleMarkerPhase);
                 if (wave == waveRnd)
                     s.output = clampUnit(s.heldValue + d.offset);
@@ -615,6 +583,47 @@ bool advanceChainOverOnePiece(LfoOscillatorState& s, int i, const LfoDerivedSett
     // 7. Output chain.
     return lfoOutputChain(s, d, values, timing, synced, value, rate, holdSample, rates);
 }
+
+// count samples, no event among them, of a free LFO that does not follow the
+// transport, its rate on its target and no marker counting down: a step then
+// leaves the rate and the markers where they are, so the run takes the phase
+// increment once and steps the wave and the output chain alone. Returns the
+// last sample's output.
+[[gnu::always_inline]] inline float runSettledLfo(LfoOscillatorState& s, int i, const LfoDerivedSettings& d, const LfoRuntimeValues& values,
+                                                  const HostTiming& timing, bool synced, int count, const LfoStepRates& rates) noexcept
+{
+    const float rate = std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
+    const float fs = static_cast<float>(rates.sampleRate);
+    const float inc = fs > 0.0f ? rate / fs : 0.0f;
+    s.transportLocked = false;
+    int k = 0;
+    // Without a smoothing, gate or slew, and with no random step to draw,
+    // a sample's output chain reads nothing the one before it wrote, so
+    // only the phase moves until the last sample (the wave's cost, a
+    // sine's above all, on every sample between control points:
+    // "modulated" -12 % instructions, callgrind).
+    if (count > 0 && chainKeepsNoState(d))
+        s.cyclePhase = advanceLfoPhase(s.cyclePhase, inc, k = count - 1);
+    else if (advanceChainOverOnePiece(s, i, d, inc, count, rates))
+        return clampUnit(s.slewState * d.depth);
+    float out = 0.0f;
+    for (; k < count; ++k)
+    {
+        const float value = runFreeLfo(s, i, d.wave, d.phaseOffset, inc);
+        out = lfoOutputChain(s, d, values, timing, synced, value, rate, false, rates);
+    }
+    return out;
+}
+
+// count samples from the block's sample firstSample on, no event among them,
+// each its own step. Out of line, as the run was before: inlined beside the
+// point's step, "automated-all" took 0.6 % more instructions (callgrind).
+[[gnu::noinline]] void stepEverySample(LfoOscillatorState& s, int i, const LfoDerivedSettings& d, const LfoRuntimeValues& values,
+                                       const HostTiming& timing, bool synced, int firstSample, int count, const LfoStepRates& rates) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        advanceLfo(s, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
+}
 } // namespace
 
 float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
@@ -624,46 +633,28 @@ float stepLfo(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, cons
     return advanceLfo(s, i, d, values, timing, synced, triggerEvent, playResetEvent, beatPosition, rates);
 }
 
-void stepLfoRun(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced, int firstSample,
-                int count, const LfoStepRates& rates) noexcept
+float stepLfoToPoint(LfoOscillatorState& s, int i, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
+                     int firstSample, int between, bool triggerEvent, bool playResetEvent, double beatPosition,
+                     const LfoStepRates& rates) noexcept
 {
     // The derived settings of the first step hold for the others: their inputs are the same.
     const LfoDerivedSettings& d = derivedSettings(s, values, timing, synced, rates.sampleRate);
-
-    // Once the rate has reached its target and no marker counts down, a step
-    // of a free LFO that does not follow the transport leaves the rate and the
-    // markers where they are: the run takes the phase increment once and
-    // steps the wave and the output chain alone.
     const bool followsTransport = synced && timing.ppqValid && timing.playing;
     const bool settled = d.trigger == triggerFree && ! followsTransport && s.rateInitialised && std::isfinite(s.smoothedRateHz)
                       && sameBits(s.smoothedRateHz, d.targetRateHz) && s.restartMarkerHold == 0 && s.sampleMarkerHold == 0;
     if (settled)
     {
-        const float rate = std::clamp(s.smoothedRateHz, 0.0f, 80.0f);
-        const float fs = static_cast<float>(rates.sampleRate);
-        const float inc = fs > 0.0f ? rate / fs : 0.0f;
-        s.transportLocked = false;
-        int k = 0;
-        // Without a smoothing, gate or slew, and with no random step to draw,
-        // a sample's output chain reads nothing the one before it wrote, so
-        // only the phase moves until the last sample (the wave's cost, a
-        // sine's above all, on every sample between control points:
-        // "modulated" -12 % instructions, callgrind).
-        if (count > 0 && chainKeepsNoState(d))
-            s.cyclePhase = advanceLfoPhase(s.cyclePhase, inc, k = count - 1);
-        else if (advanceChainOverOnePiece(s, i, d, inc, count, rates))
-            k = count;
-        for (; k < count; ++k)
-        {
-            const float value = runFreeLfo(s, i, d.wave, d.phaseOffset, inc);
-            lfoOutputChain(s, d, values, timing, synced, value, rate, false, rates);
-        }
+        // A point without an event is one more sample of the run, so a wave
+        // whose chain keeps no state (a sine, a triangle) is worked out once a
+        // point, not for the run's last sample and again for the point
+        // ("modulated" -4.0 % instructions, callgrind).
+        if (! triggerEvent && ! playResetEvent)
+            return runSettledLfo(s, i, d, values, timing, synced, between + 1, rates);
+        runSettledLfo(s, i, d, values, timing, synced, between, rates);
     }
     else
-    {
-        for (int k = 0; k < count; ++k)
-            advanceLfo(s, i, d, values, timing, synced, false, false, beatPositionAt(timing, firstSample + k), rates);
-    }
+        stepEverySample(s, i, d, values, timing, synced, firstSample, between, rates);
+    return advanceLfo(s, i, d, values, timing, synced, triggerEvent, playResetEvent, beatPosition, rates);
 }
 
 float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept
@@ -678,7 +669,7 @@ float previewLfoOutput(const LfoOscillatorState& s, const LfoRuntimeValues& valu
 
     float value = s.heldValue;
     if (trigger == triggerFree || (trigger == triggerTrig && s.triggered))
-        value = waveAt(wave, wrap01(m + s.cyclePhase), s.randomValue);
+        value = waveAt(wave, wrapLfoPhase(m + s.cyclePhase), s.randomValue);
     else if ((trigger == triggerOne || trigger == triggerHalf) && s.oneShotRunning)
         value = oneShotWaveValue(wave, s.cyclePhase, m, s.randomValue);
 

@@ -121,11 +121,13 @@ LfoOscillatorState freshLfoState(int lfoIndex) noexcept;
 float stepLfo(LfoOscillatorState& state, int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
               bool triggerEvent, bool playResetEvent, double beatPosition, const LfoStepRates& rates) noexcept;
 
-// Advances one LFO by count samples from the block's sample firstSample on,
-// with no trigger or play-reset event among them, leaving its state as count
-// calls of stepLfo would; their outputs are not wanted.
-void stepLfoRun(LfoOscillatorState& state, int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
-                int firstSample, int count, const LfoStepRates& rates) noexcept;
+// Advances one LFO over a control point: the between samples since the
+// previous point (from the block's sample firstSample on, no event among
+// them), then the point's own sample with its events, leaving its state as
+// between + 1 calls of stepLfo would; returns the point's output.
+float stepLfoToPoint(LfoOscillatorState& state, int lfoIndex, const LfoRuntimeValues& values, const HostTiming& timing, bool synced,
+                     int firstSample, int between, bool triggerEvent, bool playResetEvent, double beatPosition,
+                     const LfoStepRates& rates) noexcept;
 
 // The output the LFO would give at its current state, changing nothing.
 float previewLfoOutput(const LfoOscillatorState& state, const LfoRuntimeValues& values, const LfoStepRates& rates) noexcept;

@@ -28,10 +28,9 @@ float AudioEngine::processLfo(int lfoIndex, const LfoRuntimeValues& values, cons
     // settings (no event falls among them: every event has a point of its
     // own), then this point's own sample with its events.
     const int i = std::clamp(lfoIndex, 0, numLfos - 1);
-    const int between = engine.controlStep.samples - 1;
-    if (between > 0)
-        stepLfoRun(lfoStates[(size_t) i], i, values, timing, synced, engine.controlStep.pointIndex - between, between, lfoRates);
-    return stepLfo(lfoStates[(size_t) i], i, values, timing, synced, triggerEvent, playResetEvent, beatPosition, lfoRates);
+    const int between = std::max(engine.controlStep.samples - 1, 0);
+    return stepLfoToPoint(lfoStates[(size_t) i], i, values, timing, synced, engine.controlStep.pointIndex - between, between,
+                          triggerEvent, playResetEvent, beatPosition, lfoRates);
 }
 
 float AudioEngine::previewLfo(int lfoIndex, const LfoRuntimeValues& values) const noexcept

@@ -696,10 +696,15 @@ TEST(LfoPreview, SettingsMovedFromTheLastStepGiveTheSameBitsAsWorkingThemOut)
         }
 }
 
-// Between control points the engine advances each LFO by a run whose outputs
-// nobody reads, then steps the point's own sample. Whatever the settings, the
-// point's output and the state left behind must be those of stepping every
-// sample: the run may leave out work only where no later sample can see it.
+// At a control point the engine advances each LFO over the samples since the
+// previous point, whose outputs nobody reads, and the point's own sample with
+// its events. Whatever the settings, the point's output and the state left
+// behind must be those of stepping every sample: the run may leave out work
+// only where no later sample can see it. Over the run lengths points leave
+// between them, mixed as a block mixes them (intervals, one a sample short
+// before the block's last sample, none after it; odd lengths around MIDI
+// events; long ones), at three rates, with the rate gliding now and then and
+// triggers and play resets on some points.
 TEST(LfoOscillator, AStateOnlyRunBetweenPointsLeavesWhatSteppingEverySampleLeaves)
 {
     struct Case
@@ -709,67 +714,78 @@ TEST(LfoOscillator, AStateOnlyRunBetweenPointsLeavesWhatSteppingEverySampleLeave
         float speed, offset, interlace, slew, phase;
         int trigger;
         bool closedForm = false; // the run takes the chain's one-pole in closed form
+        float playReset = 0.0f;
     };
     const Case cases[] {
         { "sine", waveSin, 90.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
+        { "slow sine", waveSin, 40.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
         { "triangle with offset and phase", waveTri, 120.0f, 40.0f, 0.0f, 0.0f, 33.0f, triggerFree },
         { "saw (de-clicked)", waveSaw, 110.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
-        { "square (de-clicked)", waveSqr, 100.0f, -20.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
+        { "square (de-clicked), reset to its start", waveSqr, 100.0f, -20.0f, 0.0f, 0.0f, 0.0f, triggerFree, true, 1.0f },
         { "exponential (de-clicked)", waveExp, 95.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree },
-        { "ramp (de-clicked)", waveRmp, 95.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
+        { "ramp (de-clicked), reset to its centre", waveRmp, 95.0f, 0.0f, 0.0f, 0.0f, 90.0f, triggerFree, true, 2.0f },
         { "saw with an offset (clamped: stepped)", waveSaw, 110.0f, 30.0f, 0.0f, 0.0f, 0.0f, triggerFree },
         { "square through a slew", waveSqr, 100.0f, 0.0f, 0.0f, 40.0f, 0.0f, triggerFree },
-        { "random steps", waveRnd, 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree, true },
+        { "random steps", waveRnd, 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerFree, true, 1.0f },
         { "sine through the interlace gate", waveSin, 80.0f, 0.0f, 60.0f, 0.0f, 0.0f, triggerFree },
         { "sine through a slew", waveSin, 110.0f, 0.0f, 0.0f, 40.0f, 0.0f, triggerFree },
         { "triangle, retriggered", waveTri, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerTrig },
-        { "sine held", waveSin, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerHold },
+        { "sine held", waveSin, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerHold, false, 1.0f },
         { "one-shot triangle", waveTri, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, triggerOne },
     };
-    constexpr int interval = 16;
-    for (const auto& c : cases)
-    {
-        LfoRuntimeValues v = lfo(c.wave, c.speed, 90.0f, c.trigger);
-        v.offset = c.offset;
-        v.interlace = c.interlace;
-        v.slew = c.slew;
-        v.phase = c.phase;
-        LfoRun everySample, runs;
-        for (int point = 0; point < 600; ++point)
-        {
-            // The speed moves now and then, so some runs find the rate still gliding.
-            v.speed = c.speed - static_cast<float>(point / 150 % 2) * 30.0f;
-            const bool trigger = point % 97 == 5;
-            for (int k = 1; k < interval; ++k)
-                everySample.step(v);
-            stepLfoRun(runs.state, runs.index, v, runs.timing, false, 0, interval - 1, runs.rates);
-            const float expected = everySample.step(v, trigger);
-            const float got = runs.step(v, trigger);
-            const auto& a = runs.state;
-            const auto& b = everySample.state;
-            // The closed form's one-pole up to rounding (the table below holds
-            // it to that); everything else bit for bit.
-            const float rounding = c.closedForm ? stalledOnePoleBound(runs.rates.fast) : 0.0f;
-            ASSERT_NEAR(got, expected, rounding) << c.name << ", point " << point;
-            for (const auto& [field, name] : { std::pair { &LfoOscillatorState::smoothedOutput, "de-click" },
-                                               std::pair { &LfoOscillatorState::slewState, "slew" },
-                                               std::pair { &LfoOscillatorState::output, "random smoothing" } })
-                ASSERT_NEAR(a.*field, b.*field, rounding) << c.name << ", " << name << " after point " << point;
-            for (const auto& [field, name] : { std::pair { &LfoOscillatorState::cyclePhase, "phase" },
-                                               std::pair { &LfoOscillatorState::randomValue, "random value" },
-                                               std::pair { &LfoOscillatorState::interlacePhase, "gate phase" },
-                                               std::pair { &LfoOscillatorState::displayPhase, "shown phase" },
-                                               std::pair { &LfoOscillatorState::smoothedRateHz, "rate" } })
-                ASSERT_EQ(bitsOf(a.*field), bitsOf(b.*field)) << c.name << ", " << name << " after point " << point;
-            ASSERT_EQ(a.randomStep, b.randomStep) << c.name << ", point " << point;
-        }
-    }
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (const int interval : { 1, 2, 7, 15, 16, 32, 64, 255 })
+            for (const auto& c : cases)
+            {
+                LfoRuntimeValues v = lfo(c.wave, c.speed, 90.0f, c.trigger);
+                v.offset = c.offset;
+                v.interlace = c.interlace;
+                v.slew = c.slew;
+                v.phase = c.phase;
+                v.playReset = c.playReset;
+                LfoRun everySample, runs;
+                everySample.rates = runs.rates = ratesAt(sampleRate);
+                // The closed form's one-pole up to rounding (the table below holds
+                // it to that); everything else bit for bit.
+                const float rounding = c.closedForm ? stalledOnePoleBound(runs.rates.fast) : 0.0f;
+                const int points = std::min(600, 40000 / interval);
+                for (int point = 0; point < points; ++point)
+                {
+                    // The speed moves now and then, so some runs find the rate still gliding.
+                    v.speed = c.speed - static_cast<float>(point / 150 % 2) * 30.0f;
+                    const bool trigger = point % 97 == 5, playReset = point % 131 == 70;
+                    const int between = point % 9 == 7 ? std::max(interval - 2, 0) : point % 9 == 8 ? 0 : interval - 1;
+                    for (int k = 0; k < between; ++k)
+                        everySample.step(v);
+                    const float expected = everySample.step(v, trigger, playReset);
+                    const float got = stepLfoToPoint(runs.state, runs.index, v, runs.timing, false, 0, between, trigger, playReset, 0.0,
+                                                     runs.rates);
+                    const auto where = [&] {
+                        return ::testing::Message() << c.name << " at " << sampleRate << " Hz, interval " << interval << ", point " << point;
+                    };
+                    const auto& a = runs.state;
+                    const auto& b = everySample.state;
+                    ASSERT_NEAR(got, expected, rounding) << where();
+                    for (const auto& [field, name] : { std::pair { &LfoOscillatorState::smoothedOutput, "de-click" },
+                                                       std::pair { &LfoOscillatorState::slewState, "slew" },
+                                                       std::pair { &LfoOscillatorState::output, "random smoothing" } })
+                        ASSERT_NEAR(a.*field, b.*field, rounding) << where() << ", " << name;
+                    for (const auto& [field, name] : { std::pair { &LfoOscillatorState::cyclePhase, "phase" },
+                                                       std::pair { &LfoOscillatorState::randomValue, "random value" },
+                                                       std::pair { &LfoOscillatorState::interlacePhase, "gate phase" },
+                                                       std::pair { &LfoOscillatorState::displayPhase, "shown phase" },
+                                                       std::pair { &LfoOscillatorState::smoothedRateHz, "rate" } })
+                        ASSERT_EQ(bitsOf(a.*field), bitsOf(b.*field)) << where() << ", " << name;
+                    ASSERT_EQ(a.randomStep, b.randomStep) << where();
+                    ASSERT_EQ(a.restartMarkerHold, b.restartMarkerHold) << where();
+                }
+            }
 }
 
-// A run between points with no edge inside takes a square, a random step, a
+// A run up to a point with no edge inside takes a square, a random step, a
 // saw or a ramp through the chain's one-pole in closed form; a run with an
 // edge inside steps. Against stepping every sample, over every run length the
-// interval leaves between points (and 1, 2 and 255) at four rates, over three
+// interval leaves (the point included; and 1, 2, 3 and 256) at four rates, over three
 // cycles so edges, wraps and draws fall inside runs: phase, draws and shown
 // phase bit for bit, the one-pole within what float stepping rounds away. A
 // power one off moves the one-pole by c |x - y| (up to 2c after an edge), an
@@ -792,7 +808,7 @@ TEST(LfoOscillator, ARunTakesHeldAndClimbingWavesThroughTheOnePoleAsSteppingDoes
         { "random steps with offset", waveRnd, 115.0f, 30.0f, 0.0f },
     };
     for (const double sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (const int stretch : { 1, 2, 7, 15, 31, 63, 255 })
+        for (const int stretch : { 0, 1, 2, 7, 15, 31, 63, 255 })
             for (const auto& c : cases)
             {
                 LfoRuntimeValues v = lfo(c.wave, c.speed, 127.0f);
@@ -807,7 +823,8 @@ TEST(LfoOscillator, ARunTakesHeldAndClimbingWavesThroughTheOnePoleAsSteppingDoes
                 {
                     for (int k = 0; k < stretch; ++k)
                         everySample.step(v);
-                    stepLfoRun(runs.state, runs.index, v, runs.timing, false, 0, stretch, runs.rates);
+                    const float expected = everySample.step(v);
+                    const float got = stepLfoToPoint(runs.state, runs.index, v, runs.timing, false, 0, stretch, false, false, 0.0, runs.rates);
                     const auto& a = runs.state;
                     const auto& b = everySample.state;
                     const auto where = [&] {
@@ -820,7 +837,7 @@ TEST(LfoOscillator, ARunTakesHeldAndClimbingWavesThroughTheOnePoleAsSteppingDoes
                     ASSERT_NEAR(a.smoothedOutput, b.smoothedOutput, bound) << where();
                     ASSERT_NEAR(a.output, b.output, bound) << where();
                     ASSERT_NEAR(a.slewState, b.slewState, bound) << where();
-                    ASSERT_NEAR(runs.step(v), everySample.step(v), bound) << where();
+                    ASSERT_NEAR(got, expected, bound) << where();
                 }
             }
 }
