@@ -286,47 +286,73 @@ float ChannelValueBuilder::tapMotionIncrement(float speed, bool syncOn, double b
 {
     if (! (std::isfinite(speed) && speed > 0.0f))
         return 0.0f;
-    const double hz = syncOn ? static_cast<double>(mapping::syncedTapMotionRateHz(speed, bpm)) : static_cast<double>(mapping::freeTapMotionRateHz(speed));
-    return static_cast<float>(hz / sampleRate);
+    return incrementOfRate(syncOn ? mapping::syncedTapMotionRateHz(speed, bpm) : mapping::freeTapMotionRateHz(speed));
 }
 
-ChannelProcessValues ChannelValueBuilder::make(const ChannelControlInputs& in) const noexcept
+std::array<ChannelProcessValues, 2> ChannelValueBuilder::make(const ChannelControlInputs& in) const noexcept
 {
-    ChannelProcessValues v;
-    v.inputGain = in.inputGain;
-    v.feedbackLowpassHz = mapping::feedbackLowpassHz(in.lowpass, sampleRate);
-    v.feedbackHighpassHz = mapping::feedbackHighpassHz(in.highpass, sampleRate);
-    v.denseBlend = unitSwitch(in.twelveTap);
+    using fastmath::Float4;
+    const auto& left = in.sides[0];
+    const auto& right = in.sides[1];
+
+    // What both sides share.
+    ChannelProcessValues shared;
+    shared.inputGain = in.inputGain;
+    shared.feedbackLowpassHz = mapping::feedbackLowpassHz(in.lowpass, sampleRate);
+    shared.feedbackHighpassHz = mapping::feedbackHighpassHz(in.highpass, sampleRate);
+    shared.denseBlend = unitSwitch(in.twelveTap);
     const float driftWild = unitSwitch(in.driftWild);
-    v.driftAmount = std::max(unitSwitch(in.drift), driftWild);
-    v.driftWildAmount = driftWild;
-    v.samplesPerMs = static_cast<float>(sampleRate * 0.001);
-    v.chorusPhase = in.chorusPhase;
-    v.driftPhase = in.driftPhase;
-    v.customBlend = in.customBlend;
-
-    v.delayMs = in.syncOn ? mapping::syncedDelayTimeMs(in.delay, in.bpm) : mapping::delayTimeMs(in.delay);
-    v.depthMs = mapping::modulationDepthMs(in.depth, in.delay);
-    v.speedAmount = mapping::fraction(in.speed);
-    v.tapMotionIncrement = tapMotionIncrement(in.speed, in.syncOn, in.bpm);
-
-    // The feedback terms: the gain x^1.35 of the feedback's fraction, tamed
-    // above 0.43 (onset curve ^1.18) and compensated (x^1.8) where switched on.
-    const float f = mapping::fraction(in.feedback);
+    shared.driftAmount = std::max(unitSwitch(in.drift), driftWild);
+    shared.driftWildAmount = driftWild;
+    shared.samplesPerMs = static_cast<float>(sampleRate * 0.001);
+    shared.chorusPhase = in.chorusPhase;
+    shared.driftPhase = in.driftPhase;
+    shared.customBlend = in.customBlend;
     const float tame = unitSwitch(in.feedbackTame);
     const float superTame = unitSwitch(in.feedbackSuperTame);
     const float crossWild = unitSwitch(in.crossFeedbackWild);
     const float cross = std::max(unitSwitch(in.crossFeedback), crossWild);
     const float comp = unitSwitch(in.gainCompensation);
     const float tau = std::clamp(0.72f * superTame + std::max(superTame, tame), 0.0f, 1.72f);
-    const float tameDrive = fastmath::powOfPositive(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
-    const float compensation = (0.74f * fastmath::powOfPositive(f, 1.8f) + 0.18f * cross) * comp;
-    v.feedbackAmount = f;
-    v.tameDrive = tameDrive;
-    v.crossAmount = std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
-    v.crossWild = crossWild;
-    v.feedbackGain = fastmath::powOfPositive(f, 1.35f) * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
-    return v;
+    shared.crossWild = crossWild;
+
+    // The sides' curves, lane by lane: the powers of "delay" (x^1.72) and
+    // "depth" (x^1.24); the feedback gain x^1.35 of the feedback's fraction,
+    // its compensation x^1.8 and the taming's onset curve ^1.18 above 0.43;
+    // and the free tap-motion curve of "speed". Each lane rounds as a call
+    // for that value alone would.
+    const Float4 plain = mapping::fractions(Float4 { left.delay, right.delay, left.depth, right.depth });
+    const Float4 feedback = mapping::fractions(Float4 { left.feedback, right.feedback, left.feedback, right.feedback });
+    const Float4 speed = mapping::fractions(Float4 { left.speed, right.speed, 0.0f, 0.0f });
+    const Float4 onset = fastmath::clamp(2.0f * (feedback - 0.43f), 0.0f, 1.0f);
+    const Float4 delayDepthCurves = fastmath::powOfPositive(plain, Float4 { mapping::delayCurveExponent, mapping::delayCurveExponent,
+                                                                             mapping::depthCurveExponent, mapping::depthCurveExponent });
+    const Float4 feedbackCurves = fastmath::powOfPositive(feedback, Float4 { 1.35f, 1.35f, 1.8f, 1.8f });
+    const Float4 onsetCurves = fastmath::powOfPositive(onset, Float4 { 1.18f, 1.18f, 1.18f, 1.18f });
+    const Float4 speedCurves = mapping::tapMotionCurves(speed);
+
+    std::array<ChannelProcessValues, 2> values { shared, shared };
+    for (size_t side = 0; side < 2; ++side)
+    {
+        const auto& controls = in.sides[side];
+        ChannelProcessValues& v = values[side];
+        v.delayMs = in.syncOn ? mapping::syncedDelayTimeMs(controls.delay, in.bpm) : mapping::delayTimeMsOfCurve(delayDepthCurves[side]);
+        v.depthMs = mapping::modulationDepthMsOfCurve(delayDepthCurves[side + 2], plain[side]);
+        v.speedAmount = speed[side];
+        if (std::isfinite(controls.speed) && controls.speed > 0.0f)
+            v.tapMotionIncrement = incrementOfRate(in.syncOn ? mapping::syncedTapMotionRateHz(controls.speed, in.bpm)
+                                                             : mapping::freeTapMotionRateOfCurve(speedCurves[side]));
+
+        // The feedback terms: the gain, tamed above 0.43 and compensated where switched on.
+        const float f = feedback[side];
+        const float tameDrive = onsetCurves[side] * tau;
+        const float compensation = (0.74f * feedbackCurves[side + 2] + 0.18f * cross) * comp;
+        v.feedbackAmount = f;
+        v.tameDrive = tameDrive;
+        v.crossAmount = std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * crossWild) * cross, 0.0f, 0.32f + 0.2f * crossWild);
+        v.feedbackGain = feedbackCurves[side] * (1.07f + 0.24f * f) / (1.0f + (0.24f + 0.68f * f + 0.2f * cross) * tameDrive + compensation);
+    }
+    return values;
 }
 
 //==============================================================================

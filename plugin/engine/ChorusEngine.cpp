@@ -204,7 +204,7 @@ bool ChorusEngine::isTapMapAtRest(const CustomTapSnapshot& target) const noexcep
     return glidedTapMapValid && customBlendValid && customBlendState == (target.active ? 1.0f : 0.0f) && tapGlide.isAtRest(target);
 }
 
-ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs& in, float blend, size_t side) const noexcept
+ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept
 {
     ChannelControlInputs controls;
     controls.lowpass = in.lowpass;
@@ -215,16 +215,14 @@ ChannelControlInputs ChorusEngine::channelControlInputs(const ChorusSampleInputs
     controls.crossFeedbackWild = in.crossFeedbackWild;
     controls.drift = in.drift;
     controls.driftWild = in.driftWild;
-    controls.feedbackTame = clampFinite(in.feedbackTame, 0.0f, 1.0f, 0.0f);
-    controls.feedbackSuperTame = clampFinite(in.feedbackSuperTame, 0.0f, 1.0f, 0.0f);
+    controls.feedbackTame = in.feedbackTame;
+    controls.feedbackSuperTame = in.feedbackSuperTame;
     controls.gainCompensation = in.gainCompensation;
     controls.bpm = block.bpm;
     controls.syncOn = block.syncOn;
     controls.customBlend = blend;
-    controls.delay = in.sides[side].delay;
-    controls.depth = in.sides[side].depth;
-    controls.speed = in.sides[side].speed;
-    controls.feedback = in.sides[side].feedback;
+    for (size_t side = 0; side < 2; ++side)
+        controls.sides[side] = { in.sides[side].delay, in.sides[side].depth, in.sides[side].speed, in.sides[side].feedback };
     return controls;
 }
 
@@ -285,11 +283,11 @@ void ChorusEngine::takePoint(PointValues& point, const ChorusSampleInputs& in) n
     point.feedbackOff = isOff;
     point.duckOn = duckOn;
 
+    const auto values = valueBuilder.make(channelControlInputs(in, blend));
     for (size_t side = 0; side < 2; ++side)
     {
-        const ChannelProcessValues values = valueBuilder.make(channelControlInputs(in, blend, side));
-        engines.setPoint(point.engines, static_cast<int>(side), values, taps, side == 1);
-        point.phaseIncrement[side] = values.tapMotionIncrement;
+        engines.setPoint(point.engines, static_cast<int>(side), values[side], taps, side == 1);
+        point.phaseIncrement[side] = values[side].tapMotionIncrement;
         point.speed[side] = in.sides[side].speed;
         point.delay[side] = in.sides[side].delay;
     }

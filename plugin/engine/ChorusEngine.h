@@ -291,7 +291,7 @@ public:
 
 private:
     int chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept;
-    ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend, size_t side) const noexcept;
+    ChannelControlInputs channelControlInputs(const ChorusSampleInputs& in, float blend) const noexcept;
     const CustomTapSnapshot& glideTapMap(const CustomTapSnapshot& target) noexcept;
     float advanceBlend(bool active) noexcept;
     bool flushConditionsHold(float feedbackFraction) const noexcept;

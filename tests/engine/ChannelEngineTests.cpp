@@ -90,22 +90,26 @@ TEST(ChannelValues, DelayDepthAndFilterEdges)
         // A non-finite tempo counts as 120 BPM.
         { 13.0f * 127.0f / 19.0f, 0.0f, 127.0f, 0.0f, true, std::numeric_limits<double>::quiet_NaN(), 15.625f, 0.0f, 20640.0f, 18.0f },
     };
+    // Each case on either side, the other side far from it: no side reads the other's values.
     for (const auto& c : cases)
-    {
-        ChannelControlInputs in;
-        in.delay = c.delay;
-        in.depth = c.depth;
-        in.lowpass = c.lowpass;
-        in.highpass = c.highpass;
-        in.syncOn = c.sync;
-        in.bpm = c.bpm;
-        const auto v = builder.make(in);
-        EXPECT_NEAR(v.delayMs, c.delayMs, 1e-3) << c.delay;
-        EXPECT_NEAR(v.depthMs, c.depthMs, 1e-3) << c.depth;
-        EXPECT_NEAR(v.feedbackLowpassHz, c.lowpassHz, 0.05) << c.lowpass;
-        EXPECT_NEAR(v.feedbackHighpassHz, c.highpassHz, 1e-3) << c.highpass;
-        EXPECT_NEAR(v.samplesPerMs, 48.0f, 1e-6);
-    }
+        for (const size_t side : { size_t { 0 }, size_t { 1 } })
+        {
+            ChannelControlInputs in;
+            in.sides[side].delay = c.delay;
+            in.sides[side].depth = c.depth;
+            in.sides[1 - side].delay = 127.0f - c.delay;
+            in.sides[1 - side].depth = 127.0f - c.depth;
+            in.lowpass = c.lowpass;
+            in.highpass = c.highpass;
+            in.syncOn = c.sync;
+            in.bpm = c.bpm;
+            const auto v = builder.make(in)[side];
+            EXPECT_NEAR(v.delayMs, c.delayMs, 1e-3) << c.delay << " side " << side;
+            EXPECT_NEAR(v.depthMs, c.depthMs, 1e-3) << c.depth << " side " << side;
+            EXPECT_NEAR(v.feedbackLowpassHz, c.lowpassHz, 0.05) << c.lowpass;
+            EXPECT_NEAR(v.feedbackHighpassHz, c.highpassHz, 1e-3) << c.highpass;
+            EXPECT_NEAR(v.samplesPerMs, 48.0f, 1e-6);
+        }
 }
 
 TEST(ChannelValues, FeedbackGainTamingAndCrossFeed)
@@ -136,20 +140,22 @@ TEST(ChannelValues, FeedbackGainTamingAndCrossFeed)
         { 127.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.31f / 1.74f },
     };
     for (const auto& c : cases)
-    {
-        ChannelControlInputs in;
-        in.feedback = c.feedback;
-        in.feedbackTame = c.tame;
-        in.feedbackSuperTame = c.superTame;
-        in.crossFeedback = c.cross;
-        in.crossFeedbackWild = c.crossWild;
-        in.gainCompensation = c.comp;
-        const auto v = builder.make(in);
-        EXPECT_NEAR(v.tameDrive, c.tameDrive, 1e-5) << c.feedback << " tame " << c.tame;
-        EXPECT_NEAR(v.crossAmount, c.crossAmount, 1e-5) << c.feedback;
-        EXPECT_NEAR(v.feedbackGain, c.feedbackGain, 1e-5) << c.feedback;
-        EXPECT_FLOAT_EQ(v.crossWild, c.crossWild);
-    }
+        for (const size_t side : { size_t { 0 }, size_t { 1 } })
+        {
+            ChannelControlInputs in;
+            in.sides[side].feedback = c.feedback;
+            in.sides[1 - side].feedback = 127.0f - c.feedback;
+            in.feedbackTame = c.tame;
+            in.feedbackSuperTame = c.superTame;
+            in.crossFeedback = c.cross;
+            in.crossFeedbackWild = c.crossWild;
+            in.gainCompensation = c.comp;
+            const auto v = builder.make(in)[side];
+            EXPECT_NEAR(v.tameDrive, c.tameDrive, 1e-5) << c.feedback << " tame " << c.tame << " side " << side;
+            EXPECT_NEAR(v.crossAmount, c.crossAmount, 1e-5) << c.feedback << " side " << side;
+            EXPECT_NEAR(v.feedbackGain, c.feedbackGain, 1e-5) << c.feedback << " side " << side;
+            EXPECT_FLOAT_EQ(v.crossWild, c.crossWild);
+        }
 }
 
 // The feedback terms, every bit as the whole formula gives them, signed
@@ -165,32 +171,71 @@ TEST(ChannelValues, FeedbackTermsMatchTheWholeFormulaBitForBit)
 
     ChannelValueBuilder builder;
     builder.prepare(testSampleRate);
-    for (const float feedback : feedbacks)
+    // The right side plays the list backwards, so the sides differ in most cases.
+    const size_t count = std::size(feedbacks);
+    for (size_t k = 0; k < count; ++k)
         for (const float tame : switches)
             for (const float superTame : { 0.0f, -0.0f, 1.0f })
                 for (const float cross : { 0.0f, -0.0f, 1.0f })
                     for (const float comp : switches)
                     {
                         ChannelControlInputs in;
-                        in.feedback = feedback;
+                        in.sides[0].feedback = feedbacks[k];
+                        in.sides[1].feedback = feedbacks[count - 1 - k];
                         in.feedbackTame = tame;
                         in.feedbackSuperTame = superTame;
                         in.crossFeedback = cross;
                         in.gainCompensation = comp;
-                        const auto v = builder.make(in);
-
-                        const float f = mapping::fraction(feedback);
-                        const float t = unit(tame), s = unit(superTame), x = unit(cross), c = unit(comp), w = unit(in.crossFeedbackWild);
-                        const float tau = std::clamp(0.72f * s + std::max(s, t), 0.0f, 1.72f);
-                        const auto power = [](float base, float exponent) { return fastmath::powOfPositive(base, exponent); };
-                        const float tameDrive = power(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
-                        const float gain = power(f, 1.35f) * (1.07f + 0.24f * f)
-                                         / (1.0f + (0.24f + 0.68f * f + 0.2f * x) * tameDrive + (0.74f * power(f, 1.8f) + 0.18f * x) * c);
-                        EXPECT_EQ(bits(v.tameDrive), bits(tameDrive)) << feedback << ' ' << tame << ' ' << superTame;
-                        EXPECT_EQ(bits(v.feedbackGain), bits(gain)) << feedback << ' ' << tame << ' ' << cross << ' ' << comp;
-                        EXPECT_EQ(bits(v.crossAmount), bits(std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * w) * x, 0.0f, 0.32f + 0.2f * w)))
-                            << feedback << ' ' << cross;
+                        const auto both = builder.make(in);
+                        for (size_t side = 0; side < 2; ++side)
+                        {
+                            const auto& v = both[side];
+                            const float feedback = in.sides[side].feedback;
+                            const float f = mapping::fraction(feedback);
+                            const float t = unit(tame), s = unit(superTame), x = unit(cross), c = unit(comp), w = unit(in.crossFeedbackWild);
+                            const float tau = std::clamp(0.72f * s + std::max(s, t), 0.0f, 1.72f);
+                            const auto power = [](float base, float exponent) { return fastmath::powOfPositive(base, exponent); };
+                            const float tameDrive = power(std::clamp(2.0f * (f - 0.43f), 0.0f, 1.0f), 1.18f) * tau;
+                            const float gain = power(f, 1.35f) * (1.07f + 0.24f * f)
+                                             / (1.0f + (0.24f + 0.68f * f + 0.2f * x) * tameDrive + (0.74f * power(f, 1.8f) + 0.18f * x) * c);
+                            EXPECT_EQ(bits(v.tameDrive), bits(tameDrive)) << feedback << ' ' << tame << ' ' << superTame;
+                            EXPECT_EQ(bits(v.feedbackGain), bits(gain)) << feedback << ' ' << tame << ' ' << cross << ' ' << comp;
+                            EXPECT_EQ(bits(v.crossAmount), bits(std::clamp((0.12f + 0.18f * f + (0.12f + 0.12f * f) * w) * x, 0.0f, 0.32f + 0.2f * w)))
+                                << feedback << ' ' << cross;
+                        }
                     }
+}
+
+// The chorus phase's step per sample of each side's "speed": free
+// 0.035 x 320^(s/127) Hz, synced one cycle per tempo division (at most
+// 80 Hz), stopped at 0 or below; the two sides apart in every case.
+TEST(ChannelValues, TapMotionStepOfEachSide)
+{
+    ChannelValueBuilder builder;
+    builder.prepare(testSampleRate);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float quarterRow = 17.0f * 127.0f / 32.0f; // row 17 (1/4): 0.5 s a cycle at 120 BPM
+
+    struct Case { float left, right; bool sync; double leftHz, rightHz; };
+    const Case cases[] {
+        { 127.0f, 63.5f, false, 11.2, 0.035 * std::sqrt(320.0) },
+        { 63.5f, 127.0f, false, 0.035 * std::sqrt(320.0), 11.2 },
+        { 0.0f, nan, false, 0.0, 0.0 },
+        { 127.0f, quarterRow, true, 80.0, 2.0 }, // 1/128T: 96 Hz, held at 80
+        { -1.0f, quarterRow, true, 0.0, 2.0 },
+    };
+    for (const auto& c : cases)
+    {
+        ChannelControlInputs in;
+        in.sides[0].speed = c.left;
+        in.sides[1].speed = c.right;
+        in.syncOn = c.sync;
+        in.bpm = 120.0;
+        const auto v = builder.make(in);
+        const double expected[] { c.leftHz / testSampleRate, c.rightHz / testSampleRate };
+        for (size_t side = 0; side < 2; ++side)
+            EXPECT_NEAR(v[side].tapMotionIncrement, expected[side], 2e-6 * expected[side]) << c.left << ' ' << c.right << " side " << side;
+    }
 }
 
 TEST(ChannelValues, SwitchesAndSanitising)
@@ -201,13 +246,16 @@ TEST(ChannelValues, SwitchesAndSanitising)
     in.twelveTap = 0.5f;
     in.drift = 0.3f;
     in.driftWild = 0.6f;
-    in.speed = 63.5f;
+    in.sides[0].speed = 63.5f;
     in.customBlend = 0.25f;
     in.chorusPhase = 0.4f;
     in.driftPhase = 0.7f;
-    in.feedback = std::numeric_limits<float>::quiet_NaN();
-    in.delay = std::numeric_limits<float>::infinity();
-    const auto v = builder.make(in);
+    in.sides[0].feedback = std::numeric_limits<float>::quiet_NaN();
+    in.sides[0].delay = std::numeric_limits<float>::infinity();
+    in.sides[1] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), -1.0f,
+                    std::numeric_limits<float>::infinity() };
+    const auto both = builder.make(in);
+    const auto& v = both[0];
     EXPECT_FLOAT_EQ(v.denseBlend, 0.5f);
     EXPECT_FLOAT_EQ(v.driftAmount, 0.6f);
     EXPECT_FLOAT_EQ(v.driftWildAmount, 0.6f);
@@ -218,6 +266,14 @@ TEST(ChannelValues, SwitchesAndSanitising)
     EXPECT_EQ(v.feedbackAmount, 0.0f);
     EXPECT_EQ(v.feedbackGain, 0.0f);
     EXPECT_NEAR(v.delayMs, 0.68f, 1e-6);
+    // Non-finite or negative side values read as 0: no NaN gets through.
+    const auto& r = both[1];
+    EXPECT_NEAR(r.delayMs, 0.68f, 1e-6);
+    EXPECT_EQ(r.depthMs, 0.0f);
+    EXPECT_EQ(r.speedAmount, 0.0f);
+    EXPECT_EQ(r.tapMotionIncrement, 0.0f);
+    EXPECT_EQ(r.feedbackAmount, 0.0f);
+    EXPECT_EQ(r.feedbackGain, 0.0f);
 }
 
 //==============================================================================
@@ -628,19 +684,16 @@ TEST_F(EngineFixture, FeedbackComesBackAsEchoes)
     ChannelValueBuilder builder;
     builder.prepare(testSampleRate);
     ChannelControlInputs in;
-    in.delay = 60.0f;
-    in.depth = 0.0f;
-    in.speed = 0.0f;
-    in.feedback = 100.0f;
+    in.sides[0] = { 60.0f, 0.0f, 0.0f, 100.0f };
     in.lowpass = 127.0f;
     in.highpass = 0.0f;
-    const auto v = builder.make(in);
+    const auto v = builder.make(in)[0];
 
     const size_t length = 6000;
     const auto withFeedback = run(v, impulse(length), std::vector<float>(length, 0.0f));
-    in.feedback = 0.0f;
+    in.sides[0].feedback = 0.0f;
     engines.prepare(testSampleRate);
-    const auto without = run(builder.make(in), impulse(length), std::vector<float>(length, 0.0f));
+    const auto without = run(builder.make(in)[0], impulse(length), std::vector<float>(length, 0.0f));
 
     // Beyond the longest voice's first echo (1.37 x delay) only the feedback can sound.
     const auto lastDirect = static_cast<size_t>(std::ceil(1.37f * v.delayMs * 48.0f)) + 4;
@@ -1010,10 +1063,7 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
     {
         SCOPED_TRACE(c.name);
         ChannelControlInputs in;
-        in.delay = 40.0f;
-        in.depth = 90.0f;
-        in.speed = 70.0f;
-        in.feedback = 100.0f;
+        in.sides = { ChannelControlInputs::Side { 40.0f, 90.0f, 70.0f, 100.0f }, ChannelControlInputs::Side { 40.0f, 90.0f, 70.0f, 100.0f } };
         in.crossFeedback = in.drift = in.driftWild = in.feedbackTame = 1.0f;
         in.twelveTap = c.twelveTap;
         in.customBlend = 0.5f; // both the built-in pattern and the custom map sound
@@ -1031,8 +1081,9 @@ TEST(ChannelEngineBuilds, ChunksMatchSingleSamplesInEachBuildAndTheBuildsAgree)
             engines.prepare(testSampleRate);
             engines.wideVectors = build != baseline;
             engines.widestVectors = build == avx512;
-            engines.beginRun(0, builder.make(in), taps, false);
-            engines.beginRun(1, builder.make(in), taps, true);
+            const auto values = builder.make(in);
+            engines.beginRun(0, values[0], taps, false);
+            engines.beginRun(1, values[1], taps, true);
             std::vector<float> out;
             for (int n = 0, chunkNumber = 0; n < total;)
             {
