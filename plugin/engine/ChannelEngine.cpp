@@ -500,7 +500,6 @@ void ChannelEngines::setPoint(PointValues& point, int channel, const ChannelProc
     for (size_t i = 0; i < numTapsPerSide; ++i)
     {
         t.patternGain[i][c] = tapGains[i] * polarities[i] * weight[i];
-        t.patternBase[i][c] = 1.0f * tapRatios[i] * values.delayMs;
         t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
         t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
     }
@@ -642,9 +641,14 @@ void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) no
     const Int4 everywhere { -1, -1, -1, -1 }, customFromA = customOnAt(a), customToB = customOnAt(b);
     const Float4 lanesDiffer = fastmath::broadcast(std::numeric_limits<float>::quiet_NaN());
 
-    // Four entries at a time.
+    // Four entries at a time. Where the map plays at neither end in either
+    // engine, nothing reads its entries and they are not looked at (callgrind:
+    // -2.9 % instructions in processBlock on "automated", -2.6 % on
+    // "modulated"; with the pattern's delay part taken in the voices, -5.9 %
+    // and -5.1 % in all).
     size_t count = 0;
-    for (size_t group = 0; group < tableEntries; group += 4)
+    const bool customRead = fastmath::laneBits(customFromA | customToB) != 0;
+    for (size_t group = 0; group < tableEntries; group = group + 4 == custom && ! customRead ? customEnd : group + 4)
     {
         const Float4 ax = fastmath::load<Float4>(x + group), by = fastmath::load<Float4>(y + group);
         const Float4 holding = fastmath::load<Float4>(holds + group);
@@ -727,12 +731,6 @@ void ChannelEngines::setLaneDelays(int channel, const Float8& delayMs) noexcept
     const auto c = static_cast<size_t>(channel > 0 ? 1 : 0);
     tables.delayMs[c] = delayMs;
     held.delayMs[c] = std::numeric_limits<float>::quiet_NaN();
-    const Float4 low = fastmath::halfOf(delayMs, 0), high = fastmath::halfOf(delayMs, 1);
-    for (size_t i = 0; i < numTapsPerSide; ++i)
-    {
-        fastmath::setHalves(tables.patternBase[i][c], 1.0f * tapRatios[i] * low, 1.0f * tapRatios[i] * high);
-        held.patternBase[i][c] = std::numeric_limits<float>::quiet_NaN();
-    }
 }
 
 void ChannelEngines::writeSamplesBaseline(const Chunk& chunk, const Feedback& feedback, int length, unsigned channels) noexcept
@@ -1101,8 +1099,8 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         Lanes modulation, scale;
         voiceTerms(set, modulation, scale);
         const Lanes shape = mulAdd<fused>(set.of(t.patternSine), set.same(phaseCosine), set.of(t.patternCosine) * set.same(phaseSine));
-        // (Without drift the scale is exactly 1, which gives the pattern's base bit for bit.)
-        const Lanes base = set.any(driftOn) ? scale * set.of(ratioLanes) * set.ofEngine(t.delayMs) : set.of(t.patternBase);
+        // (Without drift the scale is exactly 1: the base is ratio x delay bit for bit.)
+        const Lanes base = scale * set.of(ratioLanes) * set.ofEngine(t.delayMs);
         const Lanes target = mulAdd<fused>(shape + modulation, set.ofEngine(t.depthMs), base);
         addVoices(patternSum, set, read(set, patternTapGlides, target, set.of(t.patternGain)));
     });

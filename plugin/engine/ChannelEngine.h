@@ -412,12 +412,13 @@ private:
     template <typename T>
     struct VoiceTablesOf
     {
-        // The built-in pattern: ratio x delay (the targets' delay part without
-        // drift), gain x polarity x weight, and sin and cos of the voice's
-        // phase. A voice's shape is its phase's sine turned by the engine's
-        // phase (sin(a + b) expanded), so every voice of a sample shares one
-        // sine and one cosine.
-        PerVoice<T> patternBase {}, patternGain {}, patternSine {}, patternCosine {};
+        // The built-in pattern: gain x polarity x weight, and sin and cos of the
+        // voice's phase. A voice's shape is its phase's sine turned by the engine's
+        // phase (sin(a + b) expanded): every voice of a sample shares one sine and
+        // one cosine. Its delay part, ratio x the engine's delay, is taken in the
+        // voices: no entries to set, scan and fill per voice (callgrind: -3.1 %
+        // instructions in processBlock on "automated", +0.3 % on "default").
+        PerVoice<T> patternGain {}, patternSine {}, patternCosine {};
 
         // The custom tap map.
         PerVoice<T> customPosition {}, customGain {}, customSine {}, customCosine {}, customPhase {};
