@@ -34,6 +34,7 @@ struct ParameterAccess
     std::function<void(const char* id, float normalisedValue)> setNormalised;
     std::function<int()> count;                                       // the plug-in's own parameters
     std::function<void(int index, float normalisedValue)> setNormalisedAt;
+    std::function<int(const char* id)> indexOf;                       // the index a host moves the parameter by
     std::function<bool()> switchCustomTapMapOn;                       // false where the route does not allow it
     // Adds a child (such as recorded motion) to the patch's state and loads it back.
     std::function<bool(const juce::XmlElement& child)> addPatchChild;
@@ -276,20 +277,34 @@ inline bool setUpPatch(Patch patch, const ParameterAccess& parameters)
     return setUpTapPatch(patch, parameters);
 }
 
-// One block's worth of host automation.
-inline void moveControls(Motion motion, const ParameterAccess& parameters, juce::Random& random)
+// The parameters a configuration automates, by index: a host moves a
+// parameter by its index, so the names are looked up once, not every block
+// (a lookup by name per block would time the benchmark, not the plug-in).
+struct AutomationTargets
 {
+    std::vector<int> shared, sides;
+};
+
+inline AutomationTargets automationTargets(Motion motion, const ParameterAccess& parameters)
+{
+    AutomationTargets targets;
     if (motion == Motion::automated || motion == Motion::automatedSides)
-    {
         for (const char* id : automatedIds)
-            parameters.setNormalised(id, random.nextFloat());
-    }
+            targets.shared.push_back(parameters.indexOf(id));
     if (motion == Motion::automatedSides)
-    {
         for (const auto& side : sideValues)
-            parameters.setNormalised(side.first, random.nextFloat());
-    }
-    else if (motion == Motion::all)
+            targets.sides.push_back(parameters.indexOf(side.first));
+    return targets;
+}
+
+// One block's worth of host automation.
+inline void moveControls(Motion motion, const AutomationTargets& targets, const ParameterAccess& parameters, juce::Random& random)
+{
+    for (const int index : targets.shared)
+        parameters.setNormalisedAt(index, random.nextFloat());
+    for (const int index : targets.sides)
+        parameters.setNormalisedAt(index, random.nextFloat());
+    if (motion == Motion::all)
     {
         const int n = parameters.count();
         for (int i = 0; i < n; ++i)
@@ -372,13 +387,14 @@ inline double renderTimed(const Configuration& configuration, const ParameterAcc
     const int loopLength = static_cast<int>(signal.loop[0].size());
     juce::MidiBuffer midi;
     juce::Random random(4711);
+    const auto targets = automationTargets(configuration.motion, parameters);
 
     int position = 0;
     bool firstBlock = true;
     const auto renderBlocks = [&](long long blocks, const std::vector<float>* source) {
         for (long long b = 0; b < blocks; ++b)
         {
-            moveControls(configuration.motion, parameters, random);
+            moveControls(configuration.motion, targets, parameters, random);
             if (configuration.patch == Patch::full)
                 fullPatchMidi(midi, firstBlock, random);
             firstBlock = false;

@@ -99,6 +99,7 @@ ParameterAccess accessTo(juce::AudioPluginInstance& plugin)
     access.setNormalised = [&plugin](const char* id, float value) { hostParameter(plugin, id).setValueNotifyingHost(value); };
     access.count = [] { return numOwnParameters; };
     access.setNormalisedAt = [&plugin](int index, float value) { plugin.getParameters()[index]->setValueNotifyingHost(value); };
+    access.indexOf = [](const char* id) { return expectedParameter(id).hostIndex; };
     access.switchCustomTapMapOn = [&plugin] { return switchCustomTapMapOn(plugin); };
     access.setRootProperties = [&plugin](const std::vector<std::pair<const char*, int>>& properties) {
         return setRootProperties(plugin, properties);

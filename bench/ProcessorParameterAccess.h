@@ -33,6 +33,7 @@ inline ParameterAccess accessTo(JorvQNTAudioProcessor& processor)
     access.setNormalised = [&processor](const char* id, float value) { parameterOf(processor, id).setValueNotifyingHost(value); };
     access.count = [&processor] { return processor.getParameters().size(); };
     access.setNormalisedAt = [&processor](int index, float value) { processor.getParameters()[index]->setValueNotifyingHost(value); };
+    access.indexOf = [&processor](const char* id) { return parameterOf(processor, id).getParameterIndex(); };
     access.switchCustomTapMapOn = [&processor] {
         // Through the state, as a restored patch does.
         processor.getCustomTapMap().getOrCreateCustomTapMapState().setProperty("active", true, nullptr);

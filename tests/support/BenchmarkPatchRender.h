@@ -67,9 +67,10 @@ inline PatchRender renderBenchmarkPatch(const std::string& name, double rate, in
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
     juce::Random random(4711);
+    const auto targets = bench::automationTargets(configuration->motion, parameters);
     for (long start = 0; start < total; start += blockSize)
     {
-        bench::moveControls(configuration->motion, parameters, random);
+        bench::moveControls(configuration->motion, targets, parameters, random);
         if (configuration->patch == bench::Patch::full)
             bench::fullPatchMidi(midi, start == 0, random, blockSize);
         for (int channel = 0; channel < 2; ++channel)
