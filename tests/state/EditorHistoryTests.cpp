@@ -23,7 +23,7 @@ namespace statetree = jorv::qnt::statetree;
 using History = JorvQNTEditorHistoryTestAccess;
 using Processor = JorvQNTAudioProcessor;
 
-class EditorHistory : public ::testing::Test
+class EditorHistorySteps : public ::testing::Test
 {
 protected:
     double now = 5000.0;
@@ -63,7 +63,7 @@ juce::MemoryBlock withStoredValue(const juce::MemoryBlock& chunk, const char* id
 }
 } // namespace
 
-TEST_F(EditorHistory, ABurstOfChangesBecomesOneEntryOnceQuiet)
+TEST_F(EditorHistorySteps, ABurstOfChangesBecomesOneEntryOnceQuiet)
 {
     processor.getEditorHistory().resetEditorHistory();
     for (int step = 0; step <= 10; ++step)
@@ -93,7 +93,7 @@ TEST_F(EditorHistory, ABurstOfChangesBecomesOneEntryOnceQuiet)
     EXPECT_EQ(entries().size(), 2u);
 }
 
-TEST_F(EditorHistory, TheFirstFlushRecordsABaselineAndTheEditorOpeningAnInitialState)
+TEST_F(EditorHistorySteps, TheFirstFlushRecordsABaselineAndTheEditorOpeningAnInitialState)
 {
     set("depth", 12.0f);
     EXPECT_FALSE(noteAndSettle());
@@ -122,7 +122,7 @@ TEST_F(EditorHistory, TheFirstFlushRecordsABaselineAndTheEditorOpeningAnInitialS
     EXPECT_FALSE(processor.getEditorHistory().canRedoEditorHistory());
 }
 
-TEST_F(EditorHistory, AnOpenActionHoldsItsChangesForItsCommit)
+TEST_F(EditorHistorySteps, AnOpenActionHoldsItsChangesForItsCommit)
 {
     processor.getEditorHistory().resetEditorHistory();
     processor.getEditorHistory().prepareEditorHistoryAction();
@@ -149,7 +149,7 @@ TEST_F(EditorHistory, AnOpenActionHoldsItsChangesForItsCommit)
     EXPECT_EQ(last().actionName, "State change");
 }
 
-TEST_F(EditorHistory, PrepareRecordsAnEarlierMoveOnItsOwn)
+TEST_F(EditorHistorySteps, PrepareRecordsAnEarlierMoveOnItsOwn)
 {
     processor.getEditorHistory().resetEditorHistory();
     set("depth", 30.0f);
@@ -176,7 +176,7 @@ TEST_F(EditorHistory, PrepareRecordsAnEarlierMoveOnItsOwn)
     EXPECT_EQ(entries().size(), 4u);
 }
 
-TEST_F(EditorHistory, ANewStepDropsTheRedoBranch)
+TEST_F(EditorHistorySteps, ANewStepDropsTheRedoBranch)
 {
     processor.getEditorHistory().resetEditorHistory();
     for (int step = 1; step <= 3; ++step)
@@ -197,7 +197,7 @@ TEST_F(EditorHistory, ANewStepDropsTheRedoBranch)
     EXPECT_FALSE(processor.getEditorHistory().redoEditorHistory());
 }
 
-TEST_F(EditorHistory, KeepsTheLatestSixtyFourSteps)
+TEST_F(EditorHistorySteps, KeepsTheLatestSixtyFourSteps)
 {
     processor.getEditorHistory().resetEditorHistory();
     for (int step = 1; step <= 64; ++step)
@@ -216,7 +216,7 @@ TEST_F(EditorHistory, KeepsTheLatestSixtyFourSteps)
     EXPECT_EQ(plainValue(processor, "delay"), 1.0f);
 }
 
-TEST_F(EditorHistory, OneParameterStepsAreRecognisedByTheirSizeAndWhatElseChanged)
+TEST_F(EditorHistorySteps, OneParameterStepsAreRecognisedByTheirSizeAndWhatElseChanged)
 {
     const auto before = chunkOf(processor);
     ASSERT_EQ(treeValue(rawTreeOf(before), "rndAmount"), 0.74f);
@@ -269,7 +269,7 @@ TEST_F(EditorHistory, OneParameterStepsAreRecognisedByTheirSizeAndWhatElseChange
     EXPECT_EQ(processor.getEditorHistory().makeEditorHistoryEntry(before, "x", nullptr).kind, 0);
 }
 
-TEST_F(EditorHistory, UndoOfOneParameterMovesItAloneInOneGesture)
+TEST_F(EditorHistorySteps, UndoOfOneParameterMovesItAloneInOneGesture)
 {
     const juce::File presetA("/tmp/presets/A.jorvqntpreset");
     processor.getPresetLibrary().rememberEditorPresetIdentity(presetA, {}, "A");
@@ -315,7 +315,7 @@ TEST_F(EditorHistory, UndoOfOneParameterMovesItAloneInOneGesture)
     EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().editedFromFile, presetA);
 }
 
-TEST_F(EditorHistory, UndoAfterAnUnnotedChangeRestoresTheWholeState)
+TEST_F(EditorHistorySteps, UndoAfterAnUnnotedChangeRestoresTheWholeState)
 {
     set("depth", 64.0f);
     processor.getEditorHistory().resetEditorHistory();
@@ -337,7 +337,7 @@ TEST_F(EditorHistory, UndoAfterAnUnnotedChangeRestoresTheWholeState)
     EXPECT_TRUE(JorvQNTStateTestAccess::takeSnapRequest(processor));
 }
 
-TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEntry)
+TEST_F(EditorHistorySteps, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEntry)
 {
     processor.getAudioEngine().setManualTempoBpm(100.0);
     JorvQNTStateTestAccess::putMotionLane(processor, 0, "depth", { { 0.0f, 10.0f }, { 0.5f, 90.0f } });
@@ -369,7 +369,7 @@ TEST_F(EditorHistory, WholeStateUndoBringsBackTheProjectSettingsAndMotionOfTheEn
     EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "Random");
 }
 
-TEST_F(EditorHistory, UndoAtTheStartAndRedoAtTheEndChangeNothing)
+TEST_F(EditorHistorySteps, UndoAtTheStartAndRedoAtTheEndChangeNothing)
 {
     processor.getEditorHistory().resetEditorHistory();
     EXPECT_FALSE(processor.getEditorHistory().undoEditorHistory());
@@ -388,7 +388,7 @@ TEST_F(EditorHistory, UndoAtTheStartAndRedoAtTheEndChangeNothing)
     EXPECT_EQ(processor.getEditorHistory().getEditorHistoryRestoreCount(), restores + 1);
 }
 
-TEST_F(EditorHistory, RestoresCreateNoEntries)
+TEST_F(EditorHistorySteps, RestoresCreateNoEntries)
 {
     processor.getEditorHistory().resetEditorHistory();
     action("Edit delay", [this] { set("delay", 80.0f); });
@@ -429,7 +429,7 @@ TEST_F(EditorHistory, RestoresCreateNoEntries)
 // history holds, whether or not an editor is open: the restored patch is where
 // the history starts again, so neither undo nor redo can leave it, and the
 // next edit is undone back to it.
-TEST_F(EditorHistory, AHostRestoreStartsTheHistoryAgainFromTheRestoredPatch)
+TEST_F(EditorHistorySteps, AHostRestoreStartsTheHistoryAgainFromTheRestoredPatch)
 {
     Processor saved;
     saved.setParameterPlainValue("delay", 80.0f, false);
@@ -479,7 +479,7 @@ TEST_F(EditorHistory, AHostRestoreStartsTheHistoryAgainFromTheRestoredPatch)
 
 // The editor's own actions that restore a whole state (INIT) are steps of the
 // history: undo goes back to the patch before them.
-TEST_F(EditorHistory, AnActionsOwnWholeStateRestoreIsUndone)
+TEST_F(EditorHistorySteps, AnActionsOwnWholeStateRestoreIsUndone)
 {
     processor.getEditorHistory().resetEditorHistory();
     action("Edit delay", [this] { set("delay", 10.0f); });
@@ -491,7 +491,7 @@ TEST_F(EditorHistory, AnActionsOwnWholeStateRestoreIsUndone)
     EXPECT_EQ(plainValue(processor, "delay"), 10.0f);
 }
 
-TEST_F(EditorHistory, UndoFirstRecordsAPendingChange)
+TEST_F(EditorHistorySteps, UndoFirstRecordsAPendingChange)
 {
     processor.getEditorHistory().resetEditorHistory();
     const float initialDelay = plainValue(processor, "delay");
@@ -507,7 +507,7 @@ TEST_F(EditorHistory, UndoFirstRecordsAPendingChange)
     EXPECT_EQ(plainValue(processor, "delay"), 80.0f);
 }
 
-TEST_F(EditorHistory, UndoCancelsARunningPresetSlide)
+TEST_F(EditorHistorySteps, UndoCancelsARunningPresetSlide)
 {
     Processor target;
     target.setParameterPlainValue("delay", 100.0f, false);
@@ -526,7 +526,7 @@ TEST_F(EditorHistory, UndoCancelsARunningPresetSlide)
     EXPECT_NE(plainValue(processor, "delay"), 100.0f);
 }
 
-TEST_F(EditorHistory, CommittingAnActionChangesTheRememberedIdentity)
+TEST_F(EditorHistorySteps, CommittingAnActionChangesTheRememberedIdentity)
 {
     const juce::File a("/tmp/presets/A.jorvqntpreset");
     const juce::File b("/tmp/presets/B.jorvqntpreset");
@@ -572,7 +572,7 @@ TEST_F(EditorHistory, CommittingAnActionChangesTheRememberedIdentity)
     }
 }
 
-TEST_F(EditorHistory, EntriesCarryTheIdentityOfTheirMoment)
+TEST_F(EditorHistorySteps, EntriesCarryTheIdentityOfTheirMoment)
 {
     const juce::File a("/tmp/presets/A.jorvqntpreset");
     processor.getPresetLibrary().rememberEditorPresetIdentity(a, {}, "A");
@@ -593,7 +593,7 @@ TEST_F(EditorHistory, EntriesCarryTheIdentityOfTheirMoment)
     EXPECT_EQ(processor.getPresetLibrary().makeEditorHistoryPresetIdentitySnapshot().presetLabel, "A");
 }
 
-TEST_F(EditorHistory, AnEntryWhoseParameterIsGoneIsRestoredWhole)
+TEST_F(EditorHistorySteps, AnEntryWhoseParameterIsGoneIsRestoredWhole)
 {
     processor.getEditorHistory().resetEditorHistory();
     action("Edit depth", [this] { set("depth", 100.0f); });
