@@ -55,7 +55,7 @@ TargetTable makeTargetTable()
 } // namespace
 
 // Every parameter change asks (an editor's drag sends many): a binary search
-// of the sorted IDs instead of comparing with each in turn (-6 % time on the
+// of the sorted IDs instead of comparing with each in turn (-7 % time on the
 // in-process "sides-automated" benchmark run).
 MotionTarget jorv::qnt::motionTargetForParameterId(juce::StringRef parameterId)
 {
