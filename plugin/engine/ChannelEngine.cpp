@@ -129,8 +129,8 @@ template <int slots, typename F>
 
 // The glides of a set of voices (glideOf(n): slot n's, a part of S's width
 // of targets): TapGlide::nextChunk for each slot. For two or four slots the
-// common case of nextChunk (no ramp running, no step large enough to start
-// one) is checked on all lanes at once.
+// common case of nextChunk (no ramp running, and none starting) is checked
+// on all lanes at once.
 template <typename S, typename GlideOf, typename V>
 [[gnu::always_inline]] inline V glideSet(const GlideOf& glideOf, V targets, int length, fastmath::LaneMask<S> beyondLength) noexcept
 {
@@ -151,7 +151,7 @@ template <typename S, typename GlideOf, typename V>
             last[n][0] = glides[n]->lastTarget;
             beyond[n] = beyondLength;
         }
-        if (resting && smallGlideSteps<S>(targets, fastmath::fromParts(last), fastmath::fromParts(beyond)))
+        if (resting && fastmath::allLanes(noGlideStarts<S>(targets, fastmath::fromParts(last)) | fastmath::fromParts(beyond)))
         {
             for (size_t n = 0; n < slots; ++n)
                 glides[n]->current = glides[n]->lastTarget = targets[width * static_cast<int>(n) + length - 1];

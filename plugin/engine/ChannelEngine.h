@@ -82,31 +82,69 @@ private:
 
 JORV_BEGIN_WIDE_VECTOR_HELPERS
 
-// Whether no step of a glide's targets is large enough to start a ramp: from
-// the last target before the chunk to the first lane, and from each lane to
-// the next. V holds one glide's lanes (a part of S's width, four or eight
-// lanes; last: its last target in lane 0) or several glides' parts side by
-// side (last in the first lane of each); lanes in `beyond` do not count.
+// Each lane's previous target: `last` in the first lane of each part of S's
+// width, the lane before it in the others (V: one part or several side by
+// side, as for noGlideStarts).
 template <typename S, typename V>
-[[gnu::always_inline]] inline bool smallGlideSteps(V targets, V last, fastmath::LaneMask<V> beyond) noexcept
+[[gnu::always_inline]] inline V previousLanes(V x, V last) noexcept
 {
     using M = fastmath::LaneMask<V>;
-    V shifted; // each lane's previous target, as a lane shift and an OR
+    V shifted; // a lane shift and an OR
     if constexpr (sizeof(S) == sizeof(fastmath::Float4))
     {
         if constexpr (sizeof(V) == sizeof(fastmath::Float4))
-            shifted = __builtin_shufflevector(targets, V {}, 4, 0, 1, 2);
+            shifted = __builtin_shufflevector(x, V {}, 4, 0, 1, 2);
         else if constexpr (sizeof(V) == sizeof(fastmath::Float8))
-            shifted = __builtin_shufflevector(targets, V {}, 8, 0, 1, 2, 8, 4, 5, 6);
+            shifted = __builtin_shufflevector(x, V {}, 8, 0, 1, 2, 8, 4, 5, 6);
         else
-            shifted = __builtin_shufflevector(targets, V {}, 16, 0, 1, 2, 16, 4, 5, 6, 16, 8, 9, 10, 16, 12, 13, 14);
+            shifted = __builtin_shufflevector(x, V {}, 16, 0, 1, 2, 16, 4, 5, 6, 16, 8, 9, 10, 16, 12, 13, 14);
     }
     else if constexpr (sizeof(V) == sizeof(fastmath::Float8))
-        shifted = __builtin_shufflevector(targets, V {}, 8, 0, 1, 2, 3, 4, 5, 6);
+        shifted = __builtin_shufflevector(x, V {}, 8, 0, 1, 2, 3, 4, 5, 6);
     else
-        shifted = __builtin_shufflevector(targets, V {}, 16, 0, 1, 2, 3, 4, 5, 6, 16, 8, 9, 10, 11, 12, 13, 14);
-    const V previous = __builtin_bit_cast(V, __builtin_bit_cast(M, last) | __builtin_bit_cast(M, shifted));
-    return fastmath::allLanes((fastmath::abs(targets - previous) <= 0.035f) | beyond);
+        shifted = __builtin_shufflevector(x, V {}, 16, 0, 1, 2, 3, 4, 5, 6, 16, 8, 9, 10, 11, 12, 13, 14);
+    return __builtin_bit_cast(V, __builtin_bit_cast(M, last) | __builtin_bit_cast(M, shifted));
+}
+
+// Which lanes' step, from the previous target to their own, cannot start a
+// ramp (the rule of TapGlide::next: a step over 0.14 ms, or over 0.035 ms
+// across the 0.22 ms floor, starts one; a non-finite step counts as starting
+// one here). V holds one glide's lanes (a part of S's width, four or eight
+// lanes; last: its last target in lane 0) or several glides' parts side by
+// side (last in the first lane of each).
+template <typename S, typename V>
+[[gnu::always_inline]] inline fastmath::LaneMask<V> noGlideStarts(V targets, V last) noexcept
+{
+    constexpr float floorMs = 0.22f;
+    const V previous = previousLanes<S>(targets, last);
+    // Across the floor: strictly on either side (a float difference of two
+    // different floats is never 0, and this product cannot underflow to 0).
+    const auto crossing = (targets - floorMs) * (previous - floorMs) < 0.0f;
+    return fastmath::abs(targets - previous) <= fastmath::select(crossing, V {} + 0.035f, V {} + 0.14f);
+}
+
+// Each lane's sum with every lane before it (orLanes: their OR, of a lane
+// mask), over one part of four or eight lanes.
+template <bool orLanes, typename V>
+[[gnu::always_inline]] inline V runningOver(V x) noexcept
+{
+    const auto combine = [](V a, V b) __attribute__((always_inline)) {
+        if constexpr (orLanes)
+            return a | b;
+        else
+            return a + b;
+    };
+    if constexpr (sizeof(V) == sizeof(fastmath::Float4))
+    {
+        x = combine(x, __builtin_shufflevector(x, V {}, 4, 0, 1, 2));
+        return combine(x, __builtin_shufflevector(x, V {}, 4, 5, 0, 1));
+    }
+    else
+    {
+        x = combine(x, __builtin_shufflevector(x, V {}, 8, 0, 1, 2, 3, 4, 5, 6));
+        x = combine(x, __builtin_shufflevector(x, V {}, 8, 9, 0, 1, 2, 3, 4, 5));
+        return combine(x, __builtin_shufflevector(x, V {}, 8, 9, 10, 11, 0, 1, 2, 3));
+    }
 }
 
 // The glide of one voice's delay target: small continuous changes pass
@@ -185,14 +223,18 @@ struct TapGlide
     template <typename S>
     [[gnu::always_inline]] S nextChunk(S targets, int length, fastmath::LaneMask<S> beyondLength) noexcept
     {
-        // The common case: no ramp running and no step, from the last target
-        // on through the chunk, large enough to start one.
+        // Where no sample of the chunk starts a ramp, the result is the
+        // targets themselves, or the running ramp over all lanes at once.
         S last {};
         last[0] = lastTarget;
-        if (initialised && remaining <= 0 && smallGlideSteps<S>(targets, last, beyondLength))
+        if (initialised && fastmath::allLanes(noGlideStarts<S>(targets, last) | beyondLength))
         {
-            current = lastTarget = targets[length - 1];
-            return targets;
+            if (remaining <= 0)
+            {
+                current = lastTarget = targets[length - 1];
+                return targets;
+            }
+            return rampOver(targets, last, length, beyondLength);
         }
         float lanes[sizeof(S) / sizeof(float)];
         std::memcpy(lanes, &targets, sizeof(S));
@@ -203,6 +245,40 @@ struct TapGlide
     }
 
 private:
+    // A running ramp through a chunk in which no sample starts one. The step
+    // current += (target - current) / r, with r counting down, unrolled over
+    // the lanes: sample k (r_k = remaining - k) leaves the ramp at
+    //   (r_k - 1) (current / remaining + sum over j <= k of t_j / (r_j (r_j - 1))),
+    // a sum across the lanes instead of a division per sample in a chain
+    // (it rounds differently): -11 % instructions and -15 % time on the
+    // automated-all patch, whose voices ramp nearly all the time. Where r_k
+    // is 1 the ramp lands on its target. From the first sample that ends the
+    // ramp on, the lanes are the targets.
+    template <typename S>
+    [[gnu::always_inline]] S rampOver(S targets, S last, int length, fastmath::LaneMask<S> beyondLength) noexcept
+    {
+        using M = fastmath::LaneMask<S>;
+        const float r0 = static_cast<float>(remaining);
+        const S r = r0 - __builtin_convertvector(fastmath::laneNumbers<M>(), S);
+        const S rNext = r - 1.0f;
+        const S steps = targets / fastmath::maxOf(r * rNext, S {} + 1.0f);
+        const S ramp = current * (rNext / r0) + rNext * runningOver<false>(steps);
+
+        // Where the ramp meets its target: within 0.00005 ms, or on the other
+        // side of it after the sample than before (see next()).
+        S from {};
+        from[0] = current;
+        const S sideBefore = previousLanes<S>(ramp, from) - previousLanes<S>(targets, last);
+        const S left = ramp - targets;
+        const M ends = (rNext <= 0.0f) | (fastmath::abs(left) <= 0.00005f) | (left * sideBefore < 0.0f);
+        const M ended = runningOver<true>(ends & ~beyondLength);
+        const S glided = fastmath::select(ended | beyondLength, targets, ramp);
+        lastTarget = targets[length - 1];
+        current = glided[length - 1];
+        remaining = ended[length - 1] != 0 ? 0 : remaining - length;
+        return glided;
+    }
+
     // next() for the first `length` targets, each replaced by its result. (By
     // pointer: this is built for the baseline processor and called from the
     // AVX2 and AVX-512 builds, which pass eight-lane vectors differently.)

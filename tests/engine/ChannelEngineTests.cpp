@@ -381,6 +381,189 @@ TEST(TapGlideRule, ClearForgetsEverythingButTheRampLength)
     EXPECT_EQ(glide.next(3.0f), 3.0f); // first target after a clear is taken at once
 }
 
+namespace
+{
+// The glide's rules, sample by sample in double: a step over 0.14 ms, or over
+// 0.035 ms across 0.22 ms, starts a ramp of rampLength samples; the ramp
+// closes 1/r of the distance to its (moving) target at each sample, r
+// counting down from rampLength to 1, and ends on its target where it comes
+// within 0.00005 ms of it or passes it. Without a ramp the output is the
+// target. `passes` says the sample neither ran nor started a ramp.
+struct GlideReference
+{
+    int rampLength = 1;
+    double current = 0.0, last = 0.0;
+    int remaining = 0;
+    bool started = false;
+    bool passes = true;
+
+    double next(double target)
+    {
+        passes = true;
+        if (! started)
+        {
+            started = true;
+            current = last = target;
+            return target;
+        }
+        const double jump = std::abs(target - last);
+        const bool crossing = (last < 0.22 && target > 0.22) || (last > 0.22 && target < 0.22);
+        const bool starts = jump > 0.14 || (jump > 0.035 && crossing);
+        if (starts)
+            remaining = rampLength;
+        const double gapBefore = current - last;
+        last = target;
+        if (remaining == 0)
+        {
+            current = target;
+            return target;
+        }
+        passes = false;
+        current += (target - current) / remaining;
+        --remaining;
+        const double gap = current - target;
+        if (std::abs(gap) <= 0.00005 || (! starts && gap * gapBefore < 0.0))
+        {
+            current = target;
+            remaining = 0;
+        }
+        return current;
+    }
+};
+
+// A TapGlide driven over a sequence of targets: one sample at a time, or in
+// chunks of four or eight lanes whose lengths cycle through `lengths`. The
+// lanes beyond a chunk's length hold a target far away, which must neither
+// start a ramp nor come out changed.
+struct GlideDrive
+{
+    const char* name;
+    int width;
+    std::vector<int> lengths;
+};
+
+const GlideDrive glideDrives[] {
+    { "sample by sample", 1, { 1 } },
+    { "chunks of four lanes", 4, { 4, 1, 3, 4, 2 } },
+    { "chunks of eight lanes", 8, { 8, 5, 8, 7, 1, 3, 8 } },
+};
+
+template <typename S>
+void glideChunk(TapGlide& glide, const float* targets, int length, std::vector<float>& out)
+{
+    constexpr int width = static_cast<int>(sizeof(S) / sizeof(float));
+    S lanes {};
+    for (int k = 0; k < width; ++k)
+        lanes[k] = k < length ? targets[k] : 500.0f;
+    const S glided = glide.nextChunk(lanes, length, lanesFrom<fastmath::LaneMask<S>>(length));
+    for (int k = 0; k < width; ++k)
+        if (k < length)
+            out.push_back(glided[k]);
+        else
+            EXPECT_EQ(glided[k], 500.0f) << "lane " << k << " beyond a chunk of " << length;
+}
+
+std::vector<float> glideOver(TapGlide& glide, const std::vector<float>& targets, const GlideDrive& drive)
+{
+    std::vector<float> out;
+    size_t i = 0;
+    for (size_t n = 0; i < targets.size(); ++n)
+    {
+        const int length = std::min(drive.lengths[n % drive.lengths.size()], static_cast<int>(targets.size() - i));
+        if (drive.width == 1)
+            out.push_back(glide.next(targets[i]));
+        else if (drive.width == 4)
+            glideChunk<fastmath::Float4>(glide, targets.data() + i, length, out);
+        else
+            glideChunk<fastmath::Float8>(glide, targets.data() + i, length, out);
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+} // namespace
+
+// Every way of driving the glide follows its rules: each output within
+// 0.0002 ms of the reference's (the chunks sum a ramp across their lanes and
+// round differently), and exactly the target wherever no ramp runs.
+TEST(TapGlideRule, EveryDriveFollowsTheRulesOfEverySample)
+{
+    const auto sequence = [](int count, const std::function<float(int)>& at) {
+        std::vector<float> targets;
+        for (int k = 0; k < count; ++k)
+            targets.push_back(at(k));
+        return targets;
+    };
+    const auto held = [&sequence](std::vector<std::pair<float, int>> steps) {
+        std::vector<float> targets;
+        for (const auto& [value, count] : steps)
+            for (const float x : sequence(count, [value](int) { return value; }))
+                targets.push_back(x);
+        return targets;
+    };
+    // Jumps of random size (a fixed linear congruential sequence) every 128
+    // samples onto a vibrato, as automation moves a voice's delay block by block.
+    const auto jumpsOntoVibrato = [&sequence](float depth) {
+        std::uint32_t seed = 12345u;
+        float offset = 0.0f;
+        return sequence(3000, [&](int k) {
+            if (k % 128 == 0)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                offset = static_cast<float>(seed >> 8) / 16777216.0f * 4.0f;
+            }
+            return 6.0f + offset + depth * std::sin(static_cast<float>(k) * 0.02f);
+        });
+    };
+
+    struct Case
+    {
+        const char* what;
+        int rampLength;
+        std::vector<float> targets;
+        bool ramps;
+    };
+    const Case cases[] {
+        { "held", 216, held({ { 10.0f, 40 } }), false },
+        { "slow motion passes", 216, sequence(400, [](int k) { return 10.0f + 0.03f * static_cast<float>(k); }), false },
+        { "steps of 0.1 ms both ways pass", 216, sequence(400, [](int k) { return 10.0f + 0.1f * static_cast<float>(k % 2); }), false },
+        { "a jump up ramps its whole length", 216, held({ { 10.0f, 5 }, { 11.0f, 400 } }), true },
+        { "a jump down, rounded ramp length", 198, held({ { 11.0f, 3 }, { 10.0f, 400 } }), true },
+        { "over and under 0.14 ms", 216, held({ { 10.0f, 9 }, { 10.141f, 300 }, { 10.002f, 300 }, { 10.0f, 50 } }), true },
+        { "short ramps ending inside chunks", 6, held({ { 10.0f, 3 }, { 12.0f, 9 }, { 11.0f, 4 }, { 13.0f, 13 }, { 12.5f, 20 } }), true },
+        { "0.036 ms across the floor ramps", 216, held({ { 0.2f, 7 }, { 0.236f, 300 }, { 0.2f, 300 } }), true },
+        { "0.034 ms across the floor passes", 216, held({ { 0.2f, 7 }, { 0.234f, 30 }, { 0.2f, 30 } }), false },
+        { "0.036 ms below the floor passes", 216, held({ { 0.1f, 7 }, { 0.136f, 30 }, { 0.1f, 30 } }), false },
+        { "a jump in the middle of a ramp starts it again", 216, held({ { 10.0f, 5 }, { 11.0f, 100 }, { 9.0f, 300 } }), true },
+        { "target falling onto a rising ramp", 216, sequence(300, [](int k) { return k < 3 ? 10.0f : 11.0f - 0.03f * static_cast<float>(k - 3); }), true },
+        { "target rising onto a falling ramp", 216, sequence(300, [](int k) { return k < 3 ? 11.0f : 10.0f + 0.03f * static_cast<float>(k - 3); }), true },
+        { "target moving on ahead of the ramp", 216, sequence(300, [](int k) { return k < 3 ? 10.0f : 11.0f + 0.001f * static_cast<float>(k - 3); }), true },
+        { "jumps every block onto a vibrato", 216, jumpsOntoVibrato(1.5f), true },
+        { "jumps every block, still", 216, jumpsOntoVibrato(0.0f), true },
+    };
+    for (const auto& c : cases)
+        for (const auto& drive : glideDrives)
+        {
+            TapGlide glide;
+            glide.rampLength = c.rampLength;
+            GlideReference reference { c.rampLength };
+            const std::vector<float> out = glideOver(glide, c.targets, drive);
+            ASSERT_EQ(out.size(), c.targets.size());
+            int ramped = 0;
+            for (size_t k = 0; k < out.size(); ++k)
+            {
+                const double expected = reference.next(c.targets[k]);
+                if (reference.passes)
+                    ASSERT_EQ(out[k], c.targets[k]) << c.what << ", " << drive.name << ", sample " << k;
+                else
+                    ASSERT_NEAR(out[k], expected, 2e-4) << c.what << ", " << drive.name << ", sample " << k;
+                ramped += reference.passes ? 0 : 1;
+            }
+            EXPECT_EQ(glide.remaining, reference.remaining) << c.what << ", " << drive.name;
+            EXPECT_EQ(glide.lastTarget, c.targets.back()) << c.what << ", " << drive.name;
+            EXPECT_EQ(ramped > 0, c.ramps) << c.what;
+        }
+}
+
 //==============================================================================
 // Two voice lists are equal when they hold the same voices in the same
 // order; what an earlier, longer list left behind its end does not count.
