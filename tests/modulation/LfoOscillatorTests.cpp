@@ -1,4 +1,5 @@
 #include "plugin/core/ParameterIds.h"
+#include "plugin/engine/ControlInterval.h"
 #include "plugin/modulation/LfoOscillator.h"
 #include "plugin/modulation/LfoColumnRanges.h"
 #include "support/TestNumbers.h"
@@ -839,5 +840,404 @@ TEST(LfoOscillator, ARunTakesHeldAndClimbingWavesThroughTheOnePoleAsSteppingDoes
                     ASSERT_NEAR(a.slewState, b.slewState, bound) << where();
                     ASSERT_NEAR(got, expected, bound) << where();
                 }
+            }
+}
+
+// An LFO advanced point by point, with the runs between points as blocks
+// leave them, against a reference that steps every sample in double from the
+// oscillator's rules alone (rate glide, modes, gate, smoothings, markers,
+// transport lock), while the rate glides up and down most of the time.
+namespace lfo_runs
+{
+namespace qnt = jorv::qnt;
+
+constexpr double pi = 3.14159265358979323846;
+
+double unitClamp(double x) { return std::clamp(x, -1.0, 1.0); }
+double wrap(double x) { return x - std::floor(x); }
+double coefficient(double seconds, double fs) { return 1.0 - std::exp(-1.0 / (seconds * fs)); }
+
+// frac(sin(k 12.9898 + (i + 1) 78.233) 43758.5453123) 2 - 1, kept as a float.
+double randomDraw(std::int64_t k, int lfo)
+{
+    const double x = std::sin(static_cast<double>(k) * 12.9898 + (lfo + 1) * 78.233) * 43758.5453123;
+    return static_cast<float>((x - std::floor(x)) * 2.0 - 1.0);
+}
+
+struct ReferenceSettings
+{
+    int wave = qnt::waveSin, trigger = qnt::triggerFree;
+    double offset = 0.0, interlace = 0.0, slewSeconds = 0.0, depth = 1.0, phase = 0.0, multiplier = 1.0;
+    bool synced = false;
+    double divisionWholeNotes = 0.25, gateDivisionWholeNotes = 0.25; // synced
+};
+
+struct ReferenceLfo
+{
+    ReferenceSettings set;
+    double fs = 48000.0;
+    int index = 0;
+
+    double phase = 0.0, randomValue = 0.0, output = 0.0, smoothed = 0.0, slewed = 0.0, rate = 0.0, held = 0.0, gate = 0.0;
+    double lastBeats = 0.0;
+    std::int64_t step = 0;
+    int restartHold = 0, sampleHold = 0;
+    bool rateKnown = false, smoothedKnown = false, slewKnown = false, locked = false, oneShot = false, triggered = false;
+    // Whether a wrap, an edge or an end fell within rounding of its threshold
+    // since this was last cleared: a float step may then take it a sample apart.
+    bool nearEdge = false;
+
+    double wave(double x) const
+    {
+        switch (set.wave)
+        {
+            case qnt::waveTri: return x < 0.25 ? 4.0 * x : (x < 0.75 ? 2.0 - 4.0 * x : 4.0 * x - 4.0);
+            case qnt::waveSin: return std::sin(2.0 * pi * x);
+            case qnt::waveSaw: return 2.0 * x - 1.0;
+            case qnt::waveSqr: return x < 0.5 ? 1.0 : -1.0;
+            case qnt::waveExp: return 1.0 - std::pow(1.0 - x, 2.25);
+            case qnt::waveRmp: return x;
+            default: return unitClamp(randomValue);
+        }
+    }
+
+    double oneShotValue(double progress) const
+    {
+        if (set.wave == qnt::waveRnd)
+            return unitClamp(randomValue);
+        if (set.phase == 0.0)
+        {
+            if (set.wave == qnt::waveExp || set.wave == qnt::waveRmp)
+                return wave(progress);
+            return progress >= 1.0 ? 0.0 : unitClamp(wave(progress) - wave(0.0));
+        }
+        return progress >= 1.0 ? 0.0 : unitClamp(wave(wrap(progress + set.phase)) - wave(set.phase));
+    }
+
+    double target(double speed, double bpm) const
+    {
+        if (speed <= 0.0)
+            return 0.0;
+        const double base =
+            set.synced ? std::clamp(bpm / (240.0 * set.divisionWholeNotes), 0.0005, 80.0) : 0.035 * std::pow(320.0, speed / 127.0);
+        return std::clamp(base * set.multiplier, 0.0005, 80.0);
+    }
+
+    void note(double distance) { nearEdge = nearEdge || std::fabs(distance) < 1.0e-5; }
+
+    void draw()
+    {
+        ++step;
+        randomValue = randomDraw(step + 1, index);
+    }
+
+    // One sample; returns the output.
+    double advance(double speed, const qnt::HostTiming& timing, double beat, bool trigger)
+    {
+        const double bpm = timing.bpm;
+        const double goal = target(speed, bpm);
+        if (! rateKnown)
+            rate = goal, rateKnown = true;
+        else if (std::fabs(goal - (rate += (goal - rate) * coefficient(0.040, fs))) <= 1.0e-6)
+            rate = goal;
+        const double r = std::clamp(rate, 0.0, 80.0), inc = r / fs;
+        restartHold = std::max(restartHold - 1, 0);
+        sampleHold = std::max(sampleHold - 1, 0);
+
+        if (set.trigger == qnt::triggerFree && set.synced && timing.ppqValid && timing.playing)
+        {
+            const double b = std::max(timing.beatsPerSample, 1.0e-9), jump = beat - lastBeats;
+            if (locked && (jump < -4.0 * b || jump > std::max(64.0 * b, 1.0 / 32.0)))
+            {
+                const double cycle = 4.0 * set.divisionWholeNotes / set.multiplier;
+                phase = wrap(beat / cycle);
+                gate = 0.0;
+                slewKnown = false;
+                if (set.wave == qnt::waveRnd)
+                {
+                    step = static_cast<std::int64_t>(std::floor(beat / cycle));
+                    randomValue = randomDraw(step + 1, index);
+                }
+            }
+            lastBeats = beat;
+            locked = true;
+        }
+        else
+            locked = false;
+
+        const int restart = static_cast<int>(std::lround(0.18 * fs)), sample = static_cast<int>(std::lround(0.24 * fs));
+        if (trigger && set.trigger != qnt::triggerFree)
+        {
+            triggered = true;
+            if (set.trigger == qnt::triggerHold)
+            {
+                held = wave(wrap(set.phase + phase));
+                if (set.wave == qnt::waveRnd)
+                    output = unitClamp(held + set.offset);
+                sampleHold = sample;
+            }
+            else
+            {
+                phase = 0.0;
+                oneShot = set.trigger != qnt::triggerTrig;
+                restartHold = restart;
+                if (set.wave == qnt::waveRnd)
+                    draw();
+            }
+        }
+
+        const auto run = [&]
+        {
+            const double p = phase + inc;
+            note(p - 1.0);
+            if (set.wave == qnt::waveRnd && p >= 1.0)
+                draw();
+            phase = wrap(p);
+        };
+        double value = held;
+        if (set.trigger == qnt::triggerFree || (set.trigger == qnt::triggerTrig && triggered))
+        {
+            const double shown = wrap(set.phase + phase);
+            note(shown - 0.5);
+            note(std::min(shown, 1.0 - shown));
+            value = wave(wrap(set.phase + phase));
+            run();
+        }
+        else if (set.trigger == qnt::triggerHold)
+            run();
+        else if (set.trigger != qnt::triggerTrig && oneShot)
+        {
+            const double end = set.trigger == qnt::triggerOne ? 1.0 : 0.5;
+            note(phase + inc - end);
+            if (phase + inc >= end)
+            {
+                phase = end;
+                oneShot = false;
+                value = held = oneShotValue(end);
+            }
+            else
+            {
+                value = oneShotValue(phase);
+                phase += inc;
+            }
+        }
+
+        double x = unitClamp(value + set.offset);
+        if (set.interlace > 0.0)
+        {
+            const double gateHz = set.synced ? std::clamp(bpm / (240.0 * set.gateDivisionWholeNotes), 0.0005, 80.0)
+                                             : (31.0 * set.interlace + 1.0) * std::max(r, 0.25);
+            const double g = gate + gateHz / fs;
+            note(g - 1.0);
+            gate = wrap(g);
+            note(gate - 0.5);
+            if (gate >= 0.5)
+                x = 0.0;
+        }
+        if (set.wave == qnt::waveRnd)
+            x = output = output + (x - output) * coefficient(0.0025, fs);
+        const bool declick = set.wave == qnt::waveSaw || set.wave == qnt::waveSqr || set.wave == qnt::waveExp || set.wave == qnt::waveRmp
+                             || set.interlace > 0.0 || set.trigger == qnt::triggerOne || set.trigger == qnt::triggerHalf;
+        if (declick && smoothedKnown)
+        {
+            smoothed += (x - smoothed) * coefficient(0.024, fs);
+            if (std::fabs(x - smoothed) <= 1.0e-6)
+                smoothed = x;
+        }
+        else
+            smoothed = x, smoothedKnown = true;
+        double s = unitClamp(smoothed);
+        if (set.slewSeconds > 0.0 && slewKnown)
+        {
+            slewed += (s - slewed) * coefficient(set.slewSeconds, fs);
+            if (std::fabs(s - slewed) <= 1.0e-6)
+                slewed = s;
+            s = unitClamp(slewed);
+        }
+        else
+            slewed = s, slewKnown = true;
+        return s * set.depth;
+    }
+};
+
+// The distance of two phases around the cycle.
+double cycleDistance(double a, double b)
+{
+    const double d = std::fabs(wrap(a) - wrap(b));
+    return std::min(d, 1.0 - d);
+}
+
+// The points of a host's blocks: every interval from the block's start, the
+// block's last sample, and now and then an event's own sample.
+std::vector<int> pointsOfBlock(int blockSize, int interval, int eventAt)
+{
+    std::vector<int> points;
+    for (int i = 0; i < blockSize; i += interval)
+        points.push_back(i);
+    if (eventAt > 0 && eventAt < blockSize)
+        points.push_back(eventAt);
+    points.push_back(blockSize - 1);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
+}
+} // namespace lfo_runs
+
+// Phases follow the reference to float accumulation (half an ulp of a phase
+// below 1, 2^-25, per sample; the gate 2e-3 more, its rate a product of
+// rounded terms up to 32 times the LFO's), the rate to 1e-5; the output and
+// the smoothings to 0.03: a wrap, edge or gate flip that rounding moves by one
+// sample moves a smoothing by at most twice its one-sample weight
+// (c(2.5 ms) <= 0.0091 at 44.1 kHz). Draws, markers and the one-shot flag
+// exactly, except at a point whose run had one of those within rounding.
+TEST(LfoReferenceRuns, PointsOfGlidingRunsFollowTheRulesOfEverySample)
+{
+    struct Case
+    {
+        const char* name;
+        lfo_runs::ReferenceSettings set;
+        float speedLow, speedHigh;
+        int triggerEvery; // points between triggers (0: none)
+        bool transport = false;
+        double startBeat = 3.0; // far beats: the run steps each sample whole
+    };
+    const auto with = [](int wave, int trigger, double offset, double interlace, double slewSeconds, double phase)
+    {
+        lfo_runs::ReferenceSettings s;
+        s.wave = wave;
+        s.trigger = trigger;
+        s.offset = offset;
+        s.interlace = interlace;
+        s.slewSeconds = slewSeconds;
+        s.phase = phase;
+        s.depth = 0.75;
+        return s;
+    };
+    const Case cases[] {
+        { "sine", with(waveSin, triggerFree, 0.0, 0.0, 0.0, 0.0), 70.0f, 127.0f, 0 },
+        { "triangle with offset and phase", with(waveTri, triggerFree, 0.2, 0.0, 0.0, 0.3), 80.0f, 120.0f, 0 },
+        { "saw", with(waveSaw, triggerFree, 0.0, 0.0, 0.0, 0.0), 90.0f, 127.0f, 0 },
+        { "square through gate and slew", with(waveSqr, triggerFree, -0.1, 0.4, 0.02, 0.0), 60.0f, 110.0f, 0 },
+        { "exponential through a slew", with(waveExp, triggerFree, 0.0, 0.0, 0.05, 0.5), 80.0f, 127.0f, 0 },
+        { "ramp through the gate", with(waveRmp, triggerFree, 0.0, 0.7, 0.0, 0.0), 75.0f, 115.0f, 0 },
+        { "random steps", with(waveRnd, triggerFree, 0.0, 0.0, 0.0, 0.0), 100.0f, 127.0f, 0 },
+        { "random steps through gate and slew", with(waveRnd, triggerFree, 0.1, 0.3, 0.01, 0.0), 100.0f, 127.0f, 0 },
+        { "sine retriggered", with(waveSin, triggerTrig, 0.0, 0.2, 0.004, 0.0), 90.0f, 120.0f, 37 },
+        { "random retriggered", with(waveRnd, triggerTrig, 0.0, 0.0, 0.0, 0.0), 90.0f, 120.0f, 23 },
+        { "exponential held", with(waveExp, triggerHold, 0.0, 0.5, 0.03, 0.2), 90.0f, 127.0f, 41 },
+        { "random held", with(waveRnd, triggerHold, 0.0, 0.0, 0.0, 0.0), 110.0f, 127.0f, 29 },
+        { "one-shot saw", with(waveSaw, triggerOne, 0.0, 0.0, 0.0, 0.0), 100.0f, 127.0f, 61 },
+        { "one-shot sine with phase through the gate", with(waveSin, triggerOne, 0.0, 0.6, 0.01, 0.4), 100.0f, 127.0f, 53 },
+        { "half-shot square", with(waveSqr, triggerHalf, 0.0, 0.0, 0.02, 0.0), 105.0f, 127.0f, 47 },
+        { "half-shot random", with(waveRnd, triggerHalf, 0.0, 0.0, 0.0, 0.0), 105.0f, 127.0f, 31 },
+        { "idle one-shot through the gate", with(waveTri, triggerOne, 0.3, 0.5, 0.02, 0.0), 90.0f, 127.0f, 0 },
+        { "synced sine on a playing transport", with(waveSin, triggerFree, 0.0, 0.0, 0.0, 0.0), 50.0f, 90.0f, 0, true },
+        { "synced random on a playing transport", with(waveRnd, triggerFree, 0.0, 0.0, 0.0, 0.0), 70.0f, 90.0f, 0, true },
+        { "synced saw two million beats in", with(waveSaw, triggerFree, 0.0, 0.3, 0.0, 0.0), 60.0f, 60.0f, 0, true, 2.0e6 },
+    };
+    const int blockSizes[] { 128, 17, 1, 64, 512, 100, 33 };
+
+    for (const double fs : { 44100.0, 48000.0, 96000.0 })
+        // The rate's own interval, and runs of up to 63 samples as the highest
+        // rates leave them.
+        for (const int interval : { controlIntervalFor(fs), 64 })
+            for (const auto& c : cases)
+            {
+                const LfoStepRates rates { fs, static_cast<float>(lfo_runs::coefficient(0.0025, fs)),
+                                           static_cast<float>(lfo_runs::coefficient(0.024, fs)),
+                                           static_cast<float>(lfo_runs::coefficient(0.040, fs)) };
+                LfoRuntimeValues v;
+                v.page = 1.0f;
+                v.wave = static_cast<float>(c.set.wave);
+                v.trigger = static_cast<float>(c.set.trigger);
+                v.offset = static_cast<float>(c.set.offset * 127.0);
+                v.interlace = static_cast<float>(c.set.interlace * 127.0);
+                v.depth = static_cast<float>(c.set.depth * 127.0);
+                v.phase = static_cast<float>(c.set.phase * 127.0);
+                v.sync = c.transport ? 1.0f : 0.0f;
+                // Slew k^2 from its seconds, so the reference has the time itself.
+                v.slew = c.set.slewSeconds > 0.0 ? static_cast<float>(127.0 * std::sqrt((c.set.slewSeconds - 0.0015) / 0.4985)) : 0.0f;
+
+                lfo_runs::ReferenceLfo reference;
+                reference.set = c.set;
+                const float k = v.slew / 127.0f;
+                reference.set.slewSeconds =
+                    c.set.slewSeconds > 0.0 ? 0.0015 + 0.4985 * static_cast<double>(k) * static_cast<double>(k) : 0.0;
+                reference.set.synced = c.transport;
+                reference.fs = fs;
+                reference.index = 2;
+                reference.randomValue = reference.output = lfo_runs::randomDraw(1, 2);
+                LfoOscillatorState state = freshLfoState(2);
+
+                HostTiming timing;
+                timing.bpm = 120.0;
+                timing.ppqValid = timing.playing = c.transport;
+                timing.beatsPerSample = timing.bpm / (60.0 * fs);
+                timing.ppqPosition = c.startBeat;
+                if (c.transport)
+                {
+                    v.speed = c.speedLow;
+                    reference.set.divisionWholeNotes = lfoDivisionWholeNotes(v.speed);
+                    reference.set.gateDivisionWholeNotes = lfoDivisionWholeNotes(v.interlace);
+                }
+
+                int point = 0, checked = 0, samples = 0;
+                for (int block = 0; static_cast<double>(block) * 128.0 < 0.6 * fs; ++block)
+                {
+                    const int size = blockSizes[block % 7];
+                    // The rate moves now and then (free LFOs: up and down between
+                    // two speeds; synced ones keep their division), and the transport
+                    // jumps back once.
+                    if (! c.transport)
+                        v.speed = (block / 9) % 2 == 0 ? c.speedHigh : c.speedLow;
+                    if (c.transport && block == 40)
+                        timing.ppqPosition -= 4.0;
+                    int previous = -1;
+                    for (const int at : lfo_runs::pointsOfBlock(size, interval, block % 5 == 2 ? 5 : -1))
+                    {
+                        const int between = at - previous - 1;
+                        previous = at;
+                        const bool trigger = c.triggerEvery > 0 && point % c.triggerEvery == 3;
+                        reference.nearEdge = false;
+                        double expected = 0.0;
+                        for (int n = at - between; n <= at; ++n)
+                            expected = reference.advance(v.speed, timing, beatPositionAt(timing, n), n == at && trigger);
+                        const float got = stepLfoToPoint(state, 2, v, timing, c.transport, at - between, between, trigger, false,
+                                                         beatPositionAt(timing, at), rates);
+                        ++point;
+                        samples += between + 1;
+                        const double phaseBound = samples * 0x1p-25 + 1.0e-6;
+
+                        const auto where = [&]
+                        {
+                            return ::testing::Message() << c.name << " at " << fs << " Hz, interval " << interval << ", block " << block
+                                                        << " of " << size << " samples, point at " << at << " after " << between;
+                        };
+                        ASSERT_NEAR(got, expected, 0.03) << where();
+                        ASSERT_NEAR(state.smoothedRateHz, reference.rate, 1.0e-5 * reference.rate + 1.0e-6) << where();
+                        ASSERT_LT(lfo_runs::cycleDistance(state.cyclePhase, reference.phase), phaseBound) << where();
+                        ASSERT_LT(lfo_runs::cycleDistance(state.displayPhase, reference.set.phase + reference.phase), phaseBound)
+                            << where();
+                        ASSERT_LT(lfo_runs::cycleDistance(state.interlacePhase, reference.gate), phaseBound + 2.0e-3) << where();
+                        ASSERT_NEAR(state.smoothedOutput, reference.smoothed, 0.03) << where();
+                        ASSERT_NEAR(state.slewState, reference.slewed, 0.03) << where();
+                        ASSERT_NEAR(state.output, reference.output, 0.03) << where();
+                        ASSERT_EQ(state.restartMarkerHold, reference.restartHold) << where();
+                        ASSERT_EQ(state.sampleMarkerHold, reference.sampleHold) << where();
+                        ASSERT_EQ(state.transportLocked, reference.locked) << where();
+                        if (c.transport)
+                            ASSERT_DOUBLE_EQ(state.lastTransportBeats, reference.lastBeats) << where();
+                        if (reference.nearEdge)
+                            continue;
+                        ++checked;
+                        ASSERT_EQ(state.randomStep, reference.step) << where();
+                        ASSERT_FLOAT_EQ(state.randomValue, static_cast<float>(reference.randomValue)) << where();
+                        ASSERT_EQ(state.oneShotRunning, reference.oneShot) << where();
+                        ASSERT_NEAR(state.heldValue, reference.held, 1.0e-3) << where();
+                    }
+                    timing.ppqPosition += static_cast<double>(size) * timing.beatsPerSample;
+                }
+                // Nearly every point compared in full, and the output moved.
+                EXPECT_GT(checked, point * 9 / 10) << c.name << " at " << fs;
             }
 }
