@@ -655,6 +655,7 @@ void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, 
     };
 
     RunInput input;
+    ChorusChunkAudio audio; // every chunk overwrites it all: not cleared per chunk
     int stretchStart = 0;
     for (int i = 0; i < block.numSamples;)
     {
@@ -675,7 +676,6 @@ void AudioEngine::renderMovingControls(SampleFrame& frame, BlockContext& block, 
             t[k] = span > 0 ? static_cast<float>(i + k - segmentStart) / static_cast<float>(span) : 0.0f;
         setSegmentLanes(*from, span > 0 ? *to : *from, t, length, input, offset, block);
 
-        ChorusChunkAudio audio;
         input.chunk(audio, offset, length);
         chorus.output.noteInputPeaks(audio.rawPeak, 0, length);
         chorus.driveMovingChunk(audio, block.outputLeft + i, block.outputRight != nullptr ? block.outputRight + i : nullptr);

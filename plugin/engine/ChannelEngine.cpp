@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 
 namespace jorv::qnt
@@ -304,7 +305,6 @@ std::array<ChannelProcessValues, 2> ChannelValueBuilder::make(const ChannelContr
     const float driftWild = unitSwitch(in.driftWild);
     shared.driftAmount = std::max(unitSwitch(in.drift), driftWild);
     shared.driftWildAmount = driftWild;
-    shared.samplesPerMs = static_cast<float>(sampleRate * 0.001);
     shared.chorusPhase = in.chorusPhase;
     shared.driftPhase = in.driftPhase;
     shared.customBlend = in.customBlend;
@@ -385,13 +385,19 @@ void ChannelEngines::prepare(double rate)
     const float nearestRead = 0.22f * static_cast<float>(rate * 0.001);
     chunkLimit = std::clamp(static_cast<int>(std::ceil(nearestRead - 2.0f - 0.01f)) - 1, 1, maxChunkLength);
 
-    for (size_t i = 0; i < numTapsPerSide; ++i)
-        for (size_t side = 0; side < 2; ++side)
+    for (size_t side = 0; side < 2; ++side)
+    {
+        for (size_t i = 0; i < numTapsPerSide; ++i)
         {
             const float phase = (side == 0 ? leftTapPhases : rightTapPhases)[i];
-            patternPhaseSine[side][i] = sineOfCycles(phase);
-            patternPhaseCosine[side][i] = cosineOfCycles(phase);
+            fastmath::fill(fixed.patternSine[i][side], sineOfCycles(phase));
+            fastmath::fill(fixed.patternCosine[i][side], cosineOfCycles(phase));
         }
+        fastmath::fill(fixed.samplesPerMs[side], static_cast<float>(rate * 0.001));
+        fastmath::fill(fixed.wobbleOffset[side], sideConstants[side].wobble);
+        fastmath::fill(fixed.sideDrift[side], sideConstants[side].drift);
+        fastmath::fill(fixed.sideJitter[side], sideConstants[side].jitter);
+    }
 
     const int ramp = TapGlide::rampLengthFor(rate);
     for (auto* glides : { &customTapGlides, &patternTapGlides })
@@ -466,13 +472,24 @@ void ChannelEngines::setPoint(PointValues& point, int channel, const ChannelProc
     t.delayMs[c] = values.delayMs;
     t.depthMs[c] = values.depthMs;
 
+    // The engines share their cutoffs: one takes the other's coefficient
+    // where it has the same cutoff, rather than an exponential of its own
+    // (callgrind, "automated": -0.7 % instructions in processBlock).
+    const auto setCutoff = [c](std::array<OnePoleSection, 2>& sections, float hz) {
+        auto& section = sections[c];
+        const auto& other = sections[1 - c];
+        if (hz != section.cutoffHz && hz == other.cutoffHz)
+            std::tie(section.cutoffHz, section.coefficient) = std::tie(other.cutoffHz, other.coefficient);
+        else
+            section.setCutoffIfChanged(hz);
+    };
     // Feedback: own engine's previous output plus the opposite engine's, with
     // opposite signs on the two sides, then low-pass and a two-section high-pass.
     // Delay write: input with a little of the opposite side, plus the feedback.
     if (std::isfinite(values.feedbackLowpassHz))
-        feedbackLowpass[c].setCutoffIfChanged(std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
+        setCutoff(feedbackLowpass, std::clamp(values.feedbackLowpassHz, 2.0f, 0.45f * sr));
     if (std::isfinite(values.feedbackHighpassHz))
-        feedbackHighpass[c].setCutoffIfChanged(std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
+        setCutoff(feedbackHighpass, std::clamp(values.feedbackHighpassHz, 12.0f, 0.35f * sr));
     auto& w = point.write;
     w.crossFeed[ch] = constants.sign * (0.82f + 0.16f * values.crossWild) * values.crossAmount;
     w.feedbackGain[ch] = values.feedbackGain;
@@ -490,19 +507,11 @@ void ChannelEngines::setPoint(PointValues& point, int channel, const ChannelProc
     sw.driftOn = values.driftAmount > 0.0001f;
     t.driftWeight[c] = sw.driftOn ? values.driftAmount * (1.0f + 1.35f * values.driftWildAmount) : 0.0f;
 
-    // The entries of the side, the blend and the rate alone.
+    // The entries of the side and the blend alone.
     const auto& polarities = side == 0 ? leftTapPolarity : rightTapPolarity;
-    t.samplesPerMs[c] = values.samplesPerMs;
-    t.wobbleOffset[c] = constants.wobble;
-    t.sideDrift[c] = constants.drift;
-    t.sideJitter[c] = constants.jitter;
     t.denseDivisor[c] = 1.0f + 0.25f * dense;
     for (size_t i = 0; i < numTapsPerSide; ++i)
-    {
         t.patternGain[i][c] = tapGains[i] * polarities[i] * weight[i];
-        t.patternSine[i][c] = patternPhaseSine[static_cast<size_t>(side)][i];
-        t.patternCosine[i][c] = patternPhaseCosine[static_cast<size_t>(side)][i];
-    }
 
     const float u = std::clamp(values.customBlend, 0.0f, 1.0f);
     t.customBlend[c] = u;
@@ -682,17 +691,15 @@ void ChannelEngines::beginSegment(const PointValues& a, const PointValues& b) no
     }
     segment.movingCount = count;
 
-    static_assert(sizeof(WriteLane) == sizeof(segment.writeFrom), "a write lane is seven four-lane values");
-    std::array<Float4, 7> writeA, writeB;
-    std::memcpy(writeA.data(), &a.write, sizeof writeA);
-    std::memcpy(writeB.data(), &b.write, sizeof writeB);
-    for (size_t m = 0; m < writeA.size(); ++m)
+    for (size_t m = 0; m < writeFields.size(); ++m)
     {
-        segment.writeFrom[m] = writeA[m];
-        segment.writeStep[m] = writeB[m] - writeA[m];
+        segment.writeFrom[m] = a.write.*writeFields[m];
+        segment.writeStep[m] = b.write.*writeFields[m] - a.write.*writeFields[m];
     }
     for (size_t c = 0; c < 2; ++c)
         segment.runs[c] = segmentSwitches(a.runs[c], b.runs[c]);
+    setRuns(segment.runs);
+    segment.pointRuns = false;
 }
 
 void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int length) noexcept
@@ -705,6 +712,7 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int 
         for (size_t m = 0; m < segment.movingCount; ++m)
             fastmath::fill(entries[segment.moving[m]], segment.from[segment.moving[m]]);
         setRuns(a.runs);
+        segment.pointRuns = true;
     }
     else
     {
@@ -715,14 +723,15 @@ void ChannelEngines::setSegmentLanes(const PointValues& a, const Float8& t, int 
             const Float4 start = fastmath::broadcast(segment.from[i]), by = fastmath::broadcast(segment.step[i]);
             fastmath::setHalves(entries[i], start + by * low, start + by * high);
         }
-        setRuns(segment.runs);
+        if (segment.pointRuns)
+            setRuns(segment.runs);
+        segment.pointRuns = false;
     }
     for (size_t k = 0; k < n; ++k)
     {
-        std::array<Float4, 7> lane;
-        for (size_t m = 0; m < lane.size(); ++m)
-            lane[m] = segment.writeFrom[m] + segment.writeStep[m] * t[static_cast<int>(k)];
-        std::memcpy(&writeLanes[k], lane.data(), sizeof(lane));
+        const float f = t[static_cast<int>(k)];
+        for (size_t m = 0; m < writeFields.size(); ++m)
+            writeLanes[k].*writeFields[m] = segment.writeFrom[m] + segment.writeStep[m] * f;
     }
 }
 
@@ -916,6 +925,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     constexpr bool pairVoices = lanes >= 2 * width;
     constexpr bool quadVoices = lanes >= 4 * width;
     const auto& t = tables;
+    const auto& f = fixed;
     const unsigned channels = vc.channels & 3u;
     const int length = vc.length;
     const auto plays = [channels](size_t c) __attribute__((always_inline)) { return (channels & (1u << c)) != 0; };
@@ -951,7 +961,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     if constexpr (pairVoices)
         if (channels == 3u)
         {
-            const auto both = sampleTerms(fastmath::join(phaseOf(0), phaseOf(1)), entriesOfBoth<S>(t.wobbleOffset), entriesOfBoth<S>(t.wobbleAmount));
+            const auto both = sampleTerms(fastmath::join(phaseOf(0), phaseOf(1)), entriesOfBoth<S>(f.wobbleOffset), entriesOfBoth<S>(t.wobbleAmount));
             for (size_t j = 0; j < terms.size(); ++j)
                 terms[j] = { fastmath::half(both[j], 0), fastmath::half(both[j], 1) };
             termsDone = true;
@@ -960,7 +970,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         for (size_t c = 0; c < 2; ++c)
             if (plays(c))
             {
-                const auto one = sampleTerms(phaseOf(c), entry<S>(t.wobbleOffset[c]), entry<S>(t.wobbleAmount[c]));
+                const auto one = sampleTerms(phaseOf(c), entry<S>(f.wobbleOffset[c]), entry<S>(t.wobbleAmount[c]));
                 for (size_t j = 0; j < terms.size(); ++j)
                     terms[j][c] = one[j];
             }
@@ -981,7 +991,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         scale = Lanes {} + 1.0f;
         if (set.any(driftOn))
         {
-            const Lanes argument = mulAdd<fused>(set.of(driftArguments.rate), set.same(dp), set.of(driftArguments.offset)) + set.ofEngine(t.sideDrift);
+            const Lanes argument = mulAdd<fused>(set.of(driftArguments.rate), set.same(dp), set.of(driftArguments.offset)) + set.ofEngine(f.sideDrift);
             const Lanes drift = set.ofEngine(t.driftWeight) * fastmath::sinCyclesBounded<fused>(argument);
             modulation = mulAdd<fused>(Lanes {} + 0.42f, drift, modulation);
             scale = mulAdd<fused>(Lanes {} + 0.018f, drift, scale);
@@ -1007,7 +1017,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             lines[n] = &delayLines[static_cast<size_t>(set.channel(n))];
             positions[n] = writePositions[static_cast<size_t>(set.channel(n))];
         });
-        return DelayLine::readSets<S, fused>(lines, glided, set.ofEngine(t.samplesPerMs), fastmath::fromParts(positions)) * gain;
+        return DelayLine::readSets<S, fused>(lines, glided, set.ofEngine(f.samplesPerMs), fastmath::fromParts(positions)) * gain;
     };
 
     // body(set) for the voices of both engines' lists: where the build's
@@ -1085,7 +1095,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         Lanes pos = set.of(t.customPosition);
         if (set.any(jitterOn))
         {
-            const Lanes argument = mulAdd<fused>(set.of(jitterArguments.rate), set.same(dp), set.of(jitterArguments.offset)) + set.ofEngine(t.sideJitter);
+            const Lanes argument = mulAdd<fused>(set.of(jitterArguments.rate), set.same(dp), set.of(jitterArguments.offset)) + set.ofEngine(f.sideJitter);
             pos = mulAdd<fused>(set.ofEngine(t.jitterAmount), fastmath::sinCyclesBounded<fused>(argument), pos);
         }
         pos = fastmath::select(fastmath::abs(pos) <= 3.4e38f, fastmath::clamp(pos, 0.05f, 2.35f), Lanes {} + 1.0f);
@@ -1098,7 +1108,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         using Lanes = typename std::decay_t<decltype(set)>::Lanes;
         Lanes modulation, scale;
         voiceTerms(set, modulation, scale);
-        const Lanes shape = mulAdd<fused>(set.of(t.patternSine), set.same(phaseCosine), set.of(t.patternCosine) * set.same(phaseSine));
+        const Lanes shape = mulAdd<fused>(set.of(f.patternSine), set.same(phaseCosine), set.of(f.patternCosine) * set.same(phaseSine));
         // (Without drift the scale is exactly 1: the base is ratio x delay bit for bit.)
         const Lanes base = scale * set.of(ratioLanes) * set.ofEngine(t.delayMs);
         const Lanes target = mulAdd<fused>(shape + modulation, set.ofEngine(t.depthMs), base);

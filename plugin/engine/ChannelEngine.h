@@ -32,7 +32,6 @@ struct ChannelProcessValues
     float driftWildAmount = 0.0f;    // 0..1
     float chorusPhase = 0.0f;        // cycles
     float driftPhase = 0.0f;         // cycles
-    float samplesPerMs = 44.1f;
     float customBlend = 0.0f;        // 0 built-in pattern .. 1 custom tap map
     float tapMotionIncrement = 0.0f; // the chorus phase's step per sample (cycles), from "speed"
 };
@@ -74,8 +73,10 @@ public:
     // or below (or non-finite), else free or a tempo division.
     float tapMotionIncrement(float speed, bool syncOn, double bpm) const noexcept;
 
-private:
+    // A rate's step per sample (cycles).
     float incrementOfRate(float hz) const noexcept { return static_cast<float>(static_cast<double>(hz) / sampleRate); }
+
+private:
 
     double sampleRate = 44100.0;
 };
@@ -378,7 +379,7 @@ struct ChannelEngines
 
     // Sets one engine's share of a point from these values and this tap map
     // (channel picks the engine's share, any value > 0 the right engine's;
-    // rightSide the side's constants, tables and custom taps); the feedback
+    // rightSide the side's signs, polarities and custom taps); the feedback
     // filters take their cutoffs here. The phases in values are ignored: each
     // sample brings its own.
     void setPoint(PointValues& point, int channel, const ChannelProcessValues& values, const CustomTapSnapshot& taps, bool rightSide) noexcept;
@@ -475,6 +476,10 @@ private:
         fastmath::Float4 inputGain {};
         fastmath::Float4 lowpass {}, highpass {}; // the feedback filters' coefficients
     };
+    static constexpr std::array<fastmath::Float4 WriteLane::*, 7> writeFields { &WriteLane::crossFeed, &WriteLane::feedbackGain,
+                                                                                 &WriteLane::kappa, &WriteLane::inputDrive,
+                                                                                 &WriteLane::inputGain, &WriteLane::lowpass,
+                                                                                 &WriteLane::highpass };
 
     // Values of both engines laid out for the voices: per voice, the two
     // engines' entries side by side, so that a voice of both engines reads as
@@ -488,26 +493,35 @@ private:
     template <typename T>
     struct VoiceTablesOf
     {
-        // The built-in pattern: gain x polarity x weight, and sin and cos of the
-        // voice's phase. A voice's shape is its phase's sine turned by the engine's
-        // phase (sin(a + b) expanded): every voice of a sample shares one sine and
-        // one cosine. Its delay part, ratio x the engine's delay, is taken in the
-        // voices: no entries to set, scan and fill per voice (callgrind: -3.1 %
-        // instructions in processBlock on "automated", +0.3 % on "default").
-        PerVoice<T> patternGain {}, patternSine {}, patternCosine {};
+        // The built-in pattern: gain x polarity x weight (its phases are fixed,
+        // see FixedTables). Its delay part, ratio x the engine's delay, is taken
+        // in the voices: no entries to set, scan and fill per voice (callgrind:
+        // -3.1 % instructions in processBlock on "automated", +0.3 % on "default").
+        PerVoice<T> patternGain {};
 
         // The custom tap map.
         PerVoice<T> customPosition {}, customGain {}, customSine {}, customCosine {}, customPhase {};
 
         // Per engine.
-        std::array<T, 2> delayMs {}, depthMs {}, samplesPerMs {};
-        std::array<T, 2> wobbleAmount {}, wobbleOffset {};
-        std::array<T, 2> driftWeight {}, sideDrift {};     // weight 0 where drift is off
-        std::array<T, 2> jitterAmount {}, sideJitter {};   // amount 0 where jitter is off
+        std::array<T, 2> delayMs {}, depthMs {}, wobbleAmount {};
+        std::array<T, 2> driftWeight {};  // 0 where drift is off
+        std::array<T, 2> jitterAmount {}; // 0 where jitter is off
         std::array<T, 2> customBlend {}, denseDivisor {}, feedbackBoost {}, feedbackLift {}, tameScale {};
     };
     using VoiceTables = VoiceTablesOf<fastmath::Float8>;
     using PointTables = VoiceTablesOf<float>;
+
+    // What the voices read that depends only on the engine's side and the
+    // rate, set by prepare: no point sets these, no segment scans or fills
+    // them (callgrind, "automated": -2.3 % instructions in processBlock).
+    // Engine c plays side c. A built-in voice's shape is its phase's
+    // sine turned by the engine's phase (sin(a + b) expanded): every voice of
+    // a sample shares one sine and one cosine.
+    struct FixedTables
+    {
+        PerVoice<fastmath::Float8> patternSine {}, patternCosine {};
+        PerEngine samplesPerMs {}, wobbleOffset {}, sideDrift {}, sideJitter {};
+    };
 
     // Whether both engines play the same voices, in the same order (as set by beginRun).
     bool patternListsMatch = true, customListsMatch = true;
@@ -585,6 +599,7 @@ private:
 
     std::array<Run, 2> runs {};
     alignas(64) VoiceTables tables {};
+    alignas(64) FixedTables fixed {};
     std::array<WriteLane, maxChunkLength> writeLanes {};
 
     // The runs' switches, and whether both engines play the same voices.
@@ -604,7 +619,9 @@ private:
     // The segment begun last (beginSegment): where each table entry starts
     // and its step over the segment, the entries that move (only those are
     // filled per chunk: with one or two controls moving, most entries stand
-    // still), the feedback path's start and step, and the segment's switches.
+    // still), the feedback path's start and step (writeFields' order), and
+    // the segment's switches (set, unless pointRuns: a chunk of the first
+    // point alone set that point's).
     // (callgrind, "automated": some 13 % fewer instructions in processBlock
     // than filling every entry from both points' values in each chunk.)
     struct Segment
@@ -614,6 +631,7 @@ private:
         size_t movingCount = 0;
         std::array<fastmath::Float4, 7> writeFrom {}, writeStep {};
         std::array<Run, 2> runs {};
+        bool pointRuns = false;
     };
     Segment segment {};
 
@@ -622,8 +640,6 @@ private:
     // segment is filled only where it holds another value.
     PointTables held {};
 
-    // sin and cos of each built-in voice's phase, per side.
-    std::array<std::array<float, numTapsPerSide>, 2> patternPhaseSine {}, patternPhaseCosine {};
     // sin and cos of each engine's custom tap phases, as set last: a phase
     // that stands still is not turned again at every point (callgrind:
     // "custom-automated" -4.97 %, "motion" -4.8 % instructions, taking

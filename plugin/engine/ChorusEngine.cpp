@@ -254,7 +254,7 @@ void ChorusEngine::beginRun(const PointValues& point) noexcept
     run.duckOn = point.duckOn;
     fastmath::fill(run.inputGains, point.inputGain);
     fastmath::fill(run.duckScales, point.duckScale);
-    run.phaseIncrement.fill(point.phaseIncrement);
+    run.phaseIncrement.fill(fastmath::Float4 { point.phaseIncrement[0], point.phaseIncrement[1], driftIncrement, 0.0f });
     run.placement.fill(point.placement);
     output.setControls(point.output);
 }
@@ -322,28 +322,54 @@ void ChorusEngine::setGlideSamples(int samples) noexcept
 void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noexcept
 {
     engines.beginSegment(a.engines, b.engines);
+    // The switches and the values the flush rules read: the first point's.
+    run.inputGain = a.inputGain;
+    run.mix = a.mix;
+    run.feedbackFraction = a.feedbackFraction;
+    run.feedbackOff = a.feedbackOff;
+    run.duckOn = a.duckOn;
     // The chorus phases add up their steps, so a step moved linearly would
     // run a phase ahead of the per-sample order for as long as "speed"
     // glides (the rate is a curve of it): the step follows the parabola
     // through the ends and the middle of the segment instead, the line
-    // between the ends plus 4 f (1 - f) times the middle's distance from it.
-    for (size_t side = 0; side < 2; ++side)
-        segmentBend[side] = a.speed[side] != b.speed[side]
-                              ? 4.0f * (tapMotionIncrementOf(a.speed[side] + (b.speed[side] - a.speed[side]) * 0.5f)
-                                        - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]))
-                              : 0.0f;
+    // between the ends plus 4 f (1 - f) times the middle's distance from it
+    // (synced, a moving step takes its division at every sample instead).
+    // Both sides' middles as two lanes of one curve, each lane as
+    // tapMotionIncrementOf gives it.
+    const auto middles = [](const std::array<float, 2>& x, const std::array<float, 2>& y) {
+        return fastmath::Float4 { x[0] + (y[0] - x[0]) * 0.5f, x[1] + (y[1] - x[1]) * 0.5f, 0.0f, 0.0f };
+    };
+    segmentBend = {};
+    if (! block.syncOn && a.speed != b.speed)
+    {
+        const fastmath::Float4 speed = middles(a.speed, b.speed);
+        const fastmath::Float4 curves = mapping::tapMotionCurves(mapping::fractions(speed));
+        for (size_t side = 0; side < 2; ++side)
+        {
+            const float s = speed[static_cast<int>(side)];
+            const float middle = std::isfinite(s) && s > 0.0f ? valueBuilder.incrementOfRate(mapping::freeTapMotionRateOfCurve(curves[static_cast<int>(side)])) : 0.0f;
+            if (a.speed[side] != b.speed[side])
+                segmentBend[side] = 4.0f * (middle - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]));
+        }
+    }
     // The lane placement's four weights as four lanes.
     static_assert(sizeof(WetPlacement) == sizeof(fastmath::Float4), "a placement is four weights");
     std::memcpy(&segmentPlacementFrom, &a.placement, sizeof segmentPlacementFrom);
     std::memcpy(&segmentPlacementTo, &b.placement, sizeof segmentPlacementTo);
     output.beginSegment(a.output, b.output);
-    // So does the delay time (a curve of "delay", read by every voice). A
-    // synced delay takes its tempo division at every sample instead.
+    // So does the delay time (a curve of "delay", read by every voice), both
+    // sides' middles as two lanes of one curve, each lane as mapping::delayTimeMs
+    // gives it. A synced delay takes its tempo division at every sample instead.
+    // (The middles of "speed" and "delay" two lanes at a time: callgrind,
+    // "automated": -0.4 % instructions in processBlock.)
+    segmentDelayBend = {};
+    if (block.syncOn || a.delay == b.delay)
+        return;
+    const fastmath::Float4 curves = fastmath::powOfPositive(mapping::fractions(middles(a.delay, b.delay)), fastmath::broadcast(mapping::delayCurveExponent));
     for (size_t side = 0; side < 2; ++side)
-        segmentDelayBend[side] = ! block.syncOn && a.delay[side] != b.delay[side]
-                                   ? 4.0f * (mapping::delayTimeMs(a.delay[side] + (b.delay[side] - a.delay[side]) * 0.5f)
-                                             - 0.5f * (a.engines.tables.delayMs[side] + b.engines.tables.delayMs[side]))
-                                   : 0.0f;
+        if (a.delay[side] != b.delay[side])
+            segmentDelayBend[side] = 4.0f * (mapping::delayTimeMsOfCurve(curves[static_cast<int>(side)])
+                                             - 0.5f * (a.engines.tables.delayMs[side] + b.engines.tables.delayMs[side]));
 }
 
 void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, const fastmath::Float8& t, int length) noexcept
@@ -353,11 +379,6 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
     const int n = std::clamp(length, 1, ChannelEngines::maxChunkLength);
     engines.setSegmentLanes(a.engines, t, n);
 
-    run.inputGain = a.inputGain;
-    run.mix = a.mix;
-    run.feedbackFraction = a.feedbackFraction;
-    run.feedbackOff = a.feedbackOff;
-    run.duckOn = a.duckOn;
     // Each value x + (y - x) f, f = t[k] for sample k: lane by lane where a
     // table holds a value per lane, field by field (four at a time) where
     // each sample holds a record of them (the lane placement). (callgrind, "automated": -7 %
@@ -378,18 +399,19 @@ void ChorusEngine::setSegmentLanes(const PointValues& a, const PointValues& b, c
     run.inputGains = lanes(a.inputGain, b.inputGain);
     run.duckScales = lanes(a.duckScale, b.duckScale);
 
+    // The three phases' steps of each sample (the drift's stands still), as the phases take them.
+    const Float4 stepFrom { a.phaseIncrement[0], a.phaseIncrement[1], driftIncrement, 0.0f };
+    const Float4 stepTo { b.phaseIncrement[0], b.phaseIncrement[1], driftIncrement, 0.0f };
+    const Float4 stepBend { segmentBend[0], segmentBend[1], 0.0f, 0.0f };
+    for (int k = 0; k < n; ++k)
+        run.phaseIncrement[static_cast<size_t>(k)] = stepFrom + (stepTo - stepFrom) * t[k] + stepBend * t[k] * (1.0f - t[k]);
+
     const bool synced = block.syncOn;
     for (size_t side = 0; side < 2; ++side)
     {
         if (synced && a.speed[side] != b.speed[side])
             for (int k = 0; k < n; ++k)
                 run.phaseIncrement[static_cast<size_t>(k)][side] = tapMotionIncrementOf(lerp(a.speed[side], b.speed[side], t[k]));
-        else
-        {
-            const Float8 increments = bentLanes(a.phaseIncrement[side], b.phaseIncrement[side], segmentBend[side]);
-            for (int k = 0; k < n; ++k)
-                run.phaseIncrement[static_cast<size_t>(k)][side] = increments[k];
-        }
 
         if (synced && a.delay[side] != b.delay[side])
         {
@@ -533,10 +555,7 @@ void ChorusEngine::driveRunChunk(const ChorusChunkAudio& audio) noexcept
     phases[0] = Float4 { chorusPhases[0], chorusPhases[1], driftPhase, 0.0f };
     const size_t stepped = longChunk ? phases.size() : 5;
     for (size_t k = 1; k < stepped; ++k)
-    {
-        const auto& increment = run.phaseIncrement[k - 1];
-        phases[k] = advancePhases(phases[k - 1], Float4 { increment[0], increment[1], driftIncrement, 0.0f });
-    }
+        phases[k] = advancePhases(phases[k - 1], run.phaseIncrement[k - 1]);
     const auto perPhase = fastmath::transpose(phases[0], phases[1], phases[2], phases[3]);
     std::array<Float4, 4> laterPhase {};
     if (longChunk)

@@ -324,7 +324,7 @@ private:
 
         fastmath::Float8 inputGains {};
         fastmath::Float8 duckScales {}; // onset power x tau (feedbackDuckScale)
-        std::array<std::array<float, 2>, ChannelEngines::maxChunkLength> phaseIncrement {};
+        std::array<fastmath::Float4, ChannelEngines::maxChunkLength> phaseIncrement {}; // left, right, drift, 0
         std::array<WetPlacement, ChannelEngines::maxChunkLength> placement {};
     };
     Run run {};

@@ -43,7 +43,6 @@ struct EngineFixture : ::testing::Test
         v.speedAmount = 0.0f;
         v.feedbackLowpassHz = 20000.0f;
         v.feedbackHighpassHz = 18.0f;
-        v.samplesPerMs = static_cast<float>(testSampleRate / 1000.0);
         return v;
     }
 
@@ -108,7 +107,6 @@ TEST(ChannelValues, DelayDepthAndFilterEdges)
             EXPECT_NEAR(v.depthMs, c.depthMs, 1e-3) << c.depth << " side " << side;
             EXPECT_NEAR(v.feedbackLowpassHz, c.lowpassHz, 0.05) << c.lowpass;
             EXPECT_NEAR(v.feedbackHighpassHz, c.highpassHz, 1e-3) << c.highpass;
-            EXPECT_NEAR(v.samplesPerMs, 48.0f, 1e-6);
         }
 }
 
@@ -1343,7 +1341,6 @@ TEST(ChannelEngineBuilds, LanesBetweenPointsMatchSingleSamplesOfStraightValues)
         SCOPED_TRACE(c.what);
         const auto valuesAt = [&](int n, int side) {
             ChannelProcessValues v;
-            v.samplesPerMs = static_cast<float>(testSampleRate / 1000.0);
             v.delayMs = 8.0f + 1.5f * static_cast<float>(side);
             v.depthMs = 1.0f;
             v.feedbackAmount = 0.3f;
