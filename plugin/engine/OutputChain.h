@@ -190,10 +190,11 @@ public:
     // segment, so that the two run through the stages as a pipeline (see
     // processChunksBody); beginSegment and publish finish a chunk still
     // waiting. The caller serves the returned action at once. (In time,
-    // jorvqnt_bench in-process on one pinned core, best of eight runs taken
-    // in turn with one chunk at a time: "automated" +6.5 %, "sides-automated"
-    // +7.0 %, "modulated" +1.6 %; callgrind instructions +1.0 %, the copies
-    // of the waiting chunk.)
+    // jorvqnt_bench in-process on one pinned core, best of twelve runs taken
+    // in turn with one chunk at a time, 20 s each: "automated" +7.1 %,
+    // "sides-automated" +6.1 %, "modulated-automated" +6.6 %, "motion"
+    // +5.5 %, the resting configurations within 2 %; callgrind instructions
+    // +1.0 %, the copies of the waiting chunk.)
     IdleAction processSegmentChunkInto(OutputChunk& chunk, const fastmath::Float8& t, float* left, float* right) noexcept;
 
     // Whether processChunk runs its AVX2 build (see FastMath.h): set by
