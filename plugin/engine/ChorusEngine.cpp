@@ -452,11 +452,7 @@ void ChorusEngine::driveMovingChunk(const ChorusChunkAudio& audio, float* left, 
         chunk.wetL[k] = placed[0];
         chunk.wetR[k] = placed[1];
     }
-    output.processSegmentChunk(chunk, segmentLanes);
-    serveIdleAction(chunk.idle);
-    fastmath::storeLanesOf(left, chunk.outL, chunk.length);
-    if (right != nullptr)
-        fastmath::storeLanesOf(right, chunk.outR, chunk.length);
+    serveIdleAction(output.processSegmentChunkInto(chunk, segmentLanes, left, right));
 }
 
 int ChorusEngine::chunkLengthFor(int remaining, int quietAhead, float feedbackFraction) const noexcept

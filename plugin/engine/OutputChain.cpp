@@ -193,6 +193,7 @@ void OutputChain::reset() noexcept
 void OutputChain::beginBlock(bool hasRightOutput) noexcept
 {
     hasRight = hasRightOutput;
+    chunkWaiting = false; // publish finished it; the buffer it was for is gone
     inputPeak = outputPeak = Float4 {};
     inputEnergy = bandEnergy = wetEnergy = outputEnergy = Double2 {};
     controlsStale = true;
@@ -284,6 +285,7 @@ float OutputChain::feedbackTrimTerm(const OutputControls& c) noexcept
 
 void OutputChain::setControls(const OutputControls& c) noexcept
 {
+    finishWaitingChunk(); // under the terms it was given
     if (! controlsStale && sameControls(c, controls))
         return;
     controls = c;
@@ -387,6 +389,7 @@ inline void OutputChain::followMakeup(float targetGain, float maxBoost, float he
 OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 {
     using namespace fastmath;
+    finishWaitingChunk();
     if (controlsStale)
         setControls(controls); // a block began without new controls: same values, fresh terms
     const auto& t = terms;
@@ -523,6 +526,7 @@ bool OutputChain::sameSwitches(const ControlTerms& a, float gritA, const Control
 
 void OutputChain::beginSegment(const OutputControls& a, const OutputControls& b) noexcept
 {
+    finishWaitingChunk(); // under its own segment's terms
     // A segment usually starts on the last one's second point, whose terms
     // are known already.
     if (segmentToValid && sameControls(a, segmentTo))
@@ -558,6 +562,7 @@ void OutputChain::beginSegment(const OutputControls& a, const OutputControls& b)
 
 void OutputChain::processSegmentChunk(OutputChunk& chunk, const Float8& t) noexcept
 {
+    finishWaitingChunk();
     const int length = std::clamp(chunk.length, 1, OutputChunk::maxLength);
     if (! segmentSwitchesAgree)
     {
@@ -581,20 +586,78 @@ void OutputChain::processSegmentChunk(OutputChunk& chunk, const Float8& t) noexc
         return;
     }
 
-    // Each number from + step t, four lanes at a time.
     LaneTerms lanes;
-    auto* lane = reinterpret_cast<float*>(&lanes);
+    fillLaneTerms(lanes, t, 0);
+    if (wideVectors)
+        processMovingChunksWide(&chunk, 1, lanes);
+    else
+        processChunksBaseline(&chunk, 1, &lanes);
+}
+
+void OutputChain::fillLaneTerms(LaneTerms& lanes, const Float8& t, int first) const noexcept
+{
+    // Each number from + step t, four lanes at a time.
+    auto* lane = reinterpret_cast<float*>(&lanes) + first;
     const Float4 low = fastmath::halfOf(t, 0), high = fastmath::halfOf(t, 1);
     for (size_t i = 0; i < laneFields; ++i, lane += LaneTerms::size)
     {
-        const Float4 first = segmentLaneFrom[i] + segmentLaneStep[i] * low, second = segmentLaneFrom[i] + segmentLaneStep[i] * high;
-        std::memcpy(lane, &first, sizeof first);
-        std::memcpy(lane + 4, &second, sizeof second);
+        const Float4 firstHalf = segmentLaneFrom[i] + segmentLaneStep[i] * low, secondHalf = segmentLaneFrom[i] + segmentLaneStep[i] * high;
+        std::memcpy(lane, &firstHalf, sizeof firstHalf);
+        std::memcpy(lane + 4, &secondHalf, sizeof secondHalf);
     }
-    if (wideVectors)
-        processMovingChunkWide(chunk, lanes);
-    else
-        processChunksBaseline(&chunk, 1, &lanes);
+}
+
+namespace
+{
+void writeResults(const OutputChunk& c, float* left, float* right) noexcept
+{
+    fastmath::storeLanesOf(left, c.outL, c.length);
+    if (right != nullptr)
+        fastmath::storeLanesOf(right, c.outR, c.length);
+}
+} // namespace
+
+IdleAction OutputChain::processSegmentChunkInto(OutputChunk& chunk, const Float8& t, float* left, float* right) noexcept
+{
+    const bool lanesMove = wideVectors && segmentSwitchesAgree;
+    if (chunkWaiting)
+    {
+        // Both chunks of one segment: the waiting one's lanes first.
+        chunkWaiting = false;
+        waiting[1] = chunk;
+        fillLaneTerms(waitingLanes, t, OutputChunk::maxLength);
+        processMovingChunksWide(waiting.data(), 2, waitingLanes);
+        writeResults(waiting[0], waitingLeft, waitingRight);
+        writeResults(waiting[1], left, right);
+        return waiting[1].idle;
+    }
+    // Neither this chunk nor the next (each at most maxLength samples) can
+    // bring both quiet counts to their holds, so no idle action is asked
+    // for, and the caller's chunk lengths come out as they would with this
+    // chunk done.
+    constexpr int twoChunks = 2 * OutputChunk::maxLength;
+    if (lanesMove && ! terms.feedbackOff && ! wetPathFlushed && inputActive
+        && (inputQuietCount + twoChunks < quietHoldInput || tailQuietCount + twoChunks < quietHoldTail))
+    {
+        waiting[0] = chunk;
+        fillLaneTerms(waitingLanes, t, 0);
+        waitingLeft = left;
+        waitingRight = right;
+        chunkWaiting = true;
+        return IdleAction::none;
+    }
+    processSegmentChunk(chunk, t);
+    writeResults(chunk, left, right);
+    return chunk.idle;
+}
+
+void OutputChain::finishWaitingChunk() noexcept
+{
+    if (! chunkWaiting)
+        return;
+    chunkWaiting = false;
+    processMovingChunksWide(waiting.data(), 1, waitingLanes);
+    writeResults(waiting[0], waitingLeft, waitingRight);
 }
 
 // The chunks run as stages over their samples, lane k of a chunk holding its
@@ -615,6 +678,7 @@ void OutputChain::processSegmentChunk(OutputChunk& chunk, const Float8& t) noexc
 // own in which every chunk length is a constant.
 void OutputChain::processChunksBaseline(OutputChunk* chunks, int count, const LaneTerms* lanes) noexcept
 {
+    finishWaitingChunk();
     // Without eight-lane registers every chunk goes as two chunks of up to
     // four samples. (Eight-lane values only in memory here, see
     // fastmath::halfOf.) Terms lane by lane come with a single chunk: its
@@ -658,12 +722,13 @@ void OutputChain::processChunksBaseline(OutputChunk* chunks, int count, const La
 
 void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
+    finishWaitingChunk();
     processChunksOfAnyLength<false>(chunks, std::clamp(count, 0, maxChunks), nullptr);
 }
 
-void OutputChain::processMovingChunkWide(OutputChunk& chunk, const LaneTerms& lanes) noexcept
+void OutputChain::processMovingChunksWide(OutputChunk* chunks, int count, const LaneTerms& lanes) noexcept
 {
-    processChunksOfAnyLength<true>(&chunk, 1, &lanes);
+    processChunksOfAnyLength<true>(chunks, count, &lanes);
 }
 
 // From here to the end of the file (see JORV_BEGIN_WIDE_VECTOR_HELPERS): GCC
@@ -928,6 +993,7 @@ template <bool perLane, typename Chunk, typename V>
 
 void OutputChain::markWetPathFlushed() noexcept
 {
+    finishWaitingChunk(); // before the flush, as it came
     grit.reset();
     inputActive = false;
     inputQuietCount = quietHoldInput;
@@ -937,6 +1003,7 @@ void OutputChain::markWetPathFlushed() noexcept
 
 void OutputChain::publish(int numSamples, bool stereoInput) noexcept
 {
+    finishWaitingChunk();
     const auto meterOf = [](Float4 peak) {
         return LevelMeterSnapshot { std::clamp(peak[0], 0.0f, 1.0f), std::clamp(peak[1], 0.0f, 1.0f), peak[0] >= clipLevel, peak[1] >= clipLevel };
     };

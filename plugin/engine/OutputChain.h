@@ -183,6 +183,20 @@ public:
     // per-sample order turns it.
     void processSegmentChunk(OutputChunk& chunk, const fastmath::Float8& t) noexcept;
 
+    // processSegmentChunk with the results written to left and right (right
+    // may be null), returning the chunk's idle action. A chunk that cannot
+    // ask for an idle action (feedback on, the wet path awake and neither
+    // chunk reaching both quiet holds) may wait for the next chunk of its
+    // segment, so that the two run through the stages as a pipeline (see
+    // processChunksBody); beginSegment and publish finish a chunk still
+    // waiting. The caller serves the returned action at once. (In time,
+    // jorvqnt_bench in-process on one pinned core, best of twelve runs taken
+    // in turn with one chunk at a time, 20 s each: "automated" +7.1 %,
+    // "sides-automated" +6.1 %, "modulated-automated" +6.6 %, "motion"
+    // +5.5 %, the resting configurations within 2 %; callgrind instructions
+    // +1.0 %, the copies of the waiting chunk.)
+    IdleAction processSegmentChunkInto(OutputChunk& chunk, const fastmath::Float8& t, float* left, float* right) noexcept;
+
     // Whether processChunk runs its AVX2 build (see FastMath.h): set by
     // prepare from the processor's features; a test may turn it off.
     void useWideVectors(bool on) noexcept { wideVectors = on; }
@@ -257,7 +271,7 @@ private:
     // for every sample, those of terms.
     struct LaneTerms
     {
-        static constexpr int size = OutputChunk::maxLength;
+        static constexpr int size = 2 * OutputChunk::maxLength; // two chunks of a segment
         std::array<float, size> comp, mixN, k0, flatTrim, trimSlope, maxBoost, heldCeiling, mixEff, dryShare, gain, grit;
     };
     static constexpr size_t laneFields = 11;
@@ -268,7 +282,7 @@ private:
     // Neither uses fused multiply-add, so both round exactly like processSample.
     void processChunksBaseline(OutputChunk* chunks, int count, const LaneTerms* lanes = nullptr) noexcept;
     JORV_WIDE_TARGET void processChunksWide(OutputChunk* chunks, int count) noexcept;
-    JORV_WIDE_TARGET void processMovingChunkWide(OutputChunk& chunk, const LaneTerms& lanes) noexcept;
+    JORV_WIDE_TARGET void processMovingChunksWide(OutputChunk* chunks, int count, const LaneTerms& lanes) noexcept;
     // The same for chunks of up to four samples (the baseline build's parts).
     struct FourLaneChunk
     {
@@ -344,6 +358,18 @@ private:
     bool segmentToValid = false, segmentSwitchesAgree = true;
     // Each lane term of the segment as from + step t, in every lane.
     std::array<fastmath::Float4, laneFields> segmentLaneFrom {}, segmentLaneStep {};
+    // Each lane term of the segment at places t, into lanes first .. first + 7 of lanes.
+    void fillLaneTerms(LaneTerms& lanes, const fastmath::Float8& t, int first) const noexcept;
+
+    // The chunk waiting for the next one of its segment (processSegmentChunkInto)
+    // in waiting[0], its terms in the first eight lanes of waitingLanes, and
+    // where its results go.
+    std::array<OutputChunk, 2> waiting {};
+    LaneTerms waitingLanes {};
+    float* waitingLeft = nullptr;
+    float* waitingRight = nullptr;
+    bool chunkWaiting = false;
+    void finishWaitingChunk() noexcept;
 
     float wetPeakEnvelope = 0.0f;
     fastmath::Float4 rmsEnvelopes {}; // dry, wet

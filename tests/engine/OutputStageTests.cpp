@@ -1222,3 +1222,110 @@ TEST(OutputChunks, ASegmentWhosePointsDifferInASwitchGoesSampleBySample)
             }
         }
 }
+
+// A chunk may wait for the next one of its segment, so that the two take the
+// stages together (processSegmentChunkInto). What reaches the output, the
+// idle actions the caller serves, the makeup gain, the quiet counts and the
+// meters are what the chunks taken one at a time give, bit for bit: a chunk
+// that could ask for an idle action (feedback off, the quiet counts near
+// their holds) does not wait, and a segment's end or the block's publish
+// finishes one still waiting.
+TEST(OutputChunks, ChunksWaitingForTheNextOfTheirSegmentGiveWhatOneAtATimeGives)
+{
+    if (! fastmath::hasAvx2())
+        GTEST_SKIP() << "chunks wait only in the AVX2 build";
+    struct Case
+    {
+        const char* name;
+        std::vector<int> segments; // samples between control points, in turn
+        float feedback;            // at every point (0: off)
+        int quietFrom;             // input, wet and feedback memory silent from this sample on
+        bool chunksWait;
+    };
+    const Case cases[] {
+        { "two chunks a segment", { 16 }, 0.3f, 1 << 30, true },
+        { "uneven segments", { 16, 13, 5, 3, 24, 9 }, 0.3f, 1 << 30, true },
+        { "feedback off", { 16 }, 0.0f, 1 << 30, false },
+        { "quiet until the wet path is flushed", { 16, 11 }, 0.3f, 3000, true },
+    };
+    constexpr int total = 24000; // the quiet case passes both holds
+    for (const auto& c : cases)
+        // The quiet start at every place within two segments, so that the
+        // holds are reached in every chunk of a segment.
+        for (int shift = 0; shift < (c.quietFrom < total ? 32 : 1); ++shift)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", shifted by " + std::to_string(shift));
+            const int quietFrom = c.quietFrom + shift;
+            OutputChain waiting, alone;
+            for (auto* chain : { &waiting, &alone })
+            {
+                chain->prepare(testSampleRate);
+                chain->beginBlock(true);
+            }
+            constexpr float unwritten = -9.0f;
+            std::vector<float> outL(total, unwritten), outR(total, unwritten), wantedL(total), wantedR(total);
+            int segmentIndex = 0, flushes = 0, waited = 0;
+            const auto controlsAt = [&c](int n) {
+                auto p = defaultPatch();
+                p.mixN = 0.5f + 0.4f * static_cast<float>(std::sin(n * 0.002));
+                p.depthN = 0.3f + 0.2f * static_cast<float>(std::cos(n * 0.0013));
+                p.feedbackN = c.feedback;
+                return atPoint(p);
+            };
+            for (int start = 0; start < total;)
+            {
+                const int length = std::min(c.segments[static_cast<size_t>(segmentIndex++) % c.segments.size()], total - start);
+                for (auto* chain : { &waiting, &alone })
+                    chain->beginSegment(controlsAt(start), controlsAt(start + length));
+                for (int first = 0; first < length; first += OutputChunk::maxLength)
+                {
+                    OutputChunk chunk;
+                    chunk.length = std::min(OutputChunk::maxLength, length - first);
+                    fastmath::Float8 places {};
+                    for (int k = 0; k < chunk.length; ++k)
+                    {
+                        const int n = start + first + k;
+                        places[k] = static_cast<float>(first + k) / static_cast<float>(length);
+                        putLane(chunk, k, n < quietFrom ? audioAt(n) : OutputAudio {});
+                    }
+                    for (auto* chain : { &waiting, &alone })
+                        chain->noteInputPeaks(chunk.rawPeak, 0, chunk.length);
+                    auto copy = chunk;
+                    const int at = start + first;
+                    const IdleAction got = waiting.processSegmentChunkInto(chunk, places, outL.data() + at, outR.data() + at);
+                    alone.processSegmentChunk(copy, places);
+                    waited += outL[static_cast<size_t>(at)] == unwritten ? 1 : 0;
+                    for (int k = 0; k < copy.length; ++k)
+                    {
+                        wantedL[static_cast<size_t>(at + k)] = copy.outL[k];
+                        wantedR[static_cast<size_t>(at + k)] = copy.outR[k];
+                    }
+                    ASSERT_EQ(got, copy.idle) << "at " << at;
+                    if (got == IdleAction::flushWetPath)
+                    {
+                        ++flushes;
+                        waiting.markWetPathFlushed();
+                        alone.markWetPathFlushed();
+                    }
+                }
+                start += length;
+            }
+            for (auto* chain : { &waiting, &alone })
+                chain->publish(total, true);
+
+            for (int n = 0; n < total; ++n)
+            {
+                ASSERT_TRUE(sameBits(outL[static_cast<size_t>(n)], wantedL[static_cast<size_t>(n)])) << "at " << n;
+                ASSERT_TRUE(sameBits(outR[static_cast<size_t>(n)], wantedR[static_cast<size_t>(n)])) << "at " << n;
+            }
+            EXPECT_TRUE(sameBits(waiting.getMakeupGain(), alone.getMakeupGain()));
+            EXPECT_EQ(waiting.getInputQuietCount(), alone.getInputQuietCount());
+            EXPECT_EQ(waiting.getTailQuietCount(), alone.getTailQuietCount());
+            EXPECT_TRUE(sameBits(waiting.readOutputLevelMeter().left, alone.readOutputLevelMeter().left));
+            EXPECT_TRUE(sameBits(waiting.readAudioActivity().outputRms, alone.readAudioActivity().outputRms));
+            EXPECT_TRUE(sameBits(waiting.readAudioActivity().wetRms, alone.readAudioActivity().wetRms));
+            EXPECT_EQ(waited > 0, c.chunksWait) << waited << " chunks waited";
+            if (quietFrom < total)
+                EXPECT_EQ(flushes, 1);
+        }
+}
