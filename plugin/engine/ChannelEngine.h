@@ -73,10 +73,8 @@ public:
     // or below (or non-finite), else free or a tempo division.
     float tapMotionIncrement(float speed, bool syncOn, double bpm) const noexcept;
 
-    // A rate's step per sample (cycles).
-    float incrementOfRate(float hz) const noexcept { return static_cast<float>(static_cast<double>(hz) / sampleRate); }
-
 private:
+    float incrementOfRate(float hz) const noexcept { return static_cast<float>(static_cast<double>(hz) / sampleRate); }
 
     double sampleRate = 44100.0;
 };

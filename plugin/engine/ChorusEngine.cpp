@@ -334,41 +334,22 @@ void ChorusEngine::beginSegment(const PointValues& a, const PointValues& b) noex
     // through the ends and the middle of the segment instead, the line
     // between the ends plus 4 f (1 - f) times the middle's distance from it
     // (synced, a moving step takes its division at every sample instead).
-    // Both sides' middles as two lanes of one curve, each lane as
-    // tapMotionIncrementOf gives it.
-    const auto middles = [](const std::array<float, 2>& x, const std::array<float, 2>& y) {
-        return fastmath::Float4 { x[0] + (y[0] - x[0]) * 0.5f, x[1] + (y[1] - x[1]) * 0.5f, 0.0f, 0.0f };
-    };
     segmentBend = {};
-    if (! block.syncOn && a.speed != b.speed)
-    {
-        const fastmath::Float4 speed = middles(a.speed, b.speed);
-        const fastmath::Float4 curves = mapping::tapMotionCurves(mapping::fractions(speed));
-        for (size_t side = 0; side < 2; ++side)
-        {
-            const float s = speed[static_cast<int>(side)];
-            const float middle = std::isfinite(s) && s > 0.0f ? valueBuilder.incrementOfRate(mapping::freeTapMotionRateOfCurve(curves[static_cast<int>(side)])) : 0.0f;
-            if (a.speed[side] != b.speed[side])
-                segmentBend[side] = 4.0f * (middle - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]));
-        }
-    }
+    for (size_t side = 0; side < 2 && ! block.syncOn; ++side)
+        if (a.speed[side] != b.speed[side])
+            segmentBend[side] = 4.0f * (tapMotionIncrementOf(a.speed[side] + (b.speed[side] - a.speed[side]) * 0.5f)
+                                        - 0.5f * (a.phaseIncrement[side] + b.phaseIncrement[side]));
     // The lane placement's four weights as four lanes.
     static_assert(sizeof(WetPlacement) == sizeof(fastmath::Float4), "a placement is four weights");
     std::memcpy(&segmentPlacementFrom, &a.placement, sizeof segmentPlacementFrom);
     std::memcpy(&segmentPlacementTo, &b.placement, sizeof segmentPlacementTo);
     output.beginSegment(a.output, b.output);
-    // So does the delay time (a curve of "delay", read by every voice), both
-    // sides' middles as two lanes of one curve, each lane as mapping::delayTimeMs
-    // gives it. A synced delay takes its tempo division at every sample instead.
-    // (The middles of "speed" and "delay" two lanes at a time: callgrind,
-    // "automated": -0.4 % instructions in processBlock.)
+    // So does the delay time (a curve of "delay", read by every voice). A
+    // synced delay takes its tempo division at every sample instead.
     segmentDelayBend = {};
-    if (block.syncOn || a.delay == b.delay)
-        return;
-    const fastmath::Float4 curves = fastmath::powOfPositive(mapping::fractions(middles(a.delay, b.delay)), fastmath::broadcast(mapping::delayCurveExponent));
-    for (size_t side = 0; side < 2; ++side)
+    for (size_t side = 0; side < 2 && ! block.syncOn; ++side)
         if (a.delay[side] != b.delay[side])
-            segmentDelayBend[side] = 4.0f * (mapping::delayTimeMsOfCurve(curves[static_cast<int>(side)])
+            segmentDelayBend[side] = 4.0f * (mapping::delayTimeMs(a.delay[side] + (b.delay[side] - a.delay[side]) * 0.5f)
                                              - 0.5f * (a.engines.tables.delayMs[side] + b.engines.tables.delayMs[side]));
 }
 
