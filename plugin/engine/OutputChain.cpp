@@ -193,7 +193,7 @@ void OutputChain::reset() noexcept
 void OutputChain::beginBlock(bool hasRightOutput) noexcept
 {
     hasRight = hasRightOutput;
-    chunkWaiting = false; // publish finished it; the buffer it was for is gone
+    queuedChunks = queuedSamples = 0; // publish finished them; the buffer they were for is gone
     inputPeak = outputPeak = Float4 {};
     inputEnergy = bandEnergy = wetEnergy = outputEnergy = Double2 {};
     controlsStale = true;
@@ -285,7 +285,7 @@ float OutputChain::feedbackTrimTerm(const OutputControls& c) noexcept
 
 void OutputChain::setControls(const OutputControls& c) noexcept
 {
-    finishWaitingChunk(); // under the terms it was given
+    finishQueue(); // under the terms it was given
     if (! controlsStale && sameControls(c, controls))
         return;
     controls = c;
@@ -389,7 +389,7 @@ inline void OutputChain::followMakeup(float targetGain, float maxBoost, float he
 OutputSample OutputChain::processSample(const OutputAudio& in) noexcept
 {
     using namespace fastmath;
-    finishWaitingChunk();
+    finishQueue();
     if (controlsStale)
         setControls(controls); // a block began without new controls: same values, fresh terms
     const auto& t = terms;
@@ -526,18 +526,23 @@ bool OutputChain::sameSwitches(const ControlTerms& a, float gritA, const Control
 
 void OutputChain::beginSegment(const OutputControls& a, const OutputControls& b) noexcept
 {
-    finishWaitingChunk(); // under its own segment's terms
     // A segment usually starts on the last one's second point, whose terms
     // are known already.
+    ControlTerms fromTerms;
     if (segmentToValid && sameControls(a, segmentTo))
-    {
-        controls = a;
-        terms = segmentToTerms;
-        controlsStale = false;
-        grit.setAmount(a.grit);
-    }
+        fromTerms = segmentToTerms;
     else
-        setControls(a);
+        deriveTerms(a, fromTerms);
+    // Queued chunks of earlier segments run under their switches, which
+    // this segment's must not replace. (Feedback off and the slew guard
+    // decide only idle actions, the tail's quiet count and the slope memory,
+    // which the chunk after the queued ones sets again: they ask for none.)
+    if (queuedChunks > 0 && ! sameSwitches(terms, controls.grit, fromTerms, a.grit))
+        finishQueue();
+    controls = a;
+    terms = fromTerms;
+    controlsStale = false;
+    grit.setAmount(a.grit);
     segmentFrom = a;
     segmentTo = b;
     segmentToValid = true;
@@ -562,7 +567,7 @@ void OutputChain::beginSegment(const OutputControls& a, const OutputControls& b)
 
 void OutputChain::processSegmentChunk(OutputChunk& chunk, const Float8& t) noexcept
 {
-    finishWaitingChunk();
+    finishQueue();
     const int length = std::clamp(chunk.length, 1, OutputChunk::maxLength);
     if (! segmentSwitchesAgree)
     {
@@ -586,12 +591,12 @@ void OutputChain::processSegmentChunk(OutputChunk& chunk, const Float8& t) noexc
         return;
     }
 
-    LaneTerms lanes;
-    fillLaneTerms(lanes, t, 0);
+    // The queue is empty: its lanes are free.
+    fillLaneTerms(queueLanes, t, 0);
     if (wideVectors)
-        processMovingChunksWide(&chunk, 1, lanes);
+        processMovingChunksWide(&chunk, 1, queueLanes);
     else
-        processChunksBaseline(&chunk, 1, &lanes);
+        processChunksBaseline(&chunk, 1, &queueLanes);
 }
 
 void OutputChain::fillLaneTerms(LaneTerms& lanes, const Float8& t, int first) const noexcept
@@ -619,45 +624,40 @@ void writeResults(const OutputChunk& c, float* left, float* right) noexcept
 
 IdleAction OutputChain::processSegmentChunkInto(OutputChunk& chunk, const Float8& t, float* left, float* right) noexcept
 {
-    const bool lanesMove = wideVectors && segmentSwitchesAgree;
-    if (chunkWaiting)
+    if (! (wideVectors && segmentSwitchesAgree))
     {
-        // Both chunks of one segment: the waiting one's lanes first.
-        chunkWaiting = false;
-        waiting[1] = chunk;
-        fillLaneTerms(waitingLanes, t, OutputChunk::maxLength);
-        processMovingChunksWide(waiting.data(), 2, waitingLanes);
-        writeResults(waiting[0], waitingLeft, waitingRight);
-        writeResults(waiting[1], left, right);
-        return waiting[1].idle;
+        processSegmentChunk(chunk, t);
+        writeResults(chunk, left, right);
+        return chunk.idle;
     }
-    // Neither this chunk nor the next (each at most maxLength samples) can
-    // bring both quiet counts to their holds, so no idle action is asked
-    // for, and the caller's chunk lengths come out as they would with this
-    // chunk done.
-    constexpr int twoChunks = 2 * OutputChunk::maxLength;
-    if (lanesMove && ! terms.feedbackOff && ! wetPathFlushed && inputActive
-        && (inputQuietCount + twoChunks < quietHoldInput || tailQuietCount + twoChunks < quietHoldTail))
-    {
-        waiting[0] = chunk;
-        fillLaneTerms(waitingLanes, t, 0);
-        waitingLeft = left;
-        waitingRight = right;
-        chunkWaiting = true;
+    const auto j = static_cast<size_t>(queuedChunks);
+    queue[j] = chunk;
+    fillLaneTerms(queueLanes, t, queuedChunks * OutputChunk::maxLength);
+    queueLeft[j] = left;
+    queueRight[j] = right;
+    ++queuedChunks;
+    queuedSamples += std::clamp(chunk.length, 1, OutputChunk::maxLength);
+    // Neither the queued chunks nor the caller's next one (at most maxLength
+    // samples) can bring both quiet counts to their holds, so none of them
+    // asks for an idle action, and the caller's chunk lengths come out as
+    // they would with the queue done.
+    const int ahead = queuedSamples + OutputChunk::maxLength;
+    if (queuedChunks < maxChunks && ! terms.feedbackOff && ! wetPathFlushed && inputActive
+        && (inputQuietCount + ahead < quietHoldInput || tailQuietCount + ahead < quietHoldTail))
         return IdleAction::none;
-    }
-    processSegmentChunk(chunk, t);
-    writeResults(chunk, left, right);
-    return chunk.idle;
+    return finishQueue();
 }
 
-void OutputChain::finishWaitingChunk() noexcept
+IdleAction OutputChain::finishQueue() noexcept
 {
-    if (! chunkWaiting)
-        return;
-    chunkWaiting = false;
-    processMovingChunksWide(waiting.data(), 1, waitingLanes);
-    writeResults(waiting[0], waitingLeft, waitingRight);
+    if (queuedChunks == 0)
+        return IdleAction::none;
+    const int count = queuedChunks;
+    queuedChunks = queuedSamples = 0;
+    processMovingChunksWide(queue.data(), count, queueLanes);
+    for (size_t j = 0; j < static_cast<size_t>(count); ++j)
+        writeResults(queue[j], queueLeft[j], queueRight[j]);
+    return queue[static_cast<size_t>(count - 1)].idle;
 }
 
 // The chunks run as stages over their samples, lane k of a chunk holding its
@@ -678,7 +678,7 @@ void OutputChain::finishWaitingChunk() noexcept
 // own in which every chunk length is a constant.
 void OutputChain::processChunksBaseline(OutputChunk* chunks, int count, const LaneTerms* lanes) noexcept
 {
-    finishWaitingChunk();
+    finishQueue();
     // Without eight-lane registers every chunk goes as two chunks of up to
     // four samples. (Eight-lane values only in memory here, see
     // fastmath::halfOf.) Terms lane by lane come with a single chunk: its
@@ -722,7 +722,7 @@ void OutputChain::processChunksBaseline(OutputChunk* chunks, int count, const La
 
 void OutputChain::processChunksWide(OutputChunk* chunks, int count) noexcept
 {
-    finishWaitingChunk();
+    finishQueue();
     processChunksOfAnyLength<false>(chunks, std::clamp(count, 0, maxChunks), nullptr);
 }
 
@@ -993,7 +993,7 @@ template <bool perLane, typename Chunk, typename V>
 
 void OutputChain::markWetPathFlushed() noexcept
 {
-    finishWaitingChunk(); // before the flush, as it came
+    finishQueue(); // before the flush, as it came
     grit.reset();
     inputActive = false;
     inputQuietCount = quietHoldInput;
@@ -1003,7 +1003,7 @@ void OutputChain::markWetPathFlushed() noexcept
 
 void OutputChain::publish(int numSamples, bool stereoInput) noexcept
 {
-    finishWaitingChunk();
+    finishQueue();
     const auto meterOf = [](Float4 peak) {
         return LevelMeterSnapshot { std::clamp(peak[0], 0.0f, 1.0f), std::clamp(peak[1], 0.0f, 1.0f), peak[0] >= clipLevel, peak[1] >= clipLevel };
     };

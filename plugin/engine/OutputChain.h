@@ -184,17 +184,24 @@ public:
     void processSegmentChunk(OutputChunk& chunk, const fastmath::Float8& t) noexcept;
 
     // processSegmentChunk with the results written to left and right (right
-    // may be null), returning the chunk's idle action. A chunk that cannot
-    // ask for an idle action (feedback on, the wet path awake and neither
-    // chunk reaching both quiet holds) may wait for the next chunk of its
-    // segment, so that the two run through the stages as a pipeline (see
-    // processChunksBody); beginSegment and publish finish a chunk still
-    // waiting. The caller serves the returned action at once. (In time,
-    // jorvqnt_bench in-process on one pinned core, best of twelve runs taken
-    // in turn with one chunk at a time, 20 s each: "automated" +7.1 %,
-    // "sides-automated" +6.1 %, "modulated-automated" +6.6 %, "motion"
-    // +5.5 %, the resting configurations within 2 %; callgrind instructions
-    // +1.0 %, the copies of the waiting chunk.)
+    // may be null), returning the chunk's idle action. Chunks that cannot
+    // ask for an idle action (feedback on, the input active, the wet path
+    // awake, and the quiet counts far enough from their holds that neither
+    // they nor the caller's next chunk, whose length the counts decide, reach
+    // both) wait in a queue of up to maxChunks, across segments, each with
+    // its own segment's terms, so that they run through the stages as a
+    // pipeline (see processChunksBody) like the resting path's; the chunk
+    // that cannot wait runs with them, last. A segment whose switches differ
+    // from the queued chunks' and every other entry point (publish included)
+    // finish the queue first: a waiting chunk's results reach left and right
+    // then. The caller serves the returned action at once. (In time,
+    // jorvqnt_bench in-process on one pinned core, best of ten runs taken in
+    // turn, 10 s each, against one chunk at a time: "automated" +12 %,
+    // "sides-automated" +9 %, "modulated" +9 %, "modulated-automated"
+    // +10 %, "motion" +6 %, "full" +3 %, the resting configurations within
+    // the spread; against waiting only for the next chunk of the same
+    // segment, +2 to +9 % on those, varying between sittings. callgrind
+    // instructions within 0.1 % of the latter.)
     IdleAction processSegmentChunkInto(OutputChunk& chunk, const fastmath::Float8& t, float* left, float* right) noexcept;
 
     // Whether processChunk runs its AVX2 build (see FastMath.h): set by
@@ -271,7 +278,7 @@ private:
     // for every sample, those of terms.
     struct LaneTerms
     {
-        static constexpr int size = 2 * OutputChunk::maxLength; // two chunks of a segment
+        static constexpr int size = maxChunks * OutputChunk::maxLength; // a queue of chunks
         std::array<float, size> comp, mixN, k0, flatTrim, trimSlope, maxBoost, heldCeiling, mixEff, dryShare, gain, grit;
     };
     static constexpr size_t laneFields = 11;
@@ -361,15 +368,14 @@ private:
     // Each lane term of the segment at places t, into lanes first .. first + 7 of lanes.
     void fillLaneTerms(LaneTerms& lanes, const fastmath::Float8& t, int first) const noexcept;
 
-    // The chunk waiting for the next one of its segment (processSegmentChunkInto)
-    // in waiting[0], its terms in the first eight lanes of waitingLanes, and
-    // where its results go.
-    std::array<OutputChunk, 2> waiting {};
-    LaneTerms waitingLanes {};
-    float* waitingLeft = nullptr;
-    float* waitingRight = nullptr;
-    bool chunkWaiting = false;
-    void finishWaitingChunk() noexcept;
+    // Chunks of segments waiting for the output stage (processSegmentChunkInto),
+    // their terms lane by lane from lane 8 j on for chunk j, and where their
+    // results go. finishQueue runs them and returns the last one's idle action.
+    std::array<OutputChunk, maxChunks> queue {};
+    LaneTerms queueLanes {};
+    std::array<float*, maxChunks> queueLeft {}, queueRight {};
+    int queuedChunks = 0, queuedSamples = 0;
+    IdleAction finishQueue() noexcept;
 
     float wetPeakEnvelope = 0.0f;
     fastmath::Float4 rmsEnvelopes {}; // dry, wet

@@ -1223,30 +1223,50 @@ TEST(OutputChunks, ASegmentWhosePointsDifferInASwitchGoesSampleBySample)
         }
 }
 
-// A chunk may wait for the next one of its segment, so that the two take the
+// Chunks may wait in a queue, across segments, so that several take the
 // stages together (processSegmentChunkInto). What reaches the output, the
 // idle actions the caller serves, the makeup gain, the quiet counts and the
 // meters are what the chunks taken one at a time give, bit for bit: a chunk
 // that could ask for an idle action (feedback off, the quiet counts near
-// their holds) does not wait, and a segment's end or the block's publish
-// finishes one still waiting.
-TEST(OutputChunks, ChunksWaitingForTheNextOfTheirSegmentGiveWhatOneAtATimeGives)
+// their holds) does not wait, a segment whose switches differ from the
+// queued chunks' (compensation, grit) finishes them first, and so does the
+// block's publish.
+TEST(OutputChunks, ChunksQueuedAcrossSegmentsGiveWhatOneAtATimeGives)
 {
     if (! fastmath::hasAvx2())
         GTEST_SKIP() << "chunks wait only in the AVX2 build";
     struct Case
     {
         const char* name;
-        std::vector<int> segments; // samples between control points, in turn
-        float feedback;            // at every point (0: off)
-        int quietFrom;             // input, wet and feedback memory silent from this sample on
-        bool chunksWait;
+        std::vector<int> segments;        // samples between control points, in turn
+        float feedback;                   // at every point (0: off)
+        int quietFrom;                    // input, wet and feedback memory silent from this sample on
+        void (*change)(int, OutputControls&); // the controls of the point at a sample, or null
+        bool freshPoints;                 // segments end on the sample before the next one's first point (as before a MIDI event)
+        int mostWaiting;                  // the most chunks waiting at once
     };
     const Case cases[] {
-        { "two chunks a segment", { 16 }, 0.3f, 1 << 30, true },
-        { "uneven segments", { 16, 13, 5, 3, 24, 9 }, 0.3f, 1 << 30, true },
-        { "feedback off", { 16 }, 0.0f, 1 << 30, false },
-        { "quiet until the wet path is flushed", { 16, 11 }, 0.3f, 3000, true },
+        { "two chunks a segment", { 16 }, 0.3f, 1 << 30, nullptr, false, OutputChain::maxChunks - 1 },
+        { "uneven segments", { 16, 13, 5, 3, 24, 9 }, 0.3f, 1 << 30, nullptr, false, OutputChain::maxChunks - 1 },
+        { "feedback off", { 16 }, 0.0f, 1 << 30, nullptr, false, 0 },
+        { "quiet until the wet path is flushed", { 16, 11 }, 0.3f, 3000, nullptr, false, OutputChain::maxChunks - 1 },
+        // A switch on at the points of every other stretch of 48 samples.
+        // Where a segment's two points differ in a switch, it goes sample by
+        // sample: the queue holds the chunks of the segments before.
+        { "grit on in every other 48 samples", { 16 }, 0.3f, 1 << 30,
+          [](int n, OutputControls& c) { c.grit = n / 48 % 2 == 1 ? 70.0f : 0.0f; }, false, 4 },
+        // Segments starting on points of their own: the switch turns between two segments.
+        { "compensation off in every other 48 samples, fresh points", { 16 }, 0.3f, 1 << 30,
+          [](int n, OutputControls& c) { c.comp = n / 48 % 2 == 1 ? 0.0f : 1.0f; }, true, 6 },
+        { "grit on in every other 48 samples, fresh points", { 16, 8 }, 0.3f, 1 << 30,
+          [](int n, OutputControls& c) { c.grit = n / 48 % 2 == 1 ? 70.0f : 0.0f; }, true, 6 },
+        // Feedback off and the slew guard are each segment's first point's:
+        // the first chunk with feedback off finishes the queue; the slew
+        // guard leaves the results alone.
+        { "feedback off in every other 48 samples", { 16 }, 0.3f, 1 << 30,
+          [](int n, OutputControls& c) { c.feedbackN = n / 48 % 2 == 1 ? 0.0f : c.feedbackN; }, false, 6 },
+        { "slew guard on in every other 48 samples", { 16, 8 }, 0.3f, 1 << 30,
+          [](int n, OutputControls& c) { c.slewGuard = n / 48 % 2 == 1; }, false, OutputChain::maxChunks - 1 },
     };
     constexpr int total = 24000; // the quiet case passes both holds
     for (const auto& c : cases)
@@ -1256,27 +1276,31 @@ TEST(OutputChunks, ChunksWaitingForTheNextOfTheirSegmentGiveWhatOneAtATimeGives)
         {
             SCOPED_TRACE(std::string(c.name) + ", shifted by " + std::to_string(shift));
             const int quietFrom = c.quietFrom + shift;
-            OutputChain waiting, alone;
-            for (auto* chain : { &waiting, &alone })
+            OutputChain queued, alone;
+            for (auto* chain : { &queued, &alone })
             {
                 chain->prepare(testSampleRate);
                 chain->beginBlock(true);
             }
             constexpr float unwritten = -9.0f;
             std::vector<float> outL(total, unwritten), outR(total, unwritten), wantedL(total), wantedR(total);
-            int segmentIndex = 0, flushes = 0, waited = 0;
+            int segmentIndex = 0, flushes = 0, mostWaiting = 0;
+            std::vector<int> waiting; // where the chunks whose results are not written yet start
             const auto controlsAt = [&c](int n) {
                 auto p = defaultPatch();
                 p.mixN = 0.5f + 0.4f * static_cast<float>(std::sin(n * 0.002));
                 p.depthN = 0.3f + 0.2f * static_cast<float>(std::cos(n * 0.0013));
                 p.feedbackN = c.feedback;
+                if (c.change != nullptr)
+                    c.change(n, p);
                 return atPoint(p);
             };
             for (int start = 0; start < total;)
             {
                 const int length = std::min(c.segments[static_cast<size_t>(segmentIndex++) % c.segments.size()], total - start);
-                for (auto* chain : { &waiting, &alone })
-                    chain->beginSegment(controlsAt(start), controlsAt(start + length));
+                const int span = c.freshPoints ? length - 1 : length;
+                for (auto* chain : { &queued, &alone })
+                    chain->beginSegment(controlsAt(start), controlsAt(start + span));
                 for (int first = 0; first < length; first += OutputChunk::maxLength)
                 {
                     OutputChunk chunk;
@@ -1285,32 +1309,44 @@ TEST(OutputChunks, ChunksWaitingForTheNextOfTheirSegmentGiveWhatOneAtATimeGives)
                     for (int k = 0; k < chunk.length; ++k)
                     {
                         const int n = start + first + k;
-                        places[k] = static_cast<float>(first + k) / static_cast<float>(length);
+                        places[k] = span > 0 ? static_cast<float>(first + k) / static_cast<float>(span) : 0.0f;
                         putLane(chunk, k, n < quietFrom ? audioAt(n) : OutputAudio {});
                     }
-                    for (auto* chain : { &waiting, &alone })
+                    for (auto* chain : { &queued, &alone })
                         chain->noteInputPeaks(chunk.rawPeak, 0, chunk.length);
                     auto copy = chunk;
                     const int at = start + first;
-                    const IdleAction got = waiting.processSegmentChunkInto(chunk, places, outL.data() + at, outR.data() + at);
+                    const IdleAction got = queued.processSegmentChunkInto(chunk, places, outL.data() + at, outR.data() + at);
                     alone.processSegmentChunk(copy, places);
-                    waited += outL[static_cast<size_t>(at)] == unwritten ? 1 : 0;
+                    waiting.push_back(at);
+                    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [&outL](int n) { return outL[static_cast<size_t>(n)] != unwritten; }),
+                                  waiting.end());
+                    mostWaiting = std::max(mostWaiting, static_cast<int>(waiting.size()));
                     for (int k = 0; k < copy.length; ++k)
                     {
                         wantedL[static_cast<size_t>(at + k)] = copy.outL[k];
                         wantedR[static_cast<size_t>(at + k)] = copy.outR[k];
                     }
                     ASSERT_EQ(got, copy.idle) << "at " << at;
+                    // What the caller reads before its next chunk (of up to
+                    // maxLength samples) tells the same.
+                    const auto nearBothHolds = [](const OutputChain& chain) {
+                        return chain.getInputQuietCount() + OutputChunk::maxLength >= chain.getQuietHoldInput()
+                               && chain.getTailQuietCount() + OutputChunk::maxLength >= chain.getQuietHoldTail();
+                    };
+                    ASSERT_EQ(nearBothHolds(queued), nearBothHolds(alone)) << "at " << at;
+                    ASSERT_EQ(queued.isWetPathFlushed(), alone.isWetPathFlushed()) << "at " << at;
+                    ASSERT_EQ(queued.isInputActive(), alone.isInputActive()) << "at " << at;
                     if (got == IdleAction::flushWetPath)
                     {
                         ++flushes;
-                        waiting.markWetPathFlushed();
+                        queued.markWetPathFlushed();
                         alone.markWetPathFlushed();
                     }
                 }
                 start += length;
             }
-            for (auto* chain : { &waiting, &alone })
+            for (auto* chain : { &queued, &alone })
                 chain->publish(total, true);
 
             for (int n = 0; n < total; ++n)
@@ -1318,13 +1354,15 @@ TEST(OutputChunks, ChunksWaitingForTheNextOfTheirSegmentGiveWhatOneAtATimeGives)
                 ASSERT_TRUE(sameBits(outL[static_cast<size_t>(n)], wantedL[static_cast<size_t>(n)])) << "at " << n;
                 ASSERT_TRUE(sameBits(outR[static_cast<size_t>(n)], wantedR[static_cast<size_t>(n)])) << "at " << n;
             }
-            EXPECT_TRUE(sameBits(waiting.getMakeupGain(), alone.getMakeupGain()));
-            EXPECT_EQ(waiting.getInputQuietCount(), alone.getInputQuietCount());
-            EXPECT_EQ(waiting.getTailQuietCount(), alone.getTailQuietCount());
-            EXPECT_TRUE(sameBits(waiting.readOutputLevelMeter().left, alone.readOutputLevelMeter().left));
-            EXPECT_TRUE(sameBits(waiting.readAudioActivity().outputRms, alone.readAudioActivity().outputRms));
-            EXPECT_TRUE(sameBits(waiting.readAudioActivity().wetRms, alone.readAudioActivity().wetRms));
-            EXPECT_EQ(waited > 0, c.chunksWait) << waited << " chunks waited";
+            EXPECT_TRUE(sameBits(queued.getMakeupGain(), alone.getMakeupGain()));
+            EXPECT_EQ(queued.getInputQuietCount(), alone.getInputQuietCount());
+            EXPECT_EQ(queued.getTailQuietCount(), alone.getTailQuietCount());
+            EXPECT_TRUE(sameBits(queued.readOutputLevelMeter().left, alone.readOutputLevelMeter().left));
+            EXPECT_TRUE(sameBits(queued.readOutputLevelMeter().right, alone.readOutputLevelMeter().right));
+            EXPECT_TRUE(sameBits(queued.readAudioActivity().outputRms, alone.readAudioActivity().outputRms));
+            EXPECT_TRUE(sameBits(queued.readAudioActivity().wetRms, alone.readAudioActivity().wetRms));
+            EXPECT_TRUE(sameBits(queued.readAudioActivity().outputBalance, alone.readAudioActivity().outputBalance));
+            EXPECT_EQ(mostWaiting, c.mostWaiting);
             if (quietFrom < total)
                 EXPECT_EQ(flushes, 1);
         }
