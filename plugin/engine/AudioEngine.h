@@ -52,10 +52,10 @@
 //    (setSegmentLanes: lane k of the engines' tables for sample k of a
 //    chunk), while the envelope detector hears every input sample and the
 //    tap map's glide takes every sample's step. Then the chunk through the
-//    engines (as in 4) and the output stage sample by sample, each under its
-//    own controls (ChorusEngine::driveMovingChunk). Chunks end at points;
-//    switches (voice lists, drift, jitter, taming, custom shapes, feedback
-//    off, duck) change at points only.
+//    engines (as in 4) and, queued as in 5, the output stage, each sample
+//    under its own controls (ChorusEngine::driveMovingChunk). Chunks end at
+//    points; switches (voice lists, drift, jitter, taming, custom shapes,
+//    feedback off, duck) change at points only.
 //
 // With a control point at every sample (setControlInterval(1)), every path
 // gives the result of processing sample by sample, bit for bit; the tests

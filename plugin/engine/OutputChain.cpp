@@ -533,10 +533,9 @@ void OutputChain::beginSegment(const OutputControls& a, const OutputControls& b)
         fromTerms = segmentToTerms;
     else
         deriveTerms(a, fromTerms);
-    // Queued chunks of earlier segments run under their switches, which
-    // this segment's must not replace. (Feedback off and the slew guard
-    // decide only idle actions, the tail's quiet count and the slope memory,
-    // which the chunk after the queued ones sets again: they ask for none.)
+    // Queued chunks run under their own switches: other ones finish them
+    // first. (Feedback off and the slew guard only decide idle actions, which
+    // queued chunks ask for none of, and state the next chunk sets again.)
     if (queuedChunks > 0 && ! sameSwitches(terms, controls.grit, fromTerms, a.grit))
         finishQueue();
     controls = a;

@@ -185,23 +185,18 @@ public:
 
     // processSegmentChunk with the results written to left and right (right
     // may be null), returning the chunk's idle action. Chunks that cannot
-    // ask for an idle action (feedback on, the input active, the wet path
-    // awake, and the quiet counts far enough from their holds that neither
-    // they nor the caller's next chunk, whose length the counts decide, reach
-    // both) wait in a queue of up to maxChunks, across segments, each with
-    // its own segment's terms, so that they run through the stages as a
-    // pipeline (see processChunksBody) like the resting path's; the chunk
-    // that cannot wait runs with them, last. A segment whose switches differ
-    // from the queued chunks' and every other entry point (publish included)
-    // finish the queue first: a waiting chunk's results reach left and right
-    // then. The caller serves the returned action at once. (In time,
-    // jorvqnt_bench in-process on one pinned core, best of ten runs taken in
-    // turn, 10 s each, against one chunk at a time: "automated" +12 %,
-    // "sides-automated" +9 %, "modulated" +9 %, "modulated-automated"
-    // +10 %, "motion" +6 %, "full" +3 %, the resting configurations within
-    // the spread; against waiting only for the next chunk of the same
-    // segment, +2 to +9 % on those, varying between sittings. callgrind
-    // instructions within 0.1 % of the latter.)
+    // ask for one (feedback on, the input active, the wet path awake, the
+    // quiet counts too far from their holds for them and the caller's next
+    // chunk, whose length the counts decide) wait in a queue of up to
+    // maxChunks across segments, each with its segment's terms, and go
+    // through the stages as a pipeline (processChunksBody), last the chunk
+    // that cannot wait; other entry points, publish and a segment whose
+    // switches differ finish the queue first (only then are the waiting
+    // results written). The caller serves the returned action at once. (In
+    // time, jorvqnt_bench in-process, one pinned core, best of ten
+    // alternating runs, against one chunk at a time: "automated" +12 %,
+    // "modulated" +9 %, "motion" +6 %; against pairs of one segment's chunks
+    // +2 to +9 %; instructions the same.)
     IdleAction processSegmentChunkInto(OutputChunk& chunk, const fastmath::Float8& t, float* left, float* right) noexcept;
 
     // Whether processChunk runs its AVX2 build (see FastMath.h): set by
