@@ -114,20 +114,6 @@ template <typename S>
         return fastmath::join(entry<S>(x[0]), entry<S>(x[1]));
 }
 
-// f(n) for each slot n of a set, n as a constant.
-template <int slots, typename F>
-[[gnu::always_inline]] inline void forEachSlot(F&& f) noexcept
-{
-    f(std::integral_constant<int, 0> {});
-    if constexpr (slots >= 2)
-        f(std::integral_constant<int, 1> {});
-    if constexpr (slots == 4)
-    {
-        f(std::integral_constant<int, 2> {});
-        f(std::integral_constant<int, 3> {});
-    }
-}
-
 // The glides of a set of voices (glideOf(n): slot n's, a part of S's width
 // of targets): TapGlide::nextChunk for each slot. For two or four slots the
 // common case of nextChunk (no ramp running, and none starting) is checked
@@ -1013,7 +999,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
             return Lanes {};
         std::array<const DelayLine*, Set::slots> lines;
         std::array<SM, Set::slots> positions;
-        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+        fastmath::forEachPart<Set::slots>([&](auto n) __attribute__((always_inline)) {
             lines[n] = &delayLines[static_cast<size_t>(set.channel(n))];
             positions[n] = writePositions[static_cast<size_t>(set.channel(n))];
         });
@@ -1055,7 +1041,7 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
     // Each voice's reads onto its engine's sum, in the order of its list.
     const auto addVoices = [](EngineValues<S>& sums, const auto& set, auto voices) __attribute__((always_inline)) {
         using Set = std::decay_t<decltype(set)>;
-        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) { sums[static_cast<size_t>(set.channel(n))] += fastmath::part<S>(voices, n); });
+        fastmath::forEachPart<Set::slots>([&](auto n) __attribute__((always_inline)) { sums[static_cast<size_t>(set.channel(n))] += fastmath::part<S>(voices, n); });
     };
 
     EngineValues<S> customSum {};
@@ -1068,13 +1054,13 @@ void ChannelEngines::runVoicesBody(VoiceChunk& vc) noexcept
         // The sine movement, unless a voice moves in another shape.
         Lanes shape = mulAdd<fused>(set.of(t.customSine), set.same(phaseCosine), set.of(t.customCosine) * set.same(phaseSine));
         int otherShapes = 0;
-        forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+        fastmath::forEachPart<Set::slots>([&](auto n) __attribute__((always_inline)) {
             otherShapes |= runs[static_cast<size_t>(set.channel(n))].customShape[static_cast<size_t>(set.voice(n))];
         });
         if (otherShapes != 0)
         {
             std::array<S, Set::slots> shapes;
-            forEachSlot<Set::slots>([&](auto n) __attribute__((always_inline)) {
+            fastmath::forEachPart<Set::slots>([&](auto n) __attribute__((always_inline)) {
                 const auto c = static_cast<size_t>(set.channel(n));
                 const auto k = static_cast<size_t>(set.voice(n));
                 shapes[n] = fastmath::part<S>(shape, n);

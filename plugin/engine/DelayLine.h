@@ -159,6 +159,54 @@ struct DelayLine
         return inside;
     }
 
+    // The points x-1, x0, x1, x2 of sets of reads (parts of S's width of
+    // whole samples i0, set s from lines[s]) where each set's reads lie in a
+    // window of twice V's width inside its line, starting `reach` samples
+    // below the one before its first read: two loads per set and one lane
+    // permute per point and set. While the delay moves, a set's reads are
+    // seldom consecutive but mostly that close: in sixteen-lane vectors the
+    // reads of eight samples while the delay grows or shrinks by up to about
+    // two samples per sample, in eight-lane vectors while it grows by up to
+    // one or shrinks by up to 5/7 of one. False, with points untouched, where
+    // some set's reads are not.
+    template <typename S, typename V, typename M, size_t sets>
+    [[gnu::always_inline]] static bool pointsInWindows(const std::array<const DelayLine*, sets>& lines, M i0, V (&points)[4]) noexcept
+    {
+        constexpr int width = static_cast<int>(sizeof(S) / sizeof(float));
+        constexpr int span = 2 * static_cast<int>(sizeof(V) / sizeof(float));
+        // (A wide window also takes reads that fall behind the set's first.)
+        constexpr int reach = (span - 16) * 3 / 8;
+        const M first = fastmath::firstOfParts<S>(i0) - (1 + reach); // where each set's window starts, in all its lanes
+        const M from = i0 - 1 - first;                                 // where each read's x-1 lies in its window
+        const int size = static_cast<int>(lines[0]->buffer.size());
+        // (Both ends at once: x and its distance below the top are both >= 0.)
+        const M outside = (from | ((span - 4) - from)) | (first | ((size - span) - first));
+        if (! fastmath::allLanes(outside >= 0))
+            return false;
+        const auto fromSet = [&](auto s) __attribute__((always_inline)) {
+            const float* window = lines[static_cast<size_t>(s)]->buffer.data() + first[width * s];
+            const V low = fastmath::load<V>(window), high = fastmath::load<V>(window + span / 2);
+            if constexpr (s == 0)
+            {
+                points[0] = __builtin_shuffle(low, high, from);
+                points[1] = __builtin_shuffle(low, high, from + 1);
+                points[2] = __builtin_shuffle(low, high, from + 2);
+                points[3] = __builtin_shuffle(low, high, from + 3);
+            }
+            else
+            {
+                const M lane = fastmath::laneNumbers<M>();
+                const M mine = (lane >= width * s) & (lane < width * (s + 1));
+                points[0] = fastmath::select(mine, __builtin_shuffle(low, high, from), points[0]);
+                points[1] = fastmath::select(mine, __builtin_shuffle(low, high, from + 1), points[1]);
+                points[2] = fastmath::select(mine, __builtin_shuffle(low, high, from + 2), points[2]);
+                points[3] = fastmath::select(mine, __builtin_shuffle(low, high, from + 3), points[3]);
+            }
+        };
+        fastmath::forEachPart<static_cast<int>(sets)>(fromSet);
+        return true;
+    }
+
     // The points x-1, x0, x1, x2 of four reads whose whole samples are i0.
     [[gnu::always_inline]] void pointsAt(fastmath::Int4 i0, fastmath::Float4& xm1, fastmath::Float4& x0, fastmath::Float4& x1,
                                          fastmath::Float4& x2) const noexcept
@@ -240,6 +288,17 @@ struct DelayLine
                 from[s] = lines[s]->buffer.data() + i0[static_cast<int>(width * s)] - 1;
             return interpolate<fused>(fastmath::loadParts<S>(from, 0), fastmath::loadParts<S>(from, 1), fastmath::loadParts<S>(from, 2),
                                       fastmath::loadParts<S>(from, 3), frac);
+        }
+        // Else, while the delay moves, mostly close together: built for
+        // processors with lane permutes (fused), such reads take their points
+        // from two loads per set (pointsInWindows) rather than one read at a
+        // time (AVX-512 build: -9 % time on the dense- and custom-automated
+        // patches, -7 % on modulated-automated, -5 % on automated).
+        if constexpr (fused)
+        {
+            V near[4];
+            if (pointsInWindows<S>(lines, i0, near))
+                return interpolate<fused>(near[0], near[1], near[2], near[3], frac);
         }
         constexpr size_t quarters = sizeof(V) / sizeof(Float4);
         std::array<std::array<Float4, quarters>, 4> points; // [point][quarter]

@@ -264,6 +264,20 @@ template <typename T>
 template <typename T>
 [[gnu::always_inline]] inline auto fromParts(const std::array<T, 4>& x) noexcept { return join(join(x[0], x[1]), join(x[2], x[3])); }
 
+// f(n) for each part n of a vector made of one, two or four parts, n as a constant.
+template <int parts, typename F>
+[[gnu::always_inline]] inline void forEachPart(F&& f) noexcept
+{
+    f(std::integral_constant<int, 0> {});
+    if constexpr (parts >= 2)
+        f(std::integral_constant<int, 1> {});
+    if constexpr (parts == 4)
+    {
+        f(std::integral_constant<int, 2> {});
+        f(std::integral_constant<int, 3> {});
+    }
+}
+
 // Two vectors of S side by side.
 template <typename S>
 using Twice = decltype(join(S {}, S {}));

@@ -675,6 +675,22 @@ TEST(DelayLineRead, FourReadsAtOnceMatchSingleReads)
             }
 }
 
+namespace
+{
+// Two full lines of 288 samples (1 kHz) with different contents.
+std::array<DelayLine, 2> twoFilledLines()
+{
+    std::array<DelayLine, 2> lines;
+    for (size_t l = 0; l < lines.size(); ++l)
+    {
+        lines[l].prepare(1000.0);
+        for (int n = 0; n < static_cast<int>(lines[l].buffer.size()); ++n)
+            lines[l].write(std::sin((0.37f + 0.2f * static_cast<float>(l)) * static_cast<float>(n)) + 0.001f * static_cast<float>(n));
+    }
+    return lines;
+}
+} // namespace
+
 // Chunks of eight samples read eight at once (a part of eight lanes per
 // voice), and two such parts side by side from two lines: again every lane
 // must give the single read from its own line and write position.
@@ -682,13 +698,7 @@ TEST(DelayLineRead, EightReadsAtOnceFromOneOrTwoLinesMatchSingleReads)
 {
     using fastmath::Float8;
     using fastmath::Float16;
-    std::array<DelayLine, 2> lines;
-    for (size_t l = 0; l < lines.size(); ++l)
-    {
-        lines[l].prepare(1000.0); // 288 samples
-        for (int n = 0; n < static_cast<int>(lines[l].buffer.size()); ++n)
-            lines[l].write(std::sin((0.37f + 0.2f * static_cast<float>(l)) * static_cast<float>(n)) + 0.001f * static_cast<float>(n));
-    }
+    const auto lines = twoFilledLines();
     const int size = static_cast<int>(lines[0].buffer.size());
 
     const auto single = [&](size_t l, int position, float delay, float samplesPerMs) {
@@ -722,6 +732,121 @@ TEST(DelayLineRead, EightReadsAtOnceFromOneOrTwoLinesMatchSingleReads)
                             << "second line, start " << start << ", " << delays[k] << " ms, lane " << k;
                     }
                 }
+}
+
+// The fused builds read sets whose reads lie close together (the delay
+// moving by up to one or two samples per sample) from a window of the line,
+// the others one read at a time: either way each lane must give the Catmull-Rom
+// through the four samples around its own position, here worked out in
+// double straight from the line. Delays are whole quarters of a sample at
+// one sample per ms, so every position is exact.
+namespace
+{
+double catmullRomAt(const DelayLine& line, int writePosition, float delayMs)
+{
+    const int size = static_cast<int>(line.buffer.size());
+    double position = writePosition - static_cast<double>(std::clamp(delayMs, 1.0f, 78.0f));
+    if (position < 0.0)
+        position += size;
+    const int i = static_cast<int>(std::floor(position));
+    const double f = position - i;
+    const auto at = [&](int n) { return static_cast<double>(line.buffer[static_cast<size_t>((n % size + size) % size)]); };
+    const double xm1 = at(i - 1), x0 = at(i), x1 = at(i + 1), x2 = at(i + 2);
+    return x0 + 0.5 * f * (x1 - xm1 + f * (2.0 * xm1 - 5.0 * x0 + 4.0 * x1 - x2 + f * (3.0 * (x0 - x1) + x2 - xm1)));
+}
+
+// The fused builds' reads, as the engines' builds make them: one line in
+// parts of eight or two lines in parts of four (AVX2), two lines in parts of
+// eight or four lines in parts of four (AVX-512).
+JORV_WIDE_FMA_TARGET void fusedReadsOfEight(const DelayLine& a, const DelayLine& b, const fastmath::Float8& delays, const fastmath::Int8& positions,
+                                             fastmath::Float8& ofOne, fastmath::Float8& ofTwo) noexcept
+{
+    const fastmath::Float8 perMs = fastmath::Float8 {} + 1.0f;
+    ofOne = DelayLine::readSets<fastmath::Float8, true>({ &a }, delays, perMs, positions);
+    ofTwo = DelayLine::readSets<fastmath::Float4, true>({ &a, &b }, delays, perMs, positions);
+}
+#if JORVQNT_AVX512
+JORV_WIDEST_FMA_TARGET void fusedReadsOfSixteen(const DelayLine& a, const DelayLine& b, const fastmath::Float16& delays,
+                                                const fastmath::Int16& positions, fastmath::Float16& inEights, fastmath::Float16& inFours) noexcept
+{
+    const fastmath::Float16 perMs = fastmath::Float16 {} + 1.0f;
+    inEights = DelayLine::readSets<fastmath::Float8, true>({ &a, &b }, delays, perMs, positions);
+    inFours = DelayLine::readSets<fastmath::Float4, true>({ &a, &b, &a, &b }, delays, perMs, positions);
+}
+#endif
+} // namespace
+
+TEST(DelayLineRead, FusedReadsOfMovingDelaysMatchTheInterpolationAtEachPosition)
+{
+    const auto lines = twoFilledLines();
+    const int size = static_cast<int>(lines[0].buffer.size());
+
+    struct Case
+    {
+        const char* what;
+        float slope; // the delay's change per sample (samples)
+        float wobble; // a quarter-sample zigzag on top
+    };
+    const Case cases[] {
+        { "still (consecutive reads)", 0.0f, 0.0f },
+        { "growing by half a sample", 0.5f, 0.0f },
+        { "growing by a sample (reads stand still)", 1.0f, 0.0f },
+        { "growing by 1.25 samples (reads go back)", 1.25f, 0.0f },
+        { "shrinking by a quarter", -0.25f, 0.0f },
+        { "shrinking by 0.5", -0.5f, 0.0f },
+        { "shrinking by 0.75", -0.75f, 0.0f },
+        { "shrinking by 2", -2.0f, 0.0f },
+        { "shrinking by 3.5 (far apart)", -3.5f, 0.0f },
+        { "growing by 2.5 (far back)", 2.5f, 0.0f },
+        { "zigzag", 0.25f, 0.75f },
+    };
+    for (const auto& c : cases)
+        for (const int start : { 0, 1, 2, 7, 12, 13, 14, 40, size - 17, size - 16, size - 15, size - 9, size - 3, size - 1 })
+            for (const float base : { 1.5f, 3.25f, 9.75f, 30.0f, 77.5f })
+            {
+                // Sixteen lanes: the second eight go on from the first.
+                std::array<float, 16> delays;
+                std::array<int, 16> positions;
+                for (int k = 0; k < 16; ++k)
+                {
+                    const float zig = (k % 2 == 0 ? c.wobble : -c.wobble);
+                    delays[static_cast<size_t>(k)] = std::max(1.0f, base + c.slope * static_cast<float>(k % 8) + zig);
+                    positions[static_cast<size_t>(k)] = (start + k) % size;
+                }
+                const auto wanted = [&](size_t line, int k) { return catmullRomAt(lines[line], positions[static_cast<size_t>(k)], delays[static_cast<size_t>(k)]); };
+                const auto check = [&](float got, size_t line, int k, const char* build) {
+                    ASSERT_NEAR(got, wanted(line, k), 2e-6)
+                        << c.what << ", " << build << ", start " << start << ", " << base << " ms, lane " << k << ", line " << line;
+                };
+                if (fastmath::hasAvx2Fma())
+                {
+                    fastmath::Float8 d, ofOne, ofTwo;
+                    fastmath::Int8 p;
+                    std::memcpy(&d, delays.data(), sizeof(d));
+                    std::memcpy(&p, positions.data(), sizeof(p));
+                    fusedReadsOfEight(lines[0], lines[1], d, p, ofOne, ofTwo);
+                    for (int k = 0; k < 8; ++k)
+                    {
+                        check(ofOne[k], 0, k, "AVX2, eight lanes");
+                        check(ofTwo[k], static_cast<size_t>(k / 4), k, "AVX2, two lines of four");
+                    }
+                }
+#if JORVQNT_AVX512
+                if (fastmath::hasAvx512())
+                {
+                    fastmath::Float16 d, inEights, inFours;
+                    fastmath::Int16 p;
+                    std::memcpy(&d, delays.data(), sizeof(d));
+                    std::memcpy(&p, positions.data(), sizeof(p));
+                    fusedReadsOfSixteen(lines[0], lines[1], d, p, inEights, inFours);
+                    for (int k = 0; k < 16; ++k)
+                    {
+                        check(inEights[k], static_cast<size_t>(k / 8), k, "AVX-512, two lines of eight");
+                        check(inFours[k], static_cast<size_t>(k / 4 % 2), k, "AVX-512, four parts of four");
+                    }
+                }
+#endif
+            }
 }
 
 TEST(DelayLineRead, EmptyLineIsSilent)
