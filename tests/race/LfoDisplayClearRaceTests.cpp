@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 namespace jorv::qnt::test
 {
 TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
@@ -24,7 +27,6 @@ TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
     auto& engine = processor.getAudioEngine();
 
     GuardedAudioThread audio(processor, 128, 200);
-    int clearedSeen = 0;
     for (int i = 0; i < 120 || audio.blocks() < 200; ++i)
     {
         switch (i % 4)
@@ -41,7 +43,6 @@ TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
         {
             ASSERT_EQ(activity.inputRms, 0.0f);
             ASSERT_EQ(activity.outputRms, 0.0f);
-            ++clearedSeen;
         }
         if (! snapshot.valid)
         {
@@ -52,7 +53,23 @@ TEST_F(EditorTest, LfoActionsClearTheDisplaysWithoutRacingTheAudioThread)
             e.timerCallback();
     }
     audio.stop();
-    EXPECT_GT(clearedSeen, 0);
     EXPECT_EQ(audio.audioAllocations(), 0u);
+
+    // Whether the loop above read a clear before the audio thread published
+    // again is up to the scheduler; with no audio thread, each action's clear
+    // holds until the next block is published.
+    const std::array<std::function<void()>, 4> actions { [&] { page.randomiseLfo(); }, [&] { page.resetLfoToBlank(); },
+                                                         [&] { e.cutSelectedLfoToClipboard(); },
+                                                         [&] { e.pasteLfoClipboardToSelectedLfo(); } };
+    for (size_t action = 0; action < actions.size(); ++action)
+    {
+        processConstant(processor, 128, 0.3f, -0.3f);
+        ASSERT_TRUE(engine.getAudioActivity().valid) << "action " << action;
+        actions[action]();
+        const auto activity = engine.getAudioActivity();
+        EXPECT_FALSE(activity.valid) << "action " << action;
+        EXPECT_EQ(activity.inputRms, 0.0f) << "action " << action;
+        EXPECT_FALSE(engine.readModulationDisplayBlock().valid) << "action " << action;
+    }
 }
 } // namespace jorv::qnt::test
